@@ -1,0 +1,99 @@
+// Files with Win32 semantics over POSIX: handles, share modes enforced
+// between our processes with open-file-description locks, Win32 error
+// numbers through GetLastError.
+#pragma once
+
+#include "platform/WinTypes.h"
+#include "platform/Errors.h"
+
+#include <functional>
+#include <string>
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+struct WIN32_FIND_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char cFileName[MAX_PATH];
+    char cAlternateFileName[14];
+};
+using WIN32_FIND_DATAA = WIN32_FIND_DATA;
+using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
+
+HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                  LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
+                  DWORD flagsAndAttributes, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void* overlapped);
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition,
+                      DWORD moveMethod);
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+BOOL SetEndOfFile(HANDLE file);
+BOOL FlushFileBuffers(HANDLE file);
+BOOL CloseHandle(HANDLE handle);
+
+BOOL DeleteFile(LPCSTR fileName);
+// Never replaces an existing target (ERROR_ALREADY_EXISTS).
+BOOL MoveFile(LPCSTR existing, LPCSTR target);
+BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists);
+BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+BOOL RemoveDirectory(LPCSTR path);
+DWORD GetFileAttributes(LPCSTR fileName);
+
+// Entries that match the pattern (case-insensitive, '*' and '?'), in
+// case-insensitive name order; "." and ".." are never returned.
+HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data);
+BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data);
+BOOL FindClose(HANDLE find);
+
+// Creates the file exclusively and returns the number used (0 on failure).
+UINT GetTempFileName(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+DWORD GetTempPath(DWORD bufferLength, LPSTR buffer);
+DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer);
+BOOL SetCurrentDirectory(LPCSTR path);
+
+namespace kq {
+// Test seam: while set, every file call asks the hook first; a non-zero
+// answer makes that call fail with that Win32 error. `call` is the function
+// name ("CreateFile", "WriteFile", ...), `path` the file concerned when known.
+using FileFaultHook = std::function<DWORD(const char* call, const char* path)>;
+void SetFileFaultHook(FileFaultHook hook);
+
+// The POSIX descriptor behind a file handle (-1 for anything else).
+int FileDescriptor(HANDLE file);
+} // namespace kq
