@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #define GENERIC_READ 0x80000000u
@@ -65,6 +66,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
+// Closes any handle of the layer (files, find searches and the objects
+// registered through kq::RegisterHandle).
 BOOL CloseHandle(HANDLE handle);
 
 BOOL DeleteFile(LPCSTR fileName);
@@ -75,13 +78,17 @@ BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectory(LPCSTR path);
 DWORD GetFileAttributes(LPCSTR fileName);
 
-// Entries that match the pattern (case-insensitive, '*' and '?'), in
-// case-insensitive name order; "." and ".." are never returned.
+// Files whose names match the pattern (case-insensitive, '*' any run of
+// characters, '?' one character, "*.*" everything), in case-insensitive name
+// order; folders (and so "." and "..") are not returned.
 HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data);
 BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data);
 BOOL FindClose(HANDLE find);
 
-// Creates the file exclusively and returns the number used (0 on failure).
+// The name <path>/<first 3 bytes of prefix><hex number>.TMP. With unique 0
+// the file is created exclusively under a number not used before by this
+// process and that number is returned; otherwise only the name is made and
+// unique returned. 0 on failure.
 UINT GetTempFileName(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR tempFileName);
 DWORD GetTempPath(DWORD bufferLength, LPSTR buffer);
 DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer);
@@ -94,6 +101,26 @@ namespace kq {
 using FileFaultHook = std::function<DWORD(const char* call, const char* path)>;
 void SetFileFaultHook(FileFaultHook hook);
 
+// The same seam at the level of the system: a non-zero answer makes the
+// call fail as if the system had reported that errno value, so the
+// translation into Win32 numbers is exercised as in a real failure.
+using FileErrnoHook = std::function<int(const char* call, const char* path)>;
+void SetFileErrnoHook(FileErrnoHook hook);
+
 // The POSIX descriptor behind a file handle (-1 for anything else).
 int FileDescriptor(HANDLE file);
+
+// Kernel objects other than files (find searches, processes, mutexes, ...)
+// derive from this so that CloseHandle can release them. RegisterHandle
+// takes ownership and gives the handle; LookupHandle answers null for a
+// handle that is not (or no longer) registered.
+class HandleObject {
+public:
+    virtual ~HandleObject() = default;
+};
+HANDLE RegisterHandle(std::shared_ptr<HandleObject> object);
+std::shared_ptr<HandleObject> LookupHandle(HANDLE handle);
+template <typename T> std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
+    return std::dynamic_pointer_cast<T>(LookupHandle(handle));
+}
 } // namespace kq

@@ -26,8 +26,12 @@ char* _fullpath(char* absPath, const char* relPath, size_t maxLength);
 DWORD GetFullPathName(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
 
 namespace kq {
-// The path with every '\' turned into '/': what the file functions open.
+// What the file functions open: the path with every '\' separator turned
+// into '/' (trail bytes of double-byte characters left alone) and converted
+// from the program's code page to the file system's UTF-8.
 std::string NativePath(const char* path);
+// A file-system (UTF-8) path in the program's code page.
+std::string PathFromNative(const std::string& path);
 // The folder of the running executable, ending with '/'.
 std::string ExecutableFolder();
 // The folder of the suite's programs, ending with '/': the executable's own

@@ -1,0 +1,24 @@
+// Shared pieces of the file functions: the fault seam, error translation
+// and the share-mode locks.
+#pragma once
+
+#include "platform/Files.h"
+
+#include <string>
+
+namespace kq::detail {
+// Asks the test hooks about this call; true (with the last error set) when
+// the call is to fail.
+bool FaultInjected(const char* call, const char* path);
+
+// Win32 error for a failed system call on path: ENOENT becomes
+// ERROR_PATH_NOT_FOUND when the folder itself is missing.
+DWORD PathError(int err, const std::string& nativePath);
+// Sets the last error from err and path and answers FALSE.
+BOOL FailWithErrno(int err, const std::string& nativePath);
+BOOL Fail(DWORD error);
+
+// True when another open of the file at nativePath denies deleting or
+// renaming it (opened without FILE_SHARE_DELETE).
+bool DeleteDenied(const std::string& nativePath);
+} // namespace kq::detail

@@ -1,0 +1,395 @@
+// Private-profile files. The whole file is read for every call (profiles
+// are small) and rewritten whole through a temporary file in the same
+// folder that replaces the old one by rename.
+#include "platform/Profile.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+struct Line {
+    std::string text; // without the line end
+    bool isSection = false;
+    std::string name;  // section name or key (blanks trimmed)
+    std::string value; // key's value (blanks trimmed, quotes kept)
+    bool hasValue = false;
+};
+
+struct Profile {
+    std::vector<Line> lines;
+    std::string lineEnd = "\n";
+    bool endsWithLineEnd = true;
+};
+
+// Writers in one process take turns; each write is a read-modify-replace.
+std::mutex g_writeMutex;
+
+std::string Trim(std::string_view s) {
+    const char* blanks = " \t";
+    size_t first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return std::string();
+    size_t last = s.find_last_not_of(blanks);
+    return std::string(s.substr(first, last - first + 1));
+}
+
+bool SameName(const std::string& a, const char* b) {
+    return _mbsicmp(a.c_str(), b) == 0;
+}
+
+Line ParseLine(std::string text) {
+    Line line;
+    line.text = std::move(text);
+    std::string t = Trim(line.text);
+    if (!t.empty() && t[0] == '[') {
+        size_t close = t.find(']');
+        line.isSection = true;
+        line.name = Trim(std::string_view(t).substr(
+            1, close == std::string::npos ? std::string::npos : close - 1));
+        return line;
+    }
+    size_t eq = t.find('=');
+    line.name = Trim(std::string_view(t).substr(0, eq));
+    if (eq != std::string::npos) {
+        line.value = Trim(std::string_view(t).substr(eq + 1));
+        line.hasValue = true;
+    }
+    return line;
+}
+
+// Reads the profile; a missing file is an empty profile. False (last error
+// set) when the file exists but cannot be read.
+bool Load(const std::string& nativePath, Profile& profile) {
+    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return true;
+        SetLastError(kq::Win32ErrorFromErrno(errno));
+        return false;
+    }
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetLastError(kq::Win32ErrorFromErrno(errno));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        data.append(buffer, n);
+    }
+    ::close(fd);
+    if (data.find("\r\n") != std::string::npos) profile.lineEnd = "\r\n";
+    profile.endsWithLineEnd = data.empty() || data.back() == '\n';
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t end = data.find('\n', start);
+        if (end == std::string::npos) end = data.size();
+        size_t stop = end;
+        if (stop > start && data[stop - 1] == '\r') --stop;
+        profile.lines.push_back(ParseLine(data.substr(start, stop - start)));
+        start = end + 1;
+    }
+    return true;
+}
+
+// Index of the header line of the first section named section.
+std::optional<size_t> FindSection(const Profile& profile, const char* section) {
+    for (size_t i = 0; i < profile.lines.size(); ++i)
+        if (profile.lines[i].isSection && SameName(profile.lines[i].name, section)) return i;
+    return std::nullopt;
+}
+
+// One past the last line of the section whose header is at index header.
+size_t SectionEnd(const Profile& profile, size_t header) {
+    size_t i = header + 1;
+    while (i < profile.lines.size() && !profile.lines[i].isSection)
+        ++i;
+    return i;
+}
+
+std::optional<size_t> FindKey(const Profile& profile, size_t header, const char* key) {
+    size_t end = SectionEnd(profile, header);
+    for (size_t i = header + 1; i < end; ++i)
+        if (profile.lines[i].hasValue && SameName(profile.lines[i].name, key)) return i;
+    return std::nullopt;
+}
+
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::optional<std::string> Lookup(const Profile& profile, const char* section, const char* key) {
+    auto header = FindSection(profile, section);
+    if (!header) return std::nullopt;
+    auto line = FindKey(profile, *header, key);
+    if (!line) return std::nullopt;
+    return Unquote(profile.lines[*line].value);
+}
+
+// The names as a list of NUL-terminated entries, each name once.
+std::string NameList(const Profile& profile, const char* section) {
+    std::vector<std::string> names;
+    auto add = [&names](const std::string& name) {
+        for (auto& n : names)
+            if (_mbsicmp(n.c_str(), name.c_str()) == 0) return;
+        names.push_back(name);
+    };
+    if (!section) {
+        for (auto& line : profile.lines)
+            if (line.isSection) add(line.name);
+    } else if (auto header = FindSection(profile, section)) {
+        size_t end = SectionEnd(profile, *header);
+        for (size_t i = *header + 1; i < end; ++i)
+            if (profile.lines[i].hasValue && !profile.lines[i].name.empty())
+                add(profile.lines[i].name);
+    }
+    std::string list;
+    for (auto& n : names)
+        list += n + '\0';
+    return list;
+}
+
+std::string Serialise(const Profile& profile) {
+    std::string out;
+    for (size_t i = 0; i < profile.lines.size(); ++i) {
+        out += profile.lines[i].text;
+        if (i + 1 < profile.lines.size() || profile.endsWithLineEnd) out += profile.lineEnd;
+    }
+    return out;
+}
+
+// Replaces the file at nativePath with data: a temporary file in the same
+// folder, flushed, then renamed over it. The old file's mode is kept.
+bool Store(const std::string& nativePath, const std::string& data) {
+    std::string target = nativePath;
+    struct stat st;
+    mode_t mode = 0600;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    std::string temp = target + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(kq::Win32ErrorFromErrno(errno));
+        return false;
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
+    for (size_t done = 0; ok && done < data.size();) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int err = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+    if (ok) err = errno;
+    ::unlink(temp.c_str());
+    SetLastError(kq::Win32ErrorFromErrno(err));
+    return false;
+}
+
+bool HasLineBreak(const char* text) {
+    return text && std::strpbrk(text, "\r\n");
+}
+
+DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size, bool list) {
+    if (!buffer || size == 0) return 0;
+    if (!list) {
+        size_t n = std::min<size_t>(text.size(), size - 1);
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+        return static_cast<DWORD>(n);
+    }
+    // A list ends with an extra NUL; a cut list keeps both final NULs.
+    if (text.size() + 1 <= size) {
+        std::memcpy(buffer, text.data(), text.size());
+        buffer[text.size()] = '\0';
+        if (text.empty() && size >= 2) buffer[1] = '\0';
+        return static_cast<DWORD>(text.size());
+    }
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, text.data(), size - 2);
+    buffer[size - 2] = '\0';
+    buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+// The number at the start of text: blanks, an optional sign, decimal digits.
+long long LeadingNumber(const std::string& text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return 0;
+    bool negative = false;
+    if (text[i] == '-' || text[i] == '+') negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min<long long>(value * 10 + (text[i] - '0'), LLONG_MAX / 20);
+    return negative ? -value : value;
+}
+
+bool Write(const std::string& nativePath, const char* section, const char* key, const char* value) {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+        std::strchr(section, ']') ||
+        (key && (std::strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == '['))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::lock_guard lock(g_writeMutex);
+    Profile profile;
+    if (!Load(nativePath, profile)) return false;
+    auto header = FindSection(profile, section);
+    if (!key) {
+        // Every section of that name goes, so none shows up in its place.
+        auto& lines = profile.lines;
+        for (size_t i = 0; i < lines.size();) {
+            if (lines[i].isSection && SameName(lines[i].name, section))
+                lines.erase(lines.begin() + i, lines.begin() + SectionEnd(profile, i));
+            else
+                ++i;
+        }
+    } else if (!value) {
+        if (!header) return true;
+        size_t end = SectionEnd(profile, *header);
+        for (size_t i = end; i-- > *header + 1;)
+            if (profile.lines[i].hasValue && SameName(profile.lines[i].name, key))
+                profile.lines.erase(profile.lines.begin() + i);
+    } else {
+        Line line = ParseLine(std::string(key) + "=" + value);
+        if (!header) {
+            if (!profile.lines.empty() && !Trim(profile.lines.back().text).empty())
+                profile.lines.push_back(ParseLine(""));
+            profile.lines.push_back(ParseLine("[" + std::string(section) + "]"));
+            profile.lines.push_back(std::move(line));
+        } else if (auto at = FindKey(profile, *header, key)) {
+            profile.lines[*at] = std::move(line);
+        } else {
+            // After the section's last non-blank line.
+            size_t end = SectionEnd(profile, *header);
+            while (end > *header + 1 && Trim(profile.lines[end - 1].text).empty())
+                --end;
+            profile.lines.insert(profile.lines.begin() + end, std::move(line));
+        }
+        profile.endsWithLineEnd = true;
+    }
+    return Store(nativePath, Serialise(profile));
+}
+
+std::string TrimRightBlanks(const char* text) {
+    std::string s = text ? text : "";
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+} // namespace
+
+DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size,
+                              LPCSTR fileName) {
+    if (!buffer || size == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Profile profile;
+    const bool loaded = fileName && Load(kq::NativePath(fileName), profile);
+    if (!section || !key) {
+        DWORD n = CopyOut(loaded ? NameList(profile, section) : std::string(), buffer, size, true);
+        SetLastError(n + 2 == size ? ERROR_MORE_DATA : ERROR_SUCCESS);
+        return n;
+    }
+    std::optional<std::string> value;
+    if (loaded) value = Lookup(profile, section, key);
+    DWORD n = CopyOut(value ? *value : TrimRightBlanks(def), buffer, size, false);
+    SetLastError(value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    return n;
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT def, LPCSTR fileName) {
+    if (!section || !key || !fileName) return static_cast<UINT>(def);
+    Profile profile;
+    if (!Load(kq::NativePath(fileName), profile)) return static_cast<UINT>(def);
+    auto value = Lookup(profile, section, key);
+    if (!value) return static_cast<UINT>(def);
+    return static_cast<UINT>(static_cast<INT>(LeadingNumber(*value)));
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    if (!section && !key && !value) return TRUE; // nothing is cached, nothing to flush
+    if (!section || !fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!Write(kq::NativePath(fileName), section, key, value)) return FALSE;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+namespace kq {
+std::string RegistryProfilePath(const std::string& registryKey, const std::string& appName) {
+    std::string config = ConfigFolder();
+    if (config.empty()) return std::string();
+    // The names become single path levels, never a way out of the folder.
+    auto level = [](std::string name) {
+        for (char& c : name)
+            if (c == '/' || c == '\\') c = '_';
+        if (name.empty() || name == "." || name == "..") name = "_" + name;
+        return name;
+    };
+    std::string folder = NativePath((config + level(registryKey)).c_str());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return std::string();
+    }
+    return PathFromNative(folder) + "/" + level(appName) + ".ini";
+}
+
+std::string GetProfileText(const std::string& fileName, const std::string& section,
+                           const std::string& key, const std::string& def) {
+    Profile profile;
+    if (!Load(NativePath(fileName.c_str()), profile)) return def;
+    auto value = Lookup(profile, section.c_str(), key.c_str());
+    return value ? *value : def;
+}
+
+int GetProfileNumber(const std::string& fileName, const std::string& section,
+                     const std::string& key, int def) {
+    return static_cast<INT>(
+        GetPrivateProfileInt(section.c_str(), key.c_str(), def, fileName.c_str()));
+}
+
+bool WriteProfileText(const std::string& fileName, const std::string& section,
+                      const std::string& key, const std::string& value) {
+    return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(),
+                                     fileName.c_str()) != FALSE;
+}
+
+bool WriteProfileNumber(const std::string& fileName, const std::string& section,
+                        const std::string& key, int value) {
+    return WriteProfileText(fileName, section, key, std::to_string(value));
+}
+} // namespace kq
