@@ -1,0 +1,113 @@
+#include "CellSpool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace sheetcvt {
+namespace {
+constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kFrame = 6; // key (4) and record length (2) before each record
+constexpr int kOffsetBits = 40;
+
+int OpenTemporary(const std::string& folder) {
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+#endif
+    std::string pattern = folder + "/.sheetcvt.XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        ::unlink(pattern.c_str());
+        return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+CellSpool::~CellSpool() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CellSpool::Open(const std::string& folder) {
+    fd_ = OpenTemporary(folder.empty() ? std::string(".") : folder);
+    if (fd_ < 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        fd_ = OpenTemporary(tmp && *tmp ? tmp : "/tmp");
+    }
+    buffer_.reserve(kBufferSize);
+    return fd_ >= 0;
+}
+
+bool CellSpool::FlushBuffer() {
+    bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+}
+
+bool CellSpool::Add(uint32_t key, std::string_view record) {
+    if (any_ && key <= lastKey_) sorted_ = false;
+    any_ = true;
+    lastKey_ = key;
+    if (buffer_.size() + kFrame + record.size() > kBufferSize && !FlushBuffer()) return false;
+    PutU32(buffer_, key);
+    PutU16(buffer_, static_cast<uint16_t>(record.size()));
+    buffer_.append(record);
+    fileBytes_ += kFrame + record.size();
+    recordBytes_ += record.size();
+    return true;
+}
+
+bool CellSpool::CopyTo(OutputFile& out) {
+    if (!FlushBuffer()) return false;
+    if (fileBytes_ == 0) return true;
+    void* map = ::mmap(nullptr, fileBytes_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (map == MAP_FAILED) return false;
+    const auto* base = static_cast<const unsigned char*>(map);
+    auto keyAt = [base](uint64_t at) {
+        uint32_t k;
+        std::memcpy(&k, base + at, 4);
+        return k;
+    };
+    auto lengthAt = [base](uint64_t at) {
+        return static_cast<size_t>(base[at + 4] | (base[at + 5] << 8));
+    };
+    if (sorted_) {
+        ::madvise(map, fileBytes_, MADV_SEQUENTIAL);
+        for (uint64_t at = 0; at < fileBytes_;) {
+            size_t len = lengthAt(at);
+            out.Write(base + at + kFrame, len);
+            at += kFrame + len;
+        }
+    } else {
+        std::vector<uint64_t> index;
+        for (uint64_t at = 0; at < fileBytes_; at += kFrame + lengthAt(at))
+            index.push_back((static_cast<uint64_t>(keyAt(at)) << kOffsetBits) | at);
+        std::sort(index.begin(), index.end());
+        const uint64_t mask = (uint64_t{1} << kOffsetBits) - 1;
+        for (uint64_t entry : index) {
+            uint64_t at = entry & mask;
+            out.Write(base + at + kFrame, lengthAt(at));
+        }
+    }
+    ::munmap(map, fileBytes_);
+    return !out.Failed();
+}
+
+} // namespace sheetcvt

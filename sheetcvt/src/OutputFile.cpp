@@ -1,0 +1,110 @@
+#include "OutputFile.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sheetcvt {
+namespace {
+constexpr size_t kBufferSize = 1 << 20;
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool OutputFile::Create(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
+    path_ = path;
+    buffer_.resize(kBufferSize);
+    return true;
+}
+
+bool OutputFile::Flush() {
+    size_t done = 0;
+    while (!failed_ && done < used_) {
+        ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            failed_ = true;
+        else
+            done += static_cast<size_t>(n);
+    }
+    used_ = 0;
+    return !failed_;
+}
+
+char* OutputFile::Reserve(size_t size) {
+    if (buffer_.size() - used_ < size) {
+        Flush();
+        if (buffer_.size() < size) buffer_.resize(size);
+    }
+    return buffer_.data() + used_;
+}
+
+void OutputFile::Write(const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    if (size >= buffer_.size()) {
+        Flush();
+        while (!failed_ && size > 0) {
+            ssize_t n = ::write(fd_, p, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed_ = true;
+                break;
+            }
+            p += n;
+            size -= static_cast<size_t>(n);
+        }
+        return;
+    }
+    std::memcpy(Reserve(size), p, size);
+    used_ += size;
+}
+
+void OutputFile::WriteZeros(size_t count) {
+    while (count > 0) {
+        size_t n = count < kBufferSize ? count : kBufferSize;
+        std::memset(Reserve(n), 0, n);
+        used_ += n;
+        count -= n;
+    }
+}
+
+void OutputFile::WriteU16(uint16_t v) {
+    uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    Write(b, 2);
+}
+
+void OutputFile::WriteU32(uint32_t v) {
+    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                    static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    Write(b, 4);
+}
+
+bool OutputFile::Close() {
+    if (fd_ < 0) return !failed_;
+    Flush();
+    if (::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    return !failed_;
+}
+
+void OutputFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    used_ = 0;
+    if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+void PutDouble(std::string& b, double v) {
+    static_assert(std::endian::native == std::endian::little, "records are little-endian");
+    char raw[8];
+    std::memcpy(raw, &v, 8);
+    b.append(raw, 8);
+}
+
+} // namespace sheetcvt

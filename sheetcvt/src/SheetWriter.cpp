@@ -1,0 +1,108 @@
+#include "SheetWriter.h"
+
+#include "Sheetcvt.h"
+
+#include <algorithm>
+#include <new>
+
+namespace sheetcvt {
+
+int SheetWriter::Fail(int code) {
+    if (failure_ == 0) failure_ = code;
+    return failure_;
+}
+
+int SheetWriter::Init(int32_t rows, int32_t columns) {
+    if (failure_) return failure_;
+    if (initialised_) return Fail(SHEETCVT_E_ORDER);
+    if (rows < 0 || columns < 0) return Fail(SHEETCVT_E_SIZE);
+    if (MaxRows() > 0 && rows > MaxRows()) return Fail(SHEETCVT_E_SIZE);
+    if (MaxColumns() > 0 && columns > MaxColumns()) return Fail(SHEETCVT_E_SIZE);
+    initialised_ = true;
+    rows_ = rows;
+    columns_ = columns;
+    try {
+        if (int rc = Start()) return Fail(rc);
+    } catch (const std::bad_alloc&) {
+        return Fail(SHEETCVT_E_MEMORY);
+    }
+    return 0;
+}
+
+int SheetWriter::CheckCell(int32_t row, int32_t column) {
+    if (failure_) return failure_;
+    if (!initialised_) return Fail(SHEETCVT_E_ORDER);
+    if (row < 0 || column < 0 || row >= rows_ || column >= columns_) return Fail(SHEETCVT_E_RANGE);
+    return 0;
+}
+
+int SheetWriter::WriteString(int32_t row, int32_t column, const char* text) {
+    if (int rc = CheckCell(row, column)) return rc;
+    if (!text) return Fail(SHEETCVT_E_ARGUMENT);
+    try {
+        if (int rc = PutString(row, column, text)) return Fail(rc);
+    } catch (const std::bad_alloc&) {
+        return Fail(SHEETCVT_E_MEMORY);
+    }
+    return 0;
+}
+
+int SheetWriter::WriteNumber(int32_t row, int32_t column, double value, NumberFormat format) {
+    if (int rc = CheckCell(row, column)) return rc;
+    if (format.exponent)
+        format.digits = std::clamp(format.digits, 1, 16);
+    else
+        format.digits = std::clamp(format.digits, 0, 15);
+    try {
+        if (int rc = PutNumber(row, column, value, format)) return Fail(rc);
+    } catch (const std::bad_alloc&) {
+        return Fail(SHEETCVT_E_MEMORY);
+    }
+    return 0;
+}
+
+int SheetWriter::Close() {
+    if (!failure_) {
+        try {
+            if (!initialised_) {
+                // Closed without a size: an empty sheet.
+                initialised_ = true;
+                if (int rc = Start()) Fail(rc);
+            }
+            if (!failure_) {
+                if (int rc = Finish()) Fail(rc);
+            }
+        } catch (const std::bad_alloc&) {
+            Fail(SHEETCVT_E_MEMORY);
+        }
+        if (!failure_ && !out_.Close()) Fail(SHEETCVT_E_WRITE);
+    }
+    if (failure_) out_.Discard();
+    return failure_;
+}
+
+void CellSet::Resize(int32_t rows, int32_t columns) {
+    columns_ = columns;
+    bits_.assign((static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) + 63) / 64, 0);
+}
+
+bool CellSet::Insert(int32_t row, int32_t column) {
+    uint64_t index = static_cast<uint64_t>(row) * static_cast<uint64_t>(columns_) +
+                     static_cast<uint64_t>(column);
+    uint64_t& word = bits_[index / 64];
+    uint64_t mask = uint64_t{1} << (index % 64);
+    if (word & mask) return false;
+    word |= mask;
+    if (lastRow_ < 0) {
+        firstRow_ = lastRow_ = row;
+        firstColumn_ = lastColumn_ = column;
+    } else {
+        firstRow_ = std::min(firstRow_, row);
+        lastRow_ = std::max(lastRow_, row);
+        firstColumn_ = std::min(firstColumn_, column);
+        lastColumn_ = std::max(lastColumn_, column);
+    }
+    return true;
+}
+
+} // namespace sheetcvt

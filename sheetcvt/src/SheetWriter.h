@@ -1,0 +1,78 @@
+// The common part of every file type: call order, declared size, sticky
+// failure, and removal of a failed file at close. Each type implements the
+// Put* hooks and Finish.
+#pragma once
+
+#include "OutputFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sheetcvt {
+
+// How a number cell is shown: digits after the decimal point (fixed form) or
+// significant digits (exponent form).
+struct NumberFormat {
+    bool exponent = false;
+    int digits = 0;
+};
+
+class SheetWriter {
+public:
+    virtual ~SheetWriter() = default;
+
+    bool Open(const std::string& path) { return out_.Create(path); }
+    int Init(int32_t rows, int32_t columns);
+    int WriteString(int32_t row, int32_t column, const char* text);
+    int WriteNumber(int32_t row, int32_t column, double value, NumberFormat format);
+    // Writes the rest of the file, or removes it after a failure.
+    int Close();
+
+protected:
+    // Largest sheet of the type; 0 means no limit.
+    virtual int32_t MaxRows() const = 0;
+    virtual int32_t MaxColumns() const = 0;
+    // Called once the size is known (also for a close without FCvtInit).
+    virtual int Start() { return 0; }
+    // Cells are inside the declared size; the hooks check double writes.
+    virtual int PutString(int32_t row, int32_t column, std::string_view text) = 0;
+    virtual int PutNumber(int32_t row, int32_t column, double value, NumberFormat format) = 0;
+    virtual int Finish() = 0;
+
+    int32_t rows_ = 0;
+    int32_t columns_ = 0;
+    OutputFile out_;
+
+private:
+    int CheckCell(int32_t row, int32_t column);
+    int Fail(int code);
+
+    bool initialised_ = false;
+    int failure_ = 0;
+};
+
+// One bit per cell of the declared sheet: which cells were written, and the
+// smallest range that holds them.
+class CellSet {
+public:
+    void Resize(int32_t rows, int32_t columns);
+    // False when the cell was already set.
+    bool Insert(int32_t row, int32_t column);
+    bool Empty() const { return lastRow_ < 0; }
+    int32_t FirstRow() const { return firstRow_; }
+    int32_t LastRow() const { return lastRow_; }
+    int32_t FirstColumn() const { return firstColumn_; }
+    int32_t LastColumn() const { return lastColumn_; }
+
+private:
+    std::vector<uint64_t> bits_;
+    int32_t columns_ = 0;
+    int32_t firstRow_ = 0, lastRow_ = -1, firstColumn_ = 0, lastColumn_ = -1;
+};
+
+std::unique_ptr<SheetWriter> CreateSheetWriter(int type);
+
+} // namespace sheetcvt

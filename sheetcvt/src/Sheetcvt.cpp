@@ -1,0 +1,93 @@
+// The exported functions: a small table of open writers behind 16-bit
+// handles.
+#include "Sheetcvt.h"
+
+#include "BiffSheetWriter.h"
+#include "SheetWriter.h"
+#include "TextSheetWriter.h"
+#include "Wk1SheetWriter.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace sheetcvt {
+
+std::unique_ptr<SheetWriter> CreateSheetWriter(int type) {
+    switch (type) {
+    case SHEETCVT_TEXT:
+        return std::make_unique<TextSheetWriter>();
+    case SHEETCVT_LOTUS:
+    case SHEETCVT_LOTUS_J:
+        return std::make_unique<Wk1SheetWriter>();
+    case SHEETCVT_EXCEL:
+        return std::make_unique<BiffSheetWriter>();
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+constexpr int kMaxHandles = 255;
+std::mutex g_mutex;
+std::array<std::unique_ptr<SheetWriter>, kMaxHandles + 1> g_writers; // slot 0 unused
+
+SheetWriter* Find(int32_t handle) {
+    std::lock_guard lock(g_mutex);
+    if (handle < 1 || handle > kMaxHandles) return nullptr;
+    return g_writers[static_cast<size_t>(handle)].get();
+}
+} // namespace
+} // namespace sheetcvt
+
+using namespace sheetcvt;
+
+int16_t FCvtOpen(const char* path, int32_t type) {
+    if (!path || !*path) return -1;
+    try {
+        auto writer = CreateSheetWriter(type);
+        if (!writer) return -1;
+        std::lock_guard lock(g_mutex);
+        for (int h = 1; h <= kMaxHandles; ++h) {
+            if (g_writers[static_cast<size_t>(h)]) continue;
+            if (!writer->Open(path)) return -1;
+            g_writers[static_cast<size_t>(h)] = std::move(writer);
+            return static_cast<int16_t>(h);
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return -1;
+}
+
+int32_t FCvtInit(int32_t handle, int32_t, int32_t, int32_t rowCount, int32_t columnCount) {
+    SheetWriter* w = Find(handle);
+    return w ? w->Init(rowCount, columnCount) : SHEETCVT_E_HANDLE;
+}
+
+int32_t FCvtWriteString(int32_t handle, int32_t row, int32_t column, const char* text) {
+    SheetWriter* w = Find(handle);
+    return w ? w->WriteString(row, column, text) : SHEETCVT_E_HANDLE;
+}
+
+int32_t FCvtWriteDouble(int32_t handle, int32_t row, int32_t column, double value,
+                        int32_t decimals) {
+    SheetWriter* w = Find(handle);
+    return w ? w->WriteNumber(row, column, value, {false, decimals}) : SHEETCVT_E_HANDLE;
+}
+
+int32_t FCvtWriteExp(int32_t handle, int32_t row, int32_t column, double value, int32_t digits) {
+    SheetWriter* w = Find(handle);
+    return w ? w->WriteNumber(row, column, value, {true, digits}) : SHEETCVT_E_HANDLE;
+}
+
+int32_t FCvtClose(int32_t handle) {
+    std::unique_ptr<SheetWriter> writer;
+    {
+        std::lock_guard lock(g_mutex);
+        if (handle < 1 || handle > kMaxHandles) return SHEETCVT_E_HANDLE;
+        writer = std::move(g_writers[static_cast<size_t>(handle)]);
+    }
+    if (!writer) return SHEETCVT_E_HANDLE;
+    return writer->Close();
+}

@@ -1,0 +1,70 @@
+// Tab-separated text with CR LF line ends. Rows are streamed to the file:
+// a row is held only until the writes have moved past it, so a sheet written
+// row by row (or a few rows interleaved) never sits in memory as a whole.
+// A cell that arrives for a row already written out is kept aside and merged
+// into the file at close.
+#pragma once
+
+#include "SheetWriter.h"
+
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace sheetcvt {
+
+class TextSheetWriter : public SheetWriter {
+public:
+    // Formats a number as the text type shows it (exposed for the tests and
+    // the benchmark). buffer must hold kNumberTextMax bytes; returns the length.
+    static constexpr size_t kNumberTextMax = 400;
+    static size_t FormatNumber(char* buffer, double value, NumberFormat format);
+
+protected:
+    int32_t MaxRows() const override { return 0; }
+    int32_t MaxColumns() const override { return 0; }
+    int PutString(int32_t row, int32_t column, std::string_view text) override;
+    int PutNumber(int32_t row, int32_t column, double value, NumberFormat format) override;
+    int Finish() override;
+
+private:
+    using Spans = std::vector<std::pair<int32_t, int32_t>>; // written columns, [first, last]
+
+    struct PendingRow {
+        std::string text; // cells that came in column order, joined by tabs
+        int32_t lastColumn = -1;
+        Spans spans;
+        std::vector<std::pair<int32_t, std::string>> strays; // cells that came out of order
+        uint64_t lastTouch = 0;
+    };
+    struct EmittedRun {
+        int32_t firstRow, lastRow;
+        size_t pattern; // index into patterns_
+    };
+
+    // The row's pending record, or null when the row is already written out.
+    PendingRow* RowFor(int32_t row);
+    // Appends one cell; cellText is the quoted field text.
+    int AddCell(int32_t row, int32_t column, std::string_view field);
+    void EmitIdleRows(int32_t currentRow);
+    void EmitFront();
+    bool WasEmitted(int32_t row, int32_t column) const;
+    int MergeLateCells();
+
+    std::deque<PendingRow> pending_;
+    std::vector<std::string> spareTexts_;
+    int32_t baseRow_ = 0; // row of pending_.front()
+    int32_t lastWriteRow_ = -1;
+    uint64_t writeCount_ = 0;
+    std::vector<EmittedRun> emitted_;
+    std::vector<Spans> patterns_;
+    std::map<int32_t, std::map<int32_t, std::string>> late_;
+};
+
+// Splits one text row (no line end) into its fields, undoing the quoting.
+std::vector<std::string> SplitTextRow(std::string_view line);
+// The field form of a cell: quoted when it holds a tab, CR, LF or quote.
+void AppendField(std::string& out, std::string_view text);
+
+} // namespace sheetcvt

@@ -1,0 +1,117 @@
+#include "SheetTestSupport.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace sheetcvt::test {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sheetcvt.XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string GoldenPath(const std::string& name) {
+    const char* source = std::getenv("KQ_SOURCE_DIR");
+    std::string root = source ? std::string(source) + "/sheetcvt" : std::string(".");
+    return root + "/tests/data/" + name;
+}
+
+CommandResult Run(const std::string& command) {
+    CommandResult r{-1, {}};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 65536> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0)
+        r.output.append(buffer.data(), n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+namespace {
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row(1);
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                row.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                row.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.emplace_back();
+        } else if (c == '\n') {
+            rows.push_back(std::move(row));
+            row.assign(1, {});
+        } else if (c != '\r') {
+            row.back() += c;
+        }
+    }
+    if (row.size() > 1 || !row.front().empty()) rows.push_back(std::move(row));
+    return rows;
+}
+} // namespace
+
+std::vector<std::vector<std::string>> ReadWithSsconvert(const std::string& path) {
+    std::string csv = path + ".csv";
+    // ssconvert may print GLib warnings; only the CSV matters.
+    Run("ssconvert " + Quote(path) + " " + Quote(csv) + " >/dev/null 2>&1");
+    return ParseCsv(ReadBytes(csv));
+}
+
+CommandResult RunXlrd(const std::string& path, const std::string& snippet) {
+    std::string script = "import xlrd\npath = '" + path + "'\n" + snippet;
+    std::string file = path + ".py";
+    WriteBytes(file, script);
+    return Run("/usr/bin/python3 " + Quote(file) + " 2>&1");
+}
+
+uint32_t U16At(const std::string& b, size_t at) {
+    return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
+}
+uint32_t U32At(const std::string& b, size_t at) {
+    return U16At(b, at) | (U16At(b, at + 2) << 16);
+}
+
+} // namespace sheetcvt::test

@@ -1,0 +1,46 @@
+// Helpers of the Sheetcvt tests: a private folder, file bytes, and the
+// outside readers (ssconvert, xlrd) that prove our files are real.
+#pragma once
+
+#include "Sheetcvt.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sheetcvt::test {
+
+// A folder removed at the end of the test.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string GoldenPath(const std::string& name);
+
+struct CommandResult {
+    int status;
+    std::string output;
+};
+CommandResult Run(const std::string& command);
+
+// ssconvert's CSV of a spreadsheet file, split into rows of fields.
+std::vector<std::vector<std::string>> ReadWithSsconvert(const std::string& path);
+
+// Runs a Python snippet with xlrd under /usr/bin/python3; the snippet finds
+// the workbook path in the variable `path`. Returns what it printed.
+CommandResult RunXlrd(const std::string& path, const std::string& snippet);
+
+// Little-endian field of a byte string.
+uint32_t U16At(const std::string& b, size_t at);
+uint32_t U32At(const std::string& b, size_t at);
+
+} // namespace sheetcvt::test
