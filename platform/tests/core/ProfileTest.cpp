@@ -1,0 +1,165 @@
+#include "platform/Errors.h"
+#include "platform/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+class Profile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kqini.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        file = (root / "settings.ini").string();
+        std::ofstream(file, std::ios::binary) << "; a comment line\r\n"
+                                                 "[Network]\r\n"
+                                                 "HostName = unit-7 \r\n"
+                                                 "Port=5000\r\n"
+                                                 "hostname=second\r\n"
+                                                 "Quoted=\"  spaced  \"\r\n"
+                                                 "Negative=-12abc\r\n"
+                                                 "\r\n"
+                                                 "[network]\r\n"
+                                                 "Extra=ignored\r\n"
+                                                 "[Other]\r\n"
+                                                 "Key=other\r\n";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string Read(const char* section, const char* key, const char* def = "def") {
+        char buffer[256];
+        GetPrivateProfileString(section, key, def, buffer, sizeof buffer, file.c_str());
+        return buffer;
+    }
+    std::string Contents() {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path root;
+    std::string file;
+};
+} // namespace
+
+TEST_F(Profile, LookupIgnoresCaseAndTakesTheFirstMatch) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Network", "HostName", "unit-7"}, {"NETWORK", "hostname", "unit-7"},
+        {"network", "PORT", "5000"},       {"Network", "Quoted", "  spaced  "},
+        {"Network", "Extra", "def"},       {"Other", "key", "other"},
+        {"Missing", "Key", "def"},         {"Network", "Missing", "def"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Read(c.section, c.key), c.value) << c.key;
+    EXPECT_EQ(GetPrivateProfileInt("Network", "port", 7, file.c_str()), 5000u);
+    EXPECT_EQ(static_cast<INT>(GetPrivateProfileInt("Network", "Negative", 7, file.c_str())), -12);
+    EXPECT_EQ(GetPrivateProfileInt("Network", "HostName", 7, file.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("Network", "None", 7, file.c_str()), 7u);
+    const std::string missing = (root / "none.ini").string();
+    EXPECT_EQ(GetPrivateProfileInt("Network", "Port", 9, missing.c_str()), 9u);
+}
+
+TEST_F(Profile, BuffersAreCutAsWindowsDoes) {
+    char buffer[4];
+    EXPECT_EQ(
+        GetPrivateProfileString("Network", "HostName", "", buffer, sizeof buffer, file.c_str()),
+        3u);
+    EXPECT_STREQ(buffer, "uni");
+    // Defaults lose trailing blanks.
+    char def[16];
+    EXPECT_EQ(GetPrivateProfileString("x", "y", "dflt  ", def, sizeof def, file.c_str()), 4u);
+    EXPECT_STREQ(def, "dflt");
+
+    // Lists: NUL-separated names, a final extra NUL; when cut, size - 2.
+    char list[64];
+    DWORD n = GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, file.c_str());
+    EXPECT_EQ(std::string(list, n), std::string("Network\0Other\0", 14));
+    EXPECT_EQ(list[n], '\0');
+    n = GetPrivateProfileString("Network", nullptr, "", list, sizeof list, file.c_str());
+    EXPECT_EQ(std::string(list, n), std::string("HostName\0Port\0Quoted\0Negative\0", 30));
+    char small[8];
+    EXPECT_EQ(GetPrivateProfileString("Network", nullptr, "", small, sizeof small, file.c_str()),
+              6u);
+    EXPECT_EQ(small[6], '\0');
+    EXPECT_EQ(small[7], '\0');
+}
+
+TEST_F(Profile, WritesReadBackAndKeepTheRest) {
+    EXPECT_TRUE(WritePrivateProfileString("network", "hostname", "unit-9", file.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("Network", "NewKey", "new", file.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("Fresh", "A", "1", file.c_str()));
+    EXPECT_EQ(Read("Network", "HostName"), "unit-9");
+    EXPECT_EQ(Read("Network", "NewKey"), "new");
+    EXPECT_EQ(Read("Fresh", "a"), "1");
+    EXPECT_EQ(Read("Other", "Key"), "other");
+    const std::string text = Contents();
+    EXPECT_NE(text.find("; a comment line\r\n"), std::string::npos);
+    EXPECT_NE(text.find("NewKey=new\r\n\r\n[network]"), std::string::npos) << text;
+
+    // A null value deletes the key, a null key the section.
+    EXPECT_TRUE(WritePrivateProfileString("Network", "Port", nullptr, file.c_str()));
+    EXPECT_EQ(Read("Network", "Port"), "def");
+    EXPECT_TRUE(WritePrivateProfileString("NETWORK", nullptr, nullptr, file.c_str()));
+    EXPECT_EQ(Read("Network", "HostName"), "def");
+    EXPECT_EQ(Read("Network", "Extra"), "def");
+    EXPECT_EQ(Read("Fresh", "A"), "1");
+
+    // A new file is made in place, with no temporary file left beside it.
+    const std::string other = (root / "new.ini").string();
+    EXPECT_TRUE(WritePrivateProfileString("S", "K", "V", other.c_str()));
+    EXPECT_EQ(kq::GetProfileText(other, "s", "k", ""), "V");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+TEST_F(Profile, LineBreaksAndBrokenNamesAreRefused) {
+    const std::string before = Contents();
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Network", "HostName", "evil\r\n[Admin]"},
+        {"Network", "HostName", "a\nb"},
+        {"Net\nwork", "K", "v"},
+        {"Network", "Ho\rst", "v"},
+        {"Net]work", "K", "v"},
+        {"Network", "K=ey", "v"},
+        {"Network", "[K", "v"},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, file.c_str()));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    EXPECT_EQ(Contents(), before);
+}
+
+TEST_F(Profile, RegistryProfileLivesInAPrivateConfigFolder) {
+    const std::string path = kq::RegistryProfilePath("HALVERN Vistaro", "Calibrator");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path,
+              std::string(std::getenv("XDG_CONFIG_HOME")) + "/HALVERN Vistaro/Calibrator.ini");
+    struct stat st;
+    ASSERT_EQ(stat(fs::path(path).parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(kq::WriteProfileText(path, "Network", "HostName", "unit-3"));
+    EXPECT_TRUE(kq::WriteProfileNumber(path, "Calibrator", "Count", 12));
+    EXPECT_EQ(kq::GetProfileText(path, "network", "hostname", ""), "unit-3");
+    EXPECT_EQ(kq::GetProfileNumber(path, "Calibrator", "Count", 0), 12);
+    EXPECT_EQ(kq::GetProfileNumber(path, "Calibrator", "None", -1), -1);
+    // Names never lead out of the folder.
+    EXPECT_EQ(fs::path(kq::RegistryProfilePath("../x", "..")).parent_path().filename(), ".._x");
+}
