@@ -35,6 +35,14 @@ bool IsLoopback(const sockaddr_in& address) {
     return address.sin_family == AF_INET && (ntohl(address.sin_addr.s_addr) >> 24) == 127;
 }
 
+// Winsock refuses the any-address as a destination, where Linux would take
+// it for this machine.
+bool IsAnyAddress(const sockaddr* to) {
+    sockaddr_in address;
+    std::memcpy(&address, to, sizeof address);
+    return address.sin_addr.s_addr == INADDR_ANY;
+}
+
 // Under the loopback guard, a destination outside 127.0.0.0/8 is refused.
 bool RefusedByGuard(const sockaddr* to, int length) {
     if (!LoopbackOnly()) return false;
@@ -125,6 +133,7 @@ int Transfer(const char* call, SOCKET s, const char* data, int len, int flags, c
     if (!IsStarted()) return Fail(WSANOTINITIALISED);
     if (!ValidSocket(s)) return Fail(WSAENOTSOCK);
     if (len < 0 || (len > 0 && !data)) return Fail(WSAEFAULT);
+    if (to && IsAnyAddress(to)) return Fail(WSAEADDRNOTAVAIL);
     if (to ? RefusedByGuard(to, tolen) : PeerRefusedByGuard(s)) return Fail(WSAENETUNREACH);
     if (int injected = AskFaultHook(call, s, &len)) return Fail(injected);
     int rc = kq::sys::Send(Fd(s), data, len, flags, to, tolen);
@@ -200,6 +209,7 @@ int connect(SOCKET s, const sockaddr* name, int namelen) {
     if (!ValidSocket(s)) return Fail(WSAENOTSOCK);
     if (!name || namelen < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
     if (name->sa_family != AF_INET) return Fail(WSAEAFNOSUPPORT);
+    if (IsAnyAddress(name)) return Fail(WSAEADDRNOTAVAIL);
     if (RefusedByGuard(name, namelen)) return Fail(WSAENETUNREACH);
     return kq::sys::Connect(Fd(s), name, sizeof(sockaddr_in)) == 0 ? 0 : FailFromErrno();
 }

@@ -188,7 +188,7 @@ TEST_F(WinsockTest, LoopbackGuardKeepsTrafficOnTheMachine) {
     struct Case {
         const char* address;
         bool allowed;
-    } cases[] = {{"10.1.2.3", false},      {"255.255.255.255", false}, {"0.0.0.0", false},
+    } cases[] = {{"10.1.2.3", false},      {"255.255.255.255", false}, {"1.0.0.0", false},
                  {"128.0.0.1", false},     {"126.255.255.255", false}, {"127.0.0.1", true},
                  {"127.255.255.255", true}};
     SOCKET udp = Make(SOCK_DGRAM);
@@ -210,6 +210,17 @@ TEST_F(WinsockTest, LoopbackGuardKeepsTrafficOnTheMachine) {
         EXPECT_EQ(connect(tcp, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
         EXPECT_EQ(WSAGetLastError(), WSAENETUNREACH) << c.address;
     }
+}
+
+TEST_F(WinsockTest, TheAnyAddressIsNoDestination) {
+    unsetenv("KQ_TEST_LOOPBACK_ONLY"); // this refusal holds without the guard too
+    sockaddr_in any = Address("0.0.0.0", 9);
+    SOCKET tcp = Make(SOCK_STREAM);
+    EXPECT_EQ(connect(tcp, reinterpret_cast<sockaddr*>(&any), sizeof any), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEADDRNOTAVAIL);
+    SOCKET udp = Make(SOCK_DGRAM);
+    EXPECT_EQ(sendto(udp, "x", 1, 0, reinterpret_cast<sockaddr*>(&any), sizeof any), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEADDRNOTAVAIL);
 }
 
 TEST_F(WinsockTest, DatagramsTravelAndAnOversizedOneIsReported) {
