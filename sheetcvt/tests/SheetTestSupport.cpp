@@ -115,3 +115,33 @@ uint32_t U32At(const std::string& b, size_t at) {
 }
 
 } // namespace sheetcvt::test
+
+#include <gtest/gtest.h>
+
+namespace sheetcvt::test {
+
+void WriteTinySheet(const std::string& path, int type) {
+    int16_t h = FCvtOpen(path.c_str(), type);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(FCvtInit(h, 0, 0, 4, 3), 0);
+    ASSERT_EQ(FCvtWriteString(h, 0, 0, "Ch."), 0);
+    ASSERT_EQ(FCvtWriteString(h, 0, 1, "Value"), 0);
+    ASSERT_EQ(FCvtWriteString(h, 0, 2, "Exp"), 0);
+    ASSERT_EQ(FCvtWriteDouble(h, 1, 1, 1.25, 2), 0);
+    ASSERT_EQ(FCvtWriteString(h, 1, 0, "CH00001"), 0); // before column 1 of its row
+    ASSERT_EQ(FCvtWriteExp(h, 1, 2, 12345.678, 4), 0);
+    ASSERT_EQ(FCvtWriteDouble(h, 3, 1, -0.5, 0), 0);
+    ASSERT_EQ(FCvtWriteString(h, 2, 0, ""), 0); // a row above the last one written
+    ASSERT_EQ(FCvtWriteDouble(h, 2, 1, 0.001, 3), 0);
+    ASSERT_EQ(FCvtClose(h), 0);
+}
+
+void ExpectGolden(const std::string& path, const std::string& goldenName) {
+    std::string actual = ReadBytes(path);
+    std::string golden = ReadBytes(GoldenPath(goldenName));
+    ASSERT_FALSE(golden.empty()) << "missing golden file " << GoldenPath(goldenName);
+    EXPECT_TRUE(actual == golden) << "bytes differ from " << goldenName << "; new bytes left in "
+                                  << path;
+}
+
+} // namespace sheetcvt::test

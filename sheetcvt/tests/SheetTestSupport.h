@@ -44,3 +44,12 @@ uint32_t U16At(const std::string& b, size_t at);
 uint32_t U32At(const std::string& b, size_t at);
 
 } // namespace sheetcvt::test
+
+namespace sheetcvt::test {
+// The small sheet of the golden files: headings, fixed and exponent numbers,
+// an empty text cell and cells written out of order.
+void WriteTinySheet(const std::string& path, int type);
+// Compares with the golden file; on a difference the new bytes are left
+// beside the output for inspection.
+void ExpectGolden(const std::string& path, const std::string& goldenName);
+} // namespace sheetcvt::test

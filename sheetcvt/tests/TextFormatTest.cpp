@@ -113,7 +113,9 @@ TEST_F(TextFormatTest, OutOfOrderCellsLandInTheirPlace) {
         for (int32_t r = 4; r < rows; ++r) {
             for (int32_t c = columns - 1; c >= 2; --c)
                 EXPECT_EQ(FCvtWriteDouble(h, r, c, r + c, 0), 0);
-            if (r % 50 == 0) EXPECT_EQ(FCvtWriteString(h, r, 0, "a\tb"), 0);
+            if (r % 50 == 0) {
+                EXPECT_EQ(FCvtWriteString(h, r, 0, "a\tb"), 0);
+            }
         }
         // Rows 0 and 10 were written out long before these arrive.
         EXPECT_EQ(FCvtWriteString(h, 0, 0, "late \"one\""), 0);
