@@ -1,0 +1,33 @@
+# Resource scripts compiled into the program that links them.
+#
+# kq_add_resources(<target> <script.rc> [INCLUDE_DIRS <dirs...>] [DEFINES <defs...>])
+# Runs kqrc on the script at build time and adds the generated C++ source
+# (constant tables that register themselves at start-up) to the target.
+# #include files are searched beside the including file, then in
+# INCLUDE_DIRS, the calling folder and the top of the source tree. kqrc
+# writes a depfile, so editing an included header or an embedded bitmap
+# rebuilds the tables. The kqrc target itself comes from platform/rc.
+function(kq_add_resources target script)
+  cmake_parse_arguments(R "" "" "INCLUDE_DIRS;DEFINES" ${ARGN})
+  get_filename_component(script_path ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(script_name ${script} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_${script_name}_rc.cpp)
+  set(args)
+  foreach(dir IN LISTS R_INCLUDE_DIRS)
+    get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND args -I ${dir})
+  endforeach()
+  list(APPEND args -I ${CMAKE_CURRENT_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR})
+  foreach(def IN LISTS R_DEFINES)
+    list(APPEND args -D ${def})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND $<TARGET_FILE:kqrc> ${args} -o ${output} -d ${output}.d ${script_path}
+    DEPENDS kqrc ${script_path}
+    DEPFILE ${output}.d
+    COMMENT "Compiling resources ${script}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+  target_link_libraries(${target} PRIVATE platform)
+endfunction()
