@@ -154,15 +154,27 @@ const char* IconvName(UINT codePage) {
 }
 
 // iconv descriptors are not shareable between threads; each thread keeps
-// its own, opened on first use.
+// its own, opened on first use and closed when the thread ends.
+class ConverterCache {
+public:
+    ~ConverterCache() {
+        for (auto& [key, cd] : m_open)
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+    iconv_t Get(const char* to, const char* from) {
+        auto key = std::make_pair(std::string(to), std::string(from));
+        auto it = m_open.find(key);
+        if (it != m_open.end()) return it->second;
+        return m_open.emplace(key, iconv_open(to, from)).first->second;
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, iconv_t> m_open;
+};
+
 iconv_t Converter(const char* to, const char* from) {
-    thread_local std::map<std::pair<std::string, std::string>, iconv_t> cache;
-    auto key = std::make_pair(std::string(to), std::string(from));
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    iconv_t cd = iconv_open(to, from);
-    cache.emplace(key, cd);
-    return cd;
+    thread_local ConverterCache cache;
+    return cache.Get(to, from);
 }
 
 void AppendUtf8(std::string& out, unsigned cp) {
