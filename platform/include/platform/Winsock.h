@@ -211,33 +211,29 @@ struct WinsockFdSet {
 
 int WinsockFdIsSet(SOCKET s, fd_set* set);
 
+inline void WinsockFdAdd(SOCKET s, fd_set* set) {
+    for (UINT i = 0; i < set->fd_count; ++i)
+        if (set->fd_array[i] == s) return;
+    if (set->fd_count < FD_SETSIZE) set->fd_array[set->fd_count++] = s;
+}
+
+inline void WinsockFdRemove(SOCKET s, fd_set* set) {
+    for (UINT i = 0; i < set->fd_count; ++i) {
+        if (set->fd_array[i] == s) {
+            set->fd_array[i] = set->fd_array[--set->fd_count];
+            return;
+        }
+    }
+}
+
 #undef FD_CLR
 #undef FD_SET
 #undef FD_ZERO
 #undef FD_ISSET
 #define FD_ZERO(set) (static_cast<fd_set*>(set)->fd_count = 0)
-#define FD_ISSET(s, set) WinsockFdIsSet(static_cast<SOCKET>(s), static_cast<fd_set*>(set))
-#define FD_SET(s, set)                                                                             \
-    do {                                                                                           \
-        fd_set* kqSet_ = (set);                                                                    \
-        SOCKET kqSocket_ = static_cast<SOCKET>(s);                                                 \
-        UINT kqIndex_ = 0;                                                                         \
-        while (kqIndex_ < kqSet_->fd_count && kqSet_->fd_array[kqIndex_] != kqSocket_)             \
-            ++kqIndex_;                                                                            \
-        if (kqIndex_ == kqSet_->fd_count && kqSet_->fd_count < FD_SETSIZE)                         \
-            kqSet_->fd_array[kqSet_->fd_count++] = kqSocket_;                                      \
-    } while (0)
-#define FD_CLR(s, set)                                                                             \
-    do {                                                                                           \
-        fd_set* kqSet_ = (set);                                                                    \
-        SOCKET kqSocket_ = static_cast<SOCKET>(s);                                                 \
-        for (UINT kqIndex_ = 0; kqIndex_ < kqSet_->fd_count; ++kqIndex_) {                         \
-            if (kqSet_->fd_array[kqIndex_] == kqSocket_) {                                         \
-                kqSet_->fd_array[kqIndex_] = kqSet_->fd_array[--kqSet_->fd_count];                 \
-                break;                                                                             \
-            }                                                                                      \
-        }                                                                                          \
-    } while (0)
+#define FD_SET(s, set) WinsockFdAdd(static_cast<SOCKET>(s), (set))
+#define FD_CLR(s, set) WinsockFdRemove(static_cast<SOCKET>(s), (set))
+#define FD_ISSET(s, set) WinsockFdIsSet(static_cast<SOCKET>(s), (set))
 
 // ---- Byte order -----------------------------------------------------------
 inline USHORT htons(USHORT v) {
