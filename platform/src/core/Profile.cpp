@@ -49,12 +49,23 @@ bool SameName(const std::string& a, const char* b) {
     return _mbsicmp(a.c_str(), b) == 0;
 }
 
+// Position of c in s, never matching the trail byte of a double-byte
+// character (in code page 932 a trail byte can be ']').
+size_t FindByte(std::string_view s, char c) {
+    const UINT cp = GetACP();
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == c) return i;
+        if (IsDBCSLeadByteEx(cp, static_cast<BYTE>(s[i]))) ++i;
+    }
+    return std::string_view::npos;
+}
+
 Line ParseLine(std::string text) {
     Line line;
     line.text = std::move(text);
     std::string t = Trim(line.text);
     if (!t.empty() && t[0] == '[') {
-        size_t close = t.find(']');
+        size_t close = FindByte(t, ']');
         line.isSection = true;
         line.name = Trim(std::string_view(t).substr(
             1, close == std::string::npos ? std::string::npos : close - 1));
@@ -257,7 +268,7 @@ long long LeadingNumber(const std::string& text) {
 
 bool Write(const std::string& nativePath, const char* section, const char* key, const char* value) {
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-        std::strchr(section, ']') ||
+        FindByte(section, ']') != std::string_view::npos ||
         (key && (std::strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == '['))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;

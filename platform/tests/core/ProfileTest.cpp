@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/Flavour.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,14 @@ TEST_F(Profile, RegistryProfileLivesInAPrivateConfigFolder) {
     EXPECT_EQ(kq::GetProfileNumber(path, "Calibrator", "None", -1), -1);
     // Names never lead out of the folder.
     EXPECT_EQ(fs::path(kq::RegistryProfilePath("../x", "..")).parent_path().filename(), ".._x");
+}
+
+TEST_F(Profile, JapaneseNamesKeepTrailBytesThatLookLikeBrackets) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    // 0x83 0x5D is one katakana character whose trail byte is ']'.
+    const char section[] = "\x83\x5D\x83\x5D";
+    EXPECT_TRUE(WritePrivateProfileString(section, "Key", "V", file.c_str()));
+    EXPECT_EQ(Read(section, "key"), "V");
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    EXPECT_FALSE(WritePrivateProfileString(section, "Key", "V", file.c_str()));
 }
