@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,8 +35,30 @@ struct Profile {
     bool endsWithLineEnd = true;
 };
 
-// Writers in one process take turns; each write is a read-modify-replace.
+// Each write is a read-modify-replace, so writers take turns: threads of
+// one process through a mutex, processes through a lock on the folder
+// (the file itself is replaced, so it cannot carry the lock).
 std::mutex g_writeMutex;
+
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& nativePath) {
+        size_t slash = nativePath.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : nativePath.substr(0, slash + 1);
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 std::string Trim(std::string_view s) {
     const char* blanks = " \t";
@@ -274,6 +297,7 @@ bool Write(const std::string& nativePath, const char* section, const char* key, 
         return false;
     }
     std::lock_guard lock(g_writeMutex);
+    FolderLock folderLock(nativePath);
     Profile profile;
     if (!Load(nativePath, profile)) return false;
     auto header = FindSection(profile, section);

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -173,4 +176,29 @@ TEST_F(Profile, JapaneseNamesKeepTrailBytesThatLookLikeBrackets) {
     EXPECT_EQ(Read(section, "key"), "V");
     kq::SetBuildFlavour(kq::BuildFlavour::English);
     EXPECT_FALSE(WritePrivateProfileString(section, "Key", "V", file.c_str()));
+}
+
+TEST_F(Profile, WritersInSeveralProcessesLoseNothing) {
+    std::vector<pid_t> children;
+    for (int c = 0; c < 4; ++c) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (int k = 0; k < 10; ++k) {
+                const std::string key = "C" + std::to_string(c) + "K" + std::to_string(k);
+                if (!WritePrivateProfileString("Many", key.c_str(), "1", file.c_str())) _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 10; ++k) {
+            const std::string key = "C" + std::to_string(c) + "K" + std::to_string(k);
+            EXPECT_EQ(GetPrivateProfileInt("Many", key.c_str(), 0, file.c_str()), 1u) << key;
+        }
 }
