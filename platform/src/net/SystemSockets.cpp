@@ -107,8 +107,9 @@ template <typename Call> LookupError HostLookup(Call call, HostRecord& out) {
             buffer.resize(buffer.size() * 2);
             continue;
         }
+        // The resolver's class of failure says more than the return code.
         if (rc != 0 || !result)
-            return rc != 0 && rc != ENOENT ? LookupError::NoRecovery : FromHerrno(herr);
+            return herr == NETDB_INTERNAL ? LookupError::NoRecovery : FromHerrno(herr);
         CopyHost(entry, out);
         if (out.addresses.empty()) return LookupError::NoData;
         return LookupError::None;
