@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 namespace kqrc {
 
@@ -163,8 +164,8 @@ private:
     Name NameOrId(); // a name inside a statement (MENU, CLASS, icon text)
     void SkipMemoryOptions();
     void SkipBlock();
-    void CheckUnique(const std::vector<Name>& names, const Name& name, const Token& at,
-                     const char* kind);
+    // Fails when a resource of this kind (and type) already has the name.
+    void CheckUnique(const std::string& kind, const Name& name, const Token& at);
 
     void StringTable();
     void ParseMenu(Name name, bool extended);
@@ -182,7 +183,8 @@ private:
     const FileLoader& m_loader;
     const std::vector<std::string>& m_includeDirs;
     Script m_script;
-    std::vector<std::vector<Name>> m_names{16}; // names already used, per kind
+    std::set<std::string> m_names; // kind and name of every resource so far
+    std::set<uint32_t> m_stringIds;
 };
 
 Name Parser::ResourceName() {
@@ -232,10 +234,16 @@ void Parser::SkipBlock() {
     }
 }
 
-void Parser::CheckUnique(const std::vector<Name>& names, const Name& name, const Token& at,
-                         const char* kind) {
-    if (std::find(names.begin(), names.end(), name) != names.end())
-        Fail(at, std::string("duplicate ") + kind + " resource " +
+void Parser::CheckUnique(const std::string& kind, const Name& name, const Token& at) {
+    std::string key = kind + (name.isString ? " S" : " N");
+    if (name.isString) {
+        for (char c : name.text)
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else {
+        key += std::to_string(name.id);
+    }
+    if (!m_names.insert(key).second)
+        Fail(at, "duplicate " + kind + " resource " +
                      (name.isString ? name.text : std::to_string(name.id)));
 }
 
@@ -338,9 +346,7 @@ void Parser::StringTable() {
         if (id > 0xFFFF) Fail(at, "string id " + std::to_string(id) + " does not fit 16 bits");
         SkipComma();
         std::string text = String();
-        for (const StringEntry& entry : m_script.strings) {
-            if (entry.id == id) Fail(at, "duplicate string id " + std::to_string(id));
-        }
+        if (!m_stringIds.insert(id).second) Fail(at, "duplicate string id " + std::to_string(id));
         m_script.strings.push_back({id, std::move(text)});
     }
     Next();
@@ -348,8 +354,7 @@ void Parser::StringTable() {
 
 void Parser::ParseMenu(Name name, bool extended) {
     const Token& at = m_tokens[m_pos - 1];
-    CheckUnique(m_names[0], name, at, "menu");
-    m_names[0].push_back(name);
+    CheckUnique("menu", name, at);
     SkipMemoryOptions();
     Menu menu;
     menu.name = std::move(name);
@@ -421,8 +426,7 @@ void Parser::MenuBody(std::vector<MenuItem>& items, bool extended, int depth) {
 
 void Parser::Accelerators(Name name) {
     const Token& at = m_tokens[m_pos - 1];
-    CheckUnique(m_names[1], name, at, "accelerator");
-    m_names[1].push_back(name);
+    CheckUnique("accelerator", name, at);
     SkipMemoryOptions();
     AcceleratorTable table;
     table.name = std::move(name);
@@ -486,8 +490,7 @@ void Parser::Accelerators(Name name) {
 
 void Parser::ParseDialog(Name name, bool extended) {
     const Token& at = m_tokens[m_pos - 1];
-    CheckUnique(m_names[2], name, at, "dialog");
-    m_names[2].push_back(name);
+    CheckUnique("dialog", name, at);
     SkipMemoryOptions();
     Dialog dialog;
     dialog.name = std::move(name);
@@ -643,8 +646,7 @@ void Parser::ParseControl(Dialog& dialog) {
 
 void Parser::ParseToolbar(Name name) {
     const Token& at = m_tokens[m_pos - 1];
-    CheckUnique(m_names[3], name, at, "toolbar");
-    m_names[3].push_back(name);
+    CheckUnique("toolbar", name, at);
     SkipMemoryOptions();
     Toolbar toolbar;
     toolbar.name = std::move(name);
@@ -667,11 +669,12 @@ void Parser::ParseToolbar(Name name) {
 }
 
 void Parser::Binary(Name name, Name type, const Token& at) {
-    for (BinaryResource& binary : m_script.binaries) {
-        if (binary.type == type && binary.name == name)
-            Fail(at, "duplicate " + (type.isString ? type.text : std::string("binary")) +
-                         " resource " + (name.isString ? name.text : std::to_string(name.id)));
-    }
+    CheckUnique(type.isString            ? type.text
+                : type.id == kTypeBitmap ? "bitmap"
+                : type.id == kTypeIcon   ? "icon"
+                : type.id == kTypeCursor ? "cursor"
+                                         : "type " + std::to_string(type.id),
+                name, at);
     SkipMemoryOptions();
     const Token& fileToken = Peek();
     if (fileToken.kind != TokenKind::String)

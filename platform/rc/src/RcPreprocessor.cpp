@@ -11,7 +11,8 @@ namespace kqrc {
 namespace {
 constexpr int kMaxIncludeDepth = 32;
 constexpr int kMaxExpansionDepth = 64;
-constexpr size_t kMaxTokens = 4'000'000;
+constexpr size_t kMaxTokens = 1'000'000;
+constexpr size_t kMaxFileOpens = 1000;
 
 // Headers a script includes for the platform's constants; we know those
 // constants ourselves, so a missing copy of these is not an error.
@@ -355,6 +356,7 @@ std::vector<Token> Preprocessor::Run(const std::string& path) {
 void Preprocessor::ProcessFile(const std::string& path, const std::string& rawText, int depth) {
     int file = static_cast<int>(m_files.size());
     m_files.push_back(path);
+    m_includeStack.push_back(path);
     bool headerOnly = IsHeaderOnly(path);
     size_t conditionsAtStart = m_conditions.size();
 
@@ -392,6 +394,7 @@ void Preprocessor::ProcessFile(const std::string& path, const std::string& rawTe
         }
     }
     if (m_conditions.size() != conditionsAtStart) Fail(file, lineNumber - 1, "missing #endif");
+    m_includeStack.pop_back();
 }
 
 void Preprocessor::Directive(const std::string& text, int file, int line, bool headerOnly,
@@ -485,6 +488,10 @@ void Preprocessor::Include(const std::string& rest, int file, int line, int dept
         if (m_onceFiles.count(candidate)) return;
         auto text = m_loader(candidate);
         if (!text) continue;
+        if (std::find(m_includeStack.begin(), m_includeStack.end(), candidate) !=
+            m_includeStack.end())
+            Fail(file, line, "'" + name + "' includes itself");
+        if (m_files.size() >= kMaxFileOpens) Fail(file, line, "too many #include files");
         ProcessFile(candidate, *text, depth + 1);
         return;
     }

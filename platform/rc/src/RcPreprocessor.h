@@ -59,6 +59,7 @@ private:
     std::set<std::string> m_active; // macros being expanded
     std::set<std::string> m_onceFiles;
     std::vector<std::string> m_files;
+    std::vector<std::string> m_includeStack; // files being read, outermost first
     std::vector<Token> m_out;
 
     struct Condition {

@@ -149,6 +149,7 @@ protected:
 TEST_F(KqrcTool, BadScriptsFailWithFileAndLine) {
     Write("bad.h", "#define OK_ID 5\n#if\n");
     Write("notpicture.bmp", "hello");
+    Write("x.bmp", std::string("BM") + std::string(20, '\0'));
     struct Case {
         const char* script;
         const char* where; // file:line
@@ -179,6 +180,8 @@ TEST_F(KqrcTool, BadScriptsFailWithFileAndLine) {
         {"1 DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP\nBEGIN\n LTEXT \"a\" 1, 0, 0, 5, 5\nEND\n",
          "s.rc:4:", "expected ','"},
         {"#error stop here\n", "s.rc:1:", "#error stop here"},
+        {"\n#include \"s.rc\"\n", "s.rc:2:", "includes itself"},
+        {"1 ICON \"x.bmp\"\n2 ICON \"x.bmp\"\n1 ICON \"x.bmp\"\n", "s.rc:3:", "duplicate icon resource 1"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(m_dir / "out.cpp");
