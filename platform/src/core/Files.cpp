@@ -300,25 +300,28 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void
 }
 
 namespace {
-bool Seek(FileObject& f, LONGLONG distance, DWORD method, LONGLONG& position) {
-    int whence = method == FILE_BEGIN     ? SEEK_SET
-                 : method == FILE_CURRENT ? SEEK_CUR
-                 : method == FILE_END     ? SEEK_END
-                                          : -1;
-    if (whence < 0) return Fail(ERROR_INVALID_PARAMETER);
-    off_t base = 0;
-    if (whence == SEEK_CUR) base = ::lseek(f.fd, 0, SEEK_CUR);
-    if (whence == SEEK_END) {
+// The position a move leads to; false (last error set) when the method is
+// unknown or the position would fall before the start.
+bool MoveTarget(FileObject& f, LONGLONG distance, DWORD method, LONGLONG& target) {
+    LONGLONG base = 0;
+    if (method == FILE_CURRENT) {
+        base = ::lseek(f.fd, 0, SEEK_CUR);
+    } else if (method == FILE_END) {
         struct stat st;
         base = ::fstat(f.fd, &st) == 0 ? st.st_size : -1;
+    } else if (method != FILE_BEGIN) {
+        return Fail(ERROR_INVALID_PARAMETER);
     }
     if (base < 0) return FailWithErrno(errno, f.path);
-    if ((distance > 0 && base > LLONG_MAX - distance)) return Fail(ERROR_INVALID_PARAMETER);
-    LONGLONG target = base + distance;
+    if (distance > 0 && base > LLONG_MAX - distance) return Fail(ERROR_INVALID_PARAMETER);
+    target = base + distance;
     if (target < 0) return Fail(ERROR_NEGATIVE_SEEK);
-    off_t got = ::lseek(f.fd, static_cast<off_t>(target), SEEK_SET);
-    if (got < 0) return FailWithErrno(errno, f.path);
-    position = got;
+    return true;
+}
+
+bool SeekTo(FileObject& f, LONGLONG target) {
+    if (::lseek(f.fd, static_cast<off_t>(target), SEEK_SET) < 0)
+        return FailWithErrno(errno, f.path);
     return true;
 }
 } // namespace
@@ -333,28 +336,21 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
     // Without a high part the distance is a signed 32-bit value and the new
     // position must fit in 32 bits; with it the two halves form one signed
     // 64-bit distance and the high half of the new position is returned there.
-    LONGLONG move = distanceHigh
-                        ? static_cast<LONGLONG>(
-                              (static_cast<ULONGLONG>(static_cast<DWORD>(*distanceHigh)) << 32) |
-                              static_cast<DWORD>(distance))
-                        : static_cast<LONGLONG>(distance);
-    if (!distanceHigh) {
-        // Refuse before moving, so the position stays where it was.
-        LONGLONG now = ::lseek(f->fd, 0, SEEK_CUR);
-        struct stat st;
-        LONGLONG base = moveMethod == FILE_BEGIN     ? 0
-                        : moveMethod == FILE_CURRENT ? now
-                                                     : (::fstat(f->fd, &st) == 0 ? st.st_size : 0);
-        if (moveMethod <= FILE_END && base + move > 0xFFFFFFFELL) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return INVALID_SET_FILE_POINTER;
-        }
+    LONGLONG move = distance;
+    if (distanceHigh) {
+        const ULONGLONG high = static_cast<DWORD>(*distanceHigh);
+        move = static_cast<LONGLONG>((high << 32) | static_cast<DWORD>(distance));
     }
-    LONGLONG position = 0;
-    if (!Seek(*f, move, moveMethod, position)) return INVALID_SET_FILE_POINTER;
-    if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32);
+    LONGLONG target = 0;
+    if (!MoveTarget(*f, move, moveMethod, target)) return INVALID_SET_FILE_POINTER;
+    if (!distanceHigh && target > 0xFFFFFFFELL) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (!SeekTo(*f, target)) return INVALID_SET_FILE_POINTER;
+    if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<ULONGLONG>(target) >> 32);
     SetLastError(ERROR_SUCCESS);
-    return static_cast<DWORD>(position);
+    return static_cast<DWORD>(target);
 }
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition,
@@ -362,9 +358,9 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPos
     auto f = FileFromHandle(file);
     if (!f) return Fail(ERROR_INVALID_HANDLE);
     if (FaultInjected("SetFilePointerEx", f->path.c_str())) return FALSE;
-    LONGLONG position = 0;
-    if (!Seek(*f, distance.QuadPart, moveMethod, position)) return FALSE;
-    if (newPosition) newPosition->QuadPart = position;
+    LONGLONG target = 0;
+    if (!MoveTarget(*f, distance.QuadPart, moveMethod, target) || !SeekTo(*f, target)) return FALSE;
+    if (newPosition) newPosition->QuadPart = target;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
