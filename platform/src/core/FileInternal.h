@@ -21,4 +21,7 @@ BOOL Fail(DWORD error);
 // True when another open of the file at nativePath denies deleting or
 // renaming it (opened without FILE_SHARE_DELETE).
 bool DeleteDenied(const std::string& nativePath);
+// True when another open of the file denies writing to it (opened without
+// FILE_SHARE_WRITE).
+bool WriteDenied(const std::string& nativePath);
 } // namespace kq::detail

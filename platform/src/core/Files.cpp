@@ -191,12 +191,21 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
-bool DeleteDenied(const std::string& nativePath) {
+namespace {
+bool ShareDenied(const std::string& nativePath, off_t byte) {
     int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
-    bool denied = HeldByOthers(fd, kDeniesDelete);
+    bool denied = HeldByOthers(fd, byte);
     ::close(fd);
     return denied;
+}
+} // namespace
+
+bool DeleteDenied(const std::string& nativePath) {
+    return ShareDenied(nativePath, kDeniesDelete);
+}
+bool WriteDenied(const std::string& nativePath) {
+    return ShareDenied(nativePath, kDeniesWrite);
 }
 } // namespace detail
 } // namespace kq

@@ -2,6 +2,7 @@
 // are small) and rewritten whole through a temporary file in the same
 // folder that replaces the old one by rename.
 #include "platform/Profile.h"
+#include "FileInternal.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
@@ -221,10 +222,15 @@ bool Store(const std::string& nativePath, const std::string& data) {
         }
     }
     if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    // A profile another program holds without sharing writes stays as it is.
+    if (kq::detail::WriteDenied(target)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+    }
     std::string temp = target + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(kq::Win32ErrorFromErrno(errno));
+        SetLastError(kq::detail::PathError(errno, target));
         return false;
     }
     bool ok = ::fchmod(fd, mode) == 0;

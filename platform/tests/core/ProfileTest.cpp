@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Flavour.h"
 #include "platform/Profile.h"
 
@@ -201,4 +202,17 @@ TEST_F(Profile, WritersInSeveralProcessesLoseNothing) {
             const std::string key = "C" + std::to_string(c) + "K" + std::to_string(k);
             EXPECT_EQ(GetPrivateProfileInt("Many", key.c_str(), 0, file.c_str()), 1u) << key;
         }
+}
+
+TEST_F(Profile, HeldProfileIsNotRewritten) {
+    HANDLE held =
+        CreateFile(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string before = Contents();
+    EXPECT_FALSE(WritePrivateProfileString("Network", "Port", "1", file.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(Read("Network", "Port"), "5000"); // reading alongside is allowed
+    CloseHandle(held);
+    EXPECT_TRUE(WritePrivateProfileString("Network", "Port", "1", file.c_str()));
 }
