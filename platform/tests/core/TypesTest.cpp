@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST(WinTypes, WordAndColourMacros) {
     EXPECT_EQ(MAKEWORD(0x34, 0x12), 0x1234);
     EXPECT_EQ(LOWORD(0x12345678u), 0x5678);
@@ -22,4 +24,28 @@ TEST(WinTypes, FlavourSelectsCodePage) {
     EXPECT_EQ(GetACP(), 932u);
     kq::SetBuildFlavour(kq::BuildFlavour::English);
     EXPECT_EQ(GetACP(), 1252u);
+}
+
+TEST(WinTypes, WindowPlacementBytesAsStoredInFiles) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = 3;
+    wp.ptMaxPosition = POINT{-1, 2};
+    wp.rcNormalPosition = RECT{10, 20, 300, 400};
+    unsigned char bytes[44];
+    std::memcpy(bytes, &wp, sizeof bytes);
+    auto at = [&bytes](size_t offset) {
+        std::int32_t v;
+        std::memcpy(&v, bytes + offset, 4);
+        return v;
+    };
+    // Little-endian 32-bit fields in declaration order, no padding.
+    EXPECT_EQ(at(0), 44);
+    EXPECT_EQ(at(8), 3);
+    EXPECT_EQ(at(20), -1);
+    EXPECT_EQ(at(24), 2);
+    EXPECT_EQ(at(28), 10);
+    EXPECT_EQ(at(40), 400);
+    EXPECT_EQ(bytes[0], 44);
+    EXPECT_EQ(bytes[20], 0xFF);
 }
