@@ -307,6 +307,7 @@ bool Write(const std::string& nativePath, const char* section, const char* key, 
     Profile profile;
     if (!Load(nativePath, profile)) return false;
     auto header = FindSection(profile, section);
+    const size_t lineCount = profile.lines.size();
     if (!key) {
         // Every section of that name goes, so none shows up in its place.
         auto& lines = profile.lines;
@@ -317,9 +318,8 @@ bool Write(const std::string& nativePath, const char* section, const char* key, 
                 ++i;
         }
     } else if (!value) {
-        if (!header) return true;
-        size_t end = SectionEnd(profile, *header);
-        for (size_t i = end; i-- > *header + 1;)
+        size_t end = header ? SectionEnd(profile, *header) : 0;
+        for (size_t i = end; header && i-- > *header + 1;)
             if (profile.lines[i].hasValue && SameName(profile.lines[i].name, key))
                 profile.lines.erase(profile.lines.begin() + i);
     } else {
@@ -340,6 +340,8 @@ bool Write(const std::string& nativePath, const char* section, const char* key, 
         }
         profile.endsWithLineEnd = true;
     }
+    // A deletion that found nothing leaves the file (or its absence) alone.
+    if (!value && profile.lines.size() == lineCount) return true;
     return Store(nativePath, Serialise(profile));
 }
 

@@ -127,6 +127,11 @@ TEST_F(Profile, WritesReadBackAndKeepTheRest) {
     EXPECT_TRUE(WritePrivateProfileString("S", "K", "V", other.c_str()));
     EXPECT_EQ(kq::GetProfileText(other, "s", "k", ""), "V");
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+    // Deleting from a profile that does not exist does not make one.
+    const std::string absent = (root / "absent.ini").string();
+    EXPECT_TRUE(WritePrivateProfileString("S", nullptr, nullptr, absent.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("S", "K", nullptr, absent.c_str()));
+    EXPECT_FALSE(fs::exists(absent));
 }
 
 TEST_F(Profile, LineBreaksAndBrokenNamesAreRefused) {
