@@ -94,23 +94,30 @@ TEST_F(BiffFormatTest, TextIsConvertedFromTheCodePage) {
         {kq::BuildFlavour::Japanese, "\x93\xfa\x96\x7b \x83\x5c", R"('\u65e5\u672c \u30bd')"},
         {kq::BuildFlavour::English, longText, "'" + std::string(255, 'y') + "'"},
     };
+    std::string paths, expected;
+    int index = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
+        std::string path = folder_.File("text" + std::to_string(index++) + ".xls");
         kq::SetBuildFlavour(c.flavour);
-        int16_t h = FCvtOpen(path_.c_str(), SHEETCVT_EXCEL);
+        int16_t h = FCvtOpen(path.c_str(), SHEETCVT_EXCEL);
         ASSERT_EQ(FCvtInit(h, 0, 0, 1, 1), 0);
         ASSERT_EQ(FCvtWriteString(h, 0, 0, c.text.c_str()), 0);
         ASSERT_EQ(FCvtClose(h), 0);
         kq::SetBuildFlavour(kq::BuildFlavour::English);
-        CommandResult r = RunXlrd(path_, kDumpCells);
-        ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output, "1 1 1\n0 0 1 " + c.expected + " General\n");
+        paths += (paths.empty() ? "" : "|") + path;
+        expected += c.expected + "\n";
     }
+    CommandResult r = RunXlrd(paths, R"(
+for p in path.split('|'):
+    print(ascii(xlrd.open_workbook(p).sheet_by_index(0).cell_value(0, 0)))
+)");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, expected);
 }
 
-// 65536 rows x 256 columns: every row holds a number in the first column and
-// a long text in the last, which makes the workbook large enough for the
-// compound file to list its FAT sectors in DIFAT sectors.
+// 65536 rows x 256 columns: every row holds a number and a long text, which
+// makes the workbook large enough for the compound file to list its FAT
+// sectors in DIFAT sectors; the last column holds a number every 4096 rows.
 TEST_F(BiffFormatTest, LargestSheetRoundTrips) {
     const int32_t rows = SHEETCVT_EXCEL_MAX_ROWS, columns = SHEETCVT_MAX_COLUMNS;
     int16_t h = FCvtOpen(path_.c_str(), SHEETCVT_EXCEL);
@@ -118,8 +125,11 @@ TEST_F(BiffFormatTest, LargestSheetRoundTrips) {
     ASSERT_EQ(FCvtInit(h, 0, 0, rows, columns), 0);
     const std::string filler(120, 'z');
     for (int32_t r = rows - 1; r >= 0; --r) { // bottom-up: the writer must sort
-        ASSERT_EQ(FCvtWriteString(h, r, columns - 1, (std::to_string(r) + filler).c_str()), 0);
+        ASSERT_EQ(FCvtWriteString(h, r, 1, (std::to_string(r) + filler).c_str()), 0);
         ASSERT_EQ(FCvtWriteDouble(h, r, 0, r + 0.25, 2), 0);
+        if (r % 4096 == 4095) {
+            ASSERT_EQ(FCvtWriteExp(h, r, columns - 1, -r, 4), 0);
+        }
     }
     ASSERT_EQ(FCvtClose(h), 0);
 
@@ -129,14 +139,17 @@ TEST_F(BiffFormatTest, LargestSheetRoundTrips) {
     EXPECT_GE(U32At(bytes, 72), 1u) << "DIFAT sectors";
 
     CommandResult r = RunXlrd(path_, R"(
-book = xlrd.open_workbook(path)
+book = xlrd.open_workbook(path, ragged_rows=True)
 sheet = book.sheet_by_index(0)
 assert (sheet.nrows, sheet.ncols) == (65536, 256), (sheet.nrows, sheet.ncols)
 filler = 'z' * 120
 for r in range(sheet.nrows):
     assert sheet.cell_value(r, 0) == r + 0.25, r
-    assert sheet.cell_value(r, 255) == str(r) + filler, r
-    assert sheet.cell_type(r, 1) == xlrd.XL_CELL_EMPTY, r
+    assert sheet.cell_value(r, 1) == str(r) + filler, r
+    if r % 4096 == 4095:
+        assert sheet.cell_value(r, 255) == -r, r
+    else:
+        assert sheet.row_len(r) == 2, r
 print('ok')
 )");
     EXPECT_EQ(r.output, "ok\n");

@@ -102,9 +102,7 @@ std::vector<std::vector<std::string>> ReadWithSsconvert(const std::string& path)
 
 CommandResult RunXlrd(const std::string& path, const std::string& snippet) {
     std::string script = "import xlrd\npath = '" + path + "'\n" + snippet;
-    std::string file = path + ".py";
-    WriteBytes(file, script);
-    return Run("/usr/bin/python3 " + Quote(file) + " 2>&1");
+    return Run("/usr/bin/python3 -c " + Quote(script) + " 2>&1");
 }
 
 uint32_t U16At(const std::string& b, size_t at) {

@@ -36,7 +36,8 @@ CommandResult Run(const std::string& command);
 std::vector<std::vector<std::string>> ReadWithSsconvert(const std::string& path);
 
 // Runs a Python snippet with xlrd under /usr/bin/python3; the snippet finds
-// the workbook path in the variable `path`. Returns what it printed.
+// the workbook path (or paths joined by '|') in the variable `path`.
+// Returns what it printed.
 CommandResult RunXlrd(const std::string& path, const std::string& snippet);
 
 // Little-endian field of a byte string.
