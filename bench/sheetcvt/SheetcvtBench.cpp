@@ -59,7 +59,9 @@ void Report(const char* name, double cells, double seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    // Options meant for other benchmark programs are ignored.
+    int rows = 1000000;
+    if (argc > 1 && std::atoi(argv[1]) > 0) rows = std::atoi(argv[1]);
     std::string folder =
         std::filesystem::temp_directory_path() / ("sheetcvt_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
