@@ -78,9 +78,10 @@ BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectory(LPCSTR path);
 DWORD GetFileAttributes(LPCSTR fileName);
 
-// Files whose names match the pattern (case-insensitive, '*' any run of
+// Entries whose names match the pattern (case-insensitive, '*' any run of
 // characters, '?' one character, "*.*" everything), in case-insensitive name
-// order; folders (and so "." and "..") are not returned.
+// order. Folders are entries too (FILE_ATTRIBUTE_DIRECTORY; callers that
+// want files skip them); "." and ".." are never returned.
 HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data);
 BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data);
 BOOL FindClose(HANDLE find);

@@ -276,14 +276,16 @@ HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
         if (kq::NativePath(name.c_str()) != diskName || name.size() >= MAX_PATH) continue;
         if (!everything && !WildcardMatch(filePattern.c_str(), name.c_str())) continue;
         struct stat st;
-        if (::fstatat(dirfd(dir), entry->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (::fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) continue;
         WIN32_FIND_DATA found{};
         found.dwFileAttributes = AttributesOf(st, name);
         found.ftCreationTime = ToFileTime(st.st_ctim);
         found.ftLastAccessTime = ToFileTime(st.st_atim);
         found.ftLastWriteTime = ToFileTime(st.st_mtim);
-        found.nFileSizeHigh = static_cast<DWORD>(static_cast<ULONGLONG>(st.st_size) >> 32);
-        found.nFileSizeLow = static_cast<DWORD>(st.st_size);
+        if (!S_ISDIR(st.st_mode)) {
+            found.nFileSizeHigh = static_cast<DWORD>(static_cast<ULONGLONG>(st.st_size) >> 32);
+            found.nFileSizeLow = static_cast<DWORD>(st.st_size);
+        }
         std::memcpy(found.cFileName, name.c_str(), name.size() + 1);
         search->entries.push_back(found);
     }

@@ -287,7 +287,7 @@ TEST_F(Files, FoldersAndAttributes) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
-TEST_F(Files, FindFirstFileSkipsFoldersAndOrdersNames) {
+TEST_F(Files, FindFirstFileMarksFoldersAndOrdersNames) {
     for (auto name : {"b.kqd", "A.KQD", "c.txt", "a2.kqd", "Zeta.Kqd"})
         Put(name, "x");
     fs::create_directory(Path("folder.kqd"));
@@ -296,17 +296,32 @@ TEST_F(Files, FindFirstFileSkipsFoldersAndOrdersNames) {
     HANDLE find = FindFirstFile((root.string() + "\\*.kqd").c_str(), &data);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     do {
-        names.push_back(data.cFileName);
-        EXPECT_EQ(data.nFileSizeLow, 1u);
+        const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        names.push_back(std::string(folder ? "dir:" : "") + data.cFileName);
+        if (!folder) {
+            EXPECT_EQ(data.nFileSizeLow, 1u);
+        }
     } while (FindNextFile(find, &data));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
     EXPECT_TRUE(FindClose(find));
-    EXPECT_EQ(names, (std::vector<std::string>{"A.KQD", "a2.kqd", "b.kqd", "Zeta.Kqd"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"A.KQD", "a2.kqd", "b.kqd", "dir:folder.kqd", "Zeta.Kqd"}));
 
     find = FindFirstFile(Path("?.*").c_str(), &data);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     EXPECT_STREQ(data.cFileName, "A.KQD");
     FindClose(find);
+
+    // Everything, but never "." or "..".
+    int count = 0;
+    find = FindFirstFile(Path("*").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        EXPECT_NE(data.cFileName[0], '.');
+        ++count;
+    } while (FindNextFile(find, &data));
+    FindClose(find);
+    EXPECT_EQ(count, 6);
 
     EXPECT_EQ(FindFirstFile(Path("*.none").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
