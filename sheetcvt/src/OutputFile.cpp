@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,15 @@ bool OutputFile::Create(const std::string& path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) return false;
     path_ = path;
+    buffer_.resize(kBufferSize);
+    return true;
+}
+
+bool OutputFile::CreateUnique(const std::string& prefix) {
+    std::string name = prefix + "XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    path_ = name;
     buffer_.resize(kBufferSize);
     return true;
 }

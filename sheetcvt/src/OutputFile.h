@@ -19,6 +19,8 @@ public:
 
     // Creates or truncates path for writing.
     bool Create(const std::string& path);
+    // Creates a new file with a unique name that starts with prefix.
+    bool CreateUnique(const std::string& prefix);
     const std::string& Path() const { return path_; }
 
     void Write(const void* data, size_t size);

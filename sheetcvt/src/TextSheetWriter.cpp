@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sheetcvt {
@@ -285,9 +286,10 @@ int TextSheetWriter::MergeLateCells() {
     const std::string& path = out_.Path();
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return SHEETCVT_E_WRITE;
-    std::string tempPath = path + ".sheetcvt-merge";
+    struct stat original {};
+    if (::stat(path.c_str(), &original) != 0) original.st_mode = 0644;
     OutputFile merged;
-    if (!merged.Create(tempPath)) {
+    if (!merged.CreateUnique(path + ".merge.")) {
         std::fclose(in);
         return SHEETCVT_E_WRITE;
     }
@@ -331,10 +333,11 @@ int TextSheetWriter::MergeLateCells() {
     }
     std::fclose(in);
     if (!line.empty()) finishRow();
-    if (!merged.Close() || std::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (!merged.Close() || std::rename(merged.Path().c_str(), path.c_str()) != 0) {
         merged.Discard();
         return SHEETCVT_E_WRITE;
     }
+    ::chmod(path.c_str(), original.st_mode & 07777); // the merge file was created private
     return 0;
 }
 
