@@ -1,0 +1,57 @@
+#include "ViewerHelpers.h"
+
+#include <cmath>
+
+int StatusWordToCode(WORD status) {
+    int state = (status >> 8) & 7;
+    if ((status & 0x8000) == 0) {
+        switch (state) {
+        case 0:
+            return SAMPLE_VALUE;
+        case 1:
+            return SAMPLE_PLUS_OVER;
+        case 2:
+            return SAMPLE_MINUS_OVER;
+        default:
+            return SAMPLE_OTHER;
+        }
+    }
+    switch (state) {
+    case 3:
+        return SAMPLE_SKIP;
+    case 4:
+        return SAMPLE_LACK;
+    case 5:
+        return SAMPLE_ILLEGAL;
+    case 6:
+        return SAMPLE_NO_VALUE;
+    case 7:
+        return SAMPLE_INVALID;
+    default:
+        return SAMPLE_OTHER;
+    }
+}
+
+LONGLONG RoundToNearest(double value) {
+    double floor = std::floor(value);
+    double rounded = (value - floor < 0.5) ? floor : std::ceil(value);
+    return static_cast<LONGLONG>(rounded);
+}
+
+void RoundUpTo100ms(LONG* seconds, LONG* milliseconds) {
+    // Work in 64 bits so that a time near the end of the 32-bit range does
+    // not overflow while carrying into the seconds.
+    LONGLONG total = static_cast<LONGLONG>(*seconds) * 1000 + *milliseconds;
+    LONGLONG rest = total % 100;
+    if (rest < 0) rest += 100;
+    if (rest == 0) return;
+    total += 100 - rest;
+    LONGLONG s = total / 1000;
+    LONGLONG ms = total % 1000;
+    if (ms < 0) {
+        ms += 1000;
+        --s;
+    }
+    *seconds = static_cast<LONG>(s);
+    *milliseconds = static_cast<LONG>(ms);
+}

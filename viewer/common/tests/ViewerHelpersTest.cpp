@@ -1,0 +1,48 @@
+#include "ViewerHelpers.h"
+
+#include <gtest/gtest.h>
+
+TEST(StatusWordToCode, NamedStatesAndOthers) {
+    struct Case {
+        WORD word;
+        int code;
+    } cases[] = {
+        {0x0000, 0}, {0x00FF, 0},  {0x0100, 6}, {0x0200, 7}, {0x8300, 8}, {0x8400, 10}, {0x8500, 9},
+        {0x8600, 3}, {0x8700, 11}, {0x0012, 0}, {0x8312, 8}, {0x7000, 0}, // bits 11-14 are ignored
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusWordToCode(c.word), c.code) << std::hex << c.word;
+    // Any other state is non-zero and has no name.
+    for (WORD word : {0x0300, 0x0400, 0x0700, 0x8000, 0x8100, 0x8200}) {
+        int code = StatusWordToCode(word);
+        EXPECT_NE(code, 0) << std::hex << word;
+        EXPECT_TRUE(code < 6 || code > 11) << std::hex << word;
+        EXPECT_NE(code, 3) << std::hex << word;
+    }
+}
+
+TEST(RoundToNearest, HalfUp) {
+    struct Case {
+        double value;
+        LONGLONG rounded;
+    } cases[] = {{2.5, 3},    {2.49, 2}, {-2.5, -2},
+                 {-2.51, -3}, {0.0, 0},  {1e12 + 0.5, 1000000000001LL},
+                 {-0.4, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundToNearest(c.value), c.rounded) << c.value;
+}
+
+TEST(RoundUpTo100ms, NextMultipleOrUnchanged) {
+    struct Case {
+        LONG s, ms, s2, ms2;
+    } cases[] = {{12, 250, 12, 300}, {12, 300, 12, 300}, {12, 901, 13, 0},
+                 {0, 1, 0, 100},     {5, 0, 5, 0},       {12, 999, 13, 0}};
+    for (const auto& c : cases) {
+        struct {
+            LONG seconds, milliseconds;
+        } t{c.s, c.ms};
+        RoundUpTo100ms(t);
+        EXPECT_EQ(t.seconds, c.s2) << c.s << "." << c.ms;
+        EXPECT_EQ(t.milliseconds, c.ms2) << c.s << "." << c.ms;
+    }
+}
