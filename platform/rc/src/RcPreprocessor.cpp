@@ -12,6 +12,9 @@ namespace {
 constexpr int kMaxIncludeDepth = 32;
 constexpr int kMaxExpansionDepth = 64;
 constexpr size_t kMaxTokens = 1'000'000;
+// What one line may grow to by macro expansion; resource scripts need a
+// handful of tokens per line, so more is a runaway definition.
+constexpr size_t kMaxLineTokens = 10'000;
 constexpr size_t kMaxFileOpens = 1000;
 
 // Headers a script includes for the platform's constants; we know those
@@ -316,14 +319,26 @@ std::vector<Token> Tokenize(const std::string& text, int file, int line,
 }
 
 Preprocessor::Preprocessor(FileLoader loader, std::vector<std::string> includeDirs)
-    : m_loader(std::move(loader)), m_includeDirs(std::move(includeDirs)) {
-    for (const auto& [name, value] : BuiltinSymbols()) {
-        Token token;
-        token.kind = TokenKind::Number;
-        token.value = value;
-        token.text = std::to_string(value);
-        m_macros[name].body.push_back(token);
-    }
+    : m_loader(std::move(loader)), m_includeDirs(std::move(includeDirs)) {}
+
+const Preprocessor::Macro* Preprocessor::FindMacro(const std::string& name) const {
+    // The built-in symbols, shared by every run, as macros of one number.
+    static const std::unordered_map<std::string, Macro> builtins = [] {
+        std::unordered_map<std::string, Macro> map;
+        for (const auto& [symbol, value] : BuiltinSymbols()) {
+            Token token;
+            token.kind = TokenKind::Number;
+            token.value = value;
+            token.text = std::to_string(value);
+            map[symbol].body.push_back(token);
+        }
+        return map;
+    }();
+    auto it = m_macros.find(name);
+    if (it != m_macros.end()) return &it->second;
+    if (m_undefined.count(name)) return nullptr;
+    auto builtin = builtins.find(name);
+    return builtin == builtins.end() ? nullptr : &builtin->second;
 }
 
 void Preprocessor::Fail(int file, int line, const std::string& message) const {
@@ -390,6 +405,7 @@ void Preprocessor::ProcessFile(const std::string& path, const std::string& rawTe
             Directive(Trim(trimmed.substr(1)), file, line.number, headerOnly, depth);
         } else if (active && !headerOnly && !trimmed.empty()) {
             std::vector<Token> tokens = Tokenize(line.text, file, line.number, path);
+            m_lineLimit = m_out.size() + kMaxLineTokens;
             Expand(tokens, m_out, file, line.number, 0);
         }
     }
@@ -415,7 +431,7 @@ void Preprocessor::Directive(const std::string& text, int file, int line, bool h
                 std::vector<Token> tokens = Tokenize(rest, file, line, m_files[file]);
                 if (tokens.size() != 1 || tokens[0].kind != TokenKind::Identifier)
                     Fail(file, line, "#" + name + " needs one macro name");
-                value = m_macros.count(tokens[0].text) == (name == "ifdef" ? 1u : 0u);
+                value = (FindMacro(tokens[0].text) != nullptr) == (name == "ifdef");
             }
         }
         m_conditions.push_back({active, value, active && value, false});
@@ -450,6 +466,7 @@ void Preprocessor::Directive(const std::string& text, int file, int line, bool h
         if (tokens.empty() || tokens[0].kind != TokenKind::Identifier)
             Fail(file, line, "#undef needs a macro name");
         m_macros.erase(tokens[0].text);
+        m_undefined.insert(tokens[0].text);
     } else if (name == "pragma") {
         if (Trim(rest) == "once") m_onceFiles.insert(m_files[file]);
         // code_page and other pragmas: the script is UTF-8 whatever it says.
@@ -520,6 +537,7 @@ void Preprocessor::DefineLine(const std::string& rest, int file, int line) {
         }
     }
     m_macros[name] = std::move(macro);
+    m_undefined.erase(name);
 }
 
 bool Preprocessor::EvaluateCondition(const std::string& expr, int file, int line) {
@@ -535,7 +553,7 @@ bool Preprocessor::EvaluateCondition(const std::string& expr, int file, int line
                 Fail(file, line, "defined needs a macro name");
             Token value = raw[i];
             value.kind = TokenKind::Number;
-            value.value = m_macros.count(raw[k].text) ? 1 : 0;
+            value.value = FindMacro(raw[k].text) ? 1 : 0;
             if (paren) {
                 ++k;
                 if (k >= raw.size() || raw[k].kind != TokenKind::Punct || raw[k].text != ")")
@@ -548,6 +566,7 @@ bool Preprocessor::EvaluateCondition(const std::string& expr, int file, int line
         resolved.push_back(raw[i]);
     }
     std::vector<Token> tokens;
+    m_lineLimit = kMaxLineTokens;
     Expand(resolved, tokens, file, line, 0);
     if (tokens.empty()) Fail(file, line, "#if needs an expression");
     Token end;
@@ -569,19 +588,19 @@ void Preprocessor::Expand(const std::vector<Token>& in, std::vector<Token>& out,
                           int depth) {
     if (depth > kMaxExpansionDepth) Fail(file, line, "macro expansion nested too deeply");
     for (const Token& token : in) {
-        if (out.size() > kMaxTokens) Fail(file, line, "macro expansion too large");
+        if (out.size() > kMaxTokens || out.size() > m_lineLimit)
+            Fail(file, line, "macro expansion too large");
         if (token.kind == TokenKind::Identifier && !m_active.count(token.text)) {
-            auto it = m_macros.find(token.text);
-            if (it != m_macros.end()) {
-                const Macro& macro = it->second;
+            if (const Macro* found = FindMacro(token.text)) {
+                const Macro& macro = *found;
                 if (macro.functionLike)
                     Fail(file, line, "function-like macro '" + token.text + "' is not supported");
                 if (!macro.lexError.empty())
                     Fail(file, line,
                          "macro '" + token.text + "' cannot be used: " + macro.lexError);
-                std::vector<Token> body = macro.body; // the map may change while expanding
+                // No directive runs while a line expands, so the body stays put.
                 m_active.insert(token.text);
-                Expand(body, out, file, line, depth + 1);
+                Expand(macro.body, out, file, line, depth + 1);
                 m_active.erase(token.text);
                 continue;
             }

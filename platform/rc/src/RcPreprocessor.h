@@ -55,12 +55,16 @@ private:
 
     FileLoader m_loader;
     std::vector<std::string> m_includeDirs;
+    const Macro* FindMacro(const std::string& name) const;
+
     std::unordered_map<std::string, Macro> m_macros;
-    std::set<std::string> m_active; // macros being expanded
+    std::set<std::string> m_undefined; // built-in symbols the script #undef'd
+    std::set<std::string> m_active;    // macros being expanded
     std::set<std::string> m_onceFiles;
     std::vector<std::string> m_files;
     std::vector<std::string> m_includeStack; // files being read, outermost first
     std::vector<Token> m_out;
+    size_t m_lineLimit = 0; // size of the output that the current line may reach
 
     struct Condition {
         bool parentActive;

@@ -74,6 +74,15 @@ TEST(RcParser, ConditionsChooseTheActiveBranch) {
     }
 }
 
+TEST(RcParser, ScriptDefinitionsReplaceBuiltInSymbols) {
+    kqrc::Script parsed =
+        ParseOne("#define IDOK 5\n#undef IDCANCEL\nSTRINGTABLE BEGIN IDOK \"a\" END\n"
+                 "#ifndef IDCANCEL\nSTRINGTABLE BEGIN WS_TABSTOP >> 8 \"b\" END\n#endif\n");
+    ASSERT_EQ(parsed.strings.size(), 2u);
+    EXPECT_EQ(parsed.strings[0].id, 5u);
+    EXPECT_EQ(parsed.strings[1].id, 256u);
+}
+
 TEST(RcParser, HeadersContributeOnlyTheirDirectives) {
     kqrc::Script parsed = Parse({
         {"/src/a.rc",
@@ -181,7 +190,8 @@ TEST_F(KqrcTool, BadScriptsFailWithFileAndLine) {
          "s.rc:4:", "expected ','"},
         {"#error stop here\n", "s.rc:1:", "#error stop here"},
         {"\n#include \"s.rc\"\n", "s.rc:2:", "includes itself"},
-        {"1 ICON \"x.bmp\"\n2 ICON \"x.bmp\"\n1 ICON \"x.bmp\"\n", "s.rc:3:", "duplicate icon resource 1"},
+        {"1 ICON \"x.bmp\"\n2 ICON \"x.bmp\"\n1 ICON \"x.bmp\"\n",
+         "s.rc:3:", "duplicate icon resource 1"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(m_dir / "out.cpp");
