@@ -117,7 +117,9 @@ public:
     virtual BOOL Polyline(const POINT* points, int count);
     virtual BOOL Polygon(const POINT* points, int count);
     virtual BOOL Rectangle(int left, int top, int right, int bottom);
-    BOOL Rectangle(LPCRECT rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }
+    BOOL Rectangle(LPCRECT rect) {
+        return Rectangle(rect->left, rect->top, rect->right, rect->bottom);
+    }
     virtual BOOL RoundRect(int left, int top, int right, int bottom, int width, int height);
     virtual BOOL Ellipse(int left, int top, int right, int bottom);
     BOOL Ellipse(LPCRECT rect) { return Ellipse(rect->left, rect->top, rect->right, rect->bottom); }

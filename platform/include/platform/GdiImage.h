@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QFont;
 class QImage;
 
 namespace kq {
@@ -14,6 +15,11 @@ namespace kq {
 QImage* BitmapImage(HBITMAP bitmap);
 // A new bitmap holding a copy of the image (converted to Format_RGB32).
 HBITMAP CreateBitmapFromImage(const QImage& image);
+
+// The Qt font a font handle draws with (the face mapped to an installed
+// family, the pixel size fitted to the cell height); Qt's default font for
+// a handle that is not a live font. For controls that show text in a font.
+QFont QFontOf(HFONT font);
 
 // Bitmap resources by id: CBitmap::LoadBitmap looks in the registry first,
 // then asks the provider (the resource runtime installs one).

@@ -58,8 +58,8 @@ public:
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop) override;
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc,
                 DWORD rop) override;
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc,
-                    int srcWidth, int srcHeight, DWORD rop) override;
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
+                    int srcHeight, DWORD rop) override;
     BOOL TextOut(int x, int y, LPCSTR text, int count) override;
     BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count,
                     const int* dx) override;
@@ -67,17 +67,17 @@ public:
     CSize GetTextExtent(LPCSTR text, int count) const override;
     BOOL GetTextMetrics(LPTEXTMETRIC metrics) const override;
 
-    using CDC::DrawText;
-    using CDC::GetTextExtent;
-    using CDC::TextOut;
-    using CDC::ExtTextOut;
-    using CDC::Rectangle;
-    using CDC::Ellipse;
-    using CDC::LineTo;
-    using CDC::SetPixel;
-    using CDC::DrawIcon;
-    using CDC::FillSolidRect;
     using CDC::Draw3dRect;
+    using CDC::DrawIcon;
+    using CDC::DrawText;
+    using CDC::Ellipse;
+    using CDC::ExtTextOut;
+    using CDC::FillSolidRect;
+    using CDC::GetTextExtent;
+    using CDC::LineTo;
+    using CDC::Rectangle;
+    using CDC::SetPixel;
+    using CDC::TextOut;
 
 private:
     DrawCall& Record(const char* op, std::vector<int> args);
