@@ -8,10 +8,13 @@
 #include "platform/Paths.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -76,7 +79,7 @@ std::shared_ptr<FileObject> FileFromHandle(HANDLE handle) {
 
 // Takes this open's locks and checks them against the other opens.
 // Returns false (locks released) on a sharing conflict.
-bool AcquireShare(int fd, DWORD access, DWORD share) {
+bool TryAcquireShare(int fd, DWORD access, DWORD share) {
     const bool reads = access & GENERIC_READ, writes = access & GENERIC_WRITE;
     const bool deniesRead = !(share & FILE_SHARE_READ);
     const bool deniesWrite = !(share & FILE_SHARE_WRITE);
@@ -95,6 +98,18 @@ bool AcquireShare(int fd, DWORD access, DWORD share) {
     for (auto [wanted, byte] : mine)
         if (wanted) Unlock(fd, byte);
     return false;
+}
+
+// Two conflicting opens at the same moment can each see the other and both
+// step back; a short pause of random length and a new attempt lets one of
+// them through, as it would have been had they come one after the other.
+bool AcquireShare(int fd, DWORD access, DWORD share) {
+    static thread_local std::minstd_rand jitter(std::random_device{}());
+    for (int attempt = 0;; ++attempt) {
+        if (TryAcquireShare(fd, access, share)) return true;
+        if (attempt == 2) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + jitter() % 2000));
+    }
 }
 
 int OpenFlags(DWORD access) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,44 @@ TEST_F(Files, WriterExcludesOtherWritersButAllowsSharedReaders) {
               INVALID_HANDLE_VALUE);
     CloseHandle(r);
     CloseHandle(w);
+}
+
+TEST_F(Files, ExclusiveOpensNeverOverlapAcrossProcesses) {
+    Put("counter.dat", std::string(4, '\0'));
+    // Each process adds to the counter only while it holds the file alone;
+    // an overlap would lose increments.
+    std::vector<pid_t> children;
+    for (int c = 0; c < 4; ++c) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (int done = 0, tries = 0; done < 25; ++tries) {
+                if (tries > 100000) _exit(1);
+                HANDLE h = Open("counter.dat", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+                if (h == INVALID_HANDLE_VALUE) {
+                    if (GetLastError() != ERROR_SHARING_VIOLATION) _exit(2);
+                    continue;
+                }
+                DWORD value = 0, n = 0;
+                ReadFile(h, &value, 4, &n, nullptr);
+                ++value;
+                SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+                WriteFile(h, &value, 4, &n, nullptr);
+                CloseHandle(h);
+                ++done;
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string bytes = Get("counter.dat");
+    DWORD value = 0;
+    std::memcpy(&value, bytes.data(), 4);
+    EXPECT_EQ(value, 100u);
 }
 
 TEST_F(Files, MoveFileNeverReplaces) {
