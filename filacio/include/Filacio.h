@@ -422,10 +422,11 @@ private:
     int checkFifos();
     int seekTo(long long offset);
     int readExact(void* buffer, long long bytes);
+    // Record walks hand whole records to `take` a batch at a time.
+    using TakeRecords = void (*)(void* context, const BYTE* records, LONG count, LONG bytesPerScan);
     int readRecords(long long offset, LONG count, LONG bytesPerScan, void* context,
-                    void (*take)(void* context, const BYTE* record));
-    int readRingRecords(const Fifo& fifo, int start, int count, void* context,
-                        void (*take)(void* context, const BYTE* record));
+                    TakeRecords take);
+    int readRingRecords(const Fifo& fifo, int start, int count, void* context, TakeRecords take);
     long long channelColumnOffset(int unit, int fifo, int scanPosition) const;
     int writeBytes(const void* data, long long bytes, DWORD* error);
     int writeConverted(const void* data, long long count, int elementSize,

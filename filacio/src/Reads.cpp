@@ -38,22 +38,45 @@ struct ScanTake {
     bool swap;
 };
 
-void TakeScan(void* context, const BYTE* record) {
+// Copies one field of every record of a batch into a packed array.
+template <int Size>
+void Gather(BYTE* out, const BYTE* records, LONG count, LONG stride, int offset) {
+    const BYTE* p = records + offset;
+    for (LONG i = 0; i < count; ++i, p += stride, out += Size)
+        std::memcpy(out, p, Size);
+}
+
+void TakeScan(void* context, const BYTE* records, LONG count, LONG stride) {
     ScanTake& t = *static_cast<ScanTake*>(context);
-    const BYTE* p = record;
+    int offset = 0;
     if (t.flags & kPCTimes) {
-        if (t.pcTimes) *t.pcTimes++ = Load<LONGLONG>(p, t.swap);
-        p += 8;
+        if (t.pcTimes) {
+            BYTE* out = reinterpret_cast<BYTE*>(t.pcTimes);
+            Gather<8>(out, records, count, stride, 0);
+            if (t.swap)
+                for (LONG i = 0; i < count; ++i)
+                    Swap8(out + 8 * i);
+            t.pcTimes += count;
+        }
+        offset = 8;
     }
     if ((t.flags & kKQTimes) && t.kqTimes) {
-        t.kqTimes->seconds = Load<LONG>(p, t.swap);
-        t.kqTimes->milliseconds = Load<LONG>(p + 4, t.swap);
-        ++t.kqTimes;
+        BYTE* out = reinterpret_cast<BYTE*>(t.kqTimes);
+        Gather<8>(out, records, count, stride, offset);
+        if (t.swap)
+            for (LONG i = 0; i < count; ++i)
+                SwapTime(out + 8 * i);
+        t.kqTimes += count;
     }
     if (t.samples) {
-        std::memcpy(t.samples, record + t.sampleOffset, t.sampleSize);
-        if (t.swap) SwapSample(t.samples, t.sampleSize);
-        t.samples += t.sampleSize;
+        if (t.sampleSize == 4)
+            Gather<4>(t.samples, records, count, stride, t.sampleOffset);
+        else
+            Gather<6>(t.samples, records, count, stride, t.sampleOffset);
+        if (t.swap)
+            for (LONG i = 0; i < count; ++i)
+                SwapSample(t.samples + i * t.sampleSize, t.sampleSize);
+        t.samples += static_cast<std::size_t>(count) * t.sampleSize;
     }
 }
 
@@ -65,19 +88,31 @@ struct ChannelsTake {
     bool swap;
 };
 
-void TakeChannels(void* context, const BYTE* record) {
+void TakeChannels(void* context, const BYTE* records, LONG count, LONG stride) {
     ChannelsTake& t = *static_cast<ChannelsTake*>(context);
-    const BYTE* p = record + t.firstOffset;
-    for (LONG k = 0; k < t.channels; ++k) {
-        KQDllChReadBuffer& b = t.buffers[k];
-        const int size = (b.sampleSize == 4) ? 4 : 6;
-        if (b.next) {
-            BYTE* out = static_cast<BYTE*>(b.next);
-            std::memcpy(out, p, size);
-            if (t.swap) SwapSample(out, size);
-            b.next = out + size;
+    // The records go in slices small enough to stay in the first-level cache
+    // while every channel is taken from them.
+    constexpr LONG kSlice = 64;
+    for (LONG i0 = 0; i0 < count; i0 += kSlice) {
+        const LONG n = std::min(kSlice, count - i0);
+        const BYTE* slice = records + static_cast<std::size_t>(i0) * stride;
+        int offset = t.firstOffset;
+        for (LONG k = 0; k < t.channels; ++k) {
+            KQDllChReadBuffer& b = t.buffers[k];
+            const int size = (b.sampleSize == 4) ? 4 : 6;
+            if (b.next) {
+                BYTE* out = static_cast<BYTE*>(b.next);
+                if (size == 4)
+                    Gather<4>(out, slice, n, stride, offset);
+                else
+                    Gather<6>(out, slice, n, stride, offset);
+                if (t.swap)
+                    for (LONG i = 0; i < n; ++i)
+                        SwapSample(out + i * size, size);
+                b.next = out + static_cast<std::size_t>(n) * size;
+            }
+            offset += size;
         }
-        p += size;
     }
 }
 
@@ -165,7 +200,7 @@ long long CFilacio::channelColumnOffset(int unit, int fifo, int scanPosition) co
 // Reads count records of bytesPerScan bytes from offset and hands each to take.
 // On a failed read the records that arrived whole have been handed on.
 int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, void* context,
-                          void (*take)(void*, const BYTE*)) {
+                          TakeRecords take) {
     if (count <= 0) return 0;
     if (bytesPerScan <= 0 || bytesPerScan > kMaxScanBytes) return FILE_ACCESS_RANGE;
     if (int rc = seekTo(offset)) return rc;
@@ -176,8 +211,7 @@ int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, void*
         DWORD got = 0;
         const int rc = ReadFile(chunk, static_cast<DWORD>(n) * bytesPerScan, &got);
         const LONG whole = static_cast<LONG>(got / static_cast<DWORD>(bytesPerScan));
-        for (LONG i = 0; i < whole; ++i)
-            take(context, chunk + i * bytesPerScan);
+        if (whole > 0) take(context, chunk, whole, bytesPerScan);
         if (rc) return rc;
         count -= n;
     }
@@ -187,7 +221,7 @@ int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, void*
 // Reads count records of a ring in time order from time-order index start:
 // from the oldest position towards the end of the storage, then from 0.
 int CFilacio::readRingRecords(const Fifo& f, int start, int count, void* context,
-                              void (*take)(void*, const BYTE*)) {
+                              TakeRecords take) {
     const LONG b = f.header.bytesPerScan;
     long long pos = static_cast<long long>(f.header.oldest) + start;
     if (pos >= f.capacity) pos -= f.capacity;
