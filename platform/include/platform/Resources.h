@@ -151,6 +151,11 @@ struct BinaryResource {
     size_t size;
 };
 
+// The build a set of resources belongs to. A test program may link the
+// English and the Japanese set of one program: lookups prefer the set of the
+// current build flavour, then sets for any flavour, then the other set.
+enum class ResourceFlavour { Any, English, Japanese };
+
 // Everything one compiled script holds (written by kqrc).
 struct ResourceSet {
     const StringResource* strings; // sorted by id
@@ -165,10 +170,12 @@ struct ResourceSet {
     size_t toolbarCount;
     const BinaryResource* binaries;
     size_t binaryCount;
+    ResourceFlavour flavour;
 };
 
-// Called by the generated tables while the program starts. Sets are
-// searched in the order they registered; the first match wins.
+// Called by the generated tables while the program starts. Sets of equal
+// preference are searched in the order they registered; the first match
+// wins.
 void RegisterResources(const ResourceSet& set);
 // Drops a set again (a test that registers its own tables).
 void UnregisterResources(const ResourceSet& set);

@@ -21,7 +21,9 @@ Script ParseScript(const std::string& path, const FileLoader& loader,
 
 // The C++ source that holds the script's resources as constant tables and
 // registers them with the runtime when the program starts.
-std::string EmitSource(const Script& script, const std::string& scriptName);
+// flavour is "E", "J" or empty (the set serves either build).
+std::string EmitSource(const Script& script, const std::string& scriptName,
+                       const std::string& flavour = "");
 
 // A make-style dependency file for the generated output.
 std::string EmitDepfile(const Script& script, const std::string& output);

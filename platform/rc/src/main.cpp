@@ -1,6 +1,7 @@
 // kqrc: compiles a resource script into a C++ source file of constant
 // tables that the program links.
-//   kqrc [-I dir]... [-D name[=value]]... -o output.cpp [-d output.d] script.rc
+//   kqrc [-I dir]... [-D name[=value]]... [-f E|J] -o output.cpp [-d output.d] script.rc
+// -f marks the resources as the English or the Japanese set.
 #include "RcCompiler.h"
 
 #include <cstdio>
@@ -43,15 +44,15 @@ bool WriteFile(const std::string& path, const std::string& content) {
 }
 
 int Usage() {
-    std::cerr << "usage: kqrc [-I dir]... [-D name[=value]]... -o output.cpp [-d output.d] "
-                 "script.rc\n";
+    std::cerr << "usage: kqrc [-I dir]... [-D name[=value]]... [-f E|J] -o output.cpp "
+                 "[-d output.d] script.rc\n";
     return 2;
 }
 } // namespace
 
 int main(int argc, char** argv) {
     kqrc::CompileOptions options;
-    std::string output, depfile, script;
+    std::string output, depfile, script, flavour;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](size_t prefix) -> std::string {
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
             output = value(2);
         else if (arg == "-d")
             depfile = value(2);
+        else if (arg == "-f")
+            flavour = value(2);
         else if (!arg.empty() && arg[0] == '-')
             return Usage();
         else if (script.empty())
@@ -76,11 +79,12 @@ int main(int argc, char** argv) {
             return Usage();
     }
     if (script.empty() || output.empty()) return Usage();
+    if (!flavour.empty() && flavour != "E" && flavour != "J") return Usage();
     std::string scriptPath = std::filesystem::absolute(script).lexically_normal().string();
     try {
         kqrc::Script parsed = kqrc::ParseScript(scriptPath, ReadFile, options);
         std::string name = std::filesystem::path(scriptPath).filename().string();
-        if (!WriteFile(output, kqrc::EmitSource(parsed, name))) {
+        if (!WriteFile(output, kqrc::EmitSource(parsed, name, flavour))) {
             std::cerr << "kqrc: cannot write " << output << "\n";
             return 1;
         }

@@ -40,7 +40,7 @@ TEST(ResourceStrings, TextsComeInTheProgramsCodePage) {
          "\x83\x60\x83\x83\x83\x93\x83\x6c\x83\x8b\x91\x49\x91\xf0"},
         {kq::BuildFlavour::English, IDS_JAPANESE, "???????"},
         {kq::BuildFlavour::English, IDS_EURO, "Price: 5\x80"},
-        {kq::BuildFlavour::Japanese, IDS_EURO, "Price: 5?"},
+        {kq::BuildFlavour::Japanese, IDS_EURO, "\x89\xbf\x8a\x69: 5\x89\x7e"}, // the Japanese set
         {kq::BuildFlavour::English, IDS_ESCAPES, "Line1\nCol\tA \"quoted\" \\ end"},
         {kq::BuildFlavour::English, 57345, "Ready"},
     };
@@ -53,6 +53,20 @@ TEST(ResourceStrings, TextsComeInTheProgramsCodePage) {
                   static_cast<int>(c.expected.size()));
         EXPECT_EQ(std::string(buffer), c.expected);
     }
+}
+
+TEST(ResourceStrings, SetOfTheCurrentFlavourComesFirst) {
+    {
+        FlavourScope scope(kq::BuildFlavour::Japanese);
+        const kq::MenuTemplate* menu = kq::FindMenu(IDR_MAIN);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(kq::ResourceText(menu->items[0].text), "\x83\x74\x83\x40\x83\x43\x83\x8b(&F)");
+        // Ids the Japanese set lacks come from the set for either build.
+        EXPECT_NE(kq::FindDialog(IDD_SETTINGS), nullptr);
+        EXPECT_EQ(kq::LoadStringText(IDS_GREETING), "Hello, world");
+    }
+    EXPECT_STREQ(kq::FindMenu(IDR_MAIN)->items[0].text, "&File");
+    EXPECT_EQ(kq::ResourceText(kq::FindStringUtf8(IDS_EURO), 932), "Price: 5?");
 }
 
 TEST(ResourceStrings, MissingOrEmptyIdGivesAnEmptyStringAndZero) {

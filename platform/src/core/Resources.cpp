@@ -20,6 +20,25 @@ std::vector<const ResourceSet*>& Sets() {
     return sets;
 }
 
+// Calls find on the registered sets, those of the current build flavour
+// first, then those for any flavour, then the rest, and returns its first
+// non-null answer.
+template <typename Find>
+auto FirstMatch(Find find) -> decltype(find(static_cast<const ResourceSet*>(nullptr))) {
+    ResourceFlavour current =
+        IsJapaneseBuild() ? ResourceFlavour::Japanese : ResourceFlavour::English;
+    auto rank = [current](ResourceFlavour flavour) {
+        return flavour == current ? 0 : flavour == ResourceFlavour::Any ? 1 : 2;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const ResourceSet* set : Sets()) {
+            if (rank(set->flavour) != pass) continue;
+            if (auto found = find(set)) return found;
+        }
+    }
+    return nullptr;
+}
+
 bool SameText(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         if (std::toupper(static_cast<unsigned char>(*a)) !=
@@ -59,13 +78,13 @@ bool Matches(const ResourceName& name, const Key& key) {
 
 template <typename T, typename Table, typename Count>
 const T* FindIn(Table table, Count count, const Key& key) {
-    for (const ResourceSet* set : Sets()) {
+    return FirstMatch([&](const ResourceSet* set) -> const T* {
         const T* items = set->*table;
         for (size_t i = 0; i < set->*count; ++i) {
             if (Matches(items[i].name, key)) return &items[i];
         }
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 } // namespace
@@ -80,14 +99,13 @@ void UnregisterResources(const ResourceSet& set) {
 }
 
 const char* FindStringUtf8(UINT id) {
-    for (const ResourceSet* set : Sets()) {
+    return FirstMatch([id](const ResourceSet* set) -> const char* {
         const StringResource* end = set->strings + set->stringCount;
         const StringResource* it =
             std::lower_bound(set->strings, end, id,
                              [](const StringResource& s, UINT value) { return s.id < value; });
-        if (it != end && it->id == id) return it->text;
-    }
-    return nullptr;
+        return it != end && it->id == id ? it->text : nullptr;
+    });
 }
 
 std::string LoadStringText(UINT id) {
@@ -140,13 +158,13 @@ const BinaryResource* FindBinaryResource(LPCSTR type, LPCSTR name) {
     if (!typeKey.text && typeKey.id == 14) typeKey.id = 3;
     if (!typeKey.text && typeKey.id == 12) typeKey.id = 1;
     Key nameKey = MakeKey(name);
-    for (const ResourceSet* set : Sets()) {
+    return FirstMatch([&](const ResourceSet* set) -> const BinaryResource* {
         for (size_t i = 0; i < set->binaryCount; ++i) {
             const BinaryResource& binary = set->binaries[i];
             if (Matches(binary.type, typeKey) && Matches(binary.name, nameKey)) return &binary;
         }
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 } // namespace kq
