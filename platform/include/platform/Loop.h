@@ -1,0 +1,28 @@
+// The message loop of a GUI thread: pumping, running until PostQuitMessage,
+// and the start-up of the GUI layer. Timers can be switched to manual ticks
+// so that tests decide when they fire.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+namespace kq {
+// Makes sure the process has its Qt application object and that the window
+// layer's input routing and message-box backend are installed. Called by
+// every window creation; a program calls it before its first window.
+void StartGui();
+
+// Handles everything that is waiting: Qt events, posted messages and
+// pending paints. Returns without waiting.
+void PumpMessages();
+// Runs the thread's message loop until PostQuitMessage and answers the exit
+// code given to it. A quit posted before the loop starts ends it at once.
+int RunMessageLoop();
+
+// Manual timers: while on, SetTimer starts no real timer and a timer fires
+// only through FireTimer. Timers already running are not changed.
+void SetManualTimers(bool manual);
+// Delivers WM_TIMER for the window's timer now; false when that timer is
+// not set (never set, or killed).
+bool FireTimer(HWND hwnd, UINT_PTR id);
+bool IsTimerSet(HWND hwnd, UINT_PTR id);
+} // namespace kq

@@ -1,0 +1,350 @@
+// The window table, sending and posting, timers, pending paints and the
+// message loop. All windows live on the GUI thread (the thread of the Qt
+// application); other threads only look tokens up and post.
+#include "WindowInternal.h"
+
+#include "platform/Loop.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+namespace kq {
+namespace {
+
+// ---- window table ----------------------------------------------------------
+
+struct Table {
+    std::mutex mutex;
+    std::unordered_map<HWND, CWnd*> windows;
+    std::map<HWND, CWnd*> ordered; // creation order (tokens only grow)
+    HWND next = 0x100;
+    std::unordered_map<const QObject*, HWND> widgets; // GUI thread only
+};
+
+Table& TheTable() {
+    static Table* table = new Table;
+    return *table;
+}
+
+// ---- posted queue and paints --------------------------------------------------
+
+const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class Pump : public QObject {
+public:
+    bool event(QEvent* e) override;
+};
+
+struct Queue {
+    std::mutex mutex;
+    std::deque<MSG> posted;
+    bool scheduled = false;
+    Pump* pump = nullptr; // lives on the GUI thread
+    std::set<HWND> needPaint;
+    std::vector<QEventLoop*> loops;
+    bool quitPending = false;
+    int quitCode = 0;
+};
+
+Queue& TheQueue() {
+    static Queue* queue = new Queue;
+    return *queue;
+}
+
+void Schedule(Queue& q) {
+    // Called with q.mutex held.
+    if (q.scheduled || !q.pump) return;
+    q.scheduled = true;
+    QCoreApplication::postEvent(q.pump, new QEvent(kDrainEvent));
+}
+
+void RunPaints() {
+    Queue& q = TheQueue();
+    while (!q.needPaint.empty()) {
+        HWND h = *q.needPaint.begin();
+        q.needPaint.erase(q.needPaint.begin());
+        if (CWnd* w = LookupWindow(h)) PaintNow(w);
+    }
+}
+
+bool Pump::event(QEvent* e) {
+    if (e->type() != kDrainEvent) return QObject::event(e);
+    {
+        Queue& q = TheQueue();
+        std::lock_guard lock(q.mutex);
+        q.scheduled = false;
+    }
+    DrainPosted();
+    RunPaints();
+    return true;
+}
+
+// ---- timers ------------------------------------------------------------------------
+
+struct TimerKey {
+    HWND hwnd;
+    UINT_PTR id;
+    bool operator<(const TimerKey& o) const { return hwnd != o.hwnd ? hwnd < o.hwnd : id < o.id; }
+};
+std::map<TimerKey, QTimer*> g_timers;
+bool g_manualTimers = false;
+
+void DeliverTimer(HWND hwnd, UINT_PTR id) {
+    MSG m{hwnd, WM_TIMER, id, 0, 0, {0, 0}};
+    DispatchMessage(&m);
+}
+
+bool OnGuiThread() {
+    return QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+HWND RegisterWindow(CWnd* wnd) {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mutex);
+    HWND h = t.next++;
+    t.windows[h] = wnd;
+    t.ordered[h] = wnd;
+    return h;
+}
+
+void UnregisterWindow(HWND hwnd) {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mutex);
+    t.windows.erase(hwnd);
+    t.ordered.erase(hwnd);
+}
+
+CWnd* LookupWindow(HWND hwnd) {
+    if (!hwnd) return nullptr;
+    Table& t = TheTable();
+    std::lock_guard lock(t.mutex);
+    auto it = t.windows.find(hwnd);
+    return it == t.windows.end() ? nullptr : it->second;
+}
+
+HWND HandleOf(const CWnd* wnd) {
+    return wnd ? wnd->m_hWnd : 0;
+}
+
+std::vector<HWND> RelatedWindows(HWND hwnd, bool children) {
+    std::vector<std::pair<HWND, CWnd*>> all;
+    {
+        Table& t = TheTable();
+        std::lock_guard lock(t.mutex);
+        all.assign(t.ordered.begin(), t.ordered.end());
+    }
+    std::vector<HWND> out;
+    for (auto& [h, w] : all) {
+        WindowState* st = WindowState::Of(w);
+        if ((children ? st->parent : st->owner) == hwnd) out.push_back(h);
+    }
+    return out;
+}
+
+void MapWidget(const QObject* widget, HWND hwnd) {
+    TheTable().widgets[widget] = hwnd;
+}
+void UnmapWidget(const QObject* widget) {
+    TheTable().widgets.erase(widget);
+}
+
+CWnd* WindowOfObject(const QObject* object) {
+    auto& widgets = TheTable().widgets;
+    for (const QObject* o = object; o; o = o->parent()) {
+        auto it = widgets.find(o);
+        if (it != widgets.end()) return LookupWindow(it->second);
+    }
+    return nullptr;
+}
+
+CWnd* WindowOfWidget(const QWidget* widget) {
+    return WindowOfObject(widget);
+}
+
+void DrainPosted() {
+    Queue& q = TheQueue();
+    size_t count;
+    {
+        std::lock_guard lock(q.mutex);
+        count = q.posted.size();
+    }
+    // Only what was queued when the drain began: a handler that posts again
+    // gets its message in the next round, after input that came meanwhile.
+    for (size_t i = 0; i < count; ++i) {
+        MSG m;
+        {
+            std::lock_guard lock(q.mutex);
+            if (q.posted.empty()) break;
+            m = q.posted.front();
+            q.posted.pop_front();
+        }
+        if (m.message == WM_QUIT) {
+            q.quitPending = true;
+            q.quitCode = static_cast<int>(m.wParam);
+            if (!q.loops.empty()) q.loops.back()->exit(q.quitCode);
+            continue;
+        }
+        if (LookupWindow(m.hwnd)) DispatchMessage(&m);
+    }
+    std::lock_guard lock(q.mutex);
+    if (!q.posted.empty()) Schedule(q);
+}
+
+void SchedulePaint(HWND hwnd) {
+    Queue& q = TheQueue();
+    q.needPaint.insert(hwnd);
+    std::lock_guard lock(q.mutex);
+    Schedule(q);
+}
+
+void PaintNow(CWnd* wnd) {
+    WindowState* st = WindowState::Of(wnd);
+    if (!st || st->updateRegion.isEmpty()) return;
+    TheQueue().needPaint.erase(wnd->m_hWnd);
+    HWND h = wnd->m_hWnd;
+    wnd->SendMessage(WM_PAINT);
+    // A handler that does not validate is not asked again and again.
+    if (LookupWindow(h) == wnd && !st->updateRegion.isEmpty()) {
+        if (st->widget) st->widget->update(st->updateRegion);
+        st->updateRegion = QRegion();
+        st->erasePending = false;
+    }
+}
+
+void KillWindowTimers(HWND hwnd) {
+    for (auto it = g_timers.begin(); it != g_timers.end();) {
+        if (it->first.hwnd == hwnd) {
+            it->second->stop();
+            it->second->deleteLater();
+            it = g_timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    TheQueue().needPaint.erase(hwnd);
+}
+
+} // namespace kq
+
+namespace kq {
+void StartPump() {
+    Queue& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    if (q.pump) return;
+    q.pump = new Pump;
+    if (!q.posted.empty()) Schedule(q);
+}
+
+void SetManualTimers(bool manual) {
+    g_manualTimers = manual;
+}
+
+bool FireTimer(HWND hwnd, UINT_PTR id) {
+    if (!g_timers.count({hwnd, id})) return false;
+    DeliverTimer(hwnd, id);
+    return true;
+}
+
+bool IsTimerSet(HWND hwnd, UINT_PTR id) {
+    return g_timers.count({hwnd, id}) != 0;
+}
+
+void PumpMessages() {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    DrainPosted();
+    RunPaints();
+}
+
+int RunMessageLoop() {
+    StartGui();
+    Queue& q = TheQueue();
+    if (!q.quitPending) {
+        QEventLoop loop;
+        q.loops.push_back(&loop);
+        loop.exec();
+        q.loops.pop_back();
+    }
+    q.quitPending = false;
+    return q.quitCode;
+}
+
+} // namespace kq
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    CWnd* wnd = kq::LookupWindow(hwnd);
+    if (!wnd) return 0;
+    if (kq::OnGuiThread() || !QCoreApplication::instance())
+        return wnd->WindowProc(msg, wParam, lParam);
+    // From another thread: the window's thread runs the procedure while this
+    // thread waits.
+    LRESULT result = 0;
+    QMetaObject::invokeMethod(
+        kq::TheQueue().pump,
+        [&] {
+            if (CWnd* w = kq::LookupWindow(hwnd)) result = w->WindowProc(msg, wParam, lParam);
+        },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!kq::LookupWindow(hwnd)) return FALSE;
+    kq::Queue& q = kq::TheQueue();
+    std::lock_guard lock(q.mutex);
+    q.posted.push_back(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
+    kq::Schedule(q);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    kq::Queue& q = kq::TheQueue();
+    std::lock_guard lock(q.mutex);
+    q.posted.push_back(MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, 0, {0, 0}});
+    kq::Schedule(q);
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+    CWnd* target = kq::LookupWindow(msg->hwnd);
+    if (!target) return 0;
+    MSG copy = *msg;
+    for (CWnd* w = target; w; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr) {
+        if (w->PreTranslateMessage(&copy)) return 0;
+    }
+    if (!kq::LookupWindow(copy.hwnd)) return 0;
+    return target->WindowProc(copy.message, copy.wParam, copy.lParam);
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, void*) {
+    if (!kq::LookupWindow(hwnd)) return 0;
+    QTimer*& timer = kq::g_timers[{hwnd, id}];
+    if (!timer) {
+        timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [hwnd, id] { kq::DeliverTimer(hwnd, id); });
+    }
+    timer->stop();
+    timer->setInterval(static_cast<int>(std::max<UINT>(elapse, 10)));
+    if (!kq::g_manualTimers) timer->start();
+    return id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+    auto it = kq::g_timers.find({hwnd, id});
+    if (it == kq::g_timers.end()) return FALSE;
+    it->second->deleteLater();
+    it->second->stop();
+    kq::g_timers.erase(it);
+    return TRUE;
+}

@@ -1,0 +1,96 @@
+// State shared by the window layer's sources: the per-window record behind
+// CWnd, the window table, the posted-message queue and the input bookkeeping.
+// Windows and their widgets live on the GUI thread; only the table lookup and
+// the posted queue are used from other threads.
+#pragma once
+
+#include "platform/Cursor.h"
+#include "platform/Window.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QEvent;
+
+namespace kq {
+
+struct WindowState {
+    CWnd* wnd = nullptr;
+    QPointer<QWidget> widget;
+    QImage surface;
+    QRegion updateRegion;
+    bool erasePending = false;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0;
+    HWND parent = 0; // WS_CHILD windows
+    HWND owner = 0;  // top-level windows
+    std::string text;
+    HFONT font = nullptr;
+    CFont* fontObject = nullptr;
+    HCURSOR classCursor = nullptr;
+    QSize clientSize;
+    bool destroying = false;
+    int wheelRemainder = 0;
+    int dcCount = 0;
+
+    // The client size changed (resize by code or by the user): grows or
+    // shrinks the surface, sends WM_SIZE and invalidates the window.
+    void SyncClientSize();
+    static WindowState* Of(CWnd* wnd) { return wnd ? wnd->m_state.get() : nullptr; }
+};
+
+// Window table.
+HWND RegisterWindow(CWnd* wnd);
+void UnregisterWindow(HWND hwnd);
+void MapWidget(const QObject* widget, HWND hwnd);
+void UnmapWidget(const QObject* widget);
+// The window a Qt object belongs to (walking up its parents).
+CWnd* WindowOfObject(const QObject* object);
+HWND HandleOf(const CWnd* wnd);
+// The child windows (children true) or the owned top-level windows of a
+// window, in creation order.
+std::vector<HWND> RelatedWindows(HWND hwnd, bool children);
+
+// Queue and paints.
+// Posted messages that are waiting are delivered now (before input).
+void DrainPosted();
+// Schedules WM_PAINT for a window with a non-empty update region.
+void SchedulePaint(HWND hwnd);
+// Sends WM_PAINT now when the window has something to paint.
+void PaintNow(CWnd* wnd);
+void KillWindowTimers(HWND hwnd);
+
+// Input.
+void InstallInputRouter();
+// Gives the input event now being routed to the window's widget when the
+// window is the event's target for msg (DefWindowProc of controls).
+bool DeliverCurrentInputToQt(CWnd* wnd, UINT msg);
+void ForgetWindowInput(HWND hwnd);
+// Focus and activation bookkeeping (the window layer's own view, kept in
+// step with Qt where Qt reports changes).
+void NoteFocus(HWND newFocus);
+void NoteActive(HWND newActive);
+HWND CurrentFocus();
+HWND CurrentActive();
+// The window that received the last mouse input.
+HWND MouseWindow();
+
+// Cursors.
+QCursor CursorOf(HCURSOR cursor);
+void ApplyClassCursor(CWnd* wnd);
+
+// The surface colour before anything is drawn and the default erase colour.
+constexpr QRgb kWindowBackground = 0xFFFFFFFF;
+
+void InstallMessageBoxBackend();
+// Creates the object that delivers posted messages on the GUI thread.
+void StartPump();
+} // namespace kq
+
+using kq::WindowState;
