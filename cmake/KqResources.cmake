@@ -7,7 +7,8 @@
 # FLAVOUR marks the English or the Japanese set, so that a test program can
 # link both and see the one of the flavour it sets.
 # #include files are searched beside the including file, then in
-# INCLUDE_DIRS, the calling folder and the top of the source tree. kqrc
+# INCLUDE_DIRS, the calling folder, the top of the source tree and the
+# platform headers (their #defines; C++ lines of a header are skipped). kqrc
 # writes a depfile, so editing an included header or an embedded bitmap
 # rebuilds the tables. The kqrc target itself comes from platform/rc.
 function(kq_add_resources target script)
@@ -26,7 +27,8 @@ function(kq_add_resources target script)
     get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND args -I ${dir})
   endforeach()
-  list(APPEND args -I ${CMAKE_CURRENT_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR})
+  list(APPEND args -I ${CMAKE_CURRENT_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR}
+       -I ${CMAKE_SOURCE_DIR}/platform/include)
   if(R_FLAVOUR)
     list(APPEND args -f ${R_FLAVOUR})
   endif()

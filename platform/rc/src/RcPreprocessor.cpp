@@ -489,27 +489,14 @@ void Preprocessor::Include(const std::string& rest, int file, int line, int dept
     if (name.empty()) Fail(file, line, "empty file name in #include");
     if (depth + 1 > kMaxIncludeDepth) Fail(file, line, "#include nested too deeply");
 
-    std::vector<std::string> candidates;
     std::filesystem::path asPath(name);
-    if (asPath.is_absolute()) {
-        candidates.push_back(name);
-    } else {
-        if (close == '"')
-            candidates.push_back((std::filesystem::path(m_files[file]).parent_path() / asPath)
-                                     .lexically_normal()
-                                     .string());
-        for (const std::string& dir : m_includeDirs)
-            candidates.push_back((std::filesystem::path(dir) / asPath).lexically_normal().string());
-    }
-    for (const std::string& candidate : candidates) {
-        if (m_onceFiles.count(candidate)) return;
-        auto text = m_loader(candidate);
-        if (!text) continue;
-        if (std::find(m_includeStack.begin(), m_includeStack.end(), candidate) !=
+    if (auto found = FindInclude(name, close == '"', file)) {
+        if (m_onceFiles.count(found->first)) return;
+        if (std::find(m_includeStack.begin(), m_includeStack.end(), found->first) !=
             m_includeStack.end())
             Fail(file, line, "'" + name + "' includes itself");
         if (m_files.size() >= kMaxFileOpens) Fail(file, line, "too many #include files");
-        ProcessFile(candidate, *text, depth + 1);
+        ProcessFile(found->first, found->second, depth + 1);
         return;
     }
     std::string base = Lower(asPath.filename().string());
@@ -517,6 +504,26 @@ void Preprocessor::Include(const std::string& rest, int file, int line, int dept
                             std::end(kSystemHeaders))
         return;
     Fail(file, line, "cannot open include file '" + name + "'");
+}
+
+std::optional<std::pair<std::string, std::string>>
+Preprocessor::FindInclude(const std::string& name, bool quoted, int file) const {
+    std::filesystem::path asPath(name);
+    std::vector<std::string> candidates;
+    if (asPath.is_absolute()) {
+        candidates.push_back(name);
+    } else {
+        if (quoted && file >= 0)
+            candidates.push_back((std::filesystem::path(m_files[file]).parent_path() / asPath)
+                                     .lexically_normal()
+                                     .string());
+        for (const std::string& dir : m_includeDirs)
+            candidates.push_back((std::filesystem::path(dir) / asPath).lexically_normal().string());
+    }
+    for (const std::string& candidate : candidates) {
+        if (auto text = m_loader(candidate)) return std::make_pair(candidate, std::move(*text));
+    }
+    return std::nullopt;
 }
 
 void Preprocessor::DefineLine(const std::string& rest, int file, int line) {
@@ -542,9 +549,29 @@ void Preprocessor::DefineLine(const std::string& rest, int file, int line) {
 
 bool Preprocessor::EvaluateCondition(const std::string& expr, int file, int line) {
     std::vector<Token> raw = Tokenize(expr, file, line, m_files[file]);
-    // Resolve defined(X) before macros are expanded.
+    // Resolve defined(X) and __has_include(file) before macros are expanded.
     std::vector<Token> resolved;
     for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i].kind == TokenKind::Identifier && raw[i].text == "__has_include") {
+            size_t k = i + 1;
+            if (k >= raw.size() || raw[k].kind != TokenKind::Punct || raw[k].text != "(")
+                Fail(file, line, "expected '(' after __has_include");
+            std::string name;
+            bool quoted = k + 1 < raw.size() && raw[k + 1].kind == TokenKind::String;
+            for (++k; k < raw.size() && !(raw[k].kind == TokenKind::Punct && raw[k].text == ")");
+                 ++k) {
+                if (raw[k].kind == TokenKind::Punct && (raw[k].text == "<" || raw[k].text == ">"))
+                    continue;
+                name += raw[k].text;
+            }
+            if (k >= raw.size()) Fail(file, line, "expected ')' after __has_include(");
+            Token value = raw[i];
+            value.kind = TokenKind::Number;
+            value.value = !name.empty() && FindInclude(NormalisePath(name), quoted, file) ? 1 : 0;
+            resolved.push_back(value);
+            i = k;
+            continue;
+        }
         if (raw[i].kind == TokenKind::Identifier && raw[i].text == "defined") {
             size_t k = i + 1;
             bool paren = k < raw.size() && raw[k].kind == TokenKind::Punct && raw[k].text == "(";

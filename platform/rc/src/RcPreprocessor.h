@@ -47,6 +47,10 @@ private:
     void ProcessFile(const std::string& path, const std::string& text, int depth);
     void Directive(const std::string& text, int file, int line, bool headerOnly, int depth);
     void Include(const std::string& rest, int file, int line, int depth);
+    // The path and content of an #include file, searched beside the
+    // including file (quoted names) and in the include folders.
+    std::optional<std::pair<std::string, std::string>> FindInclude(const std::string& name,
+                                                                   bool quoted, int file) const;
     void DefineLine(const std::string& rest, int file, int line);
     bool EvaluateCondition(const std::string& expr, int file, int line);
     void Expand(const std::vector<Token>& in, std::vector<Token>& out, int file, int line,
