@@ -1,0 +1,59 @@
+// One converted channel: a window of its samples, decoded into values and
+// status codes, and the texts that label it in the output.
+#pragma once
+
+#include "Filacio.h"
+
+#include <memory>
+
+class CConvChannel {
+public:
+    static constexpr int kBufferRecords = 5000;
+
+    CConvChannel();
+    virtual ~CConvChannel();
+    CConvChannel(const CConvChannel&) = delete;
+    CConvChannel& operator=(const CConvChannel&) = delete;
+
+    // Copies the unit text into buffer (at least 9 bytes); its length + 1.
+    virtual int GetUnitText(char* buffer) const;
+    virtual LONG GetDecimals() const;
+    virtual LONG IsExponent() const;
+
+    // Binds the channel record (not owned) and sets the scale.
+    void Attach(const KQFileChannelR0102* record);
+    // capacity records of zeroed samples; false when there is no memory.
+    bool AllocateBuffer(int capacity);
+    // Reads count (at most 5000) samples from record index start: 0, 7 when
+    // the buffer cannot be allocated, or the read's result.
+    int Load(CFilacio& file, int count, int start);
+    // The value and status code of record index r; status 3 and value 0
+    // outside the loaded window.
+    double GetValue(LONGLONG record, int* status) const;
+    // kind 0 "CH%05d" of the channel number + 1, 1 the tag comment, 2 the tag
+    // number; buffer of at least 33 bytes.
+    void GetLabelText(int kind, char* buffer) const;
+    static const char* GetStatusText(int status);
+
+    const KQFileChannelR0102* GetRecord() const { return m_record; }
+    int GetSampleSize() const { return m_sampleSize; }
+
+protected:
+    const KQFileChannelR0102* m_record;
+    std::unique_ptr<BYTE[]> m_buffer;
+    int m_capacity;
+    int m_sampleSize;
+    int m_loadedCount;
+    LONGLONG m_loadedStart;
+    double m_scale;
+};
+
+class CConvGroupChannel : public CConvChannel {
+public:
+    // slot: the display slot that chose the channel (not owned).
+    explicit CConvGroupChannel(const KQFileDispChR0100* slot) : m_slot(slot) {}
+    LONG IsExponent() const override { return m_slot ? m_slot->notation : 0; }
+
+private:
+    const KQFileDispChR0100* m_slot;
+};

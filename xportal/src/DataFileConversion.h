@@ -1,0 +1,120 @@
+// One conversion run: reads the facts, channels, groups and marks of one data
+// file, sizes the sheet and writes it cell by cell.
+#pragma once
+
+#include "ConvChannel.h"
+#include "DisplaySettingFile.h"
+#include "Filacio.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ConversionRequest {
+    const char* inputPath = "";
+    const char* outputPath = "";
+    int kind = 0;
+    int byChannel = 1;
+    int firstGroup = -1, lastGroup = -1;
+    int firstChannel = -1, lastChannel = -1;
+    int unit = 0, fifo = 0;
+    int firstRecord = 0, lastRecord = 0;
+    int step = 1;
+    int transpose = 0;
+    int progress = 0;
+    const char* displaySettingPath = "";
+};
+
+class CDataFileConversion {
+public:
+    explicit CDataFileConversion(const ConversionRequest& request);
+    ~CDataFileConversion();
+    CDataFileConversion(const CDataFileConversion&) = delete;
+    CDataFileConversion& operator=(const CDataFileConversion&) = delete;
+
+    // The whole run: 0, 5, 7, a refusal of the arguments or the data file's
+    // access result.
+    int Run();
+
+private:
+    enum TimeForm { kAbsolute = 1, kRelative = 2 };
+
+    int CheckArguments() const;
+    int ReadFileInfo();
+    void ComputeClockRatio();
+    int FindDataBlock();
+    void ReadDisplaySettings();
+    int SelectChannels();
+    void SelectGroupSlots();
+    int ReadMarks();
+    int ReadReferencedFiles();
+    void SizeOutput();
+
+    KQTime GetRecordTime(LONGLONG record) const;
+    LONGLONG MarkTimeToMs(const KQFileMarkR0100& mark) const;
+    int GetMarkKind(LONGLONG record) const;
+
+    // Writing (the sheet layout).
+    int WriteAll();
+    int WriteHeaderBlock();
+    int WriteColumnHeaders();
+    int WriteDataRows();
+    int WriteTransposedHeaderRows();
+    int WriteTransposedRows();
+    int WriteValueCell(int row, int column, const CConvChannel& channel, LONGLONG record);
+    int LoadChunk(LONGLONG start, int count);
+    int LoadChannelChunk(CConvChannel& channel, LONGLONG start);
+    void FormatRecordTime(LONGLONG record, char* dateOrDays, char* clock, double* seconds,
+                          const char* daysFormat) const;
+
+    int PutString(int row, int column, const char* text);
+    int PutLabel(int row, int column, int id);
+    int PutNumber(int row, int column, double value, int decimals);
+    int PutExp(int row, int column, double value);
+    void PostProgress(int row);
+
+    ConversionRequest m_request;
+    std::string m_inputPath, m_outputPath, m_displaySettingPath;
+    std::string m_fileName; // name and extension of the input, without its folder
+    int m_sheetType;
+    int m_timeForm;
+
+    std::unique_ptr<CDisplaySettingFile> m_reader;
+    DWORD m_settingType;
+    // The display slots of the reader's 50 groups, kept when it was read.
+    std::vector<KQFileDispChR0100> m_settingSlots;
+    bool m_settingMarks;
+
+    // File facts.
+    SHORT m_headerFlags;
+    LONG m_creator;
+    LONG m_syncProcessed;
+    GUID m_guid;
+    LONGLONG m_fileNumber;
+    LONG m_startCondition, m_endCondition;
+    LONGLONG m_startPC, m_endPC;
+    KQTime m_startTime, m_endTime;
+    std::string m_comment;
+    LONG m_channelCount, m_groupCount, m_slotsPerGroup, m_markCount, m_refFileCount, m_unitCount;
+    KQTime m_roundedStart, m_roundedEnd;
+
+    LONG m_dataBlock;
+    KQFileUnitHeaderR0100 m_unitHeader;
+    KQFileFifoHeaderR0102 m_fifoHeader;
+
+    std::vector<KQFileChannelR0102> m_fifoChannels;
+    std::vector<std::unique_ptr<CConvChannel>> m_channels;
+    std::vector<KQFileDispChR0100> m_groupSlots;
+    std::vector<KQFileMarkR0100> m_marks;
+    std::vector<LONGLONG> m_markMs; // mark times in ms, stored order
+    std::vector<LONGLONG> m_refFiles;
+
+    LONGLONG m_recordCount;
+    double m_clockRatio;
+    int m_handle;
+    CFilacio m_file;
+    int m_rows, m_columns;
+    int m_lastPercent;
+    // Records loaded for every channel (normal layout): [m_loadedStart, m_loadedEnd).
+    LONGLONG m_loadedEnd;
+};

@@ -1,0 +1,50 @@
+// Process-wide state of the library: the identification texts, the progress
+// window and how progress reaches it, the output writer, and the labels.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace xportal {
+
+enum SoftIdSlot { kPackageName, kPackageVersion, kSoftwareName, kSoftwareVersion };
+constexpr int kSoftIdLength = 32;
+
+// The four identification texts (NUL-terminated, at most 31 characters).
+char* SoftId(int slot);
+void SetSoftId(int slot, const char* text);
+void ClearSoftIds();
+
+HWND GetProgressWindow();
+void SetProgressWindow(HWND window);
+
+// How a progress message is delivered. By default it is posted with the
+// window layer's PostMessage when the process has one; tests install their
+// own receiver. An empty function restores the default.
+using ProgressPoster = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
+void SetProgressPoster(ProgressPoster poster);
+void PostProgressMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The cell writer: Sheetcvt by default; tests install a recorder.
+class CSheetOutput {
+public:
+    virtual ~CSheetOutput() = default;
+    virtual int16_t Open(const char* path, int32_t type);
+    virtual int32_t Init(int32_t handle, int32_t rows, int32_t columns);
+    virtual int32_t WriteString(int32_t handle, int32_t row, int32_t column, const char* text);
+    virtual int32_t WriteDouble(int32_t handle, int32_t row, int32_t column, double value,
+                                int32_t decimals);
+    virtual int32_t WriteExp(int32_t handle, int32_t row, int32_t column, double value,
+                             int32_t digits);
+    virtual int32_t Close(int32_t handle);
+};
+CSheetOutput& SheetOutput();
+// null restores Sheetcvt.
+void SetSheetOutput(CSheetOutput* output);
+
+// The library's label texts by string id; an empty text for an unknown id.
+const char* LoadLabel(int id);
+
+} // namespace xportal

@@ -1,0 +1,107 @@
+#include "ConvChannel.h"
+#include "ConversionFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+using namespace xptest;
+
+namespace {
+// A one-channel file of the given type with the given raw values.
+kqfixture::File OneChannel(int32_t type, int32_t decimals, std::vector<kqfixture::Sample> samples) {
+    kqfixture::File f = SmallFile();
+    f.channels = {f.channels[1]};
+    f.channels[0].type = type;
+    f.channels[0].decimals = decimals;
+    f.channels[0].number = 1007;
+    f.channels[0].scanPosition = 0;
+    auto& fifo = f.units[0].fifos[0];
+    fifo.word52 = 1;
+    fifo.scans.resize(samples.size());
+    for (size_t k = 0; k < samples.size(); ++k)
+        fifo.scans[k].samples = {samples[k]};
+    f.units[0].fifos.resize(1);
+    f.groups.clear();
+    return f;
+}
+} // namespace
+
+TEST(ConvChannel, DecodesEachTypeWithItsScale) {
+    struct Case {
+        const char* what;
+        int32_t type, decimals, raw;
+        double value;
+    } cases[] = {
+        {"int16 decimals 2", 0x0002, 2, 12345, 123.45},
+        {"int16 all bits", 0x0002, 1, -1, -0.1},
+        {"uint16 all bits", 0x0202, 1, 0xFFFF, 6553.5},
+        {"int32", 0x0004, 3, -1234567, -1234.567},
+        {"uint32 all bits", 0x0204, 0, -1, 4294967295.0},
+        {"float ignores decimals", 0x0104, 2, std::bit_cast<int32_t>(1.5f), 1.5},
+        {"flag bits 10 and 11 ignored", 0x0C02, 0, 7, 7},
+    };
+    Folder folder;
+    for (const auto& c : cases) {
+        std::string path = Save(folder, "one.kqd", OneChannel(c.type, c.decimals, {{0, c.raw}}));
+        CFilacio file;
+        ASSERT_EQ(file.openReadFileInfo(path.c_str()), 0) << c.what;
+        KQFileChannelR0102 record;
+        ASSERT_EQ(file.GetKqFileChannelInfo(0, &record), 0);
+        CConvChannel channel;
+        channel.Attach(&record);
+        ASSERT_EQ(channel.Load(file, 1, 0), 0) << c.what;
+        int status = -1;
+        EXPECT_NEAR(channel.GetValue(0, &status), c.value, 1e-9) << c.what;
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(channel.GetDecimals(), c.decimals);
+    }
+}
+
+TEST(ConvChannel, LabelsStatusesAndTheLoadedWindow) {
+    Folder folder;
+    std::string path =
+        Save(folder, "one.kqd", OneChannel(0x0002, 0, {{0, 1}, {0x0100, 2}, {0x8700, 3}}));
+    CFilacio file;
+    ASSERT_EQ(file.openReadFileInfo(path.c_str()), 0);
+    KQFileChannelR0102 record;
+    ASSERT_EQ(file.GetKqFileChannelInfo(0, &record), 0);
+    CConvChannel channel;
+    channel.Attach(&record);
+    char text[64];
+    channel.GetLabelText(0, text);
+    EXPECT_STREQ(text, "CH01008");
+    channel.GetLabelText(1, text);
+    EXPECT_STREQ(text, "int16 channel");
+    channel.GetLabelText(2, text);
+    EXPECT_STREQ(text, "TAG1000");
+    EXPECT_EQ(channel.GetUnitText(text), 5);
+    EXPECT_STREQ(text, "degC");
+
+    ASSERT_EQ(channel.Load(file, 2, 1), 0);
+    int status;
+    EXPECT_EQ(channel.GetValue(1, &status), 2);
+    EXPECT_EQ(status, 6);
+    EXPECT_STREQ(CConvChannel::GetStatusText(status), "+OVER");
+    EXPECT_EQ(channel.GetValue(2, &status), 3);
+    EXPECT_STREQ(CConvChannel::GetStatusText(status), "INVALID");
+    // Outside the loaded records: no data and an empty status text.
+    for (LONGLONG outside : {0LL, 3LL, -1LL}) {
+        EXPECT_EQ(channel.GetValue(outside, &status), 0);
+        EXPECT_EQ(status, 3);
+        EXPECT_STREQ(CConvChannel::GetStatusText(status), "");
+    }
+    // A read beyond the FIFO fails and shows nothing.
+    EXPECT_NE(channel.Load(file, 2, 2), 0);
+    EXPECT_EQ(channel.GetValue(1, &status), 0);
+    EXPECT_EQ(status, 3);
+
+    CConvGroupChannel exponent(nullptr);
+    EXPECT_EQ(exponent.IsExponent(), 0);
+    KQFileDispChR0100 slot{};
+    slot.notation = 1;
+    CConvGroupChannel shown(&slot);
+    EXPECT_EQ(shown.IsExponent(), 1);
+    EXPECT_EQ(channel.IsExponent(), 0);
+}
