@@ -11,6 +11,8 @@
 # platform headers (their #defines; C++ lines of a header are skipped). kqrc
 # writes a depfile, so editing an included header or an embedded bitmap
 # rebuilds the tables. The kqrc target itself comes from platform/rc.
+# Give it an executable or a shared library: in a static library nothing
+# references the tables, so the linker would drop them.
 function(kq_add_resources target script)
   cmake_parse_arguments(R "" "FLAVOUR" "INCLUDE_DIRS;DEFINES" ${ARGN})
   get_filename_component(script_path ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

@@ -6,6 +6,11 @@
 
 #include "data/test_ids.h"
 
+#if __has_include("platform/CString.h")
+#include "platform/CString.h"
+#define KQ_TEST_CSTRING 1
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -106,6 +111,17 @@ TEST(ResourceStrings, TruncationKeepsDoubleByteCharactersWhole) {
     EXPECT_EQ(LoadString(nullptr, IDS_GREETING, untouched, 0), 0);
     EXPECT_STREQ(untouched, "abc");
 }
+
+#ifdef KQ_TEST_CSTRING
+TEST(ResourceStrings, CStringLoadsFromTheTable) {
+    FlavourScope scope(kq::BuildFlavour::Japanese);
+    CString text("old");
+    EXPECT_TRUE(text.LoadString(IDS_JAPANESE));
+    EXPECT_EQ(text.GetLength(), 14);
+    EXPECT_FALSE(text.LoadString(99));
+    EXPECT_TRUE(text.IsEmpty());
+}
+#endif
 
 TEST(ResourceStrings, ConverterHandlesEveryCodePage) {
     EXPECT_EQ(kq::ResourceText("5\xE2\x82\xAC", 1252), "5\x80");
