@@ -214,3 +214,40 @@ TEST(FilacioRead, FailedReadClosesTheFileButKeepsTheHeader) {
     EXPECT_EQ(file.GetKqFileFifoData(0, 0, 0, pc, nullptr, nullptr, 1, 4, 3), 2);
     ExpectMatches(file, d);
 }
+
+namespace {
+// Reaches the protected table helpers of the access object.
+class FifoTables : public CFilacio {
+public:
+    using CFilacio::getFifoMaxScanNum;
+    using CFilacio::getFifoScanNum;
+    using CFilacio::getFileOffsetOfChData;
+    using CFilacio::getFileOffsetOfFifoData;
+    using CFilacio::getFileOffsetOfKQtimes;
+    using CFilacio::getOffsetPerScan;
+};
+} // namespace
+
+TEST(FilacioRead, FifoTablesLocateTheData) {
+    TempFolder dir;
+    kqfixture::Layout l;
+    const auto d = kqfixture::SampleTwoUnitFile(Order::Little);
+    const std::string path = dir.write(kqfixture::Build(d, &l));
+    FifoTables file;
+    ASSERT_EQ(file.openReadFileInfo(path.c_str()), 0);
+    // Unit 0, FIFO 0: a ring of 4 records of 20 bytes holding 3 scans.
+    EXPECT_EQ(file.getFifoScanNum(0, 0), 3);
+    EXPECT_EQ(file.getFifoMaxScanNum(0, 0), 4);
+    EXPECT_EQ(file.getFileOffsetOfFifoData(0, 0, 3), static_cast<int>(l.fifoStart[0][0] + 76));
+    EXPECT_EQ(file.getFileOffsetOfFifoData(0, 0, 4), -1);
+    // Unit 0, FIFO 1: channel blocks storing 0 bytes per scan have no ring.
+    EXPECT_EQ(file.getFifoMaxScanNum(0, 1), 0);
+    const int data = static_cast<int>(l.fifoStart[0][1] + 76);
+    EXPECT_EQ(file.getFileOffsetOfKQtimes(0, 1, 4), data + 4 * 8);
+    EXPECT_EQ(file.getOffsetPerScan(0, 1, 1), 6); // after the 4-byte channel at position 0
+    EXPECT_EQ(file.getFileOffsetOfChData(0, 1, 1, 4), data + 4 * 16 + 4 * 6);
+    // Unit 1: columns only, the 4-byte channel first.
+    EXPECT_EQ(file.getFileOffsetOfChData(1, 0, 1, 7),
+              static_cast<int>(l.fifoStart[1][0] + 76) + 7 * 6);
+    EXPECT_EQ(file.getFifoScanNum(1, 1), 0);
+}
