@@ -92,12 +92,16 @@ private:
     bool IsEnd(const Token& token) const { return IsKeyword(token, "END") || IsPunct(token, "}"); }
     bool AtEnd() const { return Peek().kind == TokenKind::End; }
 
-    [[noreturn]] void Fail(const Token& where, const std::string& message) const {
+    std::string FileOf(const Token& where) const {
         const auto& files = m_pp.Files();
-        std::string file = where.file >= 0 && where.file < static_cast<int>(files.size())
-                               ? files[where.file]
-                               : "<input>";
-        throw RcError(file, where.line, message);
+        return where.file >= 0 && where.file < static_cast<int>(files.size()) ? files[where.file]
+                                                                              : "<input>";
+    }
+    std::string Where(const Token& where) const {
+        return FileOf(where) + ":" + std::to_string(where.line);
+    }
+    [[noreturn]] void Fail(const Token& where, const std::string& message) const {
+        throw RcError(FileOf(where), where.line, message);
     }
     std::string Describe(const Token& token) const {
         if (token.kind == TokenKind::End) return "end of input";
@@ -195,6 +199,12 @@ Name Parser::ResourceName() {
         name.isString = true;
         name.text = Next().text;
         if (name.text.empty()) Fail(token, "empty resource name");
+        // IDD_X and friends are meant to be numbers; a missing #define
+        // would silently turn them into string names.
+        if (token.kind == TokenKind::Identifier && name.text.size() > 3 &&
+            name.text.compare(0, 2, "ID") == 0 && name.text.find('_') != std::string::npos)
+            m_script.warnings.push_back(Where(token) + ": warning: '" + name.text +
+                                        "' is not #defined; it names the resource as a string");
         return name;
     }
     if (!StartsExpression(token))
@@ -305,8 +315,10 @@ Script Parser::Parse() {
             SkipMemoryOptions();
             if (IsBegin(Peek()))
                 SkipBlock();
-            else
+            else if (Peek().kind == TokenKind::String)
                 Binary(name, type, typeToken);
+            else
+                Fail(typeToken, "unknown resource type " + Describe(typeToken));
         } else {
             Fail(typeToken, "expected a resource type but found " + Describe(typeToken));
         }

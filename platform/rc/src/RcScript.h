@@ -105,6 +105,8 @@ struct Script {
     // Every file the result depends on: the script, its includes, the files
     // its resources embed.
     std::vector<std::string> dependencies;
+    // Suspicious but valid input, as "file:line: warning: text".
+    std::vector<std::string> warnings;
 };
 
 // Numbers of the predefined resource types.

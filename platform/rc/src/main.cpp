@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
     std::string scriptPath = std::filesystem::absolute(script).lexically_normal().string();
     try {
         kqrc::Script parsed = kqrc::ParseScript(scriptPath, ReadFile, options);
+        for (const std::string& warning : parsed.warnings)
+            std::cerr << warning << "\n";
         std::string name = std::filesystem::path(scriptPath).filename().string();
         if (!WriteFile(output, kqrc::EmitSource(parsed, name, flavour))) {
             std::cerr << "kqrc: cannot write " << output << "\n";

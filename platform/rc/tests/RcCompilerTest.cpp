@@ -95,6 +95,16 @@ TEST(RcParser, HeadersContributeOnlyTheirDirectives) {
     EXPECT_EQ(parsed.dependencies, (std::vector<std::string>{"/src/a.rc", "/inc/ids.h"}));
 }
 
+TEST(RcParser, UndefinedIdAsResourceNameIsAStringNameWithAWarning) {
+    kqrc::Script parsed = ParseOne("IDD_MISSING DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                                   "AboutBox DIALOG 0, 0, 10, 10\nBEGIN\nEND\n");
+    ASSERT_EQ(parsed.dialogs.size(), 2u);
+    EXPECT_TRUE(parsed.dialogs[0].name.isString);
+    EXPECT_EQ(parsed.dialogs[0].name.text, "IDD_MISSING");
+    ASSERT_EQ(parsed.warnings.size(), 1u);
+    EXPECT_NE(parsed.warnings[0].find("/src/a.rc:1: warning: 'IDD_MISSING'"), std::string::npos);
+}
+
 TEST(RcParser, MenuExKeepsTypeStateAndHelpIds) {
     kqrc::Script parsed = ParseOne(
         "1 MENUEX\nBEGIN\n POPUP \"&Edit\", 0, 0, 0, 77\n BEGIN\n"
@@ -189,6 +199,7 @@ TEST_F(KqrcTool, BadScriptsFailWithFileAndLine) {
         {"1 DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP\nBEGIN\n LTEXT \"a\" 1, 0, 0, 5, 5\nEND\n",
          "s.rc:4:", "expected ','"},
         {"#error stop here\n", "s.rc:1:", "#error stop here"},
+        {"1 DIALOGX 0, 0, 10, 10\nBEGIN\nEND\n", "s.rc:1:", "unknown resource type 'DIALOGX'"},
         {"\n#include \"s.rc\"\n", "s.rc:2:", "includes itself"},
         {"1 ICON \"x.bmp\"\n2 ICON \"x.bmp\"\n1 ICON \"x.bmp\"\n",
          "s.rc:3:", "duplicate icon resource 1"},
