@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr int kFirstBodyRow = 26;
@@ -87,16 +88,15 @@ void FormatDateTime(LONG seconds, char* date, char* clock) {
 void FormatExponent(double value, char* buffer, size_t size) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3E", value);
-    char* e = std::strchr(text, 'E');
-    if (!e || (e[1] != '+' && e[1] != '-')) {
-        std::snprintf(buffer, size, "%s", text);
-        return;
+    const char* e = std::strchr(text, 'E');
+    std::string out = text;
+    if (e && (e[1] == '+' || e[1] == '-')) {
+        std::string digits = e + 2;
+        out.assign(text, static_cast<size_t>(e + 2 - text)); // mantissa, E, sign
+        if (digits.size() < 3) out.append(3 - digits.size(), '0');
+        out += digits;
     }
-    const char* digits = e + 2;
-    size_t count = std::strlen(digits);
-    *e = '\0';
-    std::snprintf(buffer, size, "%sE%c%s%s", text, e[1], count < 3 ? "00" + (count - 1) : "",
-                  digits);
+    std::snprintf(buffer, size, "%s", out.c_str());
 }
 } // namespace
 

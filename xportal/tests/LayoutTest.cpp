@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -229,4 +230,50 @@ TEST_F(LayoutTest, NoConvertedChannelStillHasFiveColumns) {
     EXPECT_EQ(sheet.columns, 5);
     EXPECT_EQ(sheet.Row(22), (Cells{"", "", "", "S:Ch."}));
     EXPECT_EQ(sheet.Row(26).size(), 4u);
+}
+
+TEST_F(LayoutTest, TextExponentCellsHaveThreeExponentDigits) {
+    auto file = SmallFile();
+    const float values[] = {123400.0f, -0.00012f, 0.0f};
+    for (int k = 0; k < 3; ++k)
+        file.units[0].fifos[0].scans[k].samples[2].value = std::bit_cast<int32_t>(values[k]);
+    call.input = Save(folder, "exp.kqd", file);
+    call.byChannel = 0;
+    call.firstGroup = call.lastGroup = 1; // 1004 in exponent form
+    call.lastRecord = 2;
+    Convert();
+    EXPECT_EQ(sheet.Row(26)[4], "S:1.234E+005");
+    EXPECT_EQ(sheet.Row(27)[4], "S:-1.200E-004");
+    EXPECT_EQ(sheet.Row(28)[4], "S:0.000E+000");
+}
+
+TEST_F(LayoutTest, ClockRatioPlacesMarksWithinTwoPercent) {
+    // 100 s of unit time; the PC clock ran `pcSpan` ms meanwhile. A trigger
+    // at PC +106 s lands within half a 10 s record of record 10 (+100 s)
+    // only when the ratio is used.
+    struct Case {
+        int creator;
+        int64_t pcSpan;
+        const char* mark;
+    } cases[] = {
+        {2, 101000, "S:Trigger"}, // 1.01 kept
+        {2, 102000, "S:Trigger"}, // 1.02, the bound, kept
+        {2, 103000, "S:"},        // 1.03 replaced by 1.0
+        {1, 101000, "S:"},        // creators 1 and 6 always use 1.0
+    };
+    for (const auto& c : cases) {
+        auto file = SmallFile();
+        file.creator = c.creator;
+        file.endTime[0] = kStartSeconds + 100;
+        file.endPC = kStartPC + c.pcSpan;
+        file.units[0].fifos[0].interval = 10000;
+        file.marks = {file.marks[0]};
+        file.marks[0].pcTime = kStartPC + 106000;
+        call.input = Save(folder, "ratio.kqd", file);
+        RecordingSheet ratio;
+        ASSERT_EQ(call.Run(), 0);
+        EXPECT_EQ(ratio.Row(36)[0], c.mark) << c.pcSpan;
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(ratio.Row(26 + k)[0], "S:") << k;
+    }
 }
