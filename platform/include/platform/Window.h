@@ -127,11 +127,10 @@ public:
     static CWnd* FromHandle(HWND hwnd);
     static CWnd* FromHandlePermanent(HWND hwnd) { return FromHandle(hwnd); }
 
-    // Creation. The class name selects the kind of window: "EDIT" and
-    // "COMBOBOX" make the controls of Controls.h, "tooltips_class32" a
-    // tooltip popup; anything else (or none) an ordinary drawn window.
-    // A WS_CHILD window lives inside its parent; any other window is a
-    // top-level window owned by the given parent.
+    // Creation. A WS_CHILD window lives inside its parent; any other window
+    // is a top-level window owned by the given parent (WS_POPUP: without a
+    // frame; the class "tooltips_class32": a tooltip that never takes the
+    // focus). Controls are made through their classes (Controls.h).
     virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
                         CWnd* parent, UINT id, LPVOID param = nullptr);
     virtual BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x,

@@ -301,6 +301,15 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(st.font);
+    case WM_ACTIVATE:
+        // An activated window takes the focus unless a window inside it has it.
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+            CWnd* focus = FromHandle(kq::CurrentFocus());
+            while (focus && focus != this)
+                focus = (focus->GetStyle() & WS_CHILD) ? focus->GetParent() : nullptr;
+            if (!focus) SetFocus();
+        }
+        return 0;
     case WM_MOUSEWHEEL:
         // An unhandled wheel goes on to the parent.
         if (st.parent) return ::SendMessage(st.parent, msg, wParam, lParam);

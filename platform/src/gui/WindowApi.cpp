@@ -2,6 +2,7 @@
 // the window operations.
 #include "WindowInternal.h"
 
+#include "platform/Desktop.h"
 #include "platform/Input.h"
 #include "platform/Loop.h"
 
@@ -215,6 +216,10 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
         hwnd, [rect](CWnd* w) { return w->GetClientRect(rect), TRUE; }, FALSE);
 }
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+    if (hwnd == GetDesktopWindow() && rect) {
+        *rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return TRUE;
+    }
     return WithWindow(
         hwnd, [rect](CWnd* w) { return w->GetWindowRect(rect), TRUE; }, FALSE);
 }
