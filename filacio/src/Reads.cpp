@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace filacio;
 
 namespace {
@@ -88,8 +92,66 @@ struct ChannelsTake {
     bool swap;
 };
 
+// Fast path for the common case: 4-byte samples in host order. Four records
+// by four channels are loaded as four 16-byte rows, transposed, and stored as
+// four 16-byte runs, one per channel.
+bool TakeShortChannels(ChannelsTake& t, const BYTE* records, LONG count, LONG stride) {
+#ifdef __SSE2__
+    if (t.swap) return false;
+    for (LONG k = 0; k < t.channels; ++k)
+        if (t.buffers[k].sampleSize != 4 || !t.buffers[k].next) return false;
+    constexpr LONG kSlice = 64;
+    for (LONG i0 = 0; i0 < count; i0 += kSlice) {
+        const LONG n = std::min(kSlice, count - i0);
+        const LONG quads = n & ~3;
+        const BYTE* slice = records + static_cast<std::size_t>(i0) * stride + t.firstOffset;
+        LONG k = 0;
+        for (; k + 4 <= t.channels; k += 4) {
+            BYTE* out[4];
+            for (int j = 0; j < 4; ++j)
+                out[j] = static_cast<BYTE*>(t.buffers[k + j].next);
+            const BYTE* p = slice + 4 * k;
+            LONG i = 0;
+            for (; i < quads; i += 4, p += 4 * stride) {
+                const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
+                const __m128i r2 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride));
+                const __m128i r3 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride));
+                const __m128i a = _mm_unpacklo_epi32(r0, r1), b = _mm_unpacklo_epi32(r2, r3);
+                const __m128i c = _mm_unpackhi_epi32(r0, r1), d = _mm_unpackhi_epi32(r2, r3);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + 4 * i),
+                                 _mm_unpacklo_epi64(a, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + 4 * i),
+                                 _mm_unpackhi_epi64(a, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2] + 4 * i),
+                                 _mm_unpacklo_epi64(c, d));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[3] + 4 * i),
+                                 _mm_unpackhi_epi64(c, d));
+            }
+            for (; i < n; ++i, p += stride)
+                for (int j = 0; j < 4; ++j)
+                    std::memcpy(out[j] + 4 * i, p + 4 * j, 4);
+            for (int j = 0; j < 4; ++j)
+                t.buffers[k + j].next = out[j] + 4 * n;
+        }
+        for (; k < t.channels; ++k) {
+            BYTE* out = static_cast<BYTE*>(t.buffers[k].next);
+            Gather<4>(out, slice - t.firstOffset, n, stride,
+                      t.firstOffset + 4 * static_cast<int>(k));
+            t.buffers[k].next = out + 4 * n;
+        }
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 void TakeChannels(void* context, const BYTE* records, LONG count, LONG stride) {
     ChannelsTake& t = *static_cast<ChannelsTake*>(context);
+    if (TakeShortChannels(t, records, count, stride)) return;
     // The records go in slices small enough to stay in the first-level cache
     // while every channel is taken from them.
     constexpr LONG kSlice = 64;

@@ -251,3 +251,54 @@ TEST(FilacioRead, FifoTablesLocateTheData) {
               static_cast<int>(l.fifoStart[1][0] + 76) + 7 * 6);
     EXPECT_EQ(file.getFifoScanNum(1, 1), 0);
 }
+
+TEST(FilacioRead, ManyShortChannelsInOnePass) {
+    // Six int16 channels, eleven scans in a wrapped ring of thirteen.
+    for (Order order : kOrders) {
+        SCOPED_TRACE(OrderName(order));
+        kqfixture::File f;
+        f.order = order;
+        for (int c = 0; c < 6; ++c) {
+            kqfixture::Channel ch;
+            ch.number = c;
+            ch.scanPosition = c;
+            f.channels.push_back(ch);
+        }
+        kqfixture::Unit u;
+        kqfixture::Fifo fi;
+        fi.capacity = 11;
+        fi.oldest = 5;
+        for (int k = 0; k < 11; ++k) {
+            kqfixture::Scan s;
+            s.pcTime = k;
+            for (int c = 0; c < 6; ++c)
+                s.samples.push_back({static_cast<uint16_t>(c), static_cast<int32_t>(100 * k + c)});
+            fi.scans.push_back(s);
+        }
+        u.fifos = {fi};
+        f.units = {u};
+        Opened o(f);
+        for (int first : {0, 1}) {
+            const int channels = 6 - first;
+            for (int count : {11, 7, 3}) {
+                std::vector<std::vector<char>> out(channels,
+                                                   std::vector<char>(4 * count + 4, 0x5A));
+                std::vector<KQDllChReadBuffer> buffers;
+                for (auto& column : out)
+                    buffers.push_back({0, 4, column.data(), 0});
+                ASSERT_EQ(o.file.GetKqFileFifoData(0, 0, first, count, channels, buffers.data()),
+                          0);
+                for (int c = 0; c < channels; ++c) {
+                    const auto got = Decode(out[c], 4);
+                    for (int k = 0; k < count; ++k) {
+                        EXPECT_EQ(got[k].status, first + c);
+                        EXPECT_EQ(got[k].value, 100 * k + first + c)
+                            << "channel " << c << " scan " << k;
+                    }
+                    EXPECT_EQ(out[c][4 * count], 0x5A);
+                    EXPECT_EQ(buffers[c].next, out[c].data() + 4 * count);
+                }
+            }
+        }
+    }
+}
