@@ -493,8 +493,12 @@ void Preprocessor::Include(const std::string& rest, int file, int line, int dept
     if (auto found = FindInclude(name, close == '"', file)) {
         if (m_onceFiles.count(found->first)) return;
         if (std::find(m_includeStack.begin(), m_includeStack.end(), found->first) !=
-            m_includeStack.end())
+            m_includeStack.end()) {
+            // Headers that include each other rely on their guards: a
+            // second pass would add nothing. A script doing so is a mistake.
+            if (IsHeaderOnly(found->first)) return;
             Fail(file, line, "'" + name + "' includes itself");
+        }
         if (m_files.size() >= kMaxFileOpens) Fail(file, line, "too many #include files");
         ProcessFile(found->first, found->second, depth + 1);
         return;

@@ -88,11 +88,16 @@ TEST(RcParser, HeadersContributeOnlyTheirDirectives) {
         {"/src/a.rc",
          "#include \"ids.h\"\n#include <windows.h>\nSTRINGTABLE BEGIN IDS_A \"a\" END\n"},
         {"/inc/ids.h",
-         "#pragma once\n#define IDS_A 7\nconstexpr int x = 'q'; struct S { int a; };\n"},
+         "#ifndef IDS_H\n#define IDS_H\n#include \"more.h\"\n"
+         "#if __has_include(\"more.h\") && !__has_include(<nothere.h>)\n"
+         "#define IDS_A 7\n#endif\nconstexpr int x = 'q'; struct S { int a; };\n#endif\n"},
+        // Headers that include each other are read once each.
+        {"/inc/more.h", "#include \"ids.h\"\n#define IDS_B (IDS_A + 1)\n"},
     });
     ASSERT_EQ(parsed.strings.size(), 1u);
     EXPECT_EQ(parsed.strings[0].id, 7u);
-    EXPECT_EQ(parsed.dependencies, (std::vector<std::string>{"/src/a.rc", "/inc/ids.h"}));
+    EXPECT_EQ(parsed.dependencies,
+              (std::vector<std::string>{"/src/a.rc", "/inc/ids.h", "/inc/more.h"}));
 }
 
 TEST(RcParser, UndefinedIdAsResourceNameIsAStringNameWithAWarning) {
