@@ -375,6 +375,12 @@ QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) 
     auto* box = new ComboBox(parentWidget);
     box->setEditable((cs.style & 0x3) == CBS_DROPDOWN || (cs.style & 0x3) == CBS_SIMPLE);
     box->setFocusPolicy(Qt::StrongFocus);
+    // The window is the selection field; the height asked for beyond it is
+    // room for the list that drops down.
+    int field = box->sizeHint().height();
+    box->setFixedHeight(field);
+    int item = std::max(box->fontMetrics().height() + 2, 1);
+    box->setMaxVisibleItems(std::max(1, (cs.cy - field) / item));
     QObject::connect(box, &QComboBox::currentIndexChanged, box, [box, self](int) {
         if (!box->quiet) Notify(self, CBN_SELCHANGE);
     });

@@ -152,6 +152,9 @@ TEST_F(ControlsTest, ComboListSelectionAndNotification) {
     } combo;
     ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(10, 30, 140, 80),
                              &parent, 10001));
+    RECT r;
+    combo.GetClientRect(&r);
+    EXPECT_LT(r.bottom, 50) << "the room for the list is not part of the window";
     for (const char* s : {"one", "two", "three"})
         combo.AddString(s);
     EXPECT_EQ(combo.GetCount(), 3);
@@ -171,7 +174,6 @@ TEST_F(ControlsTest, ComboListSelectionAndNotification) {
     EXPECT_EQ(combo.reflected, 1);
 
     combo.SetItemHeight(-1, 14);
-    RECT r;
     combo.GetClientRect(&r);
     EXPECT_EQ(r.bottom, 20) << "the selection field is the window";
 
