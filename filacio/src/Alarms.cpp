@@ -34,7 +34,7 @@ int CFilacio::GetKqFileScanChAlarmData(int unit, int fifo, int scanPosition, int
                                        KQFileAlarmR0100* settings, KQDllAlarmData* alarms,
                                        int* alarmCount, int capacity) {
     const Fifo* f = fifoAt(unit, fifo);
-    if (!f || !alarmCount || *alarmCount < 0) return FILE_ACCESS_RANGE;
+    if (!f || !(f->header.flags & 0x01) || !alarmCount || *alarmCount < 0) return FILE_ACCESS_RANGE;
     int n = f->scans;
     // A newest scan stamped after the file's end belongs to no finished
     // recording; leave it out. Without PC times there is nothing to compare.

@@ -142,6 +142,7 @@ int CFilacio::readExact(void* buffer, long long bytes) {
 // ---- Opening -------------------------------------------------------------------
 
 int CFilacio::openReadFileInfo(const char* path) {
+    close(); // an object serves one file at a time
     if (!path || std::strlen(path) >= MAX_PATH) return FILE_ACCESS_OPEN;
     std::strcpy(m_path, path);
     HANDLE h = ::CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -395,7 +395,9 @@ int CFilacio::GetKqFileFifoScanData(int unit, int fifo, int scanPosition, LONGLO
                                     KQTime* kqTimes, void* samples, int count, int sampleSize,
                                     int start) {
     const Fifo* f = fifoAt(unit, fifo);
-    if (!f || count < 0 || start < 0 || static_cast<long long>(start) + count > f->scans)
+    // Ring positions mean nothing in channel blocks.
+    if (!f || !(f->header.flags & kRing) || count < 0 || start < 0 ||
+        static_cast<long long>(start) + count > f->scans)
         return FILE_ACCESS_RANGE;
     if (count == 0) return 0;
     const LONG flags = f->header.flags;
