@@ -67,6 +67,9 @@ kqfixture::File SmallFile() {
     fifo.lastTime[0] = kStartSeconds + 1;
     fifo.lastTime[1] = 250;
     fifo.word52 = 5;
+    // A ring that has wrapped: the oldest record is not the first stored.
+    fifo.capacity = 13;
+    fifo.oldest = 7;
     for (int k = 0; k < 11; ++k) {
         kqfixture::Scan scan;
         scan.pcTime = kStartPC + 100 * k;

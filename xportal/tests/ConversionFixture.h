@@ -15,7 +15,7 @@ constexpr int64_t kStartPC = 5000000;
 constexpr int64_t kFileNumber = 0x10000002ALL; // shows as 42
 extern const std::array<uint8_t, 16> kGuid;
 
-// Unit 1 (body 0), FIFO 0: eleven records 0..10 of 100 ms from
+// Unit 1 (body 0), FIFO 0: a wrapped ring of eleven records 0..10 of 100 ms from
 // kStartSeconds + 250 ms, five channels stored in the scan order
 //   1003 int32 (3 decimals), 1000 int16 (2), 1004 float (2), 1001 uint16 (1),
 //   1002 uint32 (0)
