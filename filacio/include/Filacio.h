@@ -243,6 +243,8 @@ struct KQDllAlarmData {
     LONG last;   // last such index; -1 while still on at the end
 };
 
+static_assert(sizeof(KQDllAlarmData) == 16 && offsetof(KQDllAlarmData, first) == 8);
+
 // ---- Result codes ------------------------------------------------------------
 
 enum FileAccessResult : int {

@@ -318,7 +318,7 @@ int CFilacio::ReadScanData(LONG flags, LONGLONG* pcTimes, KQTime* kqTimes, LONG 
 
 int CFilacio::ReadScanData(LONG count, LONG channels, KQDllChReadBuffer* buffers, LONG bytesPerScan,
                            int sampleOffset) {
-    if (count <= 0 || channels <= 0) return 0;
+    if (count <= 0 || channels <= 0 || !buffers) return 0;
     if (bytesPerScan <= 0 || bytesPerScan > kMaxScanBytes || sampleOffset < 0 ||
         sampleOffset + ChannelsBytes(buffers, channels) > bytesPerScan)
         return FILE_ACCESS_RANGE;
