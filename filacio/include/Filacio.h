@@ -226,7 +226,8 @@ static_assert(sizeof(KQDataShort) == 4 && sizeof(KQDataFloat) == 6 &&
 // ---- Read and alarm descriptors (in memory only) ----------------------------
 
 // One channel of a multi-channel read. `next` is advanced past each sample
-// written, so the caller sees how far the read got.
+// written, so the caller sees how far the read got. The record lives only in
+// memory, so its pointer is the host's own width.
 struct KQDllChReadBuffer {
     LONG type;       // kept for the caller
     LONG sampleSize; // 4; any other value counts as 6
