@@ -56,7 +56,7 @@ TEST(GdiRecording, LogsCallsWithTheStateInForce) {
     EXPECT_TRUE(line.clipped);
     EXPECT_EQ(CRect(line.clipBox), CRect(1, 2, 30, 40));
 
-    const kq::DrawCall& text = dc.CallsOf("TextOut").at(0);
+    const kq::DrawCall text = dc.CallsOf("TextOut").at(0);
     EXPECT_EQ(text.text, "abc");
     EXPECT_EQ(text.args, (std::vector<int>{20, 30}));
     EXPECT_EQ(text.textAlign, static_cast<UINT>(TA_BOTTOM | TA_CENTER));
