@@ -75,16 +75,9 @@ void WalkReads(CFilacio& file, LONG channelCount) {
     file.GetRoundStartEndTime(&start, &end);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* out = std::fopen(InputPath().c_str(), "wb");
-    if (!out) return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
-
+void OpenAndWalk() {
     CFilacio file;
-    if (file.openReadFileInfo(InputPath().c_str()) != 0) return 0;
+    if (file.openReadFileInfo(InputPath().c_str()) != 0) return;
 
     LONG counts[19] = {};
     LONG commentLength = 0, unitCount = 0, refCount = 0;
@@ -134,5 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.GetKqFileRefFileNo(i, &number);
     }
     WalkReads(file, counts[0]);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FILE* out = std::fopen(InputPath().c_str(), "wb");
+    if (!out) return 0;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    OpenAndWalk();
+    std::remove(InputPath().c_str()); // nothing is left behind, however the run ends
     return 0;
 }
