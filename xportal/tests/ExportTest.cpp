@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -48,4 +49,36 @@ TEST(XportalExports, TextFileThroughTheSharedLibrary) {
                                99999, 1, 0, 0, 10, 1, 0, 0, ""),
               1);
     EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+TEST(XportalExports, WorkbookAndWorksheetOpenInOtherReaders) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Folder folder;
+    std::string input = Save(folder, "small.kqd", SmallFile());
+    std::string xls = folder.File("out.xls");
+    std::string wk1 = folder.File("out.wk1");
+    DllSetConvertSoftID("Pkg", "1.0", "Soft", "2.0");
+    ASSERT_EQ(DllConvertKQFile(input.c_str(), xls.c_str(), XPORTAL_EXCEL, 0, 1, 2, -1, -1, 1, 0, 0,
+                               10, 1, 0, 0, ""),
+              0);
+    ASSERT_EQ(DllConvertKQFile(input.c_str(), wk1.c_str(), XPORTAL_LOTUS, 1, -1, -1, 0, 99999, 1, 0,
+                               0, 10, 1, 1, 0, ""),
+              0);
+    EXPECT_GT(std::filesystem::file_size(wk1), 0u);
+
+    // Cells of the workbook as another reader sees them: name, a number with
+    // decimals, an exponent number, a status text.
+    std::string script = "/usr/bin/python3 -c \"import xlrd; s = xlrd.open_workbook('" + xls +
+                         "').sheet_by_index(0); print(s.nrows, s.ncols); "
+                         "print(s.cell_value(4, 2)); print(s.cell_value(26, 4)); "
+                         "print(s.cell_value(26, 5)); print(repr(s.cell_value(27, 5)))\"";
+    FILE* pipe = popen(script.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << text;
+    EXPECT_EQ(text, "37 8\nsmall.kqd\n123400.0\n123.45\n'     +OVER'\n");
 }
