@@ -2,6 +2,8 @@
 // files.
 #include "GdiInternal.h"
 
+#include "platform/Paths.h"
+
 #include <QImageReader>
 
 #include <map>
@@ -48,9 +50,10 @@ ResourceTable& Icons() {
     return *table;
 }
 
-// Paths arrive in code-page bytes; the file system holds UTF-8 names.
+// Paths arrive in code-page bytes with either separator; the file system
+// holds UTF-8 names.
 QString PathOf(LPCSTR name) {
-    return DecodeText(name, -1);
+    return QString::fromStdString(NativePath(name));
 }
 
 QImage ReadImage(const QString& path, const char* format) {

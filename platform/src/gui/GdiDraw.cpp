@@ -739,6 +739,14 @@ void BlitPixels(Pixels& px, const QRect& dst, const QImage& src, QPoint srcOrigi
     }
 }
 
+// The block of a transfer; a negative size extends left of or above the
+// given point.
+QRect BlockRect(int x, int y, int width, int height) {
+    if (width < 0) x += width, width = -width;
+    if (height < 0) y += height, height = -height;
+    return QRect(x, y, width, height);
+}
+
 // A copy of the source with one colour made transparent, for painting the
 // mask-and-image pair on devices whose pixels cannot be read back.
 QImage KeyedOut(const QImage& src, QRgb key) {
@@ -776,10 +784,7 @@ void PaintBlock(const CDC& dc, const QRect& dst, const QImage& src, const QRect&
 
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
     const unsigned code = (rop >> 16) & 0xFF;
-    QRect dst(x, y, width, height);
-    dst = dst.normalized();
-    if (width < 0) dst.translate(1, 0);
-    if (height < 0) dst.translate(0, 1);
+    const QRect dst = BlockRect(x, y, width, height);
     const DcAttributes& a = State().cur;
     const Pattern pattern = PatternOf(a.brush, a);
     if (RopUsesPattern(code) && pattern.none) return TRUE;
@@ -846,8 +851,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
                         Qt::FastTransformation)
                 .mirrored(mirrorX, mirrorY)
                 .convertToFormat(QImage::Format_RGB32);
-    QRect dst(x, y, width, height);
-    dst = dst.normalized();
+    const QRect dst = BlockRect(x, y, width, height);
     const DcAttributes& a = State().cur;
     const Pattern pattern = RopUsesPattern(code) ? PatternOf(a.brush, a) : Pattern{};
     Pixels px = PixelsOf(*this);

@@ -123,6 +123,13 @@ TEST(GdiFills, ExcludeTheRightAndBottomEdge) {
              dc.PatBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
              dc.SelectObject(old);
          }},
+        {"PatBlt from the far corner",
+         [](CDC& dc, const RECT& r) {
+             CBrush brush(RGB(255, 0, 0));
+             CBrush* old = dc.SelectObject(&brush);
+             dc.PatBlt(r.right, r.bottom, r.left - r.right, r.top - r.bottom, PATCOPY);
+             dc.SelectObject(old);
+         }},
         {"Rectangle with a null pen",
          [](CDC& dc, const RECT& r) {
              CBrush brush(RGB(255, 0, 0));

@@ -1,6 +1,7 @@
 // The recording context, bitmap resources, BMP files and icons.
 #include "GdiTestUtil.h"
 
+#include "platform/Flavour.h"
 #include "platform/GdiRecording.h"
 
 #include <QDir>
@@ -153,6 +154,17 @@ TEST(GdiBitmaps, LoadImageReadsBmpFilesOnly) {
     EXPECT_EQ(bm.bmHeight, 4);
     EXPECT_EQ(kq::BitmapImage(loaded)->pixel(8, 3), kq::test::Rgb(kBlue));
     EXPECT_TRUE(DeleteObject(loaded));
+
+    // A name in code-page bytes finds the file the file system names in UTF-8.
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    ASSERT_TRUE(TwoColours(3, 2).save(QString::fromStdString(dir + "/\u65E5\u672C.bmp"), "BMP"));
+    const std::string japanese = dir + "\\\x93\xFA\x96\x7B.bmp";
+    HBITMAP named = static_cast<HBITMAP>(
+        LoadImage(nullptr, japanese.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(kq::BitmapImage(named)->width(), 3);
+    DeleteObject(named);
 
     EXPECT_EQ(LoadImage(nullptr, png.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(
