@@ -12,9 +12,12 @@
 namespace kq {
 namespace {
 
+// The selected font, ready for Qt; null while no Qt application exists
+// (a recording context in a test without one measures on its own).
 FontData* CurrentFont(const DcAttributes& a) {
-    if (FontData* font = AsFont(a.font)) return font;
-    return AsFont(GetStockObject(SYSTEM_FONT));
+    FontData* font = AsFont(a.font);
+    if (!font) font = AsFont(GetStockObject(SYSTEM_FONT));
+    return font && font->resolved ? font : nullptr;
 }
 
 // Metrics of the font on the context's device: screen metrics for images,
@@ -97,7 +100,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT
                      const int* dx) {
     DcAttributes& a = State().cur;
     FontData* font = CurrentFont(a);
-    if (!font) return FALSE;
+    if (!font) return TRUE;
     QRect box;
     if (rect) box = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
     if ((options & ETO_OPAQUE) && rect && !box.isEmpty()) {

@@ -92,6 +92,33 @@ TEST(GdiRecording, TextMetricsAreFixed) {
     dc.SelectStockObject(SYSTEM_FONT);
 }
 
+// Drawing-rule tests of other libraries may record without making a Qt
+// application first (each test runs in its own process).
+TEST(GdiRecording, WorksWithoutAQtApplication) {
+    kq::CRecordingDC dc;
+    CFont font;
+    LOGFONT lf{};
+    lf.lfHeight = 12;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    CBrush brush(kRed);
+    dc.SelectObject(&brush);
+    dc.SetTextAlign(TA_CENTER);
+    dc.TextOut(5, 5, "abc", 3);
+    CRect rect(0, 0, 50, 20);
+    dc.DrawText("x", 1, &rect, DT_CENTER);
+    const POINT points[] = {{0, 0}, {4, 0}, {0, 4}};
+    dc.Polygon(points, 3);
+    dc.FillRect(&rect, CDC::GetHalftoneBrush());
+    EXPECT_EQ(dc.GetTextExtent("abc", 3), CSize(18, 12));
+    ASSERT_EQ(dc.Calls().size(), 4u);
+    EXPECT_EQ(dc.Calls()[0].textAlign, static_cast<UINT>(TA_CENTER));
+    EXPECT_EQ(dc.Calls()[2].brush.lbColor, kRed);
+    EXPECT_EQ(dc.Calls()[3].brush.lbStyle, static_cast<UINT>(BS_PATTERN));
+    dc.SelectStockObject(SYSTEM_FONT);
+    dc.SelectStockObject(WHITE_BRUSH);
+}
+
 TEST(GdiRecording, DrawsAsWellWhenAnImageIsAttached) {
     kq::test::EnsureGuiApp();
     QImage image(10, 10, QImage::Format_RGB32);
