@@ -1,0 +1,89 @@
+#include "SPDocument.h"
+
+#include "BackupFiles.h"
+#include "FileLinkManager.h"
+#include "SyncFile.h"
+#include "UnitModel.h"
+
+#include "Errdeck.h"
+#include "platform/Files.h"
+
+#include <cstdio>
+#include <cstring>
+
+CGKQSPDocument::CGKQSPDocument(IViewerLink* viewer, IStatusDisplay* status)
+    : m_viewer(viewer), m_status(status) {}
+
+CGKQSPDocument::~CGKQSPDocument() = default;
+
+int CGKQSPDocument::CollectSyncFiles(const char* inputPath) {
+    if (!m_linkManager) m_linkManager = std::make_unique<CGKQSPFileLinkManager>(this);
+    if (!m_backupManager) m_backupManager = std::make_unique<CGKQSPBackupFileManager>();
+    m_linkManager->SetBackupManager(m_backupManager.get());
+    m_linkManager->SetInput(inputPath);
+    if (int rc = m_linkManager->CollectLinkedFiles(inputPath)) return rc;
+    if (m_backupManager->Empty()) return 0;
+
+    m_backupManager->Sort();
+    m_unitManager = std::make_unique<CGKQSPUnitManager>();
+    m_unitManager->Build(*m_linkManager);
+    m_linkManager->SetUnitManager(m_unitManager.get());
+    m_unitManager->CheckBackup(*m_backupManager);
+    m_lackManager = std::make_unique<CGKQSPLackDataManager>();
+    return m_lackManager->BuildFrom(*m_backupManager);
+}
+
+int CGKQSPDocument::CreateSyncOutput(const char* outputPath) {
+    if (!m_linkManager) return SYNC_INVALID_FILE;
+    if (!m_syncFile) m_syncFile = std::make_unique<CGKQSyncFile>(this, m_linkManager.get());
+    if (m_lackManager) m_syncFile->SetGapManager(m_lackManager.get());
+    return m_syncFile->Create(outputPath);
+}
+
+int CGKQSPDocument::WriteSyncFile() {
+    if (!m_syncFile) return SYNC_WRITE_ERROR;
+    return m_syncFile->WriteData();
+}
+
+// Combining joins files of one measurement that the unit wrote per FIFO; it
+// has its own collection and output and is not part of this program yet.
+int CGKQSPDocument::CollectCombineFiles(const char*) {
+    return SYNC_INVALID_FILE;
+}
+int CGKQSPDocument::CreateCombineOutput(const char*) {
+    return SYNC_INVALID_FILE;
+}
+int CGKQSPDocument::WriteCombineFile() {
+    return SYNC_INVALID_FILE;
+}
+
+int CGKQSPDocument::DeleteOutputWithRetry(const char* path) {
+    char payload[kCopyDataBytes] = {};
+    std::strncpy(payload, path, kCopyDataBytes - 1);
+    // The viewer gets a bounded number of chances to let the file go.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (DeleteFile(path)) return 0;
+        if (GetLastError() != ERROR_SHARING_VIOLATION) return SYNC_ACCESS_DENIED;
+        if (!m_parent || !m_viewer->ParentExists(m_parent)) return SYNC_ACCESS_DENIED;
+        if (m_viewer->SendCopyData(m_parent, CD_RELEASE_FILE, payload) == 0)
+            return SYNC_ACCESS_DENIED;
+    }
+    return SYNC_ACCESS_DENIED;
+}
+
+void CGKQSPDocument::ShowStageProgress(int percent, int stringId) {
+    if (m_status) m_status->ShowStageProgress(percent, MergelyString(stringId));
+}
+
+void CGKQSPDocument::ShowChannelProgress(int percent, int stringId, int channelNumber) {
+    if (!m_status) return;
+    char text[256];
+    std::snprintf(text, sizeof text, MergelyString(stringId), channelNumber);
+    m_status->ShowChannelProgress(percent, text);
+}
+
+void CGKQSPDocument::ShowTimingNotice() {
+    if (m_timingNoticeShown || !m_showMessages) return;
+    m_timingNoticeShown = true;
+    ShowMessageBox(m_viewer->Owner(), 3169, MESSAGE_KIND_INFORMATION, MergelyString(25), 0);
+}

@@ -1,0 +1,153 @@
+// Mapping a source column onto the output grid: lead, nearest and
+// interpolated samples by type, and the samples past the source's end.
+#include "ChannelDataManager.h"
+#include "SyncChannelData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct Source {
+    uint16_t status;
+    int32_t value;
+};
+
+// One channel column of the given type, on a source step h with source
+// sample 0 at g on the output grid (step f = 100 ms).
+class Resampled {
+public:
+    Resampled(LONG type, const std::vector<Source>& column, double h, double g, LONG n) {
+        const int size = (type & 0xFF) + 2 == 4 ? 4 : 6;
+        EXPECT_EQ(m_manager.Setup(static_cast<LONG>(column.size()), 1), 0);
+        m_manager.m_descriptors[0] = KQDllChReadBuffer{type, size, nullptr, 0};
+        m_manager.m_batchCount = 1;
+        for (std::size_t i = 0; i < column.size(); ++i) {
+            BYTE* p = m_manager.Column(0) + i * size;
+            std::memcpy(p, &column[i].status, 2);
+            if (size == 4) {
+                const int16_t v = static_cast<int16_t>(column[i].value);
+                std::memcpy(p + 2, &v, 2);
+            } else {
+                std::memcpy(p + 2, &column[i].value, 4);
+            }
+        }
+        m_manager.m_clockRatio = 1.0;
+        m_manager.m_unitPerScan = h;
+        m_manager.m_pcScan0 = 1000000 + static_cast<LONGLONG>(g);
+        m_manager.m_currentChannel = 0;
+        m_data.Prepare(n, n, type, 2);
+        m_data.SetGrid(100, 1, 0);
+        m_data.SetTimes(KQTime{1000, 0}, KQTime{2000, 0}, KQTime{1000, 0}, KQTime{2000, 0}, 1000000,
+                        2000000, 1.0);
+        m_data.Resample(m_manager, 0);
+    }
+    uint16_t Status(int i) const {
+        uint16_t s;
+        std::memcpy(&s, m_data.Samples() + i * m_data.SampleSize(), 2);
+        return s;
+    }
+    int32_t Value(int i) const {
+        const BYTE* p = m_data.Samples() + i * m_data.SampleSize() + 2;
+        if (m_data.SampleSize() == 4) {
+            int16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    float Float(int i) const {
+        const int32_t raw = Value(i);
+        float f;
+        std::memcpy(&f, &raw, 4);
+        return f;
+    }
+
+private:
+    CGKQSPChannelDataManager m_manager;
+    CGKQSPSyncChannelData m_data;
+};
+
+int32_t Bits(float f) {
+    int32_t v;
+    std::memcpy(&v, &f, 4);
+    return v;
+}
+
+TEST(Resample, SameStepCopiesAndMarksThePastEnd) {
+    const Resampled r(0x0002, {{0x0001, 5}, {0x0003, 6}, {0x0012, 7}}, 100, 0, 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(r.Value(i), 5 + i);
+    EXPECT_EQ(r.Status(2), 0x0012);
+    // Past the end: no value, carrying the last sample's low status byte.
+    EXPECT_EQ(r.Status(3), 0x8612);
+    EXPECT_EQ(r.Status(4), 0x8612);
+    EXPECT_EQ(r.Value(3), 0);
+}
+
+TEST(Resample, LeadBeforeTheSourceIsMissingForEveryType) {
+    for (LONG type : {0x0002, 0x0202, 0x0004, 0x0204, 0x0104}) {
+        // Source sample 0 lies 2.5 steps into the grid.
+        const Resampled r(type, {{0, 40}, {0, 41}, {0, 42}, {0, 43}}, 100, 250, 6);
+        EXPECT_EQ(r.Status(0), 0x8600) << type;
+        EXPECT_EQ(r.Status(1), 0x8600) << type;
+        // Half a step before sample 0: sample 0 itself.
+        EXPECT_EQ(r.Status(2), 0) << type;
+        EXPECT_EQ(r.Value(2), 40) << type;
+    }
+}
+
+TEST(Resample, LeadNeverRunsPastTheOutput) {
+    const Resampled r(0x0002, {{0, 1}}, 100, 100000, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(r.Status(i), 0x8600);
+}
+
+TEST(Resample, InterpolatesInEachTypesArithmetic) {
+    struct Case {
+        LONG type;
+        int32_t a, b;
+        int32_t expected; // at q = h / 2 with h = 2 f
+    };
+    const Case cases[] = {
+        {0x0002, 10, 13, 12}, // 11.5 rounds half away from zero
+        {0x0002, -10, -13, -12},
+        {0x0202, 0xFFF0, 0xFFF3, static_cast<int16_t>(0xFFF2)}, // read unsigned
+        {0x0004, 2000000001, 2000000004, 2000000003},
+        {0x0004, -2147483647, 2147483647, 0},
+        {0x0204, static_cast<int32_t>(4000000000u), static_cast<int32_t>(4000000003u),
+         static_cast<int32_t>(4000000002u)},
+        {0x0104, Bits(1.0f), Bits(2.0f), Bits(1.5f)},
+        // Interpolation switched off: the nearer (right) sample.
+        {0x0802, 10, 13, 13},
+    };
+    for (const Case& c : cases) {
+        // Source step 200 ms: output 1 lies midway between samples 0 and 1.
+        const Resampled r(c.type, {{0, c.a}, {0, c.b}}, 200, 0, 2);
+        EXPECT_EQ(r.Value(1), c.expected) << std::hex << c.type;
+        EXPECT_EQ(r.Status(1), 0) << std::hex << c.type;
+    }
+}
+
+TEST(Resample, FlaggedNeighboursAreTakenWholeNotInterpolated) {
+    // Output 1 is a quarter step after sample 0: the nearer is sample 0.
+    const Resampled flagged(0x0002, {{0x0200, 10}, {0, 20}}, 400, 0, 2);
+    EXPECT_EQ(flagged.Value(1), 10);
+    EXPECT_EQ(flagged.Status(1), 0x0200);
+    const Resampled plain(0x0002, {{0x0010, 10}, {0, 20}}, 400, 0, 2);
+    EXPECT_EQ(plain.Value(1), 13); // 12.5 rounded
+    EXPECT_EQ(plain.Status(1), 0x0010);
+}
+
+TEST(Resample, EmptyColumnGivesNoValues) {
+    const Resampled r(0x0104, {}, 100, 0, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.Status(i), 0x8600);
+        EXPECT_EQ(r.Value(i), 0);
+    }
+}
+
+} // namespace

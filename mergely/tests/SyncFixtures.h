@@ -1,0 +1,60 @@
+// Small measurements for the sync-processor's tests, written through the
+// data file library's writer: one unit per FIFO spec, ring FIFOs with PC
+// and unit time columns, sample values that tell channel and scan apart.
+#pragma once
+
+#include "FixtureWriter.h"
+#include "KqFixture.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace synctest {
+
+// Unit start of every measurement: a whole minute, PC clock equal to it.
+constexpr int32_t kStartSeconds = 1700000040;
+constexpr int64_t kStartPC = int64_t{kStartSeconds} * 1000;
+
+struct FifoSpec {
+    int32_t interval = 100;
+    int32_t factor = 1;
+    std::vector<int32_t> types = {0x0002};
+    int unit = 0;  // unit index in the file
+    int scans = 0; // 0: the file's scan count
+};
+
+struct FileSpec {
+    int64_t number = 1;
+    int32_t startCondition = 1, endCondition = 1;
+    uint8_t guid = 7;
+    int32_t creator = 6;
+    int64_t firstScan = 0; // global scan number of the first scan
+    int32_t scans = 10;
+    std::vector<FifoSpec> fifos = {FifoSpec{}};
+    int64_t unitIdentity = 0x1234;
+    int32_t unitWord = 0;
+    // PC time of global scan k of a FIFO with the given step (ms).
+    std::function<int64_t(int64_t k, int64_t step)> pcTime = [](int64_t k, int64_t step) {
+        return kStartPC + k * step;
+    };
+    // Value of channel c at global scan k.
+    std::function<int32_t(int c, int64_t k)> value = [](int c, int64_t k) {
+        return static_cast<int32_t>(c * 1000 + k);
+    };
+    std::vector<int64_t> markTimes;
+};
+
+// Channel number of channel c of FIFO spec f (unit * 1000 + n).
+kqfixture::File MakeFile(const FileSpec& spec);
+// Writes the file through the library's writer; the path.
+std::string WriteFile(const std::string& folder, const std::string& name, const FileSpec& spec);
+
+// A fresh folder under the test's temporary home, ending with '/'.
+std::string FreshFolder(const std::string& name);
+
+// A file number of a backup-data file: unit key, FIFO key and a sequence.
+int64_t BackupNumber(int unitKey, int fifoKey, int32_t sequence);
+
+} // namespace synctest
