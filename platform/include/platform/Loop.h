@@ -3,7 +3,9 @@
 // so that tests decide when they fire.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "platform/Messages.h"
+
+#include <functional>
 
 namespace kq {
 // Makes sure the process has its Qt application object and that the window
@@ -17,6 +19,19 @@ void PumpMessages();
 // Runs the thread's message loop until PostQuitMessage and answers the exit
 // code given to it. A quit posted before the loop starts ends it at once.
 int RunMessageLoop();
+
+// The thread's own look at every message before it is dispatched, after
+// the PreTranslateMessage walk of the target window and its parents (the
+// application's accelerators and tool tips); TRUE consumes the message. An
+// empty filter removes it.
+using MessageFilter = std::function<BOOL(MSG*)>;
+void SetMessageFilter(MessageFilter filter);
+// Idle processing: once the queue has run empty after messages were
+// handled, the handler is called with a count that starts at 0 and grows
+// while it answers true (more idle work wanted); it is called again only
+// after further messages.
+using IdleHandler = std::function<bool(long count)>;
+void SetIdleHandler(IdleHandler handler);
 
 // Manual timers: while on, SetTimer starts no real timer and a timer fires
 // only through FireTimer. Timers already running are not changed.

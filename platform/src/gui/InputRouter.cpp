@@ -341,6 +341,7 @@ bool RouteKey(QObject* object, QKeyEvent* e, CWnd* wnd) {
     HWND hwnd = wnd->m_hWnd;
     MSG msg = MakeMsg(hwnd, message, static_cast<WPARAM>(vk), lParam);
     g_routing.push_back(RoutedInput{object, e, hwnd, message, false});
+    MessageHandled();
     // The walk decides whether the key is translated into characters.
     bool taken = false;
     for (CWnd* w = wnd; w; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr) {
@@ -349,6 +350,7 @@ bool RouteKey(QObject* object, QKeyEvent* e, CWnd* wnd) {
             break;
         }
     }
+    if (!taken) taken = FilterMessage(&msg);
     if (!taken && LookupWindow(hwnd) == wnd) wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
     g_routing.pop_back();
     if (taken || !down || alt || wnd->HandlesInputItself() || LookupWindow(hwnd) != wnd)

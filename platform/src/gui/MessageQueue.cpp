@@ -1,6 +1,5 @@
-// The window table, sending and posting, timers, pending paints and the
-// message loop. All windows live on the GUI thread (the thread of the Qt
-// application); other threads only look tokens up and post.
+// Sending and posting, timers, pending paints and the message loop. All windows live on the GUI
+// thread (the thread of the Qt application); other threads only look tokens up and post.
 #include "WindowInternal.h"
 
 #include "platform/Loop.h"
@@ -14,25 +13,9 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <unordered_map>
 
 namespace kq {
 namespace {
-
-// ---- window table ----------------------------------------------------------
-
-struct Table {
-    std::mutex mutex;
-    std::unordered_map<HWND, CWnd*> windows;
-    std::map<HWND, CWnd*> ordered; // creation order (tokens only grow)
-    HWND next = 0x100;
-    std::unordered_map<const QObject*, HWND> widgets; // GUI thread only
-};
-
-Table& TheTable() {
-    static Table* table = new Table;
-    return *table;
-}
 
 // ---- posted queue and paints --------------------------------------------------
 
@@ -97,6 +80,25 @@ struct TimerKey {
 std::map<TimerKey, QTimer*> g_timers;
 bool g_manualTimers = false;
 
+MessageFilter g_filter;
+IdleHandler g_idle;
+bool g_idleArmed = false;
+long g_idleCount = 0;
+
+void RunIdle() {
+    g_idleArmed = false;
+    if (!g_idle) return;
+    {
+        Queue& q = TheQueue();
+        std::lock_guard lock(q.mutex);
+        if (!q.posted.empty()) return; // messages first; they arm idle again
+    }
+    if (g_idle(g_idleCount++)) {
+        g_idleArmed = true;
+        QTimer::singleShot(0, TheQueue().pump, RunIdle);
+    }
+}
+
 void DeliverTimer(HWND hwnd, UINT_PTR id) {
     MSG m{hwnd, WM_TIMER, id, 0, 0, {0, 0}};
     DispatchMessage(&m);
@@ -108,69 +110,6 @@ bool OnGuiThread() {
 }
 
 } // namespace
-
-HWND RegisterWindow(CWnd* wnd) {
-    Table& t = TheTable();
-    std::lock_guard lock(t.mutex);
-    HWND h = t.next++;
-    t.windows[h] = wnd;
-    t.ordered[h] = wnd;
-    return h;
-}
-
-void UnregisterWindow(HWND hwnd) {
-    Table& t = TheTable();
-    std::lock_guard lock(t.mutex);
-    t.windows.erase(hwnd);
-    t.ordered.erase(hwnd);
-}
-
-CWnd* LookupWindow(HWND hwnd) {
-    if (!hwnd) return nullptr;
-    Table& t = TheTable();
-    std::lock_guard lock(t.mutex);
-    auto it = t.windows.find(hwnd);
-    return it == t.windows.end() ? nullptr : it->second;
-}
-
-HWND HandleOf(const CWnd* wnd) {
-    return wnd ? wnd->m_hWnd : 0;
-}
-
-std::vector<HWND> RelatedWindows(HWND hwnd, bool children) {
-    std::vector<std::pair<HWND, CWnd*>> all;
-    {
-        Table& t = TheTable();
-        std::lock_guard lock(t.mutex);
-        all.assign(t.ordered.begin(), t.ordered.end());
-    }
-    std::vector<HWND> out;
-    for (auto& [h, w] : all) {
-        WindowState* st = WindowState::Of(w);
-        if ((children ? st->parent : st->owner) == hwnd) out.push_back(h);
-    }
-    return out;
-}
-
-void MapWidget(const QObject* widget, HWND hwnd) {
-    TheTable().widgets[widget] = hwnd;
-}
-void UnmapWidget(const QObject* widget) {
-    TheTable().widgets.erase(widget);
-}
-
-CWnd* WindowOfObject(const QObject* object) {
-    auto& widgets = TheTable().widgets;
-    for (const QObject* o = object; o; o = o->parent()) {
-        auto it = widgets.find(o);
-        if (it != widgets.end()) return LookupWindow(it->second);
-    }
-    return nullptr;
-}
-
-CWnd* WindowOfWidget(const QWidget* widget) {
-    return WindowOfObject(widget);
-}
 
 void DrainPosted() {
     Queue& q = TheQueue();
@@ -250,6 +189,24 @@ void SetManualTimers(bool manual) {
     g_manualTimers = manual;
 }
 
+void SetMessageFilter(MessageFilter filter) {
+    g_filter = std::move(filter);
+}
+void SetIdleHandler(IdleHandler handler) {
+    g_idle = std::move(handler);
+}
+
+bool FilterMessage(MSG* msg) {
+    return g_filter && g_filter(msg);
+}
+
+void MessageHandled() {
+    g_idleCount = 0;
+    if (!g_idle || g_idleArmed || !TheQueue().pump) return;
+    g_idleArmed = true;
+    QTimer::singleShot(0, TheQueue().pump, RunIdle);
+}
+
 bool FireTimer(HWND hwnd, UINT_PTR id) {
     if (!g_timers.count({hwnd, id})) return false;
     DeliverTimer(hwnd, id);
@@ -264,6 +221,8 @@ void PumpMessages() {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Widgets of destroyed windows go now rather than at the next loop turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DrainPosted();
     RunPaints();
 }
@@ -320,9 +279,11 @@ LRESULT DispatchMessage(const MSG* msg) {
     CWnd* target = kq::LookupWindow(msg->hwnd);
     if (!target) return 0;
     MSG copy = *msg;
+    kq::MessageHandled();
     for (CWnd* w = target; w; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr) {
         if (w->PreTranslateMessage(&copy)) return 0;
     }
+    if (kq::FilterMessage(&copy)) return 0;
     if (!kq::LookupWindow(copy.hwnd)) return 0;
     return target->WindowProc(copy.message, copy.wParam, copy.lParam);
 }

@@ -65,6 +65,10 @@ void SchedulePaint(HWND hwnd);
 // Sends WM_PAINT now when the window has something to paint.
 void PaintNow(CWnd* wnd);
 void KillWindowTimers(HWND hwnd);
+// The thread's message filter (Loop.h); true when it took the message.
+bool FilterMessage(MSG* msg);
+// A message was handled: idle processing follows once the queue is empty.
+void MessageHandled();
 
 // Input.
 void InstallInputRouter();

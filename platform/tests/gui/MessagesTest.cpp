@@ -152,4 +152,48 @@ TEST_F(MessagesTest, CommandFromAControlIsOfferedToTheControlFirst) {
     EXPECT_EQ(parent.commands, 1);
 }
 
+TEST_F(MessagesTest, ThreadFilterSeesMessagesAfterTheWindowWalk) {
+    PostingWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 100, 100), &Host(), 1));
+    std::vector<UINT> filtered;
+    kq::SetMessageFilter([&filtered](MSG* msg) {
+        filtered.push_back(msg->message);
+        return msg->message == kPing;
+    });
+    wnd.postOnPress = false;
+    Press(wnd, CPoint(1, 1));
+    wnd.PostMessage(kPing);
+    Pump();
+    kq::SetMessageFilter(nullptr);
+    EXPECT_EQ(filtered, (std::vector<UINT>{WM_LBUTTONDOWN, kPing}));
+    EXPECT_EQ(wnd.events, (std::vector<std::string>{"down", "down-end"}))
+        << "the filter took the ping";
+}
+
+TEST_F(MessagesTest, IdleHandlerRunsOnceTheQueueIsEmpty) {
+    PostingWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 100, 100), &Host(), 1));
+    std::vector<long> counts;
+    size_t eventsAtIdle = 0;
+    kq::SetIdleHandler([&](long count) {
+        counts.push_back(count);
+        eventsAtIdle = wnd.events.size();
+        return count < 2;
+    });
+    wnd.PostMessage(kPing, 1, 0);
+    wnd.PostMessage(kPing, 2, 0);
+    Pump();
+    Pump();
+    EXPECT_EQ(counts, (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(eventsAtIdle, 2u) << "idle comes after the queued messages";
+    Pump();
+    EXPECT_EQ(counts.size(), 3u) << "no idle calls without new messages";
+    wnd.PostMessage(kPing, 3, 0);
+    Pump();
+    Pump();
+    kq::SetIdleHandler(nullptr);
+    EXPECT_EQ(counts.size(), 6u);
+    EXPECT_EQ(counts[3], 0) << "a new message starts the count again";
+}
+
 } // namespace
