@@ -55,7 +55,9 @@ TEST(CommandLine, DerivesAndChecksTheOutputPath) {
         dialog.SetMode(c.mode);
         EXPECT_EQ(dialog.SetupCommandLine(c.input, c.output, 0), c.result)
             << c.input << " " << c.output;
-        if (c.path) EXPECT_EQ(dialog.OutputPath(), c.path);
+        if (c.path) {
+            EXPECT_EQ(dialog.OutputPath(), c.path);
+        }
     }
 }
 

@@ -270,6 +270,8 @@ TEST(SyncRun, DecidesAgainstOutputsAlreadyThere) {
         EXPECT_EQ(Synchronise(folder + "run2.kqd", "", &output), SYNC_SYNC_FILE_EXISTS);
         EXPECT_EQ(output, folder + "earlier.kqs");
         EXPECT_FALSE(std::filesystem::exists(folder + "run2.kqs"));
+        // Given the synchronised file itself: nothing new to do.
+        EXPECT_EQ(Synchronise(folder + "earlier.kqs", "again.kqs"), SYNC_LATEST);
     }
     {
         // An older synchronisation of part of the chain goes once the new
