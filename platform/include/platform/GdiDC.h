@@ -42,6 +42,7 @@ public:
     // Binding. A context draws into the image it is attached to (the image
     // stays the caller's), into the bitmap selected into a memory context,
     // or into a paint device it keeps a painter open on (printer pages).
+    // Attaching keeps the selections and attributes.
     BOOL AttachImage(QImage* image);
     QImage* DetachImage();
     QImage* Image() const;

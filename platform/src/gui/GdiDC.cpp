@@ -100,10 +100,22 @@ CDC* CDC::FromHandle(HDC dc) {
     return LiveDCs().count(candidate) ? candidate : nullptr;
 }
 
+// Lets go of what the context draws into, keeping its attributes.
+static void ClearTarget(CDC& dc, DcState& s) {
+    dc.DetachDevice();
+    s.image = nullptr;
+    if (s.memory) {
+        Swap(s.cur.bitmap, HBITMAP{});
+        for (DcAttributes& saved : s.saved)
+            Swap(saved.bitmap, HBITMAP{});
+        s.memory = false;
+    }
+}
+
 BOOL CDC::AttachImage(QImage* image) {
     if (!image) return FALSE;
-    DeleteDC();
-    Register(this);
+    ClearTarget(*this, *m_state);
+    if (!m_hDC) Register(this);
     const QImage::Format format = image->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
@@ -124,8 +136,8 @@ QImage* CDC::Image() const {
 
 BOOL CDC::AttachDevice(QPaintDevice* device, int logPixelsX, int logPixelsY) {
     if (!device) return FALSE;
-    DeleteDC();
-    Register(this);
+    ClearTarget(*this, *m_state);
+    if (!m_hDC) Register(this);
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(device)) return FALSE;
     m_state->device = device;

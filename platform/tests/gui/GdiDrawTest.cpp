@@ -496,6 +496,22 @@ TEST(GdiDevice, CapabilitiesComeFromWhatTheContextIsBoundTo) {
     EXPECT_EQ(canvas.dc.GetDeviceCaps(VERTRES), 48);
     EXPECT_EQ(canvas.dc.GetDeviceCaps(LOGPIXELSX), 96);
 
+    // Moving to another image (a window surface made anew) keeps the
+    // context's pen and colours.
+    CPen red(PS_SOLID, 1, kRed);
+    canvas.dc.SelectObject(&red);
+    canvas.dc.SetBkColor(kBlue);
+    QImage bigger(80, 60, QImage::Format_RGB32);
+    bigger.fill(0xFFFFFFFFu);
+    ASSERT_TRUE(canvas.dc.AttachImage(&bigger));
+    EXPECT_EQ(canvas.dc.GetDeviceCaps(HORZRES), 80);
+    EXPECT_EQ(canvas.dc.GetBkColor(), kBlue);
+    canvas.dc.MoveTo(70, 50);
+    canvas.dc.LineTo(75, 50);
+    EXPECT_EQ(bigger.pixel(72, 50), kq::test::Rgb(kRed));
+    canvas.dc.SelectStockObject(BLACK_PEN);
+    canvas.dc.AttachImage(&canvas.image);
+
     // Another paint device (a printer page) is drawn through a painter kept
     // open until the context lets it go.
     QImage page(200, 100, QImage::Format_RGB32);
