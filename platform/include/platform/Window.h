@@ -122,6 +122,11 @@ public:
 
     HWND m_hWnd = 0;
     HWND GetSafeHwnd() const { return m_hWnd; }
+    // Insert-after places for SetWindowPos.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
     operator HWND() const { return m_hWnd; }
     // The window object of a token, or nullptr when there is none.
     static CWnd* FromHandle(HWND hwnd);
@@ -278,6 +283,7 @@ protected:
     virtual QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget);
 
 private:
+    explicit CWnd(HWND place);
     friend struct kq::WindowState;
     std::unique_ptr<kq::WindowState> m_state;
 };

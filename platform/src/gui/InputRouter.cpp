@@ -394,6 +394,13 @@ public:
             if (CWnd* wnd = WindowOfObject(object); wnd && object == wnd->GetWidget())
                 NoteActive(wnd->GetTopLevelParent()->m_hWnd);
             break;
+        case QEvent::WindowDeactivate:
+            // The program lost the activation (not to another of its windows).
+            if (CWnd* wnd = WindowOfObject(object); wnd && object == wnd->GetWidget() &&
+                                                    wnd->m_hWnd == g_active &&
+                                                    !WindowOfWidget(QApplication::activeWindow()))
+                NoteActive(0);
+            break;
         case QEvent::Resize:
         case QEvent::WindowStateChange:
             if (CWnd* wnd = WindowOfObject(object); wnd && object == wnd->GetWidget())

@@ -78,8 +78,17 @@ CWnd::CWnd() : m_state(std::make_unique<WindowState>()) {
     m_state->wnd = this;
 }
 
+CWnd::CWnd(HWND place) : CWnd() {
+    m_hWnd = place;
+}
+
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 CWnd::~CWnd() {
-    if (m_hWnd) DestroyWindow();
+    if (m_hWnd && kq::LookupWindow(m_hWnd) == this) DestroyWindow();
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -232,7 +241,8 @@ BOOL CWnd::ShowWindow(int cmd) {
     if (!w) return FALSE;
     BOOL wasVisible = (st.style & WS_VISIBLE) != 0;
     bool top = kq::IsTopLevel(&st);
-    bool activate = top;
+    // Tooltips never take the activation.
+    bool activate = top && w->windowType() != Qt::ToolTip;
     switch (cmd) {
     case SW_HIDE:
         if (wasVisible) SendMessage(WM_SHOWWINDOW, FALSE, 0);
@@ -242,7 +252,7 @@ BOOL CWnd::ShowWindow(int cmd) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
-        activate = top && cmd == SW_SHOWMINIMIZED;
+        activate = activate && cmd == SW_SHOWMINIMIZED;
         if (top)
             w->showMinimized();
         else

@@ -204,13 +204,16 @@ TEST_F(WindowTest, TooltipPopupShowsWithoutTakingActivation) {
     EXPECT_TRUE(w->isWindow());
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w->windowType(), Qt::ToolTip);
-    tip.SetWindowPos(nullptr, 100, 120, 60, 20, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    tip.SetWindowPos(&CWnd::wndTopMost, 100, 120, 60, 20, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     EXPECT_TRUE(tip.IsWindowVisible());
     EXPECT_EQ(GetActiveWindow(), Host().m_hWnd);
     RECT r;
     tip.GetWindowRect(&r);
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.right, 160);
+    tip.ShowWindow(SW_HIDE);
+    tip.ShowWindow(SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), Host().m_hWnd) << "a tooltip never takes the activation";
 }
 
 TEST_F(WindowTest, WorkAreaIsTheScreensAvailableGeometry) {
