@@ -1,6 +1,7 @@
 #include "ViewerHelpers.h"
 
 #include <cmath>
+#include <limits>
 
 int StatusWordToCode(WORD status) {
     int state = (status >> 8) & 7;
@@ -35,6 +36,10 @@ int StatusWordToCode(WORD status) {
 LONGLONG RoundToNearest(double value) {
     double floor = std::floor(value);
     double rounded = (value - floor < 0.5) ? floor : std::ceil(value);
+    // Values beyond the 64-bit range (or not numbers) end at its limits.
+    if (std::isnan(rounded)) return 0;
+    if (rounded >= 9223372036854775807.0) return std::numeric_limits<LONGLONG>::max();
+    if (rounded <= -9223372036854775808.0) return std::numeric_limits<LONGLONG>::min();
     return static_cast<LONGLONG>(rounded);
 }
 
