@@ -264,8 +264,10 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         return INVALID_HANDLE_VALUE;
     }
     // Truncation waits until the share check has passed, so a refused open
-    // never damages the file another program holds.
-    const bool truncate = existed && (creationDisposition == CREATE_ALWAYS ||
+    // never damages the file another program holds. Devices (/dev/null,
+    // /dev/full) have nothing to truncate.
+    const bool truncate = existed && S_ISREG(st.st_mode) &&
+                          (creationDisposition == CREATE_ALWAYS ||
                                       creationDisposition == TRUNCATE_EXISTING);
     if (truncate && ::ftruncate(fd, 0) != 0) {
         FailWithErrno(errno, path);

@@ -28,8 +28,10 @@ TEST(Folders, ConfigAndCacheFollowXdgAndArePrivate) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     // Without the variables the home folder's defaults apply.
+    const std::string saved = std::getenv("XDG_CONFIG_HOME");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(kq::ConfigFolder(), std::string(std::getenv("HOME")) + "/.config/");
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 TEST(Folders, RuntimeFolderIsPrivateAndChecked) {
