@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     long long sourceBytes = 0;
     auto start = std::chrono::steady_clock::now();
     for (int n = 1; n <= kFiles; ++n)
-        Copy(base + "m" + std::to_string(n) + ".kqd", base + "copy" + std::to_string(n), &sourceBytes);
+        Copy(base + "m" + std::to_string(n) + ".kqd", base + "copy" + std::to_string(n),
+             &sourceBytes);
     const double copySeconds = Seconds(start);
     for (int n = 1; n <= kFiles; ++n)
         std::filesystem::remove(base + "copy" + std::to_string(n));
@@ -146,8 +147,7 @@ int main(int argc, char** argv) {
     CHeadlessViewerLink viewer;
     CHeadlessStatusDisplay status;
     start = std::chrono::steady_clock::now();
-    const int result =
-        RunMergely({"/IFN=" + base + "m1.kqd", "/TYP=0", "/SWF=0"}, viewer, status);
+    const int result = RunMergely({"/IFN=" + base + "m1.kqd", "/TYP=0", "/SWF=0"}, viewer, status);
     const double syncSeconds = Seconds(start);
     std::filesystem::remove_all(folder);
     if (result != 0) {

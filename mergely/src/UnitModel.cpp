@@ -79,8 +79,7 @@ int CGKQSPUnit::ExtendFromBackup(CGKQSPChannelDataManager& manager, CGKQSPBackup
                 break;
             }
         if (!source) continue;
-        const double t =
-            fifo.m_header.lastTime.seconds + fifo.m_header.lastTime.milliseconds / 1000.0;
+        const long long t = TimeMillis(fifo.m_header.lastTime);
         bool done = false;
         auto& files = source->files;
         for (std::size_t k = 0; k < files.size();) {
@@ -93,8 +92,8 @@ int CGKQSPUnit::ExtendFromBackup(CGKQSPChannelDataManager& manager, CGKQSPBackup
                 continue;
             }
             const CGKQLinkFileInfo& file = *files[k];
-            const double start = file.m_kqStart.seconds + file.m_kqStart.milliseconds / 1000.0;
-            const double end = file.m_kqEnd.seconds + file.m_kqEnd.milliseconds / 1000.0;
+            const long long start = TimeMillis(file.m_kqStart);
+            const long long end = TimeMillis(file.m_kqEnd);
             if (start < t && end <= t) {
                 ++k;
                 continue;
@@ -139,16 +138,16 @@ int CGKQSPUnit::ProbeBackup(CGKQSPChannelDataManager& manager, const CGKQLinkFil
     manager.SetFifo(flags, interval, factor);
     manager.EstimateTiming(ratio);
 
-    const double step = static_cast<double>(interval) * factor * 0.001;
+    // Scan indices of the backup file's ends on the FIFO's grid, counted in
+    // whole milliseconds so that a time on the grid lands on its own index.
+    const long long step = static_cast<long long>(interval) * factor;
     if (step <= 0) {
         *count = -1;
         return 0;
     }
-    const double f = first.seconds + first.milliseconds / 1000.0;
-    const double bEnd = backupFile.m_kqEnd.seconds + backupFile.m_kqEnd.milliseconds / 1000.0;
-    const double bStart = backupFile.m_kqStart.seconds + backupFile.m_kqStart.milliseconds / 1000.0;
-    const long long e = static_cast<long long>((bEnd - f) / step);
-    const long long s = static_cast<long long>((bStart - f) / step);
+    const long long f = TimeMillis(first);
+    const long long e = (TimeMillis(backupFile.m_kqEnd) - f) / step;
+    const long long s = (TimeMillis(backupFile.m_kqStart) - f) / step;
     const LONGLONG pcE = static_cast<LONGLONG>(e * manager.m_pcPerScan + manager.m_pcScan0);
     const LONGLONG pcS = static_cast<LONGLONG>(s * manager.m_pcPerScan + manager.m_pcScan0);
     // Bounded: the column of the extended FIFO must fit the buffers.

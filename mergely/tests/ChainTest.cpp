@@ -5,6 +5,7 @@
 #include "BackupFiles.h"
 #include "FileLinkManager.h"
 #include "SPDocument.h"
+#include "UnitModel.h"
 
 #include "platform/MessageBox.h"
 
@@ -150,6 +151,48 @@ TEST(Chaining, SizeLimitStopsTheChainWithAWarning) {
     EXPECT_TRUE(document.m_linkManager->LimitReached());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].text.find("W3165"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BackupFiles, ExtendTheFifoPastTheChainAndDropFilesBeyondIt) {
+    for (bool excluded : {false, true}) {
+        const std::string folder = FreshFolder(excluded ? "extend-excluded" : "extend");
+        FileSpec main;
+        main.scans = 100;
+        main.unitWord = excluded ? static_cast<int32_t>(0x80000001u) : 0;
+        const std::string input = WriteFile(folder, "main.kqd", main);
+        FileSpec reaching = main;
+        reaching.number = BackupNumber(0, 0, 1);
+        reaching.creator = 1;
+        reaching.firstScan = 50;
+        WriteFile(folder, "b1.kqd", reaching);
+        FileSpec after = reaching;
+        after.number = BackupNumber(0, 0, 2);
+        after.firstScan = 200;
+        after.scans = 50;
+        WriteFile(folder, "b2.kqd", after);
+
+        CHeadlessViewerLink viewer;
+        CGKQSPDocument document(&viewer, nullptr);
+        document.m_showMessages = false;
+        ASSERT_EQ(document.CollectSyncFiles(input.c_str()), 0);
+        const auto& fifo = document.m_backupManager->m_units.at(0)->fifos.at(0);
+        if (excluded) {
+            // A unit marked as rounded by the conversion is not extended.
+            EXPECT_EQ(document.m_linkManager->GetScanCount(0, 0), 100);
+            EXPECT_EQ(fifo->files.size(), 2u);
+        } else {
+            EXPECT_EQ(document.m_linkManager->GetScanCount(0, 0), 150);
+            ASSERT_EQ(fifo->files.size(), 1u);
+            EXPECT_EQ(static_cast<int32_t>(fifo->files[0]->m_fileNumber), 1);
+        }
+        // Gap data exist per channel number in either case.
+        ASSERT_NE(document.m_lackManager, nullptr);
+        EXPECT_NE(document.m_lackManager->Find(0), nullptr);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@ namespace synctest {
 
 kqfixture::File MakeFile(const FileSpec& spec) {
     kqfixture::File f;
+    f.order = spec.order;
     f.guid.fill(0);
     f.guid[0] = spec.guid;
     f.refGuid = f.guid;

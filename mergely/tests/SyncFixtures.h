@@ -44,6 +44,7 @@ struct FileSpec {
         return static_cast<int32_t>(c * 1000 + k);
     };
     std::vector<int64_t> markTimes;
+    kqfixture::Order order = kqfixture::Order::Little;
 };
 
 // Channel number of channel c of FIFO spec f (unit * 1000 + n).

@@ -145,6 +145,25 @@ TEST(SyncRun, ChainOfRawFilesBecomesOneFileOnOneGrid) {
     }
 }
 
+TEST(SyncRun, OutputKeepsTheFirstFilesByteOrder) {
+    const std::string folder = FreshFolder("order");
+    FileSpec first = Part(1, 1, 2, 0, 30);
+    first.order = kqfixture::Order::Big;
+    const std::string input = WriteFile(folder, "b1.kqd", first);
+    WriteFile(folder, "b2.kqd", Part(2, 0, 1, 30, 30));
+    std::string output;
+    ASSERT_EQ(Synchronise(input, "", &output), 0);
+    const auto bytes = kqfixture::LoadBytes(output);
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(bytes[3], 0) << "big-endian";
+    CFilacio file;
+    ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+    const auto b = Column(file, 0, 1, 0x0004);
+    ASSERT_EQ(b.size(), 60u);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(b[i].value, 1000 + i) << i;
+}
+
 TEST(SyncRun, TwoUnitsAtTwoIntervalsGetTwoOutputFifos) {
     const std::string folder = FreshFolder("units");
     FileSpec spec;
