@@ -22,8 +22,8 @@ std::string BinFolder() {
            "/bin/";
 }
 
-int RunProgram(const std::string& arguments) {
-    const std::string command = "'" + BinFolder() + "MergelyE' " + arguments + " 2>/dev/null";
+int RunProgram(const std::string& arguments, const char* program = "MergelyE") {
+    const std::string command = "'" + BinFolder() + program + "' " + arguments + " 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
 }
@@ -63,6 +63,10 @@ TEST(MergelyProgram, SynchronisesHeadlessAndExitsWithTheResult) {
     EXPECT_EQ(RunProgram("/IFN=\"" + folder + "p1\" /SWF=0"), 255);
     // A missing input: no file to chain (16).
     EXPECT_EQ(RunProgram("/IFN=\"" + folder + "none.kqd\" /SWF=0"), 16);
+    // The other language's build runs the same job.
+    std::filesystem::remove(folder + "p1.kqs");
+    EXPECT_EQ(RunProgram("/IFN=\"" + input + "\" /OFN=j.kqs /SWF=0", "MergelyJ"), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "j.kqs"));
 }
 
 } // namespace

@@ -15,10 +15,22 @@
 namespace {
 using namespace synctest;
 
+// Keeps every progress report.
+class RecordingStatus : public IStatusDisplay {
+public:
+    void ShowStageProgress(int percent, const std::string& text) override {
+        stages.push_back({percent, text});
+    }
+    void ShowChannelProgress(int, const std::string&) override {}
+    std::vector<std::pair<int, std::string>> stages;
+};
+
 int Synchronise(const std::string& input, const std::string& output = "",
-                std::string* outputPath = nullptr, IViewerLink* link = nullptr) {
+                std::string* outputPath = nullptr, IViewerLink* link = nullptr,
+                RecordingStatus* recording = nullptr) {
     CHeadlessViewerLink headless;
-    CHeadlessStatusDisplay status;
+    RecordingStatus ownStatus;
+    RecordingStatus& status = recording ? *recording : ownStatus;
     CMergelyDlg dialog(link ? link : &headless, &status);
     dialog.SetShowMessages(false);
     EXPECT_EQ(dialog.SetupCommandLine(input.c_str(), output.c_str(), link ? 0x42 : 0), 0);
@@ -101,8 +113,15 @@ TEST(SyncRun, ChainOfRawFilesBecomesOneFileOnOneGrid) {
     WriteFile(folder, "other.kqd", decoy);
 
     std::string output;
-    ASSERT_EQ(Synchronise(input, "", &output), 0);
+    RecordingStatus status;
+    ASSERT_EQ(Synchronise(input, "", &output, nullptr, &status), 0);
     EXPECT_EQ(output, folder + "run1.kqs");
+    // Searching, then writing from 0 to all of the channels.
+    ASSERT_FALSE(status.stages.empty());
+    EXPECT_EQ(status.stages.front(), std::make_pair(0, std::string("Searching files...")));
+    EXPECT_EQ(status.stages.back().second, "Synchronizing channel data...");
+    EXPECT_GE(status.stages.back().first, 99);
+    EXPECT_LE(status.stages.back().first, 100);
     EXPECT_FALSE(std::filesystem::exists(output + ".tmp"));
 
     CFilacio file;
