@@ -1,6 +1,7 @@
 // Mapping a source column onto the output grid: lead, nearest and
 // interpolated samples by type, and the samples past the source's end.
 #include "ChannelDataManager.h"
+#include "SPDocument.h"
 #include "SyncChannelData.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,39 @@ TEST(Resample, EmptyColumnGivesNoValues) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(r.Status(i), 0x8600);
         EXPECT_EQ(r.Value(i), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Resample, LongChannelsReportProgressEveryPercent) {
+    for (LONG n : {2000000, 1500000}) {
+        CGKQSPChannelDataManager manager;
+        ASSERT_EQ(manager.Setup(1, 1), 0);
+        manager.m_descriptors[0] = KQDllChReadBuffer{2, 4, nullptr, 0};
+        std::memset(manager.Column(0), 0, 4);
+        manager.m_clockRatio = 1.0;
+        manager.m_unitPerScan = 100;
+        manager.m_pcScan0 = 1000000;
+        CHeadlessViewerLink viewer;
+        CHeadlessStatusDisplay status;
+        CGKQSPDocument document(&viewer, &status);
+        CGKQSPSyncChannelData data;
+        data.m_document = &document;
+        data.Prepare(n, n, 2, 2);
+        data.SetGrid(100, 1, 4);
+        data.SetTimes(KQTime{1000, 0}, KQTime{2000, 0}, KQTime{1000, 0}, KQTime{2000, 0}, 1000000,
+                      2000000, 1.0);
+        data.Resample(manager, 0);
+        if (n > 1500000) {
+            EXPECT_EQ(status.m_channelReports, 100);
+            EXPECT_EQ(status.m_channelText, "Processing Ch.00005 data... ");
+            EXPECT_EQ(status.m_channelPercent, 99);
+        } else {
+            EXPECT_EQ(status.m_channelReports, 0) << "only channels above 1,500,000 samples";
+        }
     }
 }
 
