@@ -460,3 +460,27 @@ TEST(SyncRun, AnOutputTheViewerHoldsIsReleasedThenReplaced) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SyncRun, OverlappingFilesStayWithinTheColumn) {
+    // With backup data present the column runs from the first to the last
+    // scan number, shorter than the overlapping files together.
+    const std::string folder = FreshFolder("overlap");
+    const std::string input = WriteFile(folder, "o1.kqd", Part(1, 1, 2, 0, 100));
+    WriteFile(folder, "o2.kqd", Part(2, 0, 1, 90, 100));
+    FileSpec backup = Part(BackupNumber(0, 0, 1), 0, 0, 500, 10);
+    backup.creator = 1;
+    backup.unitIdentity = 0x999;
+    WriteFile(folder, "backup.kqd", backup);
+    std::string output;
+    ASSERT_EQ(Synchronise(input, "", &output), 0);
+    CFilacio file;
+    ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+    const auto a = Column(file, 0, 0, 0x0002);
+    ASSERT_EQ(a.size(), 190u);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(a[i].value, i);
+}
+
+} // namespace
