@@ -353,7 +353,7 @@ bool RouteKey(QObject* object, QKeyEvent* e, CWnd* wnd) {
     if (!taken) taken = FilterMessage(&msg);
     if (!taken && LookupWindow(hwnd) == wnd) wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
     g_routing.pop_back();
-    if (taken || !down || alt || wnd->HandlesInputItself() || LookupWindow(hwnd) != wnd)
+    if (taken || !down || alt || LookupWindow(hwnd) != wnd || wnd->HandlesInputItself())
         return true;
     // Characters for drawn windows, one message per code-page byte.
     std::string bytes = FromUtf8(e->text().toStdString());

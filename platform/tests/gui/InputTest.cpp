@@ -149,6 +149,34 @@ TEST_F(InputTest, PreTranslateSeesInputOfDescendantsAndCanTakeIt) {
     EXPECT_EQ(inner.Count(WM_LBUTTONUP), 0);
 }
 
+TEST_F(InputTest, WindowMayEndItselfInItsInputHandlers) {
+    // Frames delete themselves once they are gone; input that ends them
+    // must not touch them afterwards.
+    struct SelfDeleting : CWnd {
+        int* gone;
+        void OnKeyDown(UINT, UINT, UINT) override { DestroyWindow(); }
+        void OnLButtonDown(UINT, CPoint) override { DestroyWindow(); }
+        void PostNcDestroy() override {
+            ++*gone;
+            delete this;
+        }
+    };
+    int gone = 0;
+    for (int viaKey = 0; viaKey < 2; ++viaKey) {
+        auto* wnd = new SelfDeleting;
+        wnd->gone = &gone;
+        ASSERT_TRUE(wnd->Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 20, 20), &Host(), 8));
+        HWND h = wnd->m_hWnd;
+        if (viaKey)
+            Key(*wnd, Qt::Key_A, Qt::NoModifier, "a");
+        else
+            Press(*wnd, CPoint(2, 2));
+        EXPECT_FALSE(IsWindow(h));
+        Pump();
+    }
+    EXPECT_EQ(gone, 2);
+}
+
 TEST_F(InputTest, CursorPositionAndWindowFromPointCanBeOverridden) {
     kq::OverrideCursorPos(POINT{123, 45});
     POINT p{};
