@@ -229,7 +229,7 @@ void CGRoot::OnLButtonDblClk(UINT flags, int x, int y) {
 void CGRoot::OnLButtonUp(UINT flags, int x, int y) {
     if (!HasInput()) return;
     HeldDC held(this);
-    if (m_window && CWnd::GetCapture() == m_window) ::ReleaseCapture();
+    ReleaseOwnCapture();
     CGPrimitive::OnLButtonUp(flags, x, y);
 }
 
@@ -269,8 +269,8 @@ void CGRoot::OnMouseDrag(UINT flags, int x, int y) {
         if (m_hovered) m_hovered->OnMouseLeave(x + o.x, y + o.y);
         if (under)
             under->OnMouseEnter(x + o.x, y + o.y);
-        else if (m_window && CWnd::GetCapture() == m_window)
-            ::ReleaseCapture();
+        else
+            ReleaseOwnCapture();
         m_hovered = under;
     }
     if (under) under->OnMouseHover(x + o.x, y + o.y);
@@ -334,7 +334,15 @@ void CGRoot::ClearCapturesBelow(CGPrimitive* gadget) {
     }
 }
 
+void CGRoot::ReleaseOwnCapture() {
+    if (!m_window || CWnd::GetCapture() != m_window) return;
+    m_releasingCapture = true;
+    ::ReleaseCapture();
+    m_releasingCapture = false;
+}
+
 void CGRoot::OnCaptureLost() {
+    if (m_releasingCapture) return;
     StopProgramRepeatTimer();
     ClearCapturesBelow(this);
 }
@@ -459,7 +467,7 @@ void CGRoot::OnToolTipDelay() {
 
 void CGRoot::HideToolTip() {
     if (m_window) {
-        if (CWnd::GetCapture() == m_window) ::ReleaseCapture();
+        ReleaseOwnCapture();
         m_window->KillTimer(GRT_TOOLTIP_DELAY);
         m_window->KillTimer(GRT_TOOLTIP_SHOW);
     }

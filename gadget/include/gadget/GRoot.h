@@ -134,6 +134,9 @@ protected:
     BOOL HasInput() const;
     void DropEditors();
     void ClearCapturesBelow(CGPrimitive* gadget);
+    // Releases the mouse capture the root took itself; that release is not
+    // a lost capture.
+    void ReleaseOwnCapture();
 
     int m_dcUseCount = 0;
     CDC* m_windowDC = nullptr;
@@ -151,4 +154,5 @@ protected:
     CGPrimitive* m_toolTipGadget = nullptr;
     // Whether the last failed back-buffer allocation was already reported.
     bool m_allocFailureShown = false;
+    bool m_releasingCapture = false;
 };
