@@ -105,9 +105,6 @@ public:
     // path after it).
     void SetCurrentPath(const std::string& path) { m_current = path; }
 
-protected:
-    BOOL OnInitDialog() override;
-
     // The text of one of the file dialog's own controls (edt1, IDOK,
     // IDCANCEL) as it is now; empty when the dialog is not open.
     CString GetControlText(int id) const;
@@ -116,6 +113,9 @@ protected:
     // default extension, OFN_FILEMUSTEXIST, OFN_OVERWRITEPROMPT and
     // OnFileNameOK. TRUE when the path is taken (GetPathName answers it).
     BOOL AcceptPath(const std::string& path);
+
+protected:
+    BOOL OnInitDialog() override;
 
 private:
     void BuildHost(CWnd* owner);

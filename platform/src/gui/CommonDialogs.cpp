@@ -330,6 +330,9 @@ void CFileDialog::BuildHost(CWnd* owner) {
             ShowWindow(SW_SHOWNA);
         }
     }
+    // Without a template the object still gets a window inside the dialog
+    // (an empty one), so that OnInitDialog and GetParent work the same way.
+    if (!m_hWnd) CWnd::CreateEx(0, nullptr, "", WS_CHILD, 0, 0, 0, 0, host->m_hWnd, 0);
 }
 
 void CFileDialog::DestroyHost() {
