@@ -1,0 +1,51 @@
+#include "ConvaroApp.h"
+
+#include "platform/Files.h"
+
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+// The job yields to interactive work, as a below-normal thread does.
+constexpr int kWorkerNiceness = 5;
+
+void LowerThreadPriority() {
+    const id_t thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0) ::setpriority(PRIO_PROCESS, thread, current + kWorkerNiceness);
+}
+} // namespace
+
+std::string RequestPathFromCommandLine(int argc, char** argv) {
+    if (argc < 2 || !argv[1]) return {};
+    std::string path = argv[1];
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    return path;
+}
+
+int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier notifier) {
+    CConvaroStatus plain;
+    if (!status) status = &plain;
+    const std::string requestPath = RequestPathFromCommandLine(argc, argv);
+    if (requestPath.empty()) return kJobBadRequest;
+
+    CGKQCVDocument document;
+    if (document.ReadParameterFile(requestPath.c_str()) != kJobOk) return kJobBadRequest;
+    if (notifier) document.SetParentNotifier(std::move(notifier));
+    const HWND window = status->Open(document.m_request);
+    if (document.m_request.deleteRequest) DeleteFile(requestPath.c_str());
+
+    // The exit code stays 19 until a job ends.
+    int exitCode = kJobBadRequest;
+    std::thread worker([&] {
+        LowerThreadPriority();
+        document.SetStatusWindow(window);
+        exitCode = document.RunJob();
+        status->JobDone(exitCode);
+    });
+    worker.join();
+    return exitCode;
+}
