@@ -76,8 +76,9 @@ namespace kq {
 QImage* DcTarget::ImageOf(const CDC& dc) {
     DcState& s = *dc.m_state;
     if (s.memory) {
+        // A memory context draws nothing until a bitmap of its own is in it.
         BitmapData* data = AsBitmap(s.cur.bitmap);
-        return data ? &data->image : nullptr;
+        return data && !data->stock ? &data->image : nullptr;
     }
     return s.image;
 }

@@ -471,6 +471,8 @@ TEST(GdiMemoryDC, DrawsIntoTheSelectedBitmapAndCopiesOut) {
     Canvas screen(10, 10);
     CDC memory;
     ASSERT_TRUE(memory.CreateCompatibleDC(&screen.dc));
+    EXPECT_EQ(memory.Image(), nullptr); // nothing to draw into yet
+    memory.FillSolidRect(0, 0, 10, 10, kRed);
     CBitmap back;
     ASSERT_TRUE(back.CreateCompatibleBitmap(&screen.dc, 10, 10));
     CBitmap* old = memory.SelectObject(&back);
