@@ -1,0 +1,142 @@
+#include "platform/Thread.h"
+
+#include "ProcessBusWire.h"
+#include "platform/Errors.h"
+#include "platform/Process.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kq {
+
+// What the thread and its handle share; outlives the CWinThread object.
+struct ThreadState : Waitable {
+    std::mutex mutex;
+    std::condition_variable started;
+    bool resumed = false;
+    bool ended = false;
+    DWORD exitCode = STILL_ACTIVE;
+    int priority = THREAD_PRIORITY_NORMAL;
+    pid_t tid = 0;
+
+    bool Poll() override {
+        std::lock_guard lock(mutex);
+        return ended;
+    }
+};
+
+namespace {
+// Linux nice values for the lower Windows priorities.
+int NiceOf(int priority) {
+    if (priority <= THREAD_PRIORITY_IDLE) return 19;
+    if (priority <= THREAD_PRIORITY_LOWEST) return 10;
+    if (priority == THREAD_PRIORITY_BELOW_NORMAL) return 5;
+    return 0;
+}
+
+void ApplyPriority(ThreadState& s) {
+    if (s.tid) setpriority(PRIO_PROCESS, static_cast<id_t>(s.tid), NiceOf(s.priority));
+}
+} // namespace
+} // namespace kq
+
+CWinThread::CWinThread() = default;
+
+CWinThread::~CWinThread() {
+    if (m_hThread) CloseHandle(m_hThread);
+}
+
+DWORD CWinThread::ResumeThread() {
+    if (!m_thread) return static_cast<DWORD>(-1);
+    std::lock_guard lock(m_thread->mutex);
+    if (m_thread->resumed) return 0;
+    m_thread->resumed = true;
+    m_thread->started.notify_all();
+    return 1;
+}
+
+BOOL CWinThread::SetThreadPriority(int priority) {
+    return ::SetThreadPriority(m_hThread, priority);
+}
+
+int CWinThread::GetThreadPriority() {
+    return ::GetThreadPriority(m_hThread);
+}
+
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT, DWORD createFlags,
+                           SECURITY_ATTRIBUTES*) {
+    if (!proc) return nullptr;
+    auto state = std::make_shared<kq::ThreadState>();
+    state->priority = priority;
+    state->resumed = !(createFlags & CREATE_SUSPENDED);
+    auto* thread = new CWinThread;
+    thread->m_thread = state;
+    thread->m_hThread = kq::RegisterHandle(state);
+
+    std::mutex idMutex;
+    std::condition_variable idReady;
+    bool haveId = false;
+    std::thread worker([state, thread, proc, param, &idMutex, &idReady, &haveId] {
+        {
+            std::lock_guard lock(idMutex);
+            state->tid = static_cast<pid_t>(syscall(SYS_gettid));
+            thread->m_nThreadID = static_cast<DWORD>(state->tid);
+            kq::ApplyPriority(*state);
+            haveId = true;
+        }
+        idReady.notify_all();
+        {
+            std::unique_lock lock(state->mutex);
+            state->started.wait(lock, [&] { return state->resumed; });
+        }
+        UINT code = proc(param);
+        bool autoDelete;
+        {
+            std::lock_guard lock(state->mutex);
+            state->exitCode = code;
+            state->ended = true;
+            autoDelete = thread->m_bAutoDelete;
+        }
+        if (autoDelete) delete thread;
+    });
+    {
+        std::unique_lock lock(idMutex);
+        idReady.wait(lock, [&] { return haveId; });
+    }
+    worker.detach();
+    return thread;
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
+    auto s = kq::LookupHandleAs<kq::ThreadState>(thread);
+    if (!s || !exitCode) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard lock(s->mutex);
+    *exitCode = s->ended ? s->exitCode : STILL_ACTIVE;
+    return TRUE;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority) {
+    auto s = kq::LookupHandleAs<kq::ThreadState>(thread);
+    if (!s) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard lock(s->mutex);
+    s->priority = priority;
+    if (!s->ended) kq::ApplyPriority(*s);
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE thread) {
+    auto s = kq::LookupHandleAs<kq::ThreadState>(thread);
+    if (!s) return 0x7FFFFFFF; // THREAD_PRIORITY_ERROR_RETURN
+    std::lock_guard lock(s->mutex);
+    return s->priority;
+}
