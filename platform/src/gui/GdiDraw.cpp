@@ -396,7 +396,16 @@ void StrokeFigure(const CDC& dc, const QPoint* points, int count, bool closed) {
     const PenInfo pen = PenOf(a);
     if (pen.null || count < 2) return;
     Pixels px = PixelsOf(dc);
-    if (px.Valid() && pen.width <= 1) {
+    // Pixel stepping for one-pixel pens; lines far longer than the image
+    // are left to the painter, which clips them before stepping.
+    const int limit = 4 * (px.Valid() ? px.image->width() + px.image->height() : 0) + (1 << 16);
+    bool huge = false;
+    for (int i = 0; i + 1 < count && !huge; ++i) {
+        const qint64 dx = qint64(points[i + 1].x()) - points[i].x();
+        const qint64 dy = qint64(points[i + 1].y()) - points[i].y();
+        huge = std::max(std::abs(dx), std::abs(dy)) > limit;
+    }
+    if (px.Valid() && pen.width <= 1 && !huge) {
         int stylePos = 0;
         for (int i = 0; i + 1 < count; ++i)
             RasterLine(px, points[i], points[i + 1], pen, a, stylePos);

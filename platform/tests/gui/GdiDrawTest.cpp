@@ -60,6 +60,14 @@ TEST(GdiLines, FrameCornersBelongToTheFigureThatStartsThere) {
     EXPECT_EQ(canvas.At(10, 2), kWhite);
 }
 
+TEST(GdiLines, LinesFarOutsideTheImageAreClippedNotStepped) {
+    Canvas canvas(10, 10);
+    canvas.dc.MoveTo(-2000000000, 5);
+    canvas.dc.LineTo(2000000000, 5);
+    EXPECT_EQ(canvas.At(0, 5), kBlack);
+    EXPECT_EQ(canvas.At(9, 5), kBlack);
+}
+
 TEST(GdiLines, PolylineJoinsPointsAndLeavesOutTheLast) {
     Canvas canvas(12, 12);
     const POINT points[] = {{1, 1}, {8, 1}, {8, 8}};
