@@ -253,6 +253,30 @@ TEST_F(DialogTest, AutoRadioButtonsClearOnlyTheirOwnGroup) {
     dlg.DestroyWindow();
 }
 
+TEST_F(DialogTest, ControlNotificationsReachTheDialog) {
+    SettingsDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_SETTINGS, &Host()));
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(IDC_NAME));
+    dlg.commands.clear();
+    Type(*dlg.GetDlgItem(IDC_NAME), "ab");
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(IDC_COUNT));
+    dlg.GetDlgItem(IDC_ENABLED)->SendMessage(BM_CLICK);
+    auto count = [&](int id, int code) {
+        return std::count(dlg.commands.begin(), dlg.commands.end(), std::make_pair(id, code));
+    };
+    EXPECT_EQ(count(IDC_NAME, EN_CHANGE), 2);
+    EXPECT_EQ(count(IDC_NAME, EN_KILLFOCUS), 1);
+    EXPECT_EQ(count(IDC_COUNT, EN_SETFOCUS), 1);
+    EXPECT_EQ(count(IDC_ENABLED, BN_CLICKED), 1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_ENABLED), BST_UNCHECKED);
+    CString name;
+    dlg.GetDlgItemText(IDC_NAME, name);
+    EXPECT_EQ(name.str(), "ab");
+    dlg.DestroyWindow();
+}
+
 // A modeless panel that hides on Esc and close, and logs tab notifications.
 class PanelDialog : public CDialog {
 public:

@@ -240,6 +240,7 @@ BOOL CDialog::SubclassDlgItem(UINT id, CWnd* control) {
         CString text;
         slot.wnd->GetWindowText(text);
         DWORD style = slot.wnd->GetStyle();
+        LRESULT check = dynamic_cast<CButton*>(slot.wnd) ? slot.wnd->SendMessage(BM_GETCHECK) : 0;
         slot.wnd->DestroyWindow();
         slot.owned.reset();
         slot.wnd = nullptr;
@@ -248,6 +249,7 @@ BOOL CDialog::SubclassDlgItem(UINT id, CWnd* control) {
         control->SetWindowText(text);
         if (!(style & WS_VISIBLE)) control->ShowWindow(SW_HIDE);
         if (style & WS_DISABLED) control->EnableWindow(FALSE);
+        if (check) control->SendMessage(BM_SETCHECK, static_cast<WPARAM>(check));
         // Keep the stacking order of the template.
         for (size_t j = i + 1; j < m_controls.size(); ++j) {
             if (m_controls[j].wnd && m_controls[j].wnd->GetWidget() && control->GetWidget()) {
