@@ -7,6 +7,7 @@
 #include "platform/Loop.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -71,10 +72,37 @@ protected:
     }
 };
 
+// An open dialog with a preview area from a child template.
+class PreviewDialog : public CFileDialog {
+public:
+    PreviewDialog()
+        : CFileDialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                      "All Files (*.*)|*.*||") {
+        m_ofn.Flags |= OFN_ENABLETEMPLATE;
+        m_ofn.lpTemplateName = MAKEINTRESOURCE(IDD_PREVIEW);
+    }
+
+protected:
+    BOOL OnInitDialog() override {
+        CFileDialog::OnInitDialog();
+        SetDlgItemText(IDC_INFO_BOX, "File Information");
+        SetDlgItemText(IDC_INFO_LABEL, "Selected:");
+        return TRUE;
+    }
+    void OnFileNameChange() override { SetDlgItemText(IDC_INFO_VALUE, GetPathName()); }
+};
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     kq::StartGui();
+    if (argc > 1 && std::string(argv[1]) == "--file") {
+        PreviewDialog file;
+        INT_PTR result = file.DoModal();
+        std::printf("result %d, path \"%s\"\n", static_cast<int>(result),
+                    file.GetPathName().GetString());
+        return 0;
+    }
     DemoDialog dlg;
     INT_PTR result = dlg.DoModal();
     std::printf("result %d, comment \"%s\", range %d, colour %d\n", static_cast<int>(result),
