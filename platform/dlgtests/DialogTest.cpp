@@ -5,6 +5,8 @@
 
 #include "dialogs/dialog_ids.h"
 #include "platform/DDX.h"
+#include "platform/Flavour.h"
+#include "platform/Text.h"
 #include "platform/ModalHooks.h"
 
 #include <QLabel>
@@ -220,6 +222,18 @@ TEST_F(DialogTest, RefusedValuesAreToldAndTheDialogIsNotEnded) {
             EXPECT_EQ(boxes.Shown()[0].text, c.message);
         }
     }
+}
+
+TEST_F(DialogTest, RefusalsAreToldInTheLanguageOfTheBuild) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    kq::RecordingMessageBoxes boxes;
+    kq::ScriptedModals script;
+    script.Dialog(IDD_SETTINGS, [](CDialog& dlg) { dlg.SetDlgItemText(IDC_COUNT, "x"); });
+    SettingsDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, kq::FromUtf8("整数を入力してください。", 932));
 }
 
 TEST_F(DialogTest, AutoRadioButtonsClearOnlyTheirOwnGroup) {
