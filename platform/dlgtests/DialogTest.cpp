@@ -258,6 +258,15 @@ TEST_F(DialogTest, AutoRadioButtonsClearOnlyTheirOwnGroup) {
     EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_BW, IDC_COLOUR), IDC_COLOUR);
     EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_FAST, IDC_OFF), IDC_FAST);
 
+    // Arrow keys step through the group (wrapping) and check as they go.
+    dlg.GotoDlgCtrl(fast);
+    Key(*fast, Qt::Key_Up);
+    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_OFF));
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_FAST, IDC_OFF), IDC_OFF);
+    Key(*CWnd::GetFocus(), Qt::Key_Down);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_FAST, IDC_OFF), IDC_FAST);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_BW, IDC_COLOUR), IDC_COLOUR);
+
     dlg.CheckRadioButton(IDC_FAST, IDC_OFF, IDC_OFF);
     EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_FAST, IDC_OFF), IDC_OFF);
     EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_FAST), BST_UNCHECKED);

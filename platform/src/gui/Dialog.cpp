@@ -496,6 +496,29 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
         PressButton(def ? def->GetDlgCtrlID() : IDOK);
         return TRUE;
     }
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+        // Arrows move among the buttons of a group; an auto radio button
+        // that gets the focus this way is checked.
+        if (!dynamic_cast<CButton*>(focus) || focus->GetParent() != this) return FALSE;
+        bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+        std::vector<CWnd*> group = kq::GroupOf(focus);
+        size_t n = group.size();
+        size_t at =
+            static_cast<size_t>(std::find(group.begin(), group.end(), focus) - group.begin());
+        for (size_t k = 1; k < n; ++k) {
+            CWnd* next = group[back ? (at + n - k) % n : (at + k) % n];
+            if (!dynamic_cast<CButton*>(next) || !next->IsWindowVisible() ||
+                !next->IsWindowEnabled() || (next->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX)
+                continue;
+            GotoDlgCtrl(next);
+            if ((next->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON) next->SendMessage(BM_CLICK);
+            break;
+        }
+        return TRUE;
+    }
     case VK_TAB:
         if (GetKeyState(VK_CONTROL) < 0) return FALSE;
         if (GetKeyState(VK_SHIFT) < 0)
