@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -462,6 +463,36 @@ TEST_F(DialogTest, GadgetDialogReceivesInputLikeAView) {
         EXPECT_TRUE(has(m)) << std::hex << m;
     EXPECT_TRUE(IsWindow(dlg.m_hWnd));
     dlg.DestroyWindow();
+}
+
+// Ends itself from a posted command once its modal loop runs.
+class SelfEndingDialog : public CDialog {
+public:
+    SelfEndingDialog() : CDialog(IDD_EMPTY) {}
+    bool visibleAtOk = false;
+
+protected:
+    BOOL OnInitDialog() override {
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return CDialog::OnInitDialog();
+    }
+    void OnOK() override {
+        visibleAtOk = IsWindowVisible();
+        CDialog::OnOK();
+    }
+};
+
+TEST_F(DialogTest, ModalLoopRunsUntilEndDialog) {
+    const char* was = getenv("KQ_NONINTERACTIVE");
+    std::string saved = was ? was : "";
+    unsetenv("KQ_NONINTERACTIVE");
+    SelfEndingDialog dlg;
+    // A guard so that a broken loop fails instead of hanging.
+    QTimer::singleShot(5000, [&dlg] { dlg.EndDialog(IDABORT); });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(dlg.visibleAtOk);
+    EXPECT_EQ(dlg.m_hWnd, 0u);
+    if (was) setenv("KQ_NONINTERACTIVE", saved.c_str(), 1);
 }
 
 TEST_F(DialogTest, NonInteractiveModalDialogsTakeTheirDefault) {
