@@ -1,6 +1,7 @@
 // The conversion job in-process on small data files: selection, planning,
 // the result file, deletions and what a failed conversion leaves behind.
 #include "ConvaroFixture.h"
+#include "ConvaroApp.h"
 #include "CvDocument.h"
 #include "DisplaySettingFile.h"
 
@@ -206,6 +207,60 @@ TEST_F(ConvaroTest, GroupModeTakesGroupsFromTheMatchingDisplaySettingFile) {
     ASSERT_GT(cells.size(), 22u);
     EXPECT_EQ(cells[22][4], "CH00002");
     EXPECT_FALSE(Exists(input + ".kqv"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConvaroProgress, HundredsOfTheAccumulatorCountFinishedFiles) {
+    CProgressAccumulator progress;
+    struct Step {
+        int percent, shown;
+    } steps[] = {{10, 2}, {100, 25}, {50, 37}, {100, 50}, {100, 75}, {100, 100}};
+    for (const Step& s : steps)
+        EXPECT_EQ(progress.Add(s.percent, 4), s.shown) << s.percent;
+}
+
+// A status window that records what the program asked of it.
+struct RecordingStatus : CConvaroStatus {
+    bool showProgress = false;
+    std::vector<int> results;
+    HWND Open(const ConversionRequest& request) override {
+        showProgress = request.showProgress;
+        return 0;
+    }
+    void JobDone(int result) override { results.push_back(result); }
+};
+
+TEST_F(ConvaroTest, ProgramRunsTheJobOnceAndReportsItsEnd) {
+    const std::string input = WriteDataFile(SmallFile(2, 3));
+    std::string request = WriteRequest(
+        {{"InputFile", input}, {"OutputFile", Path("o.txt")}, {"ShowProgress", "YES"}});
+    RecordingStatus status;
+    std::string program = "ConvaroE";
+    char* argv[] = {program.data(), request.data(), nullptr};
+    EXPECT_EQ(RunConvaro(2, argv, &status), 0);
+    EXPECT_TRUE(status.showProgress);
+    EXPECT_EQ(status.results, std::vector<int>{0});
+    EXPECT_TRUE(Exists(Path("o.txt")));
+
+    // A refused request never opens the status window.
+    RecordingStatus refused;
+    std::string bad = WriteRequest({{"InputFile", "NONE"}}, "bad.ini");
+    char* badArgv[] = {program.data(), bad.data(), nullptr};
+    EXPECT_EQ(RunConvaro(2, badArgv, &refused), 19);
+    EXPECT_TRUE(refused.results.empty());
+}
+
+TEST(ConvaroCommandLine, FirstArgumentIsTheRequestEvenWithALeadingSlash) {
+    std::string program = "ConvaroE", path = "/tmp/request.ini", quoted = "\"/tmp/a b.ini\"";
+    char* plain[] = {program.data(), path.data(), nullptr};
+    char* withQuotes[] = {program.data(), quoted.data(), nullptr};
+    char* none[] = {program.data(), nullptr};
+    EXPECT_EQ(RequestPathFromCommandLine(2, plain), "/tmp/request.ini");
+    EXPECT_EQ(RequestPathFromCommandLine(2, withQuotes), "/tmp/a b.ini");
+    EXPECT_EQ(RequestPathFromCommandLine(1, none), "");
 }
 
 } // namespace
