@@ -264,3 +264,30 @@ TEST(ConvaroCommandLine, FirstArgumentIsTheRequestEvenWithALeadingSlash) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConvaroTest, LastRecordScannedAfterTheFileEndIsLeftOutOfUnitFiles) {
+    struct Case {
+        int creator, processing, lastRecord;
+    } cases[] = {{2, 0, 3}, {6, 0, 4}, {1, 0, 4}, {2, 1, 4}};
+    for (const Case& c : cases) {
+        kqfixture::File f = SmallFile(1, 5);
+        f.creator = c.creator;
+        f.processing = c.processing;
+        f.endPC -= 50; // the last scan lies after the file's end
+        const std::string input = WriteDataFile(f);
+        CGKQCVDocument document;
+        ASSERT_EQ(document.ReadParameterFile(WriteRequest({{"InputFile", input}}).c_str()), 0);
+        std::vector<ConvertCall> calls;
+        document.SetConverter([&](const ConvertCall& call) {
+            calls.push_back(call);
+            return 0;
+        });
+        ASSERT_EQ(document.RunJob(), 0);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].lastRecord, c.lastRecord) << c.creator << " " << c.processing;
+    }
+}
+
+} // namespace
