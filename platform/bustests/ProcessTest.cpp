@@ -96,8 +96,7 @@ TEST(CreateProcess, PassesArgumentsAndReportsExitCode) {
 }
 
 TEST(CreateProcess, FindsProgramsOnlyInTheSuiteFolder) {
-    const char* missing[] = {"no_such_program", "/bin/sh -c true", "sh -c true",
-                             ""};
+    const char* missing[] = {"no_such_program", "/bin/sh -c true", "sh -c true", ""};
     for (const char* line : missing) {
         PROCESS_INFORMATION info{};
         SetLastError(0);

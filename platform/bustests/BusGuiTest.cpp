@@ -1,0 +1,232 @@
+#include "platform/Errors.h"
+#include "platform/Loop.h"
+#include "platform/Process.h"
+#include "platform/WindowBus.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The test's own top-level window: records what other programs send it.
+class ParentWindow : public CWnd {
+public:
+    WPARAM postedReport = 0;
+    std::vector<char> copied;
+    ULONG_PTR copiedCode = 0;
+    DWORD copySender = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        switch (msg) {
+        case WM_USER + 20:
+            postedReport = wParam;
+            return 0;
+        case WM_USER + 21:
+            return static_cast<LRESULT>(wParam * 10);
+        case WM_COPYDATA: {
+            auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+            copiedCode = cds->dwData;
+            copied.assign(static_cast<char*>(cds->lpData),
+                          static_cast<char*>(cds->lpData) + cds->cbData);
+            copySender = kq::CurrentMessageSenderPid();
+            return 1;
+        }
+        default:
+            return CWnd::WindowProc(msg, wParam, lParam);
+        }
+    }
+};
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    for (int i = 0; i < ms / 5; ++i) {
+        kq::PumpMessages();
+        if (done()) return true;
+        Sleep(5);
+    }
+    return done();
+}
+
+struct Probe {
+    DWORD pid;
+    DWORD tid;
+    HWND found;
+};
+
+// The probe a program uses to find the window of a child it started.
+BOOL ProbeWindow(HWND hwnd, LPARAM lParam) {
+    auto* probe = reinterpret_cast<Probe*>(lParam);
+    DWORD pid = 0;
+    DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != probe->pid || tid != probe->tid || kq::BusGetParent(hwnd)) return TRUE;
+    if (kq::BusSendMessage(hwnd, 0x702, 0, 0) == 0) return TRUE;
+    probe->found = hwnd;
+    return FALSE;
+}
+
+class WindowBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kq::StartGui();
+        ASSERT_TRUE(
+            parent.CreateEx(0, "KqBusParent", "Parent", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, 0, 0));
+        kq::SetWindowClassName(parent.m_hWnd, "KqBusParent");
+    }
+    void TearDown() override {
+        for (auto& info : started) {
+            kill(static_cast<pid_t>(info.dwProcessId), SIGKILL);
+            WaitForSingleObject(info.hProcess, 5000);
+            CloseHandle(info.hProcess);
+            CloseHandle(info.hThread);
+        }
+        parent.DestroyWindow();
+    }
+
+    PROCESS_INFORMATION Start(const std::string& args) {
+        std::string line = "kqbus_window.exe " + args;
+        STARTUPINFO si{};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESHOWWINDOW;
+        si.wShowWindow = 0; // SW_HIDE
+        PROCESS_INFORMATION info{};
+        EXPECT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &si, &info));
+        started.push_back(info);
+        return info;
+    }
+
+    // Waits for the child's loop, then looks for its window as the viewer
+    // does: up to 50 rounds of the probe, 20 ms apart.
+    HWND FindChildWindow(const PROCESS_INFORMATION& info) {
+        EXPECT_EQ(WaitForInputIdle(info.hProcess, 10000), 0u);
+        Probe probe{info.dwProcessId, info.dwThreadId, 0};
+        for (int round = 0; round < 50 && !probe.found; ++round) {
+            EnumWindows(ProbeWindow, reinterpret_cast<LPARAM>(&probe));
+            if (!probe.found) Sleep(20);
+        }
+        return probe.found;
+    }
+
+    DWORD ExitCode(HANDLE process) {
+        EXPECT_EQ(WaitForSingleObject(process, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+        DWORD code = 0;
+        GetExitCodeProcess(process, &code);
+        return code;
+    }
+
+    ParentWindow parent;
+    std::vector<PROCESS_INFORMATION> started;
+};
+
+unsigned long Digest(const char* data, DWORD size, ULONG_PTR code) {
+    unsigned long sum = 0;
+    for (DWORD i = 0; i < size; ++i)
+        sum = sum * 31 + static_cast<unsigned char>(data[i]);
+    return (sum ^ code ^ size) & 0x7FFFFFFF;
+}
+
+TEST_F(WindowBus, ParentAndChildExchangeMessagesBothWays) {
+    char token[16];
+    std::snprintf(token, sizeof(token), "%x", kq::BusHandle(parent.m_hWnd));
+    PROCESS_INFORMATION info = Start(std::string("child ") + token);
+    HWND child = FindChildWindow(info);
+    ASSERT_NE(child, 0u);
+    EXPECT_TRUE(kq::IsRemoteWindow(child));
+    EXPECT_TRUE(kq::BusIsWindow(child));
+    EXPECT_EQ(FindWindow("KqBusChild", nullptr), child);
+    EXPECT_EQ(FindWindow("KqBusParent", nullptr), parent.m_hWnd);
+
+    // Numbers both ways, and who sent them.
+    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 10, 3, 4), 11);
+    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 15), static_cast<LRESULT>(getpid()));
+
+    // A post arrives after the call has returned; the child reports it by a send.
+    EXPECT_TRUE(kq::BusPostMessage(child, WM_USER + 11, 77));
+    EXPECT_TRUE(PumpUntil([&] { return parent.postedReport == 77; }));
+
+    // The child's send reaches the parent while the parent waits in its own.
+    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 12, 5), 51);
+
+    // 260 bytes of copy data each way, copied whole (zero bytes included).
+    char path[260] = "/home/user/data/measurement 01.kqs";
+    path[200] = '\x93';
+    COPYDATASTRUCT cds{0x00200721, sizeof(path), path};
+    EXPECT_EQ(kq::BusSendMessage(child, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)),
+              static_cast<LRESULT>(Digest(path, sizeof(path), cds.dwData)));
+    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 13), 1);
+    ASSERT_EQ(parent.copied.size(), 260u);
+    for (int i = 0; i < 260; ++i)
+        ASSERT_EQ(parent.copied[i], static_cast<char>(i * 7)) << i;
+    EXPECT_EQ(parent.copiedCode, 0x701u | (15u << 16));
+    EXPECT_EQ(parent.copySender, info.dwProcessId);
+    EXPECT_EQ(kq::CurrentMessageSenderPid(), 0u);
+
+    // The child ends with the code it was asked to; its window is gone.
+    EXPECT_TRUE(kq::BusPostMessage(child, WM_USER + 14, 9));
+    EXPECT_EQ(ExitCode(info.hProcess), 9u);
+    EXPECT_FALSE(kq::BusIsWindow(child));
+    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 10, 1, 1), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(kq::BusPostMessage(child, WM_USER + 10));
+}
+
+TEST_F(WindowBus, SecondInstanceFindsTheFirstAndPostsToIt) {
+    PROCESS_INFORMATION first = Start("instance");
+    ASSERT_EQ(WaitForInputIdle(first.hProcess, 10000), 0u);
+    HWND window = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindow("KqBusInstance", nullptr)) != 0; }));
+    DWORD pid = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(window, &pid), first.dwProcessId);
+    EXPECT_EQ(pid, first.dwProcessId);
+
+    PROCESS_INFORMATION second = Start("instance");
+    EXPECT_EQ(ExitCode(second.hProcess), 5u);
+    EXPECT_TRUE(PumpUntil([&] { return kq::BusSendMessage(window, WM_USER + 17) == 1; }));
+    kq::BusPostMessage(window, WM_USER + 14, 0);
+    EXPECT_EQ(ExitCode(first.hProcess), 0u);
+}
+
+TEST_F(WindowBus, SilentOrDeadPeerEndsTheWait) {
+    PROCESS_INFORMATION info = Start("child 0");
+    HWND child = FindChildWindow(info);
+    ASSERT_NE(child, 0u);
+    kq::SetBusReplyTimeout(300);
+    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 18, 3000), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    kq::SetBusReplyTimeout(30000);
+
+    kill(static_cast<pid_t>(info.dwProcessId), SIGKILL);
+    ExitCode(info.hProcess);
+    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 10, 1, 1), 0);
+    EXPECT_FALSE(kq::BusIsWindow(child));
+    DWORD pid = 1;
+    EXPECT_EQ(GetWindowThreadProcessId(child, &pid), 0u);
+    EXPECT_EQ(pid, 0u);
+}
+
+TEST_F(WindowBus, OwnWindowsAreFoundByTheirOwnTokens) {
+    std::vector<HWND> seen;
+    EnumWindows(
+        [](HWND h, LPARAM p) {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), parent.m_hWnd);
+    DWORD pid = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(parent.m_hWnd, &pid), GetCurrentThreadId());
+    EXPECT_EQ(pid, GetCurrentProcessId());
+    // The bus token names the same window in this process too.
+    HWND token = kq::BusHandle(parent.m_hWnd);
+    EXPECT_NE(token, parent.m_hWnd);
+    EXPECT_EQ(kq::BusSendMessage(token, WM_USER + 21, 4), 40);
+    EXPECT_FALSE(kq::IsRemoteWindow(token));
+    EXPECT_EQ(FindWindow("NoSuchClass", nullptr), 0u);
+}
+
+} // namespace
