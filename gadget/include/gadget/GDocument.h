@@ -33,6 +33,8 @@ public:
     virtual void GetFileTitleBuffer(char* buffer);
     virtual int SaveDocument() { return 0; }
     virtual int OpenDocument(const char* path) { return 0; }
+    // The same operation under the name documents of some programs override.
+    virtual int LoadFile(const char* path) { return OpenDocument(path); }
 
     CString GetPathName() const;
     BOOL SetModifiedFlag(BOOL modified);
