@@ -1,0 +1,48 @@
+// Views: child windows of a frame that show a document. The printing
+// callbacks are virtual so that the print loop can drive them.
+#pragma once
+
+#include "platform/Frame.h"
+
+class CDC;
+class CDocument;
+class CPrintInfo;
+
+class CView : public CWnd, public CCmdTarget {
+    DECLARE_DYNAMIC(CView)
+public:
+    CView();
+    ~CView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    CFrameWnd* GetParentFrame() const;
+
+    virtual void OnInitialUpdate();
+    virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
+    virtual void OnDraw(CDC* dc) = 0;
+    virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
+    virtual void OnActivateFrame(UINT state, CFrameWnd* frame) {}
+
+    // Printing.
+    virtual BOOL OnPreparePrinting(CPrintInfo* info) { return info != nullptr; }
+    virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info) {}
+    virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) {}
+    virtual void OnPrint(CDC* dc, CPrintInfo* info) { OnDraw(dc); }
+    virtual void OnEndPrinting(CDC* dc, CPrintInfo* info) {}
+    virtual void OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CView* view) {}
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
+    CDocument* m_pDocument = nullptr;
+
+protected:
+    BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnPaint() override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    void PostNcDestroy() override;
+    friend class CFrameWnd;
+
+    DECLARE_MESSAGE_MAP()
+};
