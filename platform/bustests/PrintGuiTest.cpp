@@ -1,0 +1,192 @@
+#include "platform/Loop.h"
+#include "platform/ModalHooks.h"
+#include "platform/Print.h"
+#include "platform/PrintDialog.h"
+#include "platform/View.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Home() {
+    return std::getenv("HOME");
+}
+
+int PdfPages(const std::string& pdf) {
+    std::string cmd = "pdfinfo '" + pdf + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char line[256];
+    int pages = -1;
+    while (fgets(line, sizeof(line), p))
+        std::sscanf(line, "Pages: %d", &pages);
+    pclose(p);
+    return pages;
+}
+
+// Pages draw a black band whose height grows with the page number, so the
+// rendered pages show which page each is.
+class PagesView : public CView {
+public:
+    UINT pages = 3;
+    std::vector<UINT> printed;
+    std::vector<UINT> prepared;
+    int horzRes = 0, logPixels = 0;
+    bool begun = false, ended = false;
+
+    BOOL OnPreparePrinting(CPrintInfo* info) override {
+        info->SetMaxPage(pages);
+        return kq::DoPreparePrinting(this, info);
+    }
+    void OnBeginPrinting(CDC* dc, CPrintInfo*) override {
+        begun = true;
+        horzRes = dc->GetDeviceCaps(HORZRES);
+        logPixels = dc->GetDeviceCaps(LOGPIXELSX);
+    }
+    void OnPrepareDC(CDC*, CPrintInfo* info) override { prepared.push_back(info->m_nCurPage); }
+    void OnPrint(CDC* dc, CPrintInfo* info) override {
+        printed.push_back(info->m_nCurPage);
+        int inch = dc->GetDeviceCaps(LOGPIXELSY);
+        dc->FillSolidRect(0, 0, inch, inch * static_cast<int>(info->m_nCurPage), RGB(0, 0, 0));
+        dc->TextOut(inch * 2, inch, "page");
+    }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { ended = true; }
+    void OnDraw(CDC*) override {}
+};
+
+TEST(Printing, ThreePagesToPdf) {
+    kq::StartGui();
+    std::string pdf = Home() + "/three.pdf";
+    kq::SetPrintToFile(pdf);
+    PagesView view;
+    ASSERT_TRUE(kq::PrintView(&view, TRUE));
+    kq::SetPrintToFile("");
+    EXPECT_TRUE(view.begun && view.ended);
+    EXPECT_EQ(view.printed, (std::vector<UINT>{1, 2, 3}));
+    EXPECT_EQ(view.prepared, view.printed);
+    EXPECT_EQ(view.logPixels, 300);
+    EXPECT_GT(view.horzRes, 7 * 300); // at least 7 inches of printable width
+    ASSERT_EQ(PdfPages(pdf), 3);
+
+    std::string prefix = Home() + "/page";
+    ASSERT_EQ(std::system(("pdftoppm -r 20 -png '" + pdf + "' '" + prefix + "'").c_str()), 0);
+    for (int page = 1; page <= 3; ++page) {
+        QImage image(QString::fromStdString(prefix + "-" + std::to_string(page) + ".png"));
+        ASSERT_FALSE(image.isNull()) << page;
+        // The band is 20 pixels (one inch) high per page number.
+        auto dark = [&](int y) { return qGray(image.pixel(10, y)) < 64; };
+        EXPECT_TRUE(dark(page * 20 - 8)) << page;
+        EXPECT_FALSE(dark(page * 20 + 8)) << page;
+    }
+}
+
+// A job longer than the page numbers a dialog can hold: the view counts its
+// own pages and steers the loop by setting the current page to the minimum
+// (go on) or the maximum (stop).
+class LongRunView : public PagesView {
+public:
+    UINT counter = 0, last = 0;
+    std::vector<UINT> own;
+
+    void OnBeginPrinting(CDC*, CPrintInfo* info) override {
+        counter = 70000;
+        last = 70011;
+        info->SetMinPage(1);
+        info->SetMaxPage(65500);
+    }
+    void OnPrint(CDC* dc, CPrintInfo* info) override {
+        own.push_back(counter);
+        dc->TextOut(100, 100, "page");
+        ++counter;
+        info->m_nCurPage = counter > last ? info->GetMaxPage() : info->GetMinPage();
+    }
+};
+
+TEST(Printing, ViewSteersTheLoopThroughALongRun) {
+    kq::StartGui();
+    std::string pdf = Home() + "/long.pdf";
+    kq::SetPrintToFile(pdf);
+    LongRunView view;
+    view.pages = 65500;
+    ASSERT_TRUE(kq::PrintView(&view, TRUE));
+    kq::SetPrintToFile("");
+    std::vector<UINT> expected;
+    for (UINT p = 70000; p <= 70011; ++p)
+        expected.push_back(p);
+    EXPECT_EQ(view.own, expected);
+    EXPECT_EQ(PdfPages(pdf), 12);
+}
+
+TEST(Printing, PreviewRendersThePagesWithoutADialog) {
+    kq::StartGui();
+    kq::ScriptedModals script; // a dialog would be an unexpected modal
+    PagesView view;
+    std::vector<QImage> pages = kq::RenderPreviewPages(&view, 10);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(view.printed, (std::vector<UINT>{1, 2, 3}));
+    EXPECT_LT(qGray(pages[2].pixel(5, 96 * 3 - 10)), 64);
+    EXPECT_GT(qGray(pages[0].pixel(5, 96 + 10)), 192);
+}
+
+// A hook written against the common print dialog's ids.
+int g_from = 0, g_to = 0;
+bool g_initSawFields = false;
+UINT_PTR RangeHook(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        g_initSawFields =
+            GetDlgItem(dialog, 1152) && GetDlgItem(dialog, 1153) && GetDlgItem(dialog, 1058);
+        return 0;
+    }
+    if (msg == WM_COMMAND && wParam == 1) {
+        char text[16];
+        GetDlgItemText(dialog, 1152, text, sizeof(text));
+        g_from = std::atoi(text);
+        GetDlgItemText(dialog, 1153, text, sizeof(text));
+        g_to = std::atoi(text);
+        if (IsDlgButtonChecked(dialog, 1058) == BST_CHECKED && g_from <= 0) return 1;
+    }
+    return 0;
+}
+
+TEST(Printing, PrintDialogRunsAHookWrittenForTheCommonIds) {
+    kq::StartGui();
+    struct Case {
+        const char* from;
+        const char* to;
+        INT_PTR result;
+    } cases[] = {{"70000", "70010", IDOK}, {"0", "5", IDCANCEL}};
+    for (const Case& c : cases) {
+        g_from = g_to = -1;
+        g_initSawFields = false;
+        kq::ScriptedModals script;
+        script.Dialog(
+            "KQ_PRINTDLG",
+            [&](CDialog& d) {
+                d.CheckRadioButton(rad1, rad3, rad3);
+                d.SetDlgItemText(edt1, c.from);
+                d.SetDlgItemText(edt2, c.to);
+            },
+            IDOK);
+        CPrintInfo info;
+        info.m_pPD->m_pd.Flags = PD_ENABLEPRINTHOOK | PD_NOSELECTION;
+        info.m_pPD->m_pd.lpfnPrintHook = RangeHook;
+        EXPECT_EQ(kq::DoPreparePrinting(nullptr, &info), c.result == IDOK) << c.from;
+        EXPECT_TRUE(g_initSawFields);
+        EXPECT_EQ(g_from, std::atoi(c.from));
+        if (c.result == IDOK) {
+            EXPECT_EQ(g_to, 70010);
+            EXPECT_TRUE(info.m_pPD->m_pd.Flags & PD_PAGENUMS);
+            EXPECT_EQ(info.GetFromPage(), 70000u);
+            EXPECT_EQ(info.GetToPage(), 70010u);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// Printing: the print dialog's record, the print job's state that a view
+// steers, a printer context on QPrinter and the print and preview loops that
+// drive a view's printing callbacks.
+//
+// Output goes to the PDF file named by $KQ_PRINT_TO_PDF (or SetPrintToFile),
+// else to the system's default printer, else to a PDF file in the cache
+// folder when there is no printer.
+#pragma once
+#include "platform/CString.h"
+#include "platform/GdiDC.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CView;
+class CWnd;
+class CPrintDialog;
+class QImage;
+class QPrinter;
+
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_PRINTSETUP 0x00000040
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNDEFAULT 0x00000400
+#define PD_ENABLEPRINTHOOK 0x00001000
+#define PD_USEDEVMODECOPIES 0x00040000
+#define PD_HIDEPRINTTOFILE 0x00100000
+
+using LPPRINTHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// The print dialog's record. The page numbers are 32-bit here, so that a
+// job of more than 65535 pages keeps its range.
+struct PRINTDLG {
+    DWORD lStructSize = sizeof(PRINTDLG);
+    HWND hwndOwner = 0;
+    HDC hDC = nullptr;
+    DWORD Flags = 0;
+    DWORD nFromPage = 1;
+    DWORD nToPage = 0xFFFF;
+    DWORD nMinPage = 1;
+    DWORD nMaxPage = 0xFFFF;
+    DWORD nCopies = 1;
+    LPARAM lCustData = 0;
+    LPPRINTHOOKPROC lpfnPrintHook = nullptr;
+};
+using LPPRINTDLG = PRINTDLG*;
+
+// A context that draws on the pages of a QPrinter.
+class CPrinterDC : public CDC {
+public:
+    CPrinterDC();
+    ~CPrinterDC() override;
+    // Opens the printer (the PDF file when pdfPath is not empty) and binds
+    // the context to its first page.
+    BOOL Open(const std::string& pdfPath, const std::string& title);
+    // Ends the current page and starts the next.
+    BOOL NewPage();
+    // Finishes the document.
+    void Close();
+    QPrinter* Printer() const { return m_printer.get(); }
+    // Resolution, page size and the printable area's offsets of the printer.
+    int GetDeviceCaps(int index) const override;
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+// The state of one print job, shared by the loop and the view.
+class CPrintInfo {
+public:
+    CPrintInfo();
+    ~CPrintInfo();
+    CPrintInfo(const CPrintInfo&) = delete;
+    CPrintInfo& operator=(const CPrintInfo&) = delete;
+
+    void SetMinPage(UINT page);
+    void SetMaxPage(UINT page);
+    UINT GetMinPage() const;
+    UINT GetMaxPage() const;
+    // The range chosen in the dialog (all pages: minimum to maximum).
+    UINT GetFromPage() const;
+    UINT GetToPage() const;
+    UINT GetOffsetPage() const { return 0; }
+
+    CPrintDialog* m_pPD;
+    BOOL m_bDirect = FALSE;  // print without the dialog
+    BOOL m_bPreview = FALSE; // the pages go to the preview
+    BOOL m_bContinuePrinting = TRUE;
+    // The page being printed; a view may change it in OnPrepareDC or
+    // OnPrint to steer the loop: the loop goes on with the page after it and
+    // ends after the "to" page.
+    UINT m_nCurPage = 1;
+    UINT m_nNumPreviewPages = 1;
+    LPVOID m_lpUserData = nullptr;
+    CRect m_rectDraw;
+    CString m_strPageDesc;
+};
+
+namespace kq {
+// What a view's DoPreparePrinting does: the print dialog unless the job is
+// direct or a preview (then the defaults); FALSE when the user cancels.
+// The dialog's flags and hook are taken from info->m_pPD->m_pd.
+BOOL DoPreparePrinting(CView* view, CPrintInfo* info);
+// The print command of a view: OnPreparePrinting, then OnBeginPrinting,
+// OnPrepareDC and OnPrint for every page of the range, OnEndPrinting.
+// FALSE when nothing was printed (cancelled or the printer failed).
+BOOL PrintView(CView* view, BOOL direct = FALSE);
+// Renders the pages a preview of the view shows (at most maxPages), at the
+// printer's page size scaled to screen resolution.
+std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages);
+// Shows the preview pages of the view in a window of their own.
+BOOL PrintPreview(CView* view);
+// Print setup: there is nothing to choose but the output, which the
+// default rules decide, so it only confirms.
+BOOL PrintSetup(CWnd* parent);
+// The PDF file that the next jobs write ("" for the default rules).
+void SetPrintToFile(const std::string& path);
+} // namespace kq

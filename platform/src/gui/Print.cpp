@@ -1,0 +1,242 @@
+// The printer context, the print job state and the print and preview loops.
+#include "platform/Print.h"
+
+#include "platform/Folders.h"
+#include "platform/PrintDialog.h"
+#include "platform/View.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <functional>
+
+namespace kq {
+namespace {
+std::string g_printToFile;
+
+// Where a job goes: the named PDF file, else the default printer (""),
+// else a PDF file in the cache folder.
+std::string OutputFile() {
+    if (!g_printToFile.empty()) return g_printToFile;
+    if (const char* env = std::getenv("KQ_PRINT_TO_PDF"); env && *env) return env;
+    if (!QPrinterInfo::defaultPrinter().isNull()) return {};
+    std::string folder = CacheFolder("Print");
+    return folder.empty() ? std::string() : folder + "print.pdf";
+}
+
+constexpr int kPdfResolution = 300;
+} // namespace
+
+void SetPrintToFile(const std::string& path) {
+    g_printToFile = path;
+}
+} // namespace kq
+
+CPrinterDC::CPrinterDC() {
+    m_bPrinting = TRUE;
+}
+
+CPrinterDC::~CPrinterDC() {
+    Close();
+}
+
+BOOL CPrinterDC::Open(const std::string& pdfPath, const std::string& title) {
+    Close();
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!pdfPath.empty()) {
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(QString::fromStdString(pdfPath));
+        m_printer->setResolution(kq::kPdfResolution);
+    }
+    m_printer->setDocName(QString::fromStdString(title));
+    int dpi = m_printer->resolution();
+    if (!AttachDevice(m_printer.get(), dpi, dpi)) {
+        m_printer.reset();
+        return FALSE;
+    }
+    m_bPrinting = TRUE;
+    return TRUE;
+}
+
+BOOL CPrinterDC::NewPage() {
+    return m_printer && m_printer->newPage();
+}
+
+void CPrinterDC::Close() {
+    if (!m_printer) return;
+    DetachDevice();
+    m_printer.reset();
+}
+
+int CPrinterDC::GetDeviceCaps(int index) const {
+    if (!m_printer) return CDC::GetDeviceCaps(index);
+    const int dpi = m_printer->resolution();
+    QRect paper = m_printer->paperRect(QPrinter::DevicePixel).toRect();
+    QRect page = m_printer->pageRect(QPrinter::DevicePixel).toRect();
+    switch (index) {
+    case HORZRES:
+        return page.width();
+    case VERTRES:
+        return page.height();
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return dpi;
+    case PHYSICALWIDTH:
+        return paper.width();
+    case PHYSICALHEIGHT:
+        return paper.height();
+    case PHYSICALOFFSETX:
+        return page.left() - paper.left();
+    case PHYSICALOFFSETY:
+        return page.top() - paper.top();
+    case HORZSIZE:
+        return page.width() * 254 / (dpi * 10);
+    case VERTSIZE:
+        return page.height() * 254 / (dpi * 10);
+    default:
+        return CDC::GetDeviceCaps(index);
+    }
+}
+
+CPrintInfo::CPrintInfo()
+    : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION)) {
+    m_pPD->m_pd.nMinPage = 1;
+    m_pPD->m_pd.nMaxPage = 0xFFFF;
+}
+
+CPrintInfo::~CPrintInfo() {
+    delete m_pPD;
+}
+
+void CPrintInfo::SetMinPage(UINT page) {
+    m_pPD->m_pd.nMinPage = page;
+}
+void CPrintInfo::SetMaxPage(UINT page) {
+    m_pPD->m_pd.nMaxPage = page;
+}
+UINT CPrintInfo::GetMinPage() const {
+    return m_pPD->m_pd.nMinPage;
+}
+UINT CPrintInfo::GetMaxPage() const {
+    return m_pPD->m_pd.nMaxPage;
+}
+UINT CPrintInfo::GetFromPage() const {
+    return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? m_pPD->m_pd.nFromPage : GetMinPage();
+}
+UINT CPrintInfo::GetToPage() const {
+    return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? m_pPD->m_pd.nToPage : GetMaxPage();
+}
+
+namespace kq {
+
+BOOL DoPreparePrinting(CView*, CPrintInfo* info) {
+    if (!info) return FALSE;
+    PRINTDLG& pd = info->m_pPD->m_pd;
+    if (info->m_bDirect || info->m_bPreview) {
+        pd.Flags &= ~(PD_SELECTION | PD_PAGENUMS);
+        return TRUE;
+    }
+    // The dialog offers the range the view has set.
+    if (pd.nFromPage < pd.nMinPage) pd.nFromPage = pd.nMinPage;
+    if (pd.nToPage > pd.nMaxPage) pd.nToPage = pd.nMaxPage;
+    return info->m_pPD->DoModal() == IDOK;
+}
+
+namespace {
+// The loop over the pages of a prepared job.
+void RunPages(CView* view, CDC* dc, CPrintInfo& info,
+              const std::function<bool(bool first)>& startPage, int pageWidth, int pageHeight) {
+    view->OnBeginPrinting(dc, &info);
+    UINT from = info.GetFromPage();
+    UINT end = info.GetToPage() + 1;
+    bool first = true;
+    for (info.m_nCurPage = from; info.m_nCurPage != end && info.m_bContinuePrinting;
+         ++info.m_nCurPage) {
+        view->OnPrepareDC(dc, &info);
+        if (!info.m_bContinuePrinting) break;
+        if (!startPage(first)) break;
+        first = false;
+        info.m_rectDraw.SetRect(0, 0, pageWidth, pageHeight);
+        view->OnPrint(dc, &info);
+    }
+    view->OnEndPrinting(dc, &info);
+}
+} // namespace
+
+BOOL PrintView(CView* view, BOOL direct) {
+    if (!view) return FALSE;
+    CPrintInfo info;
+    info.m_bDirect = direct;
+    if (!view->OnPreparePrinting(&info)) return FALSE;
+    CPrinterDC dc;
+    if (!dc.Open(OutputFile(), "print")) return FALSE;
+    info.m_pPD->m_pd.hDC = dc.m_hDC;
+    RunPages(
+        view, &dc, info, [&](bool first) { return first || dc.NewPage(); },
+        dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+    info.m_pPD->m_pd.hDC = nullptr;
+    dc.Close();
+    return TRUE;
+}
+
+std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
+    std::vector<QImage> pages;
+    if (!view) return pages;
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    if (!view->OnPreparePrinting(&info)) return pages;
+    // The page of the default output, drawn at screen resolution.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QSizeF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter).size();
+    const int dpi = 96;
+    QSize size(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi));
+    auto image = std::make_unique<QImage>();
+    CDC dc;
+    dc.m_bPrinting = TRUE;
+    RunPages(
+        view, &dc, info,
+        [&](bool) {
+            if (pages.size() >= maxPages) return false;
+            pages.emplace_back(size, QImage::Format_RGB32);
+            pages.back().fill(Qt::white);
+            pages.back().setDotsPerMeterX(qRound(dpi / 0.0254));
+            pages.back().setDotsPerMeterY(qRound(dpi / 0.0254));
+            return dc.AttachImage(&pages.back()) != FALSE;
+        },
+        size.width(), size.height());
+    dc.DetachImage();
+    return pages;
+}
+
+BOOL PrintPreview(CView* view) {
+    std::vector<QImage> pages = RenderPreviewPages(view, 200);
+    if (pages.empty()) return FALSE;
+    auto* area = new QScrollArea;
+    area->setAttribute(Qt::WA_DeleteOnClose);
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    for (const QImage& page : pages) {
+        auto* label = new QLabel;
+        label->setPixmap(QPixmap::fromImage(page));
+        layout->addWidget(label);
+    }
+    area->setWidget(box);
+    area->setWindowTitle("Print Preview");
+    area->resize(pages.front().width() + 40, 700);
+    area->show();
+    return TRUE;
+}
+
+BOOL PrintSetup(CWnd*) {
+    return TRUE;
+}
+
+} // namespace kq
