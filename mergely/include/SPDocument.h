@@ -14,6 +14,8 @@ class CGKQSPBackupFileManager;
 class CGKQSPUnitManager;
 class CGKQSPLackDataManager;
 class CGKQSyncFile;
+class CGKQCFFileManager;
+class CGKQCFCombFile;
 
 class CGKQSPDocument {
 public:
@@ -25,7 +27,7 @@ public:
     // Prepares the output at the path (existing outputs, header, open).
     int CreateSyncOutput(const char* outputPath);
     int WriteSyncFile();
-    // A combine run; reported as failing until combining exists.
+    // A combine run: the files of the input's groups, the combined output.
     int CollectCombineFiles(const char* inputPath);
     int CreateCombineOutput(const char* outputPath);
     int WriteCombineFile();
@@ -54,4 +56,6 @@ public:
     std::unique_ptr<CGKQSPUnitManager> m_unitManager;
     std::unique_ptr<CGKQSPLackDataManager> m_lackManager;
     std::unique_ptr<CGKQSyncFile> m_syncFile;
+    std::unique_ptr<CGKQCFFileManager> m_combineManager;
+    std::unique_ptr<CGKQCFCombFile> m_combFile;
 };

@@ -70,3 +70,7 @@ inline KQTime MillisTime(long long v) {
 KQTime GridRoundUp(const KQTime& time, LONG c);
 KQTime GridRoundDown(const KQTime& time, LONG c);
 LONG GridStepCount(const KQTime& a, const KQTime& b, long long step);
+
+// A writer failure and its system error as a run result; never 0. The
+// caller removes a half-written output on a full disk.
+int WriteFailureResult(int writerResult, DWORD systemError);

@@ -1,6 +1,7 @@
 #include "SPDocument.h"
 
 #include "BackupFiles.h"
+#include "CombineFile.h"
 #include "FileLinkManager.h"
 #include "SyncFile.h"
 #include "UnitModel.h"
@@ -45,16 +46,23 @@ int CGKQSPDocument::WriteSyncFile() {
     return m_syncFile->WriteData();
 }
 
-// Combining joins files of one measurement that the unit wrote per FIFO; it
-// has its own collection and output and is not part of this program yet.
-int CGKQSPDocument::CollectCombineFiles(const char*) {
-    return SYNC_INVALID_FILE;
+int CGKQSPDocument::CollectCombineFiles(const char* inputPath) {
+    if (!m_combineManager) m_combineManager = std::make_unique<CGKQCFFileManager>(this);
+    return m_combineManager->Collect(inputPath);
 }
-int CGKQSPDocument::CreateCombineOutput(const char*) {
-    return SYNC_INVALID_FILE;
+
+int CGKQSPDocument::CreateCombineOutput(const char* outputPath) {
+    if (!m_combineManager) return SYNC_INVALID_FILE;
+    if (!m_combFile) {
+        m_combFile = std::make_unique<CGKQCFCombFile>(this, m_combineManager.get());
+        if (int rc = m_combFile->BuildHeader()) return rc;
+    }
+    return m_combFile->Create(outputPath);
 }
+
 int CGKQSPDocument::WriteCombineFile() {
-    return SYNC_INVALID_FILE;
+    if (!m_combFile) return SYNC_WRITE_ERROR;
+    return m_combFile->WriteData();
 }
 
 int CGKQSPDocument::DeleteOutputWithRetry(const char* path) {

@@ -36,24 +36,11 @@ void CGKQSyncFile::CloseWriter() {
 }
 
 int CGKQSyncFile::MapWriteError(int writerResult, DWORD systemError) {
-    switch (systemError) {
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_PATHNAME:
-        return SYNC_BAD_PATH;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return SYNC_ACCESS_DENIED;
-    case ERROR_WRITE_PROTECT:
-        return SYNC_WRITE_PROTECTED;
-    case ERROR_DISK_FULL:
+    if (systemError == ERROR_DISK_FULL) {
         CloseWriter();
         DeleteFile(m_tempPath.c_str());
-        return SYNC_DISK_FULL;
-    default:
-        // A failure reported without a result of its own is a write error.
-        return writerResult != 0 ? writerResult : SYNC_WRITE_ERROR;
     }
+    return WriteFailureResult(writerResult, systemError);
 }
 
 int CGKQSyncFile::Create(const char* outputPath) {

@@ -1,5 +1,7 @@
 #include "SyncTypes.h"
 
+#include "platform/Files.h"
+
 #include <utility>
 
 const char* MergelyString(int id) {
@@ -78,4 +80,23 @@ LONG GridStepCount(const KQTime& a, const KQTime& b, long long step) {
     if (d < 0 || step <= 0) return 0;
     const long long n = d / step + 1;
     return n > 0x7fffffff ? 0x7fffffff : static_cast<LONG>(n);
+}
+
+int WriteFailureResult(int writerResult, DWORD systemError) {
+    switch (systemError) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+        return SYNC_BAD_PATH;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return SYNC_ACCESS_DENIED;
+    case ERROR_WRITE_PROTECT:
+        return SYNC_WRITE_PROTECTED;
+    case ERROR_DISK_FULL:
+        return SYNC_DISK_FULL;
+    default:
+        // A failure reported without a result of its own is a write error.
+        return writerResult != 0 ? writerResult : SYNC_WRITE_ERROR;
+    }
 }

@@ -1,0 +1,760 @@
+#include "CombineFile.h"
+
+#include "FileLinkManager.h"
+#include "SPDocument.h"
+
+#include "Errdeck.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr std::size_t kSampleBufferBytes = 0x2580000;
+constexpr int kCombiningText = 27;
+
+template <typename Take> void ForEachEntry(const std::string& pattern, Take take) {
+    WIN32_FIND_DATA data{};
+    HANDLE find = FindFirstFile(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!take(data)) break;
+    } while (FindNextFile(find, &data));
+    FindClose(find);
+}
+
+int CountEntries(const std::string& pattern) {
+    int count = 0;
+    ForEachEntry(pattern, [&](const WIN32_FIND_DATA&) { return ++count, true; });
+    return count;
+}
+
+LONG RecordCount(const KQFileFifoHeaderR0102& h) {
+    if (h.firstScan == -1 || h.lastScan == -1) return 0;
+    const long long n = h.lastScan - h.firstScan + 1;
+    return n <= 0 ? 0 : static_cast<LONG>(std::min<long long>(n, 0x7fffffff));
+}
+
+const KQFileFifoHeaderR0102* FirstFifo(const CGKQLinkFileInfo& file) {
+    return file.Fifo(0, 0);
+}
+
+// The group keys of a combined file: those of its leading referenced
+// numbers that share its first number, at most one per FIFO slot.
+std::vector<LONG> ReferencedKeys(const CGKQLinkFileInfo& file) {
+    std::vector<LONG> keys;
+    if (file.m_refFiles.empty()) return keys;
+    const LONGLONG first = ChainNumber(file.m_refFiles.front());
+    for (LONGLONG ref : file.m_refFiles) {
+        if (ChainNumber(ref) != first || keys.size() == kMaxOutputFifos) break;
+        keys.push_back(GroupKey(ref));
+    }
+    return keys;
+}
+} // namespace
+
+void TakeEarlier(KQTime* current, const KQTime& candidate) {
+    if (current->seconds == 0 ||
+        (TimeMillis(*current) - TimeMillis(candidate) > 0 && candidate.seconds != 0))
+        *current = candidate;
+}
+
+void TakeLater(KQTime* current, const KQTime& candidate) {
+    if (current->seconds == 0 || TimeMillis(*current) < TimeMillis(candidate)) *current = candidate;
+}
+
+// ---- groups and file collection ----
+
+const CGKQLinkFileInfo* CGKQCFFifo::FileNumbered(LONGLONG number) const {
+    for (const auto& f : m_files)
+        if (ChainNumber(f->m_fileNumber) == number) return f.get();
+    return nullptr;
+}
+
+LONGLONG CGKQCFFileManager::InputNumber() const {
+    return ChainNumber(m_input.m_fileNumber);
+}
+
+int CGKQCFFileManager::Collect(const char* inputPath) {
+    if (int rc = SetInput(inputPath)) return rc;
+    ScanFolder();
+    if (m_groups.empty()) return SYNC_INVALID_FILE;
+    KeepInputGroups();
+    SortAndIndex();
+    if (m_groups.empty()) return SYNC_INVALID_FILE;
+    // The output has four FIFO slots; a measurement with more groups cannot
+    // be combined into it.
+    if (m_groups.size() > kMaxOutputFifos) return SYNC_INVALID_FILE;
+    return 0;
+}
+
+int CGKQCFFileManager::SetInput(const char* inputPath) {
+    m_input.Reset();
+    m_groups.clear();
+    if (int rc = m_input.ReadHeaders(inputPath)) return rc;
+    const LONG creator = m_input.m_creator, processed = m_input.m_processed;
+    const bool unitFile = creator == 1 || creator == 6 || creator < -1 || creator > 5;
+    const bool combined = creator == 5 && processed != 0 && processed != 1;
+    if (!unitFile && !combined) return SYNC_INVALID_FILE;
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
+    _splitpath(inputPath, drive, dir, fname, ext);
+    m_folder = std::string(drive) + dir;
+    m_name = std::string(fname) + ext;
+    return 0;
+}
+
+void CGKQCFFileManager::ScanFolder() {
+    const std::string pattern = m_folder + "*" + ".kqd";
+    const int count = CountEntries(pattern);
+    m_document->ShowStageProgress(0, 2);
+    int k = 0;
+    ForEachEntry(pattern, [&](const WIN32_FIND_DATA& entry) {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ClassifyFile(entry.cFileName);
+        ++k;
+        if (count > 128) m_document->ShowStageProgress(100 * k / count, 2);
+        return true;
+    });
+}
+
+void CGKQCFFileManager::ClassifyFile(const std::string& name) {
+    const std::string path = m_folder + name;
+    auto file = std::make_unique<CGKQLinkFileInfo>();
+    file->OpenHandle(path.c_str());
+    if (file->ReadHeaders(path.c_str())) return;
+    if (!SameGuid(file->m_guid, m_input.m_guid)) return;
+    if (file->m_creator != 1 && file->m_creator != 6) return;
+    const LONGLONG unit = m_input.GetUnitId();
+    if (unit != 0 && file->GetUnitId() != unit) return;
+    const LONG key = GroupKey(file->m_fileNumber);
+    for (auto& group : m_groups) {
+        if (group->m_key == key) {
+            group->m_files.push_back(std::move(file));
+            return;
+        }
+    }
+    auto group = std::make_unique<CGKQCFFifo>();
+    group->m_key = key;
+    group->m_files.push_back(std::move(file));
+    m_groups.push_back(std::move(group));
+}
+
+void CGKQCFFileManager::KeepInputGroups() {
+    const LONGLONG number = InputNumber();
+    std::erase_if(m_groups, [&](const auto& g) { return g->FileNumbered(number) == nullptr; });
+}
+
+void CGKQCFFileManager::SortAndIndex() {
+    std::stable_sort(m_groups.begin(), m_groups.end(),
+                     [](const auto& a, const auto& b) { return a->m_key < b->m_key; });
+    const LONGLONG number = InputNumber();
+    for (auto& g : m_groups) {
+        auto& files = g->m_files;
+        std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            return ChainNumber(a->m_fileNumber) < ChainNumber(b->m_fileNumber);
+        });
+        // Only the unbroken run of numbers through the input's number stays.
+        std::size_t at = 0;
+        while (ChainNumber(files[at]->m_fileNumber) != number)
+            ++at;
+        std::size_t first = at, last = at;
+        while (first > 0 && ChainNumber(files[first - 1]->m_fileNumber) + 1 ==
+                                ChainNumber(files[first]->m_fileNumber))
+            --first;
+        while (last + 1 < files.size() && ChainNumber(files[last]->m_fileNumber) + 1 ==
+                                              ChainNumber(files[last + 1]->m_fileNumber))
+            ++last;
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(last + 1), files.end());
+        files.erase(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    m_master = 0;
+    LONG best = 0;
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        CGKQCFFifo& g = *m_groups[i];
+        g.m_index = static_cast<int>(i);
+        const CGKQLinkFileInfo* input = g.FileNumbered(number);
+        const KQFileFifoHeaderR0102* h = input ? FirstFifo(*input) : nullptr;
+        const LONG interval = h ? h->interval : 0;
+        if (i == 0 || interval < best) {
+            best = interval;
+            m_master = static_cast<int>(i);
+        }
+        const CGKQLinkFileInfo& latest = *g.m_files.back();
+        if (const KQFileFifoHeaderR0102* lh = FirstFifo(latest)) {
+            g.m_interval = lh->interval;
+            g.m_factor = lh->recordFactor;
+        }
+        // The data of unit 0, FIFO 0 of each file is what is combined.
+        g.m_channels.clear();
+        for (const KQFileChannelR0102& ch : g.m_files.front()->m_channels)
+            if (ch.unitIndex == 0 && ch.fifoIndex == 0) g.m_channels.push_back(ch);
+        std::stable_sort(
+            g.m_channels.begin(), g.m_channels.end(),
+            [](const auto& a, const auto& b) { return a.scanPosition < b.scanPosition; });
+        for (KQFileChannelR0102& ch : g.m_channels) {
+            ch.unitIndex = 0;
+            ch.fifoIndex = g.m_index;
+        }
+    }
+}
+
+// ---- file sets ----
+
+bool CGKQCFFileSet::IsComplete() const {
+    return !m_files.empty() &&
+           std::all_of(m_files.begin(), m_files.end(), [](const auto* f) { return f != nullptr; });
+}
+
+int CGKQCFFileSet::CompareGroups(const CGKQLinkFileInfo& other) const {
+    std::vector<LONG> theirs = ReferencedKeys(other);
+    if (theirs.empty()) return 2;
+    std::vector<LONG> ours;
+    for (const auto* f : m_files)
+        if (f) ours.push_back(GroupKey(f->m_fileNumber));
+    std::sort(theirs.begin(), theirs.end());
+    theirs.erase(std::unique(theirs.begin(), theirs.end()), theirs.end());
+    std::sort(ours.begin(), ours.end());
+    ours.erase(std::unique(ours.begin(), ours.end()), ours.end());
+    if (theirs == ours) return 0;
+    if (std::includes(ours.begin(), ours.end(), theirs.begin(), theirs.end())) return -1;
+    if (std::includes(theirs.begin(), theirs.end(), ours.begin(), ours.end())) return 1;
+    return 2;
+}
+
+// ---- the combined file ----
+
+CGKQCFCombFile::CGKQCFCombFile(CGKQSPDocument* document, CGKQCFFileManager* files)
+    : m_files(files), m_document(document) {}
+
+CGKQCFCombFile::~CGKQCFCombFile() = default;
+
+const CGKQLinkFileInfo& CGKQCFCombFile::MasterOf(const CGKQCFFileSet& set) const {
+    return *set.m_files[m_files->m_master];
+}
+
+int CGKQCFCombFile::BuildHeader() {
+    if (m_built) return 0;
+    m_built = true;
+    const int groups = m_files->GroupCount();
+    auto setOf = [&](LONGLONG number) {
+        auto set = std::make_unique<CGKQCFFileSet>();
+        set->m_number = number;
+        for (const auto& g : m_files->m_groups)
+            set->m_files.push_back(g->FileNumbered(number));
+        return set;
+    };
+    const LONGLONG input = m_files->InputNumber();
+    m_sets.clear();
+    m_sets.push_back(setOf(input));
+    m_initialIndex = 0;
+    if (!InitialSet().IsComplete() || groups == 0) return SYNC_INVALID_FILE;
+
+    CopyHeaderFromSet(InitialSet());
+    AddSetToEstimate(InitialSet(), true);
+    StoreUnitLayout();
+
+    for (LONGLONG n = input + 1; m_sets.back()->m_files[0]->m_endCondition == 2; ++n) {
+        auto set = setOf(n);
+        if (!set->IsComplete() || !AddSetToEstimate(*set, false)) break;
+        StoreUnitLayout();
+        MergeSet(*set);
+        m_sets.push_back(std::move(set));
+    }
+    if (InitialSet().m_files[0]->m_startCondition != 1) {
+        for (LONGLONG n = input - 1; n >= 0; --n) {
+            auto set = setOf(n);
+            if (!set->IsComplete() || !AddSetToEstimate(*set, false)) break;
+            StoreUnitLayout();
+            MergeSet(*set);
+            const bool start = set->m_files[0]->m_startCondition == 1;
+            m_sets.insert(m_sets.begin(), std::move(set));
+            ++m_initialIndex;
+            if (start) break;
+        }
+    }
+    return 0;
+}
+
+void CGKQCFCombFile::CopyHeaderFromSet(const CGKQCFFileSet& set) {
+    const CGKQLinkFileInfo& m = MasterOf(set);
+    m_byteOrder = 1;
+    m_version = 0x01020100;
+    m_fileType = m.m_fileType;
+    m_flags = m.m_flags;
+    m_timeZone = m.m_timeZone;
+    m_processed = 2;
+    m_creator = 5;
+    m_guid = m.m_guid;
+    m_fileNumber = m.m_fileNumber;
+    m_startCondition = m.m_startCondition;
+    m_endCondition = m.m_endCondition;
+    m_pcStart = m.m_pcStart;
+    m_pcEnd = m.m_pcEnd;
+    m_kqStart = m.m_kqStart;
+    m_kqEnd = m.m_kqEnd;
+    m_word96 = m.m_word96;
+    m_comment = m.m_comment;
+    m_channelSize = 232;
+    m_channels.clear();
+    for (const auto& g : m_files->m_groups)
+        m_channels.insert(m_channels.end(), g->m_channels.begin(), g->m_channels.end());
+    m_alarmsPerChannel = m.m_alarmsPerChannel;
+    m_alarmSize = m.m_alarmSize;
+    m_constants = m.m_constants;
+    m_constantSize = m.m_constantSize;
+    m_math = m.m_math;
+    m_mathSize = m.m_mathSize;
+    m_timers = m.m_timers;
+    m_timerSize = m.m_timerSize;
+    m_groupCount = m.m_groupCount;
+    m_groupSize = m.m_groupSize;
+    m_slotsPerGroup = m.m_slotsPerGroup;
+    m_slotSize = m.m_slotSize;
+    m_groups = m.m_groups;
+    m_guid2 = m.m_guid;
+    m_markSize = 32;
+    m_marks = m.m_marks;
+    m_refFiles.clear();
+    for (const auto* f : set.m_files)
+        m_refFiles.push_back(f->m_fileNumber);
+    m_unitCount = 1;
+    ComputeHeaderSize();
+}
+
+void CGKQCFCombFile::SetUnitFromSet(const CGKQCFFileSet& set) {
+    const CGKQLinkFileInfo& m = MasterOf(set);
+    m_workUnit = m.m_unitCount > 0 ? m.m_units[0] : KQFileUnitHeaderR0100{};
+    m_workUnit.size = 24;
+    m_workUnit.fifoCount = static_cast<LONG>(set.m_files.size());
+    std::memset(m_workFifos, 0, sizeof m_workFifos);
+    for (std::size_t k = 0; k < set.m_files.size() && k < kMaxOutputFifos; ++k) {
+        const KQFileFifoHeaderR0102* src = FirstFifo(*set.m_files[k]);
+        KQFileFifoHeaderR0102& h = m_workFifos[k];
+        if (src) h = *src;
+        // Channel blocks written here; the time columns stay as they were.
+        h.flags = (h.flags & ~0xF) | 2;
+        h.size = 72;
+        h.oldest = 0;
+        h.firstScan = 0;
+        h.lastScan =
+            static_cast<LONGLONG>(GridStepCount(
+                h.firstTime, h.lastTime, static_cast<long long>(h.interval) * h.recordFactor)) -
+            1;
+    }
+}
+
+bool CGKQCFCombFile::AddSetToEstimate(const CGKQCFFileSet& set, bool initial) {
+    const CGKQLinkFileInfo& m = MasterOf(set);
+    const long long files = m_filesSoFar + static_cast<long long>(set.m_files.size());
+    const long long marks = m_marksSoFar + static_cast<long long>(m.m_marks.size());
+    long long channels = 0;
+    for (const auto* f : set.m_files)
+        channels += static_cast<long long>(f->m_channels.size());
+    const long long header =
+        192 + static_cast<long long>(m.m_comment.size()) +
+        static_cast<long long>(m.m_constants.size()) * m.m_constantSize + channels * 232 +
+        static_cast<long long>(m.m_math.size()) * m.m_mathSize +
+        static_cast<long long>(m.m_timers.size()) * m.m_timerSize +
+        static_cast<long long>(m.m_groupCount) * m.m_groupSize + marks * 32 + 8 * files;
+    if (initial) SetUnitFromSet(set);
+
+    // Worked on copies: a refused set leaves the layout as it was.
+    KQFileFifoHeaderR0102 fifos[kMaxOutputFifos];
+    std::memcpy(fifos, m_workFifos, sizeof fifos);
+    long long sizes[kMaxOutputFifos] = {};
+    long long unitSize = 28;
+    LONG largest = 0;
+    const int count = std::min<int>(static_cast<int>(set.m_files.size()), kMaxOutputFifos);
+    for (int k = 0; k < count; ++k) {
+        KQFileFifoHeaderR0102& h = fifos[k];
+        long long n = 0;
+        if (h.interval != 0 && h.recordFactor != 0) {
+            if (const KQFileFifoHeaderR0102* src = FirstFifo(*set.m_files[k])) {
+                TakeEarlier(&h.firstTime, src->firstTime);
+                TakeLater(&h.lastTime, src->lastTime);
+            }
+            h.firstScan = 0;
+            n = GridStepCount(h.firstTime, h.lastTime,
+                              static_cast<long long>(h.interval) * h.recordFactor);
+            h.lastScan = n - 1;
+        } else {
+            n = h.lastScan - h.firstScan + 1;
+            if (h.firstScan == -1 || h.lastScan == -1 || n < 0) n = 0;
+        }
+        long long scanBytes = 0;
+        for (const KQFileChannelR0102& ch : m_channels)
+            if (ch.fifoIndex == k) scanBytes += (ch.type & 0xFF) + 2;
+        sizes[k] =
+            76 + ((h.flags & 0x10) ? 8 * n : 0) + ((h.flags & 0x20) ? 8 * n : 0) + n * scanBytes;
+        unitSize += sizes[k];
+        largest =
+            static_cast<LONG>(std::max<long long>(largest, std::min<long long>(n, 0x7fffffff)));
+    }
+    if (unitSize + header >= 0x7fffffff) {
+        ShowLimitMessage(3167, 23);
+        m_limitReached = true;
+        return false;
+    }
+    if (largest >= kMaxOutputScans + 1) {
+        ShowLimitMessage(3165, 21);
+        m_limitReached = true;
+        return false;
+    }
+    std::memcpy(m_workFifos, fifos, sizeof fifos);
+    std::copy(std::begin(sizes), std::end(sizes), m_workFifoSizes);
+    m_workUnitSize = unitSize;
+    m_largestScans = largest;
+    m_filesSoFar = files;
+    m_marksSoFar = marks;
+    return true;
+}
+
+void CGKQCFCombFile::StoreUnitLayout() {
+    m_unitCount = 1;
+    m_units[0] = m_workUnit;
+    m_unitSizes[0] = static_cast<LONG>(m_workUnitSize);
+    for (int k = 0; k < kMaxOutputFifos; ++k) {
+        m_fifoSizes[0][k] = static_cast<LONG>(m_workFifoSizes[k]);
+        m_fifos[0][k] = m_workFifos[k];
+    }
+    m_maxFifoScans = m_largestScans;
+}
+
+void CGKQCFCombFile::MergeSet(const CGKQCFFileSet& set) {
+    const CGKQLinkFileInfo& m = MasterOf(set);
+    KQTime start = m_kqStart;
+    TakeEarlier(&start, m.m_kqStart);
+    if (start.seconds != m_kqStart.seconds || start.milliseconds != m_kqStart.milliseconds) {
+        m_kqStart = start;
+        m_startCondition = m.m_startCondition;
+        m_pcStart = m.m_pcStart;
+    }
+    KQTime end = m_kqEnd;
+    TakeLater(&end, m.m_kqEnd);
+    if (end.seconds != m_kqEnd.seconds || end.milliseconds != m_kqEnd.milliseconds) {
+        m_kqEnd = end;
+        m_endCondition = m.m_endCondition;
+        m_pcEnd = m.m_pcEnd;
+    }
+    m_word96 |= m.m_word96;
+    m_marks.insert(m_marks.end(), m.m_marks.begin(), m.m_marks.end());
+    std::vector<LONGLONG> numbers;
+    for (const auto* f : set.m_files)
+        numbers.push_back(f->m_fileNumber);
+    if (!m_refFiles.empty() && set.m_number <= ChainNumber(m_refFiles.front()))
+        m_refFiles.insert(m_refFiles.begin(), numbers.begin(), numbers.end());
+    else
+        m_refFiles.insert(m_refFiles.end(), numbers.begin(), numbers.end());
+    ComputeHeaderSize();
+}
+
+void CGKQCFCombFile::ShowLimitMessage(int id, int stringId) {
+    if (!m_document->m_showMessages) return;
+    ShowMessageBox(m_document->m_viewer->Owner(), id, MESSAGE_KIND_WARNING, MergelyString(stringId),
+                   0);
+}
+
+void CGKQCFCombFile::Supersede(const std::string& path) {
+    if (std::find(m_superseded.begin(), m_superseded.end(), path) == m_superseded.end())
+        m_superseded.push_back(path);
+}
+
+bool CGKQCFCombFile::IsSubset(const CGKQLinkFileInfo& e) const {
+    if (e.m_refFiles.empty() || m_sets.empty()) return false;
+    const LONGLONG first = ChainNumber(e.m_refFiles.front()),
+                   last = ChainNumber(e.m_refFiles.back());
+    return first >= m_sets.front()->m_number && last <= m_sets.back()->m_number;
+}
+
+bool CGKQCFCombFile::CoversSets(const CGKQLinkFileInfo& e) const {
+    if (e.m_refFiles.empty()) return false;
+    const LONGLONG first = ChainNumber(e.m_refFiles.front()),
+                   last = ChainNumber(e.m_refFiles.back());
+    auto inside = [&](LONGLONG n) { return n >= first && n <= last; };
+    // Sets cut off by the size limits count as covered when the run's own
+    // number is.
+    if (m_limitReached && inside(InitialSet().m_number)) return true;
+    return std::all_of(m_sets.begin(), m_sets.end(),
+                       [&](const auto& s) { return inside(s->m_number); });
+}
+
+int CGKQCFCombFile::CompareExisting(const CGKQLinkFileInfo& e) {
+    switch (InitialSet().CompareGroups(e)) {
+    case -1:
+        if (IsSubset(e)) Supersede(e.m_path);
+        return 0;
+    case 0:
+        if (CoversSets(e)) {
+            m_document->m_outputPath = e.m_path;
+            return SYNC_COMBINE_FILE_EXISTS;
+        }
+        if (IsSubset(e)) Supersede(e.m_path);
+        return 0;
+    case 1:
+        if (CoversSets(e)) {
+            m_document->m_outputPath = e.m_path;
+            return SYNC_COMBINE_FILE_EXISTS;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int CGKQCFCombFile::CheckExistingOutput(const char* path) {
+    CGKQLinkFileInfo e;
+    if (e.ReadHeaders(path)) return 0;
+    if (!SameGuid(e.m_guid, m_guid) || e.m_processed != 2) return 0;
+    if (m_files->m_input.GetUnitId() != e.GetUnitId() || e.m_creator != 5) return 0;
+    return CompareExisting(e);
+}
+
+int CGKQCFCombFile::Create(const char* outputPath) {
+    m_writer.reset();
+    if (std::strlen(outputPath) + 5 > MAX_PATH) return SYNC_BAD_PATH;
+    m_tempPath = std::string(outputPath) + ".tmp";
+    m_finalPath = outputPath;
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(outputPath, drive, dir, nullptr, nullptr);
+    m_outputFolder = std::string(drive) + dir;
+    m_superseded.clear();
+    m_replaceFinal = false;
+
+    const CGKQLinkFileInfo& input = m_files->m_input;
+    if (input.m_processed != 0) {
+        const std::string keep = m_document->m_outputPath;
+        if (CompareExisting(input) == SYNC_COMBINE_FILE_EXISTS) {
+            m_document->m_outputPath = keep;
+            return SYNC_LATEST;
+        }
+    }
+    int result = 0;
+    ForEachEntry(m_outputFolder + "*" + ".kqc", [&](const WIN32_FIND_DATA& entry) {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+        result = CheckExistingOutput((m_outputFolder + entry.cFileName).c_str());
+        return result == 0;
+    });
+    if (result) return result;
+    if (GetFileAttributes(outputPath) != INVALID_FILE_ATTRIBUTES) {
+        // An older combined file at this name is replaced once the new one
+        // is complete; any other file keeps its name.
+        if (std::find(m_superseded.begin(), m_superseded.end(), m_finalPath) == m_superseded.end())
+            return SYNC_NAME_TAKEN;
+        m_replaceFinal = true;
+    }
+    return 0;
+}
+
+int CGKQCFCombFile::MapWriteError(int writerResult, DWORD systemError) {
+    if (systemError == ERROR_DISK_FULL) {
+        m_writer.reset();
+        DeleteFile(m_tempPath.c_str());
+    }
+    return WriteFailureResult(writerResult, systemError);
+}
+
+int CGKQCFCombFile::WriteData() {
+    m_writer = std::make_unique<CFilacio>();
+    DWORD error = 0;
+    int rc = m_writer->OpenForWrite(m_tempPath.c_str(), &error);
+    if (rc == 0) {
+        std::vector<BYTE> image(static_cast<std::size_t>(m_headerSize), 0);
+        BuildHeaderImage(image.data());
+        rc = m_writer->EditWriteKqFileHeader(reinterpret_cast<KQFileHeaderR0102*>(image.data()),
+                                             &error);
+    }
+    if (rc == 0)
+        rc = m_writer->EditWriteKqFileUnitDataSizeHeader(m_unitSizes[0], &m_units[0], &error);
+    if (rc) {
+        const int result = MapWriteError(rc, error);
+        m_writer.reset();
+        return result;
+    }
+    m_document->ShowStageProgress(0, kCombiningText);
+    if (!m_reader) m_reader = std::make_unique<CombineChannelReader>(this);
+    CombineChannelReader& reader = *m_reader;
+    reader.m_progress = 0;
+
+    long long total = 0;
+    for (int k = 0; k < m_units[0].fifoCount; ++k)
+        total += static_cast<long long>(RecordCount(m_fifos[0][k])) *
+                 static_cast<long long>(m_files->m_groups[k]->m_channels.size());
+
+    auto fail = [&](int code, DWORD systemError) {
+        const int result = MapWriteError(code, systemError);
+        m_writer.reset();
+        return result;
+    };
+    for (int k = 0; k < m_units[0].fifoCount; ++k) {
+        KQFileFifoHeaderR0102& h = m_fifos[0][k];
+        if (int r = m_writer->EditWriteKqFileFifoDataSizeHeader(m_fifoSizes[0][k], &h, &error))
+            return fail(r, error);
+        const LONG n = RecordCount(h);
+        const LONG channels = static_cast<LONG>(m_files->m_groups[k]->m_channels.size());
+        reader.m_columnLength = n;
+        reader.m_fifo = k;
+        reader.m_flags = h.flags;
+        if (int r = reader.Setup(channels)) return fail(r, 0);
+        if (h.flags & 0x30) {
+            if (int r = reader.ReadTimes()) return fail(r, 0);
+            if (int r = m_writer->EditWriteKqFileFifoPCKQTimeData(
+                    n, (h.flags & 0x10) ? reader.m_pcTimes.data() : nullptr,
+                    (h.flags & 0x20) ? reader.m_kqTimes.data() : nullptr, &error))
+                return fail(r, error);
+        }
+        const double share =
+            total > 0 ? static_cast<double>(n) * channels * 100.0 / static_cast<double>(total) : 0;
+        reader.m_step = channels > 0 ? share / channels : 0;
+        for (LONG p = 0; p < channels; p += reader.m_batchCount) {
+            if (int r = reader.ReadBatch(p)) return fail(r, 0);
+            for (LONG j = 0; j < reader.m_batchCount; ++j) {
+                if (int r = m_writer->EditWriteKqFileFifoChannelData(
+                        n, reader.SampleSize(j), reinterpret_cast<char*>(reader.Column(j)), &error))
+                    return fail(r, error);
+            }
+            m_document->ShowStageProgress(static_cast<int>(reader.m_progress), kCombiningText);
+        }
+    }
+    return Finish();
+}
+
+int CGKQCFCombFile::Finish() {
+    m_writer.reset();
+    // Older files go only now that the new one is complete.
+    if (m_replaceFinal)
+        if (int rc = m_document->DeleteOutputWithRetry(m_finalPath.c_str())) return rc;
+    if (!MoveFile(m_tempPath.c_str(), m_finalPath.c_str())) return MapWriteError(0, GetLastError());
+    for (const std::string& older : m_superseded)
+        if (older != m_finalPath) m_document->DeleteOutputWithRetry(older.c_str());
+    m_superseded.clear();
+    return 0;
+}
+
+// ---- reading a FIFO over the sets ----
+
+int CombineChannelReader::Setup(LONG channels) {
+    m_batchCount = 0;
+    m_samplesWritten = m_timesWritten = 0;
+    if (m_columnLength <= 0) {
+        m_batchCapacity = channels;
+        m_descriptors.assign(std::max<LONG>(channels, 1), KQDllChReadBuffer{});
+        return 0;
+    }
+    m_batchCapacity = std::min<LONG>(kColumnSamples / m_columnLength, channels);
+    if (channels > 0 && m_batchCapacity <= 0) return SYNC_TOTAL_SIZE_ZERO;
+    if (m_samples.size() < kSampleBufferBytes) m_samples.assign(kSampleBufferBytes, 0);
+    m_descriptors.assign(std::max<LONG>(m_batchCapacity, 1), KQDllChReadBuffer{});
+    return 0;
+}
+
+int CombineChannelReader::ReadTimes() {
+    const LONG n = m_columnLength;
+    m_pcTimes.assign(static_cast<std::size_t>(std::max<LONG>(n, 1)), 0);
+    m_kqTimes.assign(static_cast<std::size_t>(std::max<LONG>(n, 1)), KQTime{});
+    LONG written = 0;
+    LONGLONG lastPc = 0;
+    long long previousEnd = 0;
+    bool any = false;
+    const KQFileFifoHeaderR0102& out = m_file->m_fifos[0][m_fifo];
+    const long long step = static_cast<long long>(out.interval) * out.recordFactor;
+    for (const auto& set : m_file->m_sets) {
+        const CGKQLinkFileInfo* file = set->m_files[m_fifo];
+        const KQFileFifoHeaderR0102* h = file ? file->Fifo(0, 0) : nullptr;
+        if (!h || h->firstTime.seconds == 0) continue;
+        if (any && step > 0 && previousEnd + step != TimeMillis(h->firstTime)) {
+            const long long missing = (TimeMillis(h->firstTime) - previousEnd) / step - 1;
+            for (long long i = 0; i < missing && written < n; ++i, ++written) {
+                m_pcTimes[written] = lastPc;
+                m_kqTimes[written] = KQTime{0, -1};
+            }
+        }
+        any = true;
+        previousEnd = TimeMillis(h->lastTime);
+        // Records past the column's end (overlapping files) are cut.
+        const LONG count = std::min<LONG>(RecordCount(*h), n - written);
+        if (count <= 0) continue;
+        CFilacio reader;
+        int rc = reader.openReadFileInfo(file->m_path);
+        if (rc == 0)
+            rc = reader.GetKqFileFifoData(
+                0, 0, 0, (h->flags & 0x10) ? m_pcTimes.data() + written : nullptr,
+                (h->flags & 0x20) ? m_kqTimes.data() + written : nullptr, nullptr, count, 0, 0);
+        if (rc) return rc;
+        written += count;
+        lastPc = m_pcTimes[written - 1];
+    }
+    // A FIFO whose files end early keeps "no time" entries at its end.
+    for (; written < n; ++written) {
+        m_pcTimes[written] = lastPc;
+        m_kqTimes[written] = KQTime{0, -1};
+    }
+    m_timesWritten = written;
+    return 0;
+}
+
+int CombineChannelReader::ReadBatch(LONG firstPosition) {
+    const auto& channels = m_file->m_files->m_groups[m_fifo]->m_channels;
+    const LONG total = static_cast<LONG>(channels.size());
+    m_firstPosition = firstPosition;
+    m_batchCount = std::max<LONG>(0, std::min(m_batchCapacity, total - firstPosition));
+    if (m_batchCount == 0) return total > firstPosition ? SYNC_TOTAL_SIZE_ZERO : 0;
+    const LONG n = m_columnLength;
+    for (LONG j = 0; j < m_batchCount; ++j) {
+        const LONG type = channels[firstPosition + j].type;
+        m_descriptors[j] = KQDllChReadBuffer{type, (type & 0xFF) + 2 == 4 ? 4 : 6, Column(j), 0};
+    }
+    if (n <= 0) return 0;
+    const std::size_t sets = std::max<std::size_t>(1, m_file->m_sets.size());
+    const KQFileFifoHeaderR0102& out = m_file->m_fifos[0][m_fifo];
+    const long long step = static_cast<long long>(out.interval) * out.recordFactor;
+    LONG written = 0;
+    long long previousEnd = 0;
+    bool any = false;
+
+    // "No value" samples from the column's write position on; they keep
+    // the previous sample's low status byte.
+    auto fillMissing = [&](long long count) {
+        for (; count > 0 && written < n; --count, ++written) {
+            for (LONG j = 0; j < m_batchCount; ++j) {
+                const LONG size = m_descriptors[j].sampleSize;
+                BYTE* at = Column(j) + static_cast<std::size_t>(written) * size;
+                uint16_t status = kMissingStatus;
+                if (written > 0) {
+                    uint16_t before = 0;
+                    std::memcpy(&before, at - size, 2);
+                    status |= before & 0xFF;
+                }
+                std::memset(at, 0, size);
+                std::memcpy(at, &status, 2);
+            }
+        }
+    };
+    for (const auto& set : m_file->m_sets) {
+        const CGKQLinkFileInfo* file = set->m_files[m_fifo];
+        const KQFileFifoHeaderR0102* h = file ? file->Fifo(0, 0) : nullptr;
+        if (h && h->firstTime.seconds != 0) {
+            if (any && step > 0 && previousEnd + step != TimeMillis(h->firstTime))
+                fillMissing((TimeMillis(h->firstTime) - previousEnd) / step - 1);
+            any = true;
+            previousEnd = TimeMillis(h->lastTime);
+            const LONG count = std::min<LONG>(RecordCount(*h), n - written);
+            if (count > 0) {
+                for (LONG j = 0; j < m_batchCount; ++j)
+                    m_descriptors[j].next =
+                        Column(j) + static_cast<std::size_t>(written) * m_descriptors[j].sampleSize;
+                CFilacio reader;
+                int rc = reader.openReadFileInfo(file->m_path);
+                if (rc == 0)
+                    rc = reader.GetKqFileFifoData(0, 0, firstPosition, count, m_batchCount,
+                                                  m_descriptors.data());
+                if (rc) return rc;
+                written += count;
+            }
+        }
+        m_progress += m_batchCount * m_step / static_cast<double>(sets);
+        m_file->m_document->ShowStageProgress(static_cast<int>(m_progress), kCombiningText);
+    }
+    fillMissing(n - written);
+    m_samplesWritten = written;
+    return 0;
+}

@@ -1,0 +1,274 @@
+// Combining the per-FIFO file series of one measurement into one file: the
+// groups and sets a run takes, the combined header, the gap entries between
+// files, existing combined files, read back through the data file library.
+#include "SyncFixtures.h"
+
+#include "CombineFile.h"
+#include "MergelyJob.h"
+
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+using namespace synctest;
+namespace fs = std::filesystem;
+
+int64_t Numbered(int key, int64_t number) {
+    return (int64_t{key} << 32) | number;
+}
+
+// A file of group `key`: one FIFO of `channels` int16 channels whose values
+// tell group, channel and global scan apart.
+FileSpec GroupFile(int key, int64_t number, int64_t firstScan, int32_t scans, int32_t start = 1,
+                   int32_t end = 1, int channels = 2, int32_t interval = 100) {
+    FileSpec s;
+    s.number = Numbered(key, number);
+    s.firstScan = firstScan;
+    s.scans = scans;
+    s.startCondition = start;
+    s.endCondition = end;
+    s.fifos = {FifoSpec{interval, 1, std::vector<int32_t>(channels, 0x0002)}};
+    s.value = [key](int c, int64_t k) { return static_cast<int32_t>(key * 1000 + c * 100 + k); };
+    return s;
+}
+
+std::string Write(const std::string& folder, const FileSpec& s) {
+    return WriteFile(folder,
+                     "g" + std::to_string(s.number >> 32) + "_" +
+                         std::to_string(s.number & 0xffffffff) + ".kqd",
+                     s);
+}
+
+int Combine(const std::string& input, const std::string& output = "",
+            std::string* outputPath = nullptr) {
+    CHeadlessViewerLink headless;
+    CHeadlessStatusDisplay status;
+    CMergelyDlg dialog(&headless, &status);
+    dialog.SetShowMessages(false);
+    dialog.SetMode(kModeCombine);
+    EXPECT_EQ(dialog.SetupCommandLine(input.c_str(), output.c_str(), 0), 0);
+    dialog.OnStartCombine();
+    dialog.WaitForWorker();
+    if (outputPath) *outputPath = dialog.OutputPath();
+    return dialog.Result();
+}
+
+struct Sample {
+    uint16_t status;
+    int16_t value;
+};
+
+std::vector<Sample> Column(CFilacio& file, int fifo, int position) {
+    KQFileFifoHeaderR0102 h{};
+    EXPECT_EQ(file.GetKqFileFifoHeader(0, fifo, &h), 0);
+    const int n = static_cast<int>(h.lastScan - h.firstScan + 1);
+    std::vector<Sample> out(n);
+    EXPECT_EQ(
+        file.GetKqFileFifoDataByIndex(0, fifo, position, nullptr, nullptr, out.data(), n, 4, 0), 0);
+    return out;
+}
+
+std::vector<KQTime> Times(CFilacio& file, int fifo) {
+    KQFileFifoHeaderR0102 h{};
+    EXPECT_EQ(file.GetKqFileFifoHeader(0, fifo, &h), 0);
+    const int n = static_cast<int>(h.lastScan - h.firstScan + 1);
+    std::vector<KQTime> out(n);
+    EXPECT_EQ(file.GetKqFileFifoDataByIndex(0, fifo, 0, nullptr, out.data(), nullptr, n, 0, 0), 0);
+    return out;
+}
+
+// Group 1 holds 4, 5, 6 and a stray 8; group 2 holds 5 and 6. File 5 is
+// divided at both ends, so the run walks both ways from it. Group 1's file 6
+// starts three scans after its file 5 ended.
+struct Measurement {
+    std::string folder, input;
+    explicit Measurement(const std::string& name) {
+        folder = FreshFolder(name);
+        Write(folder, GroupFile(1, 4, 0, 10, 1, 2));
+        input = Write(folder, GroupFile(1, 5, 10, 10, 0, 2));
+        Write(folder, GroupFile(1, 6, 23, 10, 0, 1));
+        Write(folder, GroupFile(1, 8, 40, 10, 0, 1));
+        // Group 2 was written first and has a slower scan.
+        Write(folder, GroupFile(2, 5, 5, 5, 0, 2, 3, 200));
+        Write(folder, GroupFile(2, 6, 10, 5, 0, 1, 3, 200));
+    }
+};
+
+TEST(CombineRun, JoinsTheGroupsSetsInNumberOrderWithGapEntries) {
+    Measurement m("combine_run");
+    std::string output;
+    ASSERT_EQ(Combine(m.input, "", &output), 0);
+    EXPECT_EQ(output, m.folder + "g1_5.kqc");
+    EXPECT_FALSE(fs::exists(output + ".tmp"));
+
+    CFilacio file;
+    ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+    CGKQLinkFileInfo header;
+    ASSERT_EQ(header.ReadHeaders(output.c_str()), 0);
+    EXPECT_EQ(header.m_processed, 2);
+    EXPECT_EQ(header.m_creator, 5);
+    EXPECT_EQ(header.m_unitCount, 1);
+    EXPECT_EQ(header.m_units[0].fifoCount, 2);
+    EXPECT_EQ(header.GetUnitId(), 0x1234);
+    // Set 4 lacks group 2 and 8 breaks group 1's run: sets 5 and 6.
+    EXPECT_EQ(header.m_refFiles, (std::vector<LONGLONG>{Numbered(1, 5), Numbered(2, 5),
+                                                        Numbered(1, 6), Numbered(2, 6)}));
+    EXPECT_EQ(header.m_endCondition, 1);
+    ASSERT_EQ(header.m_channels.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(header.m_channels[i].fifoIndex, i < 2 ? 0 : 1) << i;
+        EXPECT_EQ(header.m_channels[i].scanPosition, i < 2 ? i : i - 2) << i;
+    }
+
+    // FIFO 0 is group 1 (the lower key): 10 scans, 3 missing, 10 scans.
+    const std::vector<Sample> ch1 = Column(file, 0, 1);
+    ASSERT_EQ(ch1.size(), 23u);
+    for (int i = 0; i < 23; ++i) {
+        SCOPED_TRACE(i);
+        if (i >= 10 && i < 13) {
+            EXPECT_EQ(ch1[i].status, kMissingStatus);
+            EXPECT_EQ(ch1[i].value, 0);
+        } else {
+            EXPECT_EQ(ch1[i].status, 0);
+            EXPECT_EQ(ch1[i].value, 1000 + 100 + 10 + i);
+        }
+    }
+    const std::vector<KQTime> times = Times(file, 0);
+    ASSERT_EQ(times.size(), 23u);
+    EXPECT_EQ(TimeMillis(times[9]), (int64_t{kStartSeconds} * 1000) + 1900);
+    for (int i = 10; i < 13; ++i) {
+        EXPECT_EQ(times[i].seconds, 0);
+        EXPECT_EQ(times[i].milliseconds, -1);
+    }
+    EXPECT_EQ(TimeMillis(times[13]), (int64_t{kStartSeconds} * 1000) + 2300);
+
+    // FIFO 1 is group 2: ten scans without a gap, three channels.
+    const std::vector<Sample> ch2 = Column(file, 1, 2);
+    ASSERT_EQ(ch2.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ch2[i].value, 2000 + 200 + 5 + i) << i;
+}
+
+TEST(CombineRun, InputKindsAndGroupLimits) {
+    struct Case {
+        int32_t creator;
+        int32_t processed; // applies to creator 5 only
+        int expected;
+    };
+    const Case cases[] = {
+        {1, 0, 0},  {6, 0, 0},  {7, 0, 0},  {-2, 0, 0}, {-1, 0, 16},
+        {0, 0, 16}, {2, 0, 16}, {3, 0, 16}, {4, 0, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.creator);
+        const std::string folder = FreshFolder("combine_kind");
+        Write(folder, GroupFile(1, 1, 0, 5));
+        FileSpec in = GroupFile(2, 1, 0, 5);
+        in.creator = c.creator;
+        const std::string input = Write(folder, in);
+        EXPECT_EQ(Combine(input), c.expected);
+    }
+
+    // A synchronised output as input: refused.
+    {
+        const std::string folder = FreshFolder("combine_synced");
+        Write(folder, GroupFile(1, 1, 0, 5));
+        kqfixture::File synced = MakeFile(GroupFile(1, 1, 0, 5));
+        synced.creator = 5;
+        synced.processing = 1;
+        DWORD error = 0;
+        ASSERT_EQ(kqfixture::WriteThroughFilacio(synced, folder + "s.kqs", &error), 0);
+        EXPECT_EQ(Combine(folder + "s.kqs", folder + "s.kqc"), 16);
+    }
+    // Five groups do not fit the output's FIFOs: refused, nothing written.
+    {
+        const std::string folder = FreshFolder("combine_five");
+        for (int key = 1; key <= 5; ++key)
+            Write(folder, GroupFile(key, 1, 0, 5));
+        EXPECT_EQ(Combine(folder + "g1_1.kqd"), 16);
+        EXPECT_FALSE(fs::exists(folder + "g1_1.kqc"));
+        EXPECT_FALSE(fs::exists(folder + "g1_1.kqc.tmp"));
+    }
+    // Files of another unit or measurement form no group of their own.
+    {
+        const std::string folder = FreshFolder("combine_other");
+        const std::string input = Write(folder, GroupFile(1, 1, 0, 5));
+        FileSpec otherUnit = GroupFile(2, 1, 0, 5);
+        otherUnit.unitIdentity = 0x999;
+        Write(folder, otherUnit);
+        FileSpec otherGuid = GroupFile(3, 1, 0, 5);
+        otherGuid.guid = 9;
+        Write(folder, otherGuid);
+        std::string output;
+        ASSERT_EQ(Combine(input, "", &output), 0);
+        CGKQLinkFileInfo header;
+        ASSERT_EQ(header.ReadHeaders(output.c_str()), 0);
+        EXPECT_EQ(header.m_units[0].fifoCount, 1);
+    }
+}
+
+TEST(CombineRun, ExistingCombinedFilesAndTheOutputName) {
+    Measurement m("combine_existing");
+    std::string first;
+    ASSERT_EQ(Combine(m.input, "", &first), 0);
+
+    // An existing combined file covering every set: its path is the answer.
+    std::string reported;
+    EXPECT_EQ(Combine(m.input, "again.kqc", &reported), 21);
+    EXPECT_EQ(reported, first);
+    EXPECT_FALSE(fs::exists(m.folder + "again.kqc"));
+    // The combined file as input: it already is the latest.
+    EXPECT_EQ(Combine(first, "again.kqc"), 6);
+
+    // One more set: the older combined file is a subset of the new run and
+    // is deleted once the new file is in place.
+    Write(m.folder, GroupFile(1, 6, 23, 10, 0, 2));
+    Write(m.folder, GroupFile(2, 6, 10, 5, 0, 2, 3, 200));
+    Write(m.folder, GroupFile(1, 7, 33, 5, 0, 1));
+    Write(m.folder, GroupFile(2, 7, 15, 5, 0, 1, 3, 200));
+    std::string longer;
+    ASSERT_EQ(Combine(m.input, "longer.kqc", &longer), 0);
+    EXPECT_TRUE(fs::exists(longer));
+    EXPECT_FALSE(fs::exists(first));
+    CGKQLinkFileInfo header;
+    ASSERT_EQ(header.ReadHeaders(longer.c_str()), 0);
+    EXPECT_EQ(header.m_refFiles.size(), 6u);
+
+    // Another file at the output's name is kept: the run takes a new name.
+    {
+        std::FILE* f = std::fopen((m.folder + "taken.kqc").c_str(), "wb");
+        std::fputs("not a data file", f);
+        std::fclose(f);
+        fs::remove(longer);
+        std::string renamed;
+        ASSERT_EQ(Combine(m.input, "taken.kqc", &renamed), 0);
+        EXPECT_NE(renamed, m.folder + "taken.kqc");
+        EXPECT_EQ(fs::file_size(m.folder + "taken.kqc"), 15u);
+    }
+}
+
+TEST(CombineTimes, EarlierAndLaterSkipUnsetTimes) {
+    struct Case {
+        KQTime current, candidate;
+        KQTime earlier, later;
+    };
+    const Case cases[] = {
+        {{0, 0}, {100, 5}, {100, 5}, {100, 5}},
+        {{100, 5}, {100, 4}, {100, 4}, {100, 5}},
+        {{100, 5}, {101, 0}, {100, 5}, {101, 0}},
+        {{100, 5}, {0, 0}, {100, 5}, {100, 5}},
+    };
+    for (const Case& c : cases) {
+        KQTime e = c.current, l = c.current;
+        TakeEarlier(&e, c.candidate);
+        TakeLater(&l, c.candidate);
+        EXPECT_EQ(TimeMillis(e), TimeMillis(c.earlier));
+        EXPECT_EQ(TimeMillis(l), TimeMillis(c.later));
+    }
+}
+
+} // namespace
