@@ -81,6 +81,7 @@ File DemoFile() {
         unit.identity = 0x4B510000 + u;
         Fifo fi;
         fi.interval = 100;
+        fi.word52 = kChannelsPerUnit; // the unit counts the FIFO's channels here
         fi.firstScan = 0;
         fi.capacity = kDemoScans;
         // Unit 1's ring has wrapped: its oldest record lies inside the storage.
