@@ -151,9 +151,11 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     for (int key = 1; key <= kGroups; ++key)
         for (int n = 1; n <= kFiles; ++n)
-            Copy(Name(base, key, n), base + "copy", &sourceBytes);
+            Copy(Name(base, key, n), Name(base, key, n) + ".copy", &sourceBytes);
     const double copySeconds = Seconds(start);
-    std::filesystem::remove(base + "copy");
+    for (int key = 1; key <= kGroups; ++key)
+        for (int n = 1; n <= kFiles; ++n)
+            std::filesystem::remove(Name(base, key, n) + ".copy");
 
     CHeadlessViewerLink viewer;
     CHeadlessStatusDisplay status;
