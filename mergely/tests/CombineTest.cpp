@@ -5,6 +5,7 @@
 
 #include "CombineFile.h"
 #include "MergelyJob.h"
+#include "SPDocument.h"
 
 #include "platform/Files.h"
 
@@ -160,8 +161,8 @@ TEST(CombineRun, InputKindsAndGroupLimits) {
         int expected;
     };
     const Case cases[] = {
-        {1, 0, 0},  {6, 0, 0},  {7, 0, 0},  {-2, 0, 0}, {-1, 0, 16},
-        {0, 0, 16}, {2, 0, 16}, {3, 0, 16}, {4, 0, 16},
+        {1, 0, 0},  {6, 0, 0},  {7, 0, 0},  {-2, 0, 0}, {-1, 0, 16}, {0, 0, 16},
+        {2, 0, 16}, {3, 0, 16}, {4, 0, 16}, {5, 0, 16}, {5, 1, 16},  {5, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.creator);
@@ -169,7 +170,11 @@ TEST(CombineRun, InputKindsAndGroupLimits) {
         Write(folder, GroupFile(1, 1, 0, 5));
         FileSpec in = GroupFile(2, 1, 0, 5);
         in.creator = c.creator;
-        const std::string input = Write(folder, in);
+        kqfixture::File image = MakeFile(in);
+        image.processing = c.processed;
+        const std::string input = folder + "in.kqd";
+        DWORD error = 0;
+        ASSERT_EQ(kqfixture::WriteThroughFilacio(image, input, &error), 0);
         EXPECT_EQ(Combine(input), c.expected);
     }
 
@@ -248,6 +253,51 @@ TEST(CombineRun, ExistingCombinedFilesAndTheOutputName) {
         ASSERT_EQ(Combine(m.input, "taken.kqc", &renamed), 0);
         EXPECT_NE(renamed, m.folder + "taken.kqc");
         EXPECT_EQ(fs::file_size(m.folder + "taken.kqc"), 15u);
+    }
+}
+
+// Which numbers a run takes: forward while the last file is divided at its
+// end, backward until a file that starts the measurement, only where every
+// group has a file; the master group is the one with the fastest scan.
+TEST(CombineSets, WalkFromTheInputWhileEveryGroupHasTheNumber) {
+    struct Case {
+        const char* name;
+        int32_t inputStart, inputEnd;
+        bool group2Has6;
+        std::vector<LONGLONG> sets;
+    };
+    const Case cases[] = {
+        {"both ways", 0, 2, true, {4, 5, 6}},
+        {"input starts", 1, 2, true, {5, 6}},
+        {"input ends", 0, 1, true, {4, 5}},
+        {"incomplete set", 0, 2, false, {4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FreshFolder("combine_sets");
+        for (int key : {1, 2}) {
+            const int32_t interval = key == 2 ? 50 : 100;
+            Write(folder, GroupFile(key, 4, 0, 5, 1, 2, 1, interval));
+            Write(folder, GroupFile(key, 5, 5, 5, c.inputStart, c.inputEnd, 1, interval));
+            if (key == 1 || c.group2Has6)
+                Write(folder, GroupFile(key, 6, 10, 5, 0, 1, 1, interval));
+        }
+        CHeadlessViewerLink viewer;
+        CGKQSPDocument document(&viewer, nullptr);
+        document.m_showMessages = false;
+        CGKQCFFileManager files(&document);
+        ASSERT_EQ(files.Collect((folder + "g1_5.kqd").c_str()), 0);
+        EXPECT_EQ(files.m_master, 1);
+        CGKQCFCombFile combined(&document, &files);
+        ASSERT_EQ(combined.BuildHeader(), 0);
+        std::vector<LONGLONG> numbers;
+        for (const auto& set : combined.m_sets)
+            numbers.push_back(set->m_number);
+        EXPECT_EQ(numbers, c.sets);
+        // The header is the master's (group 2) file of the input's number.
+        EXPECT_EQ(combined.m_fileNumber, Numbered(2, 5));
+        EXPECT_EQ(combined.m_refFiles.size(), 2 * c.sets.size());
+        EXPECT_EQ(combined.m_refFiles.front(), Numbered(1, c.sets.front()));
     }
 }
 
