@@ -580,9 +580,11 @@ int CGKQCFCombFile::WriteData() {
         total += static_cast<long long>(RecordCount(m_fifos[0][k])) *
                  static_cast<long long>(m_files->m_groups[k]->m_channels.size());
 
+    // A write that ends early leaves no half-written file behind.
     auto fail = [&](int code, DWORD systemError) {
         const int result = MapWriteError(code, systemError);
         m_writer.reset();
+        DeleteFile(m_tempPath.c_str());
         return result;
     };
     for (int k = 0; k < m_units[0].fifoCount; ++k) {

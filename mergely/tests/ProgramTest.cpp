@@ -69,4 +69,24 @@ TEST(MergelyProgram, SynchronisesHeadlessAndExitsWithTheResult) {
     EXPECT_TRUE(std::filesystem::exists(folder + "j.kqs"));
 }
 
+TEST(MergelyProgram, CombinesHeadless) {
+    const std::string folder = FreshFolder("program_combine");
+    FileSpec a, b;
+    a.number = (int64_t{1} << 32) | 3;
+    b.number = (int64_t{2} << 32) | 3;
+    b.scans = 4;
+    const std::string input = WriteFile(folder, "a.kqd", a);
+    WriteFile(folder, "b.kqd", b);
+
+    EXPECT_EQ(RunProgram("/IFN=\"" + input + "\" /TYP=1 /SWF=0"), 0);
+    CFilacio file;
+    ASSERT_EQ(file.openReadFileInfo((folder + "a.kqc").c_str()), 0);
+    KQFileFifoHeaderR0102 h{};
+    ASSERT_EQ(file.GetKqFileFifoHeader(0, 1, &h), 0);
+    EXPECT_EQ(h.lastScan, 3);
+    // Run again: the combined file already covers the sets (21).
+    EXPECT_EQ(RunProgram("/IFN=\"" + input + "\" /OFN=c.kqc /TYP=1 /SWF=0"), 21);
+    EXPECT_FALSE(std::filesystem::exists(folder + "c.kqc"));
+}
+
 } // namespace
