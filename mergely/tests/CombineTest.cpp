@@ -301,6 +301,34 @@ TEST(CombineSets, WalkFromTheInputWhileEveryGroupHasTheNumber) {
     }
 }
 
+// A combined file's groups are the keys of its leading references of one
+// number, compared with the run's groups of keys 1 and 2.
+TEST(CombineSets, GroupComparisonWithAnExistingCombinedFile) {
+    CGKQLinkFileInfo one, two;
+    one.m_fileNumber = Numbered(1, 5);
+    two.m_fileNumber = Numbered(2, 5);
+    CGKQCFFileSet set;
+    set.m_number = 5;
+    set.m_files = {&one, &two};
+    struct Case {
+        std::vector<LONGLONG> refs;
+        int expected;
+    };
+    const Case cases[] = {
+        {{Numbered(1, 5), Numbered(2, 5), Numbered(1, 6), Numbered(2, 6)}, 0},
+        {{Numbered(2, 4), Numbered(1, 4)}, 0},
+        {{Numbered(1, 5), Numbered(1, 6)}, -1},
+        {{Numbered(1, 5), Numbered(2, 5), Numbered(3, 5)}, 1},
+        {{Numbered(1, 5), Numbered(3, 5)}, 2},
+        {{}, 2},
+    };
+    for (const Case& c : cases) {
+        CGKQLinkFileInfo existing;
+        existing.m_refFiles = c.refs;
+        EXPECT_EQ(set.CompareGroups(existing), c.expected) << c.refs.size();
+    }
+}
+
 TEST(CombineTimes, EarlierAndLaterSkipUnsetTimes) {
     struct Case {
         KQTime current, candidate;
