@@ -1,6 +1,7 @@
 // The printer context, the print job state and the print and preview loops.
 #include "platform/Print.h"
 
+#include "platform/App.h"
 #include "platform/Folders.h"
 #include "platform/PrintDialog.h"
 #include "platform/View.h"
@@ -238,5 +239,13 @@ BOOL PrintPreview(CView* view) {
 BOOL PrintSetup(CWnd*) {
     return TRUE;
 }
+
+namespace {
+// The application's print setup command comes here.
+const bool g_setupInstalled = [] {
+    SetPrintSetupHandler(&PrintSetup);
+    return true;
+}();
+} // namespace
 
 } // namespace kq
