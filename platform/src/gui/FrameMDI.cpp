@@ -65,8 +65,13 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
     }
     m_client = client;
     m_hWndMDIClient = client->m_hWnd;
+    // The area may outlive the frame by a moment (it is deleted later): the
+    // frame is looked up by its token.
     QObject::connect(GetMdiArea(), &QMdiArea::subWindowActivated, GetMdiArea(),
-                     [this](QMdiSubWindow* sub) { ChildActivated(sub); });
+                     [hwnd = m_hWnd](QMdiSubWindow* sub) {
+                         if (auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(hwnd)))
+                             frame->ChildActivated(sub);
+                     });
     return TRUE;
 }
 

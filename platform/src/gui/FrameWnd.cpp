@@ -111,8 +111,13 @@ BOOL CFrameWnd::Create(LPCTSTR className, LPCTSTR title, DWORD style, const RECT
     if (menuName && !m_hMenuDefault) m_hMenuDefault = ::LoadMenu(nullptr, menuName);
     m_frameStyle = style;
     if (title) m_strTitle = title;
-    int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == CW_USEDEFAULT) x = y = cx = cy = CW_USEDEFAULT;
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+    if (rect.left != CW_USEDEFAULT) {
+        x = rect.left;
+        y = rect.top;
+        cx = rect.right - rect.left;
+        cy = rect.bottom - rect.top;
+    }
     if (!CWnd::CreateEx(exStyle, className, title, style & ~FWS_ADDTOTITLE & ~FWS_PREFIXTITLE, x, y,
                         cx, cy, parent ? parent->m_hWnd : 0, 0, context))
         return FALSE;
@@ -133,8 +138,9 @@ BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateCon
     cs.hwndParent = parent ? parent->m_hWnd : 0;
     if (!PreCreateWindow(cs)) return FALSE;
     m_frameStyle = static_cast<DWORD>(cs.style);
-    RECT rect{cs.x, cs.y, cs.x == CW_USEDEFAULT ? 0 : cs.x + cs.cx,
-              cs.y == CW_USEDEFAULT ? 0 : cs.y + cs.cy};
+    RECT rect = rectDefault;
+    if (cs.x != CW_USEDEFAULT && cs.cx != CW_USEDEFAULT)
+        rect = {cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
     if (!Create(cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), rect, parent, nullptr,
                 cs.dwExStyle, context))
         return FALSE;
