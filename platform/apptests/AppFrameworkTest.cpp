@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -166,6 +167,24 @@ TEST_F(AppFixture, CommandsReachTheDocumentBeforeTheFrame) {
     EXPECT_EQ(Log(), (std::vector<std::string>{"frame", "initial update", "doc", "grid"}));
     Log().clear();
     EXPECT_EQ(::SendMessage(mainHwnd(), WM_APP + 5, 40, 2), 42);
+}
+
+TEST_F(AppFixture, AcceleratorsOfTheActiveChildRunEnabledCommands) {
+    app->OpenDocumentFile(MakeFile("k.txt").c_str());
+    CView* view = main->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    Log().clear();
+    auto press = [&](Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view->GetWidget(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view->GetWidget(), &up);
+        Pump();
+    };
+    press(Qt::Key_G);
+    // Ctrl+M belongs to a command its update handler disables.
+    press(Qt::Key_M);
+    EXPECT_EQ(Log(), std::vector<std::string>{"grid"});
 }
 
 TEST_F(AppFixture, ChildWindowsCascadeTileAndSwitchMenus) {
