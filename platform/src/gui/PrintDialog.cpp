@@ -73,7 +73,7 @@ const kq::DialogTemplate kTemplate = {
     400,
     0,
     0,
-    "MS Shell Dlg",
+    "Arial",
     kControls,
     static_cast<UINT>(sizeof(kControls) / sizeof(kControls[0])),
 };
