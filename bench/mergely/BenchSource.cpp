@@ -1,0 +1,114 @@
+#include "BenchSource.h"
+
+#include "Filacio.h"
+#include "KqFixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace mergelybench {
+namespace {
+constexpr int kPiece = 65536;
+}
+
+SHORT Value(long long scan, int channel) {
+    return static_cast<SHORT>((scan * (channel + 1)) % 20000 - 10000);
+}
+
+bool GenerateSource(const std::string& path, const SourceFile& s) {
+    const int channels = s.channels;
+    const int scanBytes = 8 + 8 + channels * 4;
+    const long long first = s.firstScan;
+    const int scans = s.scans;
+    kqfixture::File f;
+    f.order = kqfixture::Order::Little;
+    f.guid.fill(3);
+    f.fileNumber = s.fileNumber;
+    f.startCondition = s.first ? 1 : 0;
+    f.endCondition = s.last ? 1 : 2;
+    const long long firstMs = int64_t{kStartSeconds} * 1000 + first * 100;
+    const long long lastMs = firstMs + (scans - 1) * 100LL;
+    f.startPC = firstMs;
+    f.endPC = lastMs;
+    f.startTime[0] = static_cast<int32_t>(firstMs / 1000);
+    f.startTime[1] = static_cast<int32_t>(firstMs % 1000);
+    f.endTime[0] = static_cast<int32_t>(lastMs / 1000);
+    f.endTime[1] = static_cast<int32_t>(lastMs % 1000);
+    for (int c = 0; c < channels; ++c) {
+        kqfixture::Channel ch;
+        ch.number = c;
+        ch.scanPosition = c;
+        f.channels.push_back(ch);
+    }
+    f.units.resize(1);
+    f.units[0].identity = s.unitIdentity;
+    f.units[0].fifos.resize(1); // the header needs the unit count only
+    auto image = kqfixture::BuildHeader(f, kqfixture::HostOrder());
+
+    CFilacio w;
+    DWORD error = 0;
+    const LONG fifoSize = 4 + 72 + scans * scanBytes;
+    KQFileUnitHeaderR0100 uh{24, 0, 1, 0, 1};
+    KQFileFifoHeaderR0102 fh{};
+    fh.size = 72;
+    fh.flags = 0x31;
+    fh.interval = 100;
+    fh.firstScan = first;
+    fh.lastScan = first + scans - 1;
+    fh.firstTime = KQTime{f.startTime[0], f.startTime[1]};
+    fh.lastTime = KQTime{f.endTime[0], f.endTime[1]};
+    fh.recordFactor = 1;
+    fh.word52 = channels;
+    fh.bytesPerScan = scanBytes;
+    if (w.OpenForWrite(path.c_str(), &error) ||
+        w.EditWriteKqFileHeader(reinterpret_cast<KQFileHeaderR0102*>(image.data()), &error) ||
+        w.EditWriteKqFileUnitDataSizeHeader(4 + 24 + fifoSize, &uh, &error) ||
+        w.EditWriteKqFileFifoDataSizeHeader(fifoSize, &fh, &error))
+        return false;
+    std::vector<char> piece(static_cast<std::size_t>(kPiece) * scanBytes);
+    for (int done = 0; done < scans;) {
+        const int n = std::min(kPiece, scans - done);
+        for (int i = 0; i < n; ++i) {
+            const long long k = first + done + i;
+            char* p = piece.data() + static_cast<std::size_t>(i) * scanBytes;
+            const int64_t pc = kStartPC + k * 100 + (k * 7919) % 7 - 3;
+            const long long ms = int64_t{kStartSeconds} * 1000 + k * 100;
+            const int32_t t[2] = {static_cast<int32_t>(ms / 1000), static_cast<int32_t>(ms % 1000)};
+            std::memcpy(p, &pc, 8);
+            std::memcpy(p + 8, t, 8);
+            for (int c = 0; c < channels; ++c) {
+                const SHORT s[2] = {0, Value(k, c)};
+                std::memcpy(p + 16 + c * 4, s, 4);
+            }
+        }
+        if (w.EditWriteKqFileFifoChannelData(n * scanBytes, 1, piece.data(), &error)) return false;
+        done += n;
+    }
+    return true;
+}
+
+// Reads a file whole and writes it to another, in large pieces.
+bool CopyBytes(const std::string& from, const std::string& to, long long* bytes) {
+    const int in = ::open(from.c_str(), O_RDONLY);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0) return false;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got <= 0) break;
+        if (::write(out, buffer.data(), static_cast<size_t>(got)) != got) return false;
+        *bytes += got;
+    }
+    ::close(in);
+    ::close(out);
+    return true;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+} // namespace mergelybench

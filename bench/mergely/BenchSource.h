@@ -1,0 +1,34 @@
+// Generated source files for the sync-processor's benchmarks: one ring FIFO
+// of int16 channels with PC and unit times at 100 ms, written through the
+// data file library's writer in large pieces; and the plain copy they are
+// measured against.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace mergelybench {
+
+constexpr int32_t kStartSeconds = 1700000040;
+constexpr int64_t kStartPC = int64_t{kStartSeconds} * 1000;
+
+struct SourceFile {
+    int64_t fileNumber = 0;
+    bool first = false;   // starts the measurement
+    bool last = false;    // ends it; any other file is divided at its end
+    int32_t unitIdentity = 0;
+    long long firstScan = 0;
+    int scans = 0;
+    int channels = 16;
+};
+
+SHORT Value(long long scan, int channel);
+bool GenerateSource(const std::string& path, const SourceFile& source);
+// Reads a file whole and writes it to another; adds the bytes to *bytes.
+bool CopyBytes(const std::string& from, const std::string& to, long long* bytes);
+double SecondsSince(std::chrono::steady_clock::time_point since);
+
+} // namespace mergelybench
