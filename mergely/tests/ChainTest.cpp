@@ -30,15 +30,15 @@ std::vector<int64_t> Chain(const std::string& name, const std::vector<Piece>& pi
     std::string inputPath;
     int index = 0;
     for (const Piece& p : pieces) {
-        FileSpec spec;
-        spec.number = p.number;
-        spec.startCondition = p.start;
-        spec.endCondition = p.end;
-        spec.guid = p.guid;
-        spec.creator = p.creator;
-        spec.scans = p.scans;
-        spec.firstScan = (p.number & 0xffff) * 5;
-        const std::string path = WriteFile(folder, "f" + std::to_string(index++) + ".kqd", spec);
+        FileDesc desc;
+        desc.number = p.number;
+        desc.startCondition = p.start;
+        desc.endCondition = p.end;
+        desc.guid = p.guid;
+        desc.creator = p.creator;
+        desc.scans = p.scans;
+        desc.firstScan = (p.number & 0xffff) * 5;
+        const std::string path = WriteFile(folder, "f" + std::to_string(index++) + ".kqd", desc);
         if (p.number == input && p.guid == 7 && inputPath.empty()) inputPath = path;
     }
     CHeadlessViewerLink viewer;
@@ -109,9 +109,9 @@ TEST(Chaining, ResultsWithoutAUsableChain) {
 
     // No channel to write: total size 0.
     const std::string empty = FreshFolder("empty");
-    FileSpec spec;
-    spec.fifos = {FifoSpec{100, 1, {}}};
-    const std::string path = WriteFile(empty, "e.kqd", spec);
+    FileDesc desc;
+    desc.fifos = {FifoSpec{100, 1, {}}};
+    const std::string path = WriteFile(empty, "e.kqd", desc);
     CGKQSPDocument second(&viewer, nullptr);
     EXPECT_EQ(second.CollectSyncFiles(path.c_str()), SYNC_TOTAL_SIZE_ZERO);
 }
@@ -121,20 +121,20 @@ TEST(Chaining, SizeLimitStopsTheChainWithAWarning) {
     // Two files of 3,000,000 scans of a channel-less FIFO would pass five
     // million output scans together; headers only are read.
     for (int n = 1; n <= 2; ++n) {
-        FileSpec spec;
-        spec.number = n;
-        spec.startCondition = n == 1;
-        spec.endCondition = 2;
-        spec.firstScan = (n - 1) * 3000000LL;
-        spec.scans = 1;
-        kqfixture::File f = MakeFile(spec);
+        FileDesc desc;
+        desc.number = n;
+        desc.startCondition = n == 1;
+        desc.endCondition = 2;
+        desc.firstScan = (n - 1) * 3000000LL;
+        desc.scans = 1;
+        kqfixture::File f = MakeFile(desc);
         // Stretch the recorded times so the grid spans the whole range.
         const int64_t endMs =
-            int64_t{kStartSeconds} * 1000 + spec.firstScan * 100 + 2999999LL * 100;
+            int64_t{kStartSeconds} * 1000 + desc.firstScan * 100 + 2999999LL * 100;
         f.endTime[0] = static_cast<int32_t>(endMs / 1000);
         f.endTime[1] = static_cast<int32_t>(endMs % 1000);
         f.endPC = endMs;
-        const int64_t startMs = int64_t{kStartSeconds} * 1000 + spec.firstScan * 100;
+        const int64_t startMs = int64_t{kStartSeconds} * 1000 + desc.firstScan * 100;
         f.startTime[0] = static_cast<int32_t>(startMs / 1000);
         f.startTime[1] = static_cast<int32_t>(startMs % 1000);
         f.startPC = startMs;
@@ -160,16 +160,16 @@ namespace {
 TEST(BackupFiles, ExtendTheFifoPastTheChainAndDropFilesBeyondIt) {
     for (bool excluded : {false, true}) {
         const std::string folder = FreshFolder(excluded ? "extend-excluded" : "extend");
-        FileSpec main;
+        FileDesc main;
         main.scans = 100;
         main.unitWord = excluded ? static_cast<int32_t>(0x80000001u) : 0;
         const std::string input = WriteFile(folder, "main.kqd", main);
-        FileSpec reaching = main;
+        FileDesc reaching = main;
         reaching.number = BackupNumber(0, 0, 1);
         reaching.creator = 1;
         reaching.firstScan = 50;
         WriteFile(folder, "b1.kqd", reaching);
-        FileSpec after = reaching;
+        FileDesc after = reaching;
         after.number = BackupNumber(0, 0, 2);
         after.firstScan = 200;
         after.scans = 50;

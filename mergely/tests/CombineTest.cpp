@@ -24,9 +24,9 @@ int64_t Numbered(int key, int64_t number) {
 
 // A file of group `key`: one FIFO of `channels` int16 channels whose values
 // tell group, channel and global scan apart.
-FileSpec GroupFile(int key, int64_t number, int64_t firstScan, int32_t scans, int32_t start = 1,
+FileDesc GroupFile(int key, int64_t number, int64_t firstScan, int32_t scans, int32_t start = 1,
                    int32_t end = 1, int channels = 2, int32_t interval = 100) {
-    FileSpec s;
+    FileDesc s;
     s.number = Numbered(key, number);
     s.firstScan = firstScan;
     s.scans = scans;
@@ -37,7 +37,7 @@ FileSpec GroupFile(int key, int64_t number, int64_t firstScan, int32_t scans, in
     return s;
 }
 
-std::string Write(const std::string& folder, const FileSpec& s) {
+std::string Write(const std::string& folder, const FileDesc& s) {
     return WriteFile(folder,
                      "g" + std::to_string(s.number >> 32) + "_" +
                          std::to_string(s.number & 0xffffffff) + ".kqd",
@@ -168,7 +168,7 @@ TEST(CombineRun, InputKindsAndGroupLimits) {
         SCOPED_TRACE(c.creator);
         const std::string folder = FreshFolder("combine_kind");
         Write(folder, GroupFile(1, 1, 0, 5));
-        FileSpec in = GroupFile(2, 1, 0, 5);
+        FileDesc in = GroupFile(2, 1, 0, 5);
         in.creator = c.creator;
         kqfixture::File image = MakeFile(in);
         image.processing = c.processed;
@@ -202,10 +202,10 @@ TEST(CombineRun, InputKindsAndGroupLimits) {
     {
         const std::string folder = FreshFolder("combine_other");
         const std::string input = Write(folder, GroupFile(1, 1, 0, 5));
-        FileSpec otherUnit = GroupFile(2, 1, 0, 5);
+        FileDesc otherUnit = GroupFile(2, 1, 0, 5);
         otherUnit.unitIdentity = 0x999;
         Write(folder, otherUnit);
-        FileSpec otherGuid = GroupFile(3, 1, 0, 5);
+        FileDesc otherGuid = GroupFile(3, 1, 0, 5);
         otherGuid.guid = 9;
         Write(folder, otherGuid);
         std::string output;

@@ -30,7 +30,7 @@ int RunProgram(const std::string& arguments, const char* program = "MergelyE") {
 
 TEST(MergelyProgram, SynchronisesHeadlessAndExitsWithTheResult) {
     const std::string folder = FreshFolder("program");
-    FileSpec first, second;
+    FileDesc first, second;
     first.number = 1;
     first.endCondition = 2;
     first.scans = 50;
@@ -71,7 +71,7 @@ TEST(MergelyProgram, SynchronisesHeadlessAndExitsWithTheResult) {
 
 TEST(MergelyProgram, CombinesHeadless) {
     const std::string folder = FreshFolder("program_combine");
-    FileSpec a, b;
+    FileDesc a, b;
     a.number = (int64_t{1} << 32) | 3;
     b.number = (int64_t{2} << 32) | 3;
     b.scans = 4;

@@ -7,47 +7,47 @@
 
 namespace synctest {
 
-kqfixture::File MakeFile(const FileSpec& spec) {
+kqfixture::File MakeFile(const FileDesc& desc) {
     kqfixture::File f;
-    f.order = spec.order;
+    f.order = desc.order;
     f.guid.fill(0);
-    f.guid[0] = spec.guid;
+    f.guid[0] = desc.guid;
     f.refGuid = f.guid;
-    f.creator = spec.creator;
-    f.fileNumber = spec.number;
-    f.startCondition = spec.startCondition;
-    f.endCondition = spec.endCondition;
+    f.creator = desc.creator;
+    f.fileNumber = desc.number;
+    f.startCondition = desc.startCondition;
+    f.endCondition = desc.endCondition;
     f.comment = "sync test";
     int units = 0;
-    for (const FifoSpec& fs : spec.fifos)
+    for (const FifoSpec& fs : desc.fifos)
         units = std::max(units, fs.unit + 1);
     f.units.resize(units);
     int64_t firstMs = INT64_MAX, lastMs = INT64_MIN, firstPc = INT64_MAX, lastPc = INT64_MIN;
     int channelIndex = 0;
-    for (std::size_t fi = 0; fi < spec.fifos.size(); ++fi) {
-        const FifoSpec& fs = spec.fifos[fi];
+    for (std::size_t fi = 0; fi < desc.fifos.size(); ++fi) {
+        const FifoSpec& fs = desc.fifos[fi];
         kqfixture::Unit& unit = f.units[fs.unit];
-        unit.identity = spec.unitIdentity + fs.unit;
-        unit.word = spec.unitWord;
+        unit.identity = desc.unitIdentity + fs.unit;
+        unit.word = desc.unitWord;
         const int fifoIndex = static_cast<int>(unit.fifos.size());
         kqfixture::Fifo fifo;
         fifo.interval = fs.interval;
         fifo.recordFactor = fs.factor;
         fifo.word52 = static_cast<int32_t>(fs.types.size());
-        fifo.firstScan = spec.firstScan;
+        fifo.firstScan = desc.firstScan;
         const int64_t step = int64_t{fs.interval} * fs.factor;
         const int64_t startMs = int64_t{kStartSeconds} * 1000;
-        const int32_t scans = fs.scans ? fs.scans : spec.scans;
+        const int32_t scans = fs.scans ? fs.scans : desc.scans;
         for (int32_t s = 0; s < scans; ++s) {
-            const int64_t k = spec.firstScan + s;
+            const int64_t k = desc.firstScan + s;
             kqfixture::Scan scan;
             const int64_t ms = startMs + k * step;
-            scan.pcTime = spec.pcTime(k, step);
+            scan.pcTime = desc.pcTime(k, step);
             scan.seconds = static_cast<int32_t>(ms / 1000);
             scan.milliseconds = static_cast<int32_t>(ms % 1000);
             for (std::size_t c = 0; c < fs.types.size(); ++c)
                 scan.samples.push_back(
-                    kqfixture::Sample{0, spec.value(static_cast<int>(channelIndex + c), k)});
+                    kqfixture::Sample{0, desc.value(static_cast<int>(channelIndex + c), k)});
             fifo.scans.push_back(scan);
             firstMs = std::min(firstMs, ms);
             lastMs = std::max(lastMs, ms);
@@ -79,7 +79,7 @@ kqfixture::File MakeFile(const FileSpec& spec) {
     f.startTime[1] = static_cast<int32_t>(firstMs % 1000);
     f.endTime[0] = static_cast<int32_t>(lastMs / 1000);
     f.endTime[1] = static_cast<int32_t>(lastMs % 1000);
-    for (int64_t pc : spec.markTimes) {
+    for (int64_t pc : desc.markTimes) {
         kqfixture::Mark m;
         m.flags = 1;
         m.pcTime = pc;
@@ -89,10 +89,10 @@ kqfixture::File MakeFile(const FileSpec& spec) {
     return f;
 }
 
-std::string WriteFile(const std::string& folder, const std::string& name, const FileSpec& spec) {
+std::string WriteFile(const std::string& folder, const std::string& name, const FileDesc& desc) {
     const std::string path = folder + name;
     DWORD error = 0;
-    EXPECT_EQ(kqfixture::WriteThroughFilacio(MakeFile(spec), path, &error), 0) << path;
+    EXPECT_EQ(kqfixture::WriteThroughFilacio(MakeFile(desc), path, &error), 0) << path;
     return path;
 }
 

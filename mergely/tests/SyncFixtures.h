@@ -1,5 +1,5 @@
 // Small measurements for the sync-processor's tests, written through the
-// data file library's writer: one unit per FIFO spec, ring FIFOs with PC
+// data file library's writer: one unit per FIFO desc, ring FIFOs with PC
 // and unit time columns, sample values that tell channel and scan apart.
 #pragma once
 
@@ -25,7 +25,7 @@ struct FifoSpec {
     int scans = 0; // 0: the file's scan count
 };
 
-struct FileSpec {
+struct FileDesc {
     int64_t number = 1;
     int32_t startCondition = 1, endCondition = 1;
     uint8_t guid = 7;
@@ -47,10 +47,10 @@ struct FileSpec {
     kqfixture::Order order = kqfixture::Order::Little;
 };
 
-// Channel number of channel c of FIFO spec f (unit * 1000 + n).
-kqfixture::File MakeFile(const FileSpec& spec);
+// Channel number of channel c of FIFO desc f (unit * 1000 + n).
+kqfixture::File MakeFile(const FileDesc& desc);
 // Writes the file through the library's writer; the path.
-std::string WriteFile(const std::string& folder, const std::string& name, const FileSpec& spec);
+std::string WriteFile(const std::string& folder, const std::string& name, const FileDesc& desc);
 
 // A fresh folder under the test's temporary home, ending with '/'.
 std::string FreshFolder(const std::string& name);

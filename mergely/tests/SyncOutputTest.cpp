@@ -90,16 +90,16 @@ Facts HeaderFacts(CFilacio& file) {
     return f;
 }
 
-FileSpec Part(int64_t number, int32_t start, int32_t end, int64_t firstScan, int32_t scans) {
-    FileSpec spec;
-    spec.number = number;
-    spec.startCondition = start;
-    spec.endCondition = end;
-    spec.firstScan = firstScan;
-    spec.scans = scans;
-    spec.fifos = {FifoSpec{100, 1, {0x0002, 0x0004}}};
-    spec.markTimes = {kStartPC + firstScan * 100};
-    return spec;
+FileDesc Part(int64_t number, int32_t start, int32_t end, int64_t firstScan, int32_t scans) {
+    FileDesc desc;
+    desc.number = number;
+    desc.startCondition = start;
+    desc.endCondition = end;
+    desc.firstScan = firstScan;
+    desc.scans = scans;
+    desc.fifos = {FifoSpec{100, 1, {0x0002, 0x0004}}};
+    desc.markTimes = {kStartPC + firstScan * 100};
+    return desc;
 }
 
 TEST(SyncRun, ChainOfRawFilesBecomesOneFileOnOneGrid) {
@@ -107,7 +107,7 @@ TEST(SyncRun, ChainOfRawFilesBecomesOneFileOnOneGrid) {
     const std::string input = WriteFile(folder, "run1.kqd", Part(1, 1, 2, 0, 100));
     WriteFile(folder, "run2.kqd", Part(2, 0, 2, 100, 100));
     WriteFile(folder, "run3.kqd", Part(3, 0, 1, 200, 100));
-    FileSpec decoy = Part(2, 0, 2, 100, 100);
+    FileDesc decoy = Part(2, 0, 2, 100, 100);
     decoy.guid = 9;
     decoy.value = [](int, int64_t) { return -7; };
     WriteFile(folder, "other.kqd", decoy);
@@ -166,7 +166,7 @@ TEST(SyncRun, ChainOfRawFilesBecomesOneFileOnOneGrid) {
 
 TEST(SyncRun, OutputKeepsTheFirstFilesByteOrder) {
     const std::string folder = FreshFolder("order");
-    FileSpec first = Part(1, 1, 2, 0, 30);
+    FileDesc first = Part(1, 1, 2, 0, 30);
     first.order = kqfixture::Order::Big;
     const std::string input = WriteFile(folder, "b1.kqd", first);
     WriteFile(folder, "b2.kqd", Part(2, 0, 1, 30, 30));
@@ -185,17 +185,17 @@ TEST(SyncRun, OutputKeepsTheFirstFilesByteOrder) {
 
 TEST(SyncRun, TwoUnitsAtTwoIntervalsGetTwoOutputFifos) {
     const std::string folder = FreshFolder("units");
-    FileSpec spec;
-    spec.scans = 100;
-    spec.fifos = {FifoSpec{100, 1, {0x0002, 0x0202}, 0, 100}, FifoSpec{1000, 1, {0x0104}, 1, 10}};
-    spec.value = [](int c, int64_t k) {
+    FileDesc desc;
+    desc.scans = 100;
+    desc.fifos = {FifoSpec{100, 1, {0x0002, 0x0202}, 0, 100}, FifoSpec{1000, 1, {0x0104}, 1, 10}};
+    desc.value = [](int c, int64_t k) {
         if (c < 2) return static_cast<int32_t>(c * 1000 + k);
         const float v = 0.5f * static_cast<float>(k);
         int32_t bits;
         std::memcpy(&bits, &v, 4);
         return bits;
     };
-    const std::string input = WriteFile(folder, "two.kqd", spec);
+    const std::string input = WriteFile(folder, "two.kqd", desc);
 
     std::string output;
     ASSERT_EQ(Synchronise(input, "", &output), 0);
@@ -224,12 +224,12 @@ TEST(SyncRun, TwoUnitsAtTwoIntervalsGetTwoOutputFifos) {
 TEST(SyncRun, GapBetweenFilesIsFilledFromABackupFile) {
     for (bool withBackup : {false, true}) {
         const std::string folder = FreshFolder(withBackup ? "gap-backup" : "gap-none");
-        FileSpec first = Part(1, 1, 2, 0, 100), second = Part(2, 0, 1, 150, 100);
+        FileDesc first = Part(1, 1, 2, 0, 100), second = Part(2, 0, 1, 150, 100);
         first.markTimes = second.markTimes = {};
         const std::string input = WriteFile(folder, "g1.kqd", first);
         WriteFile(folder, "g2.kqd", second);
         if (withBackup) {
-            FileSpec backup = Part(BackupNumber(0, 0, 1), 0, 0, 100, 50);
+            FileDesc backup = Part(BackupNumber(0, 0, 1), 0, 0, 100, 50);
             backup.creator = 1;
             backup.markTimes = {};
             WriteFile(folder, "backup.kqd", backup);
@@ -266,9 +266,9 @@ TEST(SyncRun, JitteryOrCoarsePCStampsStillLineUp) {
     };
     for (const Case& c : cases) {
         const std::string folder = FreshFolder(c.name);
-        FileSpec spec = Part(1, 1, 1, 0, 400);
-        spec.pcTime = c.pc;
-        const std::string input = WriteFile(folder, "j.kqd", spec);
+        FileDesc desc = Part(1, 1, 1, 0, 400);
+        desc.pcTime = c.pc;
+        const std::string input = WriteFile(folder, "j.kqd", desc);
         std::string output;
         ASSERT_EQ(Synchronise(input, "", &output), 0) << c.name;
         CFilacio file;
@@ -469,7 +469,7 @@ TEST(SyncRun, OverlappingFilesStayWithinTheColumn) {
     const std::string folder = FreshFolder("overlap");
     const std::string input = WriteFile(folder, "o1.kqd", Part(1, 1, 2, 0, 100));
     WriteFile(folder, "o2.kqd", Part(2, 0, 1, 90, 100));
-    FileSpec backup = Part(BackupNumber(0, 0, 1), 0, 0, 500, 10);
+    FileDesc backup = Part(BackupNumber(0, 0, 1), 0, 0, 500, 10);
     backup.creator = 1;
     backup.unitIdentity = 0x999;
     WriteFile(folder, "backup.kqd", backup);
