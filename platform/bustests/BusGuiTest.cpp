@@ -62,8 +62,8 @@ BOOL ProbeWindow(HWND hwnd, LPARAM lParam) {
     auto* probe = reinterpret_cast<Probe*>(lParam);
     DWORD pid = 0;
     DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != probe->pid || tid != probe->tid || kq::BusGetParent(hwnd)) return TRUE;
-    if (kq::BusSendMessage(hwnd, 0x702, 0, 0) == 0) return TRUE;
+    if (pid != probe->pid || tid != probe->tid || GetParent(hwnd)) return TRUE;
+    if (SendMessage(hwnd, 0x702, 0, 0) == 0) return TRUE;
     probe->found = hwnd;
     return FALSE;
 }
@@ -74,7 +74,6 @@ protected:
         kq::StartGui();
         ASSERT_TRUE(
             parent.CreateEx(0, "KqBusParent", "Parent", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, 0, 0));
-        kq::SetWindowClassName(parent.m_hWnd, "KqBusParent");
     }
     void TearDown() override {
         for (auto& info : started) {
@@ -131,33 +130,52 @@ unsigned long Digest(const char* data, DWORD size, ULONG_PTR code) {
 
 TEST_F(WindowBus, ParentAndChildExchangeMessagesBothWays) {
     char token[16];
-    std::snprintf(token, sizeof(token), "%x", kq::BusHandle(parent.m_hWnd));
+    std::snprintf(token, sizeof(token), "%x", parent.m_hWnd);
     PROCESS_INFORMATION info = Start(std::string("child ") + token);
     HWND child = FindChildWindow(info);
     ASSERT_NE(child, 0u);
     EXPECT_TRUE(kq::IsRemoteWindow(child));
-    EXPECT_TRUE(kq::BusIsWindow(child));
+    EXPECT_TRUE(IsWindow(child));
     EXPECT_EQ(FindWindow("KqBusChild", nullptr), child);
     EXPECT_EQ(FindWindow("KqBusParent", nullptr), parent.m_hWnd);
+    // Tokens of the two processes come from different blocks.
+    EXPECT_NE(child >> 16, parent.m_hWnd >> 16);
+
+    // The child's owned window: found by class, its parent is the child's
+    // main window (so the probe passed it over).
+    HWND owned = FindWindow("KqBusOwned", nullptr);
+    ASSERT_NE(owned, 0u);
+    EXPECT_NE(owned, child);
+    EXPECT_EQ(GetParent(owned), child);
+    EXPECT_EQ(GetParent(child), 0u);
+
+    // The parent's token from the command line names the parent's window in
+    // the child: IsWindow, FindWindow and GetParent there agree.
+    EXPECT_EQ(SendMessage(child, WM_USER + 19), 1);
+    // Either program can bring the other's window to the front.
+    EXPECT_TRUE(SetForegroundWindow(child));
+    EXPECT_EQ(SendMessage(child, WM_USER + 23), 1);
+    EXPECT_EQ(SendMessage(child, WM_USER + 22), 1);
+    EXPECT_EQ(GetForegroundWindow(), parent.m_hWnd);
 
     // Numbers both ways, and who sent them.
-    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 10, 3, 4), 11);
-    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 15), static_cast<LRESULT>(getpid()));
+    EXPECT_EQ(SendMessage(child, WM_USER + 10, 3, 4), 11);
+    EXPECT_EQ(SendMessage(child, WM_USER + 15), static_cast<LRESULT>(getpid()));
 
     // A post arrives after the call has returned; the child reports it by a send.
-    EXPECT_TRUE(kq::BusPostMessage(child, WM_USER + 11, 77));
+    EXPECT_TRUE(PostMessage(child, WM_USER + 11, 77));
     EXPECT_TRUE(PumpUntil([&] { return parent.postedReport == 77; }));
 
     // The child's send reaches the parent while the parent waits in its own.
-    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 12, 5), 51);
+    EXPECT_EQ(SendMessage(child, WM_USER + 12, 5), 51);
 
     // 260 bytes of copy data each way, copied whole (zero bytes included).
     char path[260] = "/home/user/data/measurement 01.kqs";
     path[200] = '\x93';
     COPYDATASTRUCT cds{0x00200721, sizeof(path), path};
-    EXPECT_EQ(kq::BusSendMessage(child, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)),
+    EXPECT_EQ(SendMessage(child, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)),
               static_cast<LRESULT>(Digest(path, sizeof(path), cds.dwData)));
-    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 13), 1);
+    EXPECT_EQ(SendMessage(child, WM_USER + 13), 1);
     ASSERT_EQ(parent.copied.size(), 260u);
     for (int i = 0; i < 260; ++i)
         ASSERT_EQ(parent.copied[i], static_cast<char>(i * 7)) << i;
@@ -166,12 +184,12 @@ TEST_F(WindowBus, ParentAndChildExchangeMessagesBothWays) {
     EXPECT_EQ(kq::CurrentMessageSenderPid(), 0u);
 
     // The child ends with the code it was asked to; its window is gone.
-    EXPECT_TRUE(kq::BusPostMessage(child, WM_USER + 14, 9));
+    EXPECT_TRUE(PostMessage(child, WM_USER + 14, 9));
     EXPECT_EQ(ExitCode(info.hProcess), 9u);
-    EXPECT_FALSE(kq::BusIsWindow(child));
-    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 10, 1, 1), 0);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(SendMessage(child, WM_USER + 10, 1, 1), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
-    EXPECT_FALSE(kq::BusPostMessage(child, WM_USER + 10));
+    EXPECT_FALSE(PostMessage(child, WM_USER + 10));
 }
 
 TEST_F(WindowBus, SecondInstanceFindsTheFirstAndPostsToIt) {
@@ -185,8 +203,8 @@ TEST_F(WindowBus, SecondInstanceFindsTheFirstAndPostsToIt) {
 
     PROCESS_INFORMATION second = Start("instance");
     EXPECT_EQ(ExitCode(second.hProcess), 5u);
-    EXPECT_TRUE(PumpUntil([&] { return kq::BusSendMessage(window, WM_USER + 17) == 1; }));
-    kq::BusPostMessage(window, WM_USER + 14, 0);
+    EXPECT_TRUE(PumpUntil([&] { return SendMessage(window, WM_USER + 17) == 1; }));
+    PostMessage(window, WM_USER + 14, 0);
     EXPECT_EQ(ExitCode(first.hProcess), 0u);
 }
 
@@ -195,14 +213,14 @@ TEST_F(WindowBus, SilentOrDeadPeerEndsTheWait) {
     HWND child = FindChildWindow(info);
     ASSERT_NE(child, 0u);
     kq::SetBusReplyTimeout(300);
-    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 18, 3000), 0);
+    EXPECT_EQ(SendMessage(child, WM_USER + 18, 3000), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     kq::SetBusReplyTimeout(30000);
 
     kill(static_cast<pid_t>(info.dwProcessId), SIGKILL);
     ExitCode(info.hProcess);
-    EXPECT_EQ(kq::BusSendMessage(child, WM_USER + 10, 1, 1), 0);
-    EXPECT_FALSE(kq::BusIsWindow(child));
+    EXPECT_EQ(SendMessage(child, WM_USER + 10, 1, 1), 0);
+    EXPECT_FALSE(IsWindow(child));
     DWORD pid = 1;
     EXPECT_EQ(GetWindowThreadProcessId(child, &pid), 0u);
     EXPECT_EQ(pid, 0u);
@@ -221,12 +239,23 @@ TEST_F(WindowBus, OwnWindowsAreFoundByTheirOwnTokens) {
     DWORD pid = 0;
     EXPECT_EQ(GetWindowThreadProcessId(parent.m_hWnd, &pid), GetCurrentThreadId());
     EXPECT_EQ(pid, GetCurrentProcessId());
-    // The bus token names the same window in this process too.
-    HWND token = kq::BusHandle(parent.m_hWnd);
-    EXPECT_NE(token, parent.m_hWnd);
-    EXPECT_EQ(kq::BusSendMessage(token, WM_USER + 21, 4), 40);
-    EXPECT_FALSE(kq::IsRemoteWindow(token));
+    EXPECT_FALSE(kq::IsRemoteWindow(parent.m_hWnd));
+    EXPECT_EQ(FindWindow("KqBusParent", "Parent"), parent.m_hWnd);
+    EXPECT_EQ(FindWindow("KqBusParent", "Other title"), 0u);
     EXPECT_EQ(FindWindow("NoSuchClass", nullptr), 0u);
+
+    // A window of this process that has gone is not looked for elsewhere.
+    CWnd gone;
+    ASSERT_TRUE(gone.CreateEx(0, "KqBusGone", "Gone", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0));
+    HWND token = gone.m_hWnd;
+    EXPECT_EQ(FindWindow("KqBusGone", nullptr), token);
+    gone.DestroyWindow();
+    EXPECT_FALSE(IsWindow(token));
+    SetLastError(0);
+    EXPECT_EQ(SendMessage(token, WM_USER + 21, 4), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(PostMessage(token, WM_USER + 21, 4));
+    EXPECT_EQ(FindWindow("KqBusGone", nullptr), 0u);
 }
 
 } // namespace

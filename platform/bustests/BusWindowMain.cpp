@@ -1,5 +1,7 @@
-// A windowed program that the window-bus tests start.
-//   child <parent token>  a window of class "KqBusChild" that answers the
+// A windowed program that the window-bus tests start. It reaches the
+// parent's window with the plain window calls only.
+//   child <parent token>  a window of class "KqBusChild" (and a window of
+//                         class "KqBusOwned" that it owns) that answers the
 //                         tests' messages and talks back to the parent
 //   instance              one instance only: a second one finds the first
 //                         through the mutex, posts to it and ends with 5
@@ -27,16 +29,16 @@ protected:
         case WM_USER + 10:
             return static_cast<LRESULT>(wParam + 2 * lParam);
         case WM_USER + 11:
-            kq::BusSendMessage(g_parent, WM_USER + 20, wParam, 0);
+            ::SendMessage(g_parent, WM_USER + 20, wParam, 0);
             return 0;
         case WM_USER + 12:
-            return kq::BusSendMessage(g_parent, WM_USER + 21, wParam, 0) + 1;
+            return ::SendMessage(g_parent, WM_USER + 21, wParam, 0) + 1;
         case WM_USER + 13: {
             char path[260];
             for (int i = 0; i < 260; ++i)
                 path[i] = static_cast<char>(i * 7);
             COPYDATASTRUCT cds{0x701 | (15u << 16), sizeof(path), path};
-            return kq::BusSendMessage(g_parent, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+            return ::SendMessage(g_parent, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
         }
         case WM_USER + 14:
             PostQuitMessage(static_cast<int>(wParam));
@@ -51,6 +53,14 @@ protected:
         case WM_USER + 18:
             usleep(static_cast<useconds_t>(wParam) * 1000);
             return 1;
+        case WM_USER + 19:
+            // The parent's token names its window here too, found by class.
+            return IsWindow(g_parent) && FindWindow("KqBusParent", nullptr) == g_parent &&
+                   ::GetParent(g_parent) == 0;
+        case WM_USER + 22:
+            return ::SetForegroundWindow(g_parent);
+        case WM_USER + 23:
+            return ::GetForegroundWindow() == m_hWnd;
         case WM_COPYDATA: {
             auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
             if (!cds) return 0;
@@ -70,7 +80,9 @@ int RunWindow(const char* className) {
     BusWindow window;
     if (!window.CreateEx(0, className, className, WS_OVERLAPPEDWINDOW, 0, 0, 120, 80, 0, 0))
         return 102;
-    kq::SetWindowClassName(window.m_hWnd, className);
+    CWnd owned;
+    if (!owned.CreateEx(0, "KqBusOwned", "Owned", WS_POPUP, 0, 0, 40, 40, window.m_hWnd, 0))
+        return 103;
     if (!kq::StartedHidden()) window.ShowWindow(SW_SHOW);
     int code = kq::RunMessageLoop();
     window.DestroyWindow();
@@ -91,9 +103,8 @@ int main(int argc, char** argv) {
             CloseHandle(mutex);
             for (int i = 0; i < 100; ++i) {
                 if (HWND first = FindWindow("KqBusInstance", nullptr))
-                    return kq::BusPostMessage(first, WM_USER + 16, static_cast<WPARAM>(getpid()))
-                               ? 5
-                               : 6;
+                    return ::PostMessage(first, WM_USER + 16, static_cast<WPARAM>(getpid())) ? 5
+                                                                                             : 6;
                 Sleep(20);
             }
             return 7;

@@ -110,9 +110,11 @@ using LPMSG = MSG*;
 
 // Sends msg to the window's procedure and answers its result; 0 for a
 // window that does not exist. From another thread the call waits until the
-// window's thread has handled it.
+// window's thread has handled it. A window of another of the user's programs
+// is reached through the window bus (WindowBus.h).
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-// Queues msg for the window's thread; FALSE when the window does not exist.
+// Queues msg for the window's thread (another program's too, through the
+// window bus); FALSE when the window does not exist.
 // Posted messages reach the window after the handler that is running now and
 // before any input that arrives later.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -289,7 +289,9 @@ private:
 };
 
 // The same operations on tokens. A token that names no window gives FALSE,
-// 0 or nullptr.
+// 0 or nullptr. IsWindow, GetParent and SetForegroundWindow (like
+// SendMessage and PostMessage) also reach the top-level windows of the
+// user's other programs through the window bus (WindowBus.h).
 BOOL IsWindow(HWND hwnd);
 BOOL DestroyWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int cmd);

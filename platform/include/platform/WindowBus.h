@@ -1,15 +1,20 @@
 // The window bus between the programs of one user. Each process with a Qt
 // application serves one Unix-domain socket in the private runtime folder on
 // its GUI thread and publishes its top-level windows there (token, process,
-// thread, class name, whether the window has a parent). Other programs find
-// those windows with EnumWindows and FindWindow and reach them with the bus
-// forms of SendMessage and PostMessage.
+// thread, parent, class name, title). Other programs find those windows with
+// EnumWindows and FindWindow.
 //
-// Window tokens: a window's own token is known only in its process. The bus
-// gives each top-level window a second, machine-wide token (BusHandle) that
-// every program can use; EnumWindows and FindWindow answer it for windows of
-// other programs and the local token for the caller's own windows. Pass
-// BusHandle(hwnd) to another program (on a command line, in a file).
+// Window tokens are unique among all programs of the user, so a window's
+// m_hWnd may be handed to another program (on a command line, in a file),
+// and the plain SendMessage, PostMessage, IsWindow, GetParent and
+// SetForegroundWindow reach another program's window through the bus.
+// Across programs, SendMessage waits for the answer; the GUI thread still
+// serves sends that arrive meanwhile (so two programs may send to each
+// other); a peer that has gone or stays silent past the reply time-out gives
+// 0 with ERROR_INVALID_WINDOW_HANDLE (gone) or ERROR_TIMEOUT (silent).
+// WM_COPYDATA carries the COPYDATASTRUCT's bytes whole; other messages carry
+// wParam and lParam as numbers, so pointers in them cannot cross.
+// WM_COPYDATA cannot be posted.
 #pragma once
 #include "platform/Window.h"
 
@@ -31,24 +36,15 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName);
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 
 namespace kq {
-// The machine-wide token of a top-level window of this process (0 for a
-// child window or a window that does not exist).
-HWND BusHandle(HWND hwnd);
 // Whether the token names a live window of another program.
 bool IsRemoteWindow(HWND hwnd);
-// The class name the bus publishes for a window (class names are not kept
-// by the window layer; programs name their main windows here).
+// Sets the class name the bus publishes for a window (CreateEx records the
+// class name it is given; this names windows made without one).
 void SetWindowClassName(HWND hwnd, const char* className);
 
-// SendMessage to any window: the caller's own windows directly, another
-// program's through its socket. Waiting for the answer, the GUI thread
-// still serves sends that arrive (so two programs may send to each other);
-// a peer that has gone or stays silent past the reply time-out gives 0 with
-// ERROR_TIMEOUT (silent) or ERROR_INVALID_WINDOW_HANDLE (gone). WM_COPYDATA
-// carries the COPYDATASTRUCT's bytes; other messages carry wParam and
-// lParam as numbers, so pointers in them cannot cross.
+// The plain calls under names of their own, for code that wants to say that
+// the window may belong to another program.
 LRESULT BusSendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-// PostMessage to any window; WM_COPYDATA cannot be posted.
 BOOL BusPostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL BusIsWindow(HWND hwnd);
 HWND BusGetParent(HWND hwnd);

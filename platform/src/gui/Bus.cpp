@@ -36,29 +36,19 @@
 namespace kq {
 namespace {
 
-// Machine-wide tokens: each process takes a block of 65536 tokens above
-// kGlobalFirst; a window's bus token is its block base plus its own token.
-constexpr std::uint32_t kGlobalFirst = 0x40000000;
-constexpr std::uint32_t kBlocks = 0x3FFF;
-constexpr std::uint32_t kBlockSize = 0x10000;
-
 struct Entry {
-    std::uint32_t global = 0;
-    std::uint32_t local = 0;
+    HWND hwnd = 0;
     pid_t pid = 0;
     DWORD tid = 0;
-    bool hasParent = false;
+    HWND parent = 0;
     std::string className;
     std::string title;
 };
 
 struct Bus {
-    std::mutex mutex;
     int listenFd = -1;
-    std::uint32_t base = 0;
     std::thread::id guiThread;
     DWORD guiTid = 0;
-    std::map<HWND, std::string> classNames;
     std::string published; // the registry text last written
     std::string socketPath;
     std::string registryPath;
@@ -78,22 +68,8 @@ std::string Clean(std::string s) {
     return s;
 }
 
-std::uint32_t TakeBlock(const std::string& folder) {
-    std::string path = folder + "bus-blocks";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    std::uint32_t block = static_cast<std::uint32_t>(getpid()) % kBlocks;
-    if (fd < 0) return block;
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    char text[32] = {};
-    ssize_t n = pread(fd, text, sizeof(text) - 1, 0);
-    std::uint32_t next =
-        n > 0 ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) % kBlocks : 0;
-    block = next;
-    std::string out = std::to_string((next + 1) % kBlocks) + "\n";
-    if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, out.data(), out.size(), 0);
-    close(fd);
-    return block;
+bool OnGuiThread() {
+    return TheBus().listenFd >= 0 && std::this_thread::get_id() == TheBus().guiThread;
 }
 
 // The top-level windows of this process, owned ones after their owners.
@@ -111,21 +87,18 @@ std::vector<HWND> OwnTopLevel() {
     return out;
 }
 
+// This process's top-level windows as the bus publishes them (GUI thread).
 std::vector<Entry> OwnEntries() {
-    Bus& bus = TheBus();
     std::vector<Entry> entries;
     for (HWND h : OwnTopLevel()) {
+        CWnd* w = LookupWindow(h);
+        if (!w) continue;
         Entry e;
-        e.local = h;
-        e.global = h < kBlockSize && bus.base ? bus.base + h : 0;
+        e.hwnd = h;
         e.pid = getpid();
-        e.tid = bus.guiTid;
-        e.hasParent = ::GetParent(h) != 0;
-        {
-            std::lock_guard lock(bus.mutex);
-            auto it = bus.classNames.find(h);
-            if (it != bus.classNames.end()) e.className = it->second;
-        }
+        e.tid = TheBus().guiTid;
+        e.parent = ::GetParent(h);
+        e.className = WindowState::Of(w)->className;
         char title[256] = {};
         ::GetWindowText(h, title, sizeof(title));
         e.title = title;
@@ -134,6 +107,8 @@ std::vector<Entry> OwnEntries() {
     return entries;
 }
 
+// A registry file: one line per window, "token tid parent class title"
+// separated by tabs (tokens in hexadecimal).
 std::vector<Entry> ReadRegistry(const std::string& path, pid_t pid) {
     std::vector<Entry> entries;
     std::ifstream in(path);
@@ -144,22 +119,34 @@ std::vector<Entry> ReadRegistry(const std::string& path, pid_t pid) {
         std::string part;
         while (std::getline(s, part, '\t'))
             f.push_back(part);
-        if (f.size() < 4) continue;
+        if (f.size() < 3) continue;
         Entry e;
         e.pid = pid;
-        e.global = static_cast<std::uint32_t>(std::strtoul(f[0].c_str(), nullptr, 16));
-        e.local = static_cast<std::uint32_t>(std::strtoul(f[1].c_str(), nullptr, 16));
-        e.tid = static_cast<DWORD>(std::strtoul(f[2].c_str(), nullptr, 10));
-        e.hasParent = f[3] == "1";
-        if (f.size() > 4) e.className = f[4];
-        if (f.size() > 5) e.title = f[5];
-        entries.push_back(e);
+        e.hwnd = static_cast<HWND>(std::strtoul(f[0].c_str(), nullptr, 16));
+        e.tid = static_cast<DWORD>(std::strtoul(f[1].c_str(), nullptr, 10));
+        e.parent = static_cast<HWND>(std::strtoul(f[2].c_str(), nullptr, 16));
+        if (f.size() > 3) e.className = f[3];
+        if (f.size() > 4) e.title = f[4];
+        if (e.hwnd >= kFirstWindowToken) entries.push_back(e);
     }
     return entries;
 }
 
-// The windows other live processes have published; files of processes that
-// have ended are removed.
+// Whether the process has ended: gone, or ended and not yet reaped by its
+// parent (its windows are gone with it either way).
+bool ProcessEnded(pid_t pid) {
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    size_t paren = text.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= text.size()) return false;
+    char state = text[paren + 2];
+    return state == 'Z' || state == 'X';
+}
+
+// The windows other live processes have published; the files of processes
+// that have ended are removed.
 std::vector<Entry> OtherEntries() {
     std::vector<Entry> out;
     std::string folder = RuntimeFolder();
@@ -178,7 +165,7 @@ std::vector<Entry> OtherEntries() {
     std::sort(files.begin(), files.end());
     for (auto& [pid, path] : files) {
         if (pid == getpid()) continue;
-        if (kill(pid, 0) != 0 && errno == ESRCH) {
+        if (ProcessEnded(pid)) {
             unlink(path.c_str());
             unlink(bus::SocketPath(pid).c_str());
             continue;
@@ -189,28 +176,16 @@ std::vector<Entry> OtherEntries() {
     return out;
 }
 
+// The entry of another program's window; tokens of this process's own
+// blocks are never looked for there.
 bool FindRemote(HWND hwnd, Entry* found) {
-    if (hwnd < kGlobalFirst) return false;
+    if (hwnd < kFirstWindowToken || IsTokenOfThisProcess(hwnd)) return false;
     for (Entry& e : OtherEntries())
-        if (e.global == hwnd) {
+        if (e.hwnd == hwnd) {
             *found = e;
             return true;
         }
     return false;
-}
-
-// A token of this process: its own token, or its bus token turned back.
-HWND OwnWindow(HWND hwnd) {
-    if (LookupWindow(hwnd)) return hwnd;
-    Bus& bus = TheBus();
-    if (bus.base && hwnd >= bus.base && hwnd < bus.base + kBlockSize &&
-        LookupWindow(hwnd - bus.base))
-        return hwnd - bus.base;
-    return 0;
-}
-
-bool OnGuiThread() {
-    return TheBus().listenFd >= 0 && std::this_thread::get_id() == TheBus().guiThread;
 }
 
 void ServeOne();
@@ -225,7 +200,7 @@ bool Exchange(const Entry& target, bus::Request req, const void* payload, LRESUL
     }
     DWORD timeout = TheBus().replyTimeout;
     long long deadline = bus::NowMs() + timeout;
-    req.target = target.local;
+    req.target = target.hwnd;
     bool ok = bus::WriteAll(fd, &req, sizeof(req), deadline) &&
               (!req.payload || bus::WriteAll(fd, payload, req.payload, deadline));
     bus::Reply reply;
@@ -265,7 +240,8 @@ bool Exchange(const Entry& target, bus::Request req, const void* payload, LRESUL
     return true;
 }
 
-// Accepts one waiting connection and answers it.
+// Accepts one waiting connection and answers it. Only programs of the same
+// user are answered; the handler learns the sender's process id.
 void ServeOne() {
     Bus& bus = TheBus();
     int fd = accept4(bus.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -289,7 +265,7 @@ void ServeOne() {
         return;
     }
     bus::Reply reply;
-    HWND target = req.kind == bus::kPing ? 0 : OwnWindow(req.target);
+    HWND target = req.kind != bus::kPing && LookupWindow(req.target) ? req.target : 0;
     if (req.kind == bus::kPing) {
         reply.ok = 1;
     } else if (target && req.kind == bus::kPost) {
@@ -323,9 +299,7 @@ void WriteRegistry() {
     std::string text;
     char line[64];
     for (const Entry& e : OwnEntries()) {
-        if (!e.global) continue;
-        std::snprintf(line, sizeof(line), "%x\t%x\t%u\t%d\t", e.global, e.local, e.tid,
-                      e.hasParent ? 1 : 0);
+        std::snprintf(line, sizeof(line), "%x\t%u\t%x\t", e.hwnd, e.tid, e.parent);
         text += line + Clean(e.className) + "\t" + Clean(e.title) + "\n";
     }
     if (text == bus.published) return;
@@ -366,13 +340,15 @@ void StartBus() {
         return;
     }
     bus.listenFd = fd;
-    bus.base = kGlobalFirst + TakeBlock(folder) * kBlockSize;
     bus.guiThread = std::this_thread::get_id();
     bus.guiTid = GetCurrentThreadId();
 
     QCoreApplication* app = QCoreApplication::instance();
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);
     QObject::connect(notifier, &QSocketNotifier::activated, app, [] { ServeOne(); });
+    // Titles change without notice: the registry follows within a few tens
+    // of milliseconds. New and destroyed top-level windows are published at
+    // once.
     auto* timer = new QTimer(app);
     QObject::connect(timer, &QTimer::timeout, app, [] { WriteRegistry(); });
     timer->start(40);
@@ -382,33 +358,9 @@ void StartBus() {
 
 } // namespace
 
-HWND BusHandle(HWND hwnd) {
-    Bus& bus = TheBus();
-    CWnd* w = LookupWindow(hwnd);
-    if (!w || (w->GetStyle() & WS_CHILD) || !bus.base || hwnd >= kBlockSize) return 0;
-    return bus.base + hwnd;
-}
+// ---- what the plain calls do with other programs' windows ------------------------
 
-bool IsRemoteWindow(HWND hwnd) {
-    Entry e;
-    return !OwnWindow(hwnd) && FindRemote(hwnd, &e);
-}
-
-void SetWindowClassName(HWND hwnd, const char* className) {
-    Bus& bus = TheBus();
-    {
-        std::lock_guard lock(bus.mutex);
-        bus.classNames[hwnd] = className ? className : "";
-    }
-    if (OnGuiThread()) WriteRegistry();
-}
-
-void PublishWindows() {
-    if (OnGuiThread()) WriteRegistry();
-}
-
-LRESULT BusSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (HWND own = OwnWindow(hwnd)) return ::SendMessage(own, msg, wParam, lParam);
+LRESULT SendToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Entry target;
     if (!FindRemote(hwnd, &target)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -437,11 +389,15 @@ LRESULT BusSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-BOOL BusPostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (HWND own = OwnWindow(hwnd)) return ::PostMessage(own, msg, wParam, lParam);
+BOOL PostToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // The data of WM_COPYDATA lives only as long as a send.
+    if (msg == WM_COPYDATA) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     Entry target;
-    if (msg == WM_COPYDATA || !FindRemote(hwnd, &target)) {
-        SetLastError(msg == WM_COPYDATA ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    if (!FindRemote(hwnd, &target)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     bus::Request req;
@@ -453,27 +409,64 @@ BOOL BusPostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Exchange(target, req, nullptr, &result);
 }
 
-BOOL BusIsWindow(HWND hwnd) {
-    return OwnWindow(hwnd) || IsRemoteWindow(hwnd);
-}
-
-HWND BusGetParent(HWND hwnd) {
-    if (HWND own = OwnWindow(hwnd)) return ::GetParent(own);
+bool IsOtherProgramsWindow(HWND hwnd) {
     Entry e;
-    if (!FindRemote(hwnd, &e) || !e.hasParent) return 0;
-    // The parent of another program's window is known to exist, not by
-    // token: answer a token of that program that is not one of its windows.
-    return static_cast<HWND>(e.global & ~(kBlockSize - 1));
+    return FindRemote(hwnd, &e);
 }
 
-BOOL BusSetForegroundWindow(HWND hwnd) {
-    if (HWND own = OwnWindow(hwnd)) return ::SetForegroundWindow(own);
+HWND ParentOfOtherProgramsWindow(HWND hwnd) {
+    Entry e;
+    return FindRemote(hwnd, &e) ? e.parent : 0;
+}
+
+BOOL SetOtherProgramsWindowForeground(HWND hwnd) {
     Entry target;
     if (!FindRemote(hwnd, &target)) return FALSE;
     bus::Request req;
     req.kind = bus::kForeground;
     LRESULT result = 0;
     return Exchange(target, req, nullptr, &result) && result;
+}
+
+void PublishWindowsNow() {
+    if (OnGuiThread()) WriteRegistry();
+}
+
+// ---- the bus's own names -------------------------------------------------------
+
+bool IsRemoteWindow(HWND hwnd) {
+    return !LookupWindow(hwnd) && IsOtherProgramsWindow(hwnd);
+}
+
+void SetWindowClassName(HWND hwnd, const char* className) {
+    CWnd* w = LookupWindow(hwnd);
+    if (!w) return;
+    WindowState::Of(w)->className = className ? className : "";
+    PublishWindowsNow();
+}
+
+void PublishWindows() {
+    PublishWindowsNow();
+}
+
+LRESULT BusSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ::SendMessage(hwnd, msg, wParam, lParam);
+}
+
+BOOL BusPostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ::PostMessage(hwnd, msg, wParam, lParam);
+}
+
+BOOL BusIsWindow(HWND hwnd) {
+    return ::IsWindow(hwnd);
+}
+
+HWND BusGetParent(HWND hwnd) {
+    return ::GetParent(hwnd);
+}
+
+BOOL BusSetForegroundWindow(HWND hwnd) {
+    return ::SetForegroundWindow(hwnd);
 }
 
 DWORD CurrentMessageSenderPid() {
@@ -496,15 +489,15 @@ Q_COREAPP_STARTUP_FUNCTION(StartWindowBus)
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
     if (!proc) return FALSE;
     std::vector<HWND> all;
-    if (kq::OnGuiThread() || !kq::TheBus().base) {
+    if (kq::OnGuiThread() || kq::TheBus().listenFd < 0) {
         for (HWND h : kq::OwnTopLevel())
             all.push_back(h);
     } else {
         for (const kq::Entry& e : kq::ReadRegistry(kq::TheBus().registryPath, getpid()))
-            all.push_back(e.local);
+            all.push_back(e.hwnd);
     }
     for (const kq::Entry& e : kq::OtherEntries())
-        all.push_back(e.global);
+        all.push_back(e.hwnd);
     for (HWND h : all)
         if (!proc(h, lParam)) break;
     return TRUE;
@@ -514,16 +507,18 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName) {
     auto matches = [&](const kq::Entry& e) {
         return (!className || e.className == className) && (!windowName || e.title == windowName);
     };
-    if (kq::OnGuiThread())
-        for (const kq::Entry& e : kq::OwnEntries())
-            if (matches(e)) return e.local;
+    std::vector<kq::Entry> own = kq::OnGuiThread()
+                                     ? kq::OwnEntries()
+                                     : kq::ReadRegistry(kq::TheBus().registryPath, getpid());
+    for (const kq::Entry& e : own)
+        if (matches(e)) return e.hwnd;
     for (const kq::Entry& e : kq::OtherEntries())
-        if (matches(e)) return e.global;
+        if (matches(e)) return e.hwnd;
     return 0;
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
-    if (kq::OwnWindow(hwnd)) {
+    if (kq::LookupWindow(hwnd)) {
         if (processId) *processId = GetCurrentProcessId();
         return kq::TheBus().guiTid ? kq::TheBus().guiTid : GetCurrentThreadId();
     }

@@ -244,7 +244,7 @@ int RunMessageLoop() {
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     CWnd* wnd = kq::LookupWindow(hwnd);
-    if (!wnd) return 0;
+    if (!wnd) return kq::SendToOtherProgram(hwnd, msg, wParam, lParam);
     if (kq::OnGuiThread() || !QCoreApplication::instance())
         return wnd->WindowProc(msg, wParam, lParam);
     // From another thread: the window's thread runs the procedure while this
@@ -260,7 +260,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!kq::LookupWindow(hwnd)) return FALSE;
+    if (!kq::LookupWindow(hwnd)) return kq::PostToOtherProgram(hwnd, msg, wParam, lParam);
     kq::Queue& q = kq::TheQueue();
     std::lock_guard lock(q.mutex);
     q.posted.push_back(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});

@@ -134,6 +134,9 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
         st.owner = cs.hwndParent;
     }
     st.text = cs.lpszName ? cs.lpszName : "";
+    // A class given by name (not by atom) is what FindWindow looks for.
+    if (cs.lpszClass && reinterpret_cast<ULONG_PTR>(cs.lpszClass) > 0xFFFF)
+        st.className = cs.lpszClass;
     m_hWnd = kq::RegisterWindow(this);
 
     QWidget* widget = CreateWidget(cs, parentWnd ? parentWnd->GetWidget() : nullptr);
@@ -164,6 +167,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
         ShowWindow((cs.style & WS_CHILD) || (cs.dwExStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA
                                                                               : SW_SHOW);
     }
+    // Other programs see a new top-level window at once.
+    if (m_hWnd && !(cs.style & WS_CHILD)) kq::PublishWindowsNow();
     return TRUE;
 }
 
@@ -209,8 +214,11 @@ BOOL CWnd::DestroyWindow() {
     st.widget = nullptr;
     kq::UnregisterWindow(self);
     m_hWnd = 0;
+    bool topLevel = !(st.style & WS_CHILD);
     st = WindowState{};
     st.wnd = this;
+    // Other programs stop seeing a top-level window at once.
+    if (topLevel) kq::PublishWindowsNow();
     PostNcDestroy();
     return TRUE;
 }

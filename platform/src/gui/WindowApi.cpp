@@ -71,7 +71,7 @@ HWND GetActiveWindow() {
 
 BOOL SetForegroundWindow(HWND hwnd) {
     CWnd* wnd = kq::LookupWindow(hwnd);
-    if (!wnd) return FALSE;
+    if (!wnd) return kq::SetOtherProgramsWindowForeground(hwnd);
     SetActiveWindow(hwnd);
     if (QWidget* w = wnd->GetTopLevelParent()->GetWidget()) w->raise();
     return TRUE;
@@ -152,7 +152,7 @@ template <typename F> auto WithWindow(HWND hwnd, F f, decltype(f(nullptr)) fallb
 } // namespace
 
 BOOL IsWindow(HWND hwnd) {
-    return kq::LookupWindow(hwnd) != nullptr;
+    return kq::LookupWindow(hwnd) != nullptr || kq::IsOtherProgramsWindow(hwnd);
 }
 BOOL DestroyWindow(HWND hwnd) {
     return WithWindow(
@@ -244,8 +244,8 @@ int GetWindowTextLength(HWND hwnd) {
         hwnd, [](CWnd* w) { return w->GetWindowTextLength(); }, 0);
 }
 HWND GetParent(HWND hwnd) {
-    return WithWindow(
-        hwnd, [](CWnd* w) { return w->GetParent() ? w->GetParent()->m_hWnd : 0; }, HWND{0});
+    if (CWnd* w = kq::LookupWindow(hwnd)) return w->GetParent() ? w->GetParent()->m_hWnd : 0;
+    return kq::ParentOfOtherProgramsWindow(hwnd);
 }
 HWND GetAncestor(HWND hwnd, UINT flags) {
     CWnd* wnd = kq::LookupWindow(hwnd);

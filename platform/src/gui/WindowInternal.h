@@ -38,12 +38,25 @@ struct WindowState {
     bool destroying = false;
     int wheelRemainder = 0;
     int dcCount = 0;
+    // The class name the window was created with (FindWindow by class).
+    std::string className;
 
     // The client size changed (resize by code or by the user): grows or
     // shrinks the surface, sends WM_SIZE and invalidates the window.
     void SyncClientSize();
     static WindowState* Of(CWnd* wnd) { return wnd ? wnd->m_state.get() : nullptr; }
 };
+
+// Window tokens: unique among the user's programs, from blocks of tokens a
+// process reserves in the runtime folder.
+constexpr HWND kFirstWindowToken = 0x40000000;
+// The first token of a newly reserved block.
+HWND ReserveTokenBlock();
+// The last token of the block that starts with first.
+HWND TokenBlockEnd(HWND first);
+// Whether the token lies in a block of this process (a window of this
+// process, alive or gone).
+bool IsTokenOfThisProcess(HWND hwnd);
 
 // Window table.
 HWND RegisterWindow(CWnd* wnd);
@@ -69,6 +82,16 @@ void KillWindowTimers(HWND hwnd);
 bool FilterMessage(MSG* msg);
 // A message was handled: idle processing follows once the queue is empty.
 void MessageHandled();
+
+// Windows of other programs, reached through the window bus: what the plain
+// calls do with a token that is not a window of this process.
+LRESULT SendToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+bool IsOtherProgramsWindow(HWND hwnd);
+HWND ParentOfOtherProgramsWindow(HWND hwnd);
+BOOL SetOtherProgramsWindowForeground(HWND hwnd);
+// Publishes this process's top-level windows on the bus now (GUI thread).
+void PublishWindowsNow();
 
 // Input.
 void InstallInputRouter();

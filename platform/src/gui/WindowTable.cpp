@@ -1,6 +1,6 @@
 // The window table: tokens to window objects, and Qt widgets to tokens.
-// Tokens are handed out here only, never reused within a process, and may be
-// looked up from any thread.
+// Tokens are handed out here only, from the process's token blocks, never
+// reused within a process, and may be looked up from any thread.
 #include "WindowInternal.h"
 
 #include <map>
@@ -12,9 +12,15 @@ namespace {
 
 struct Table {
     std::mutex mutex;
-    std::unordered_map<HWND, CWnd*> windows;
-    std::map<HWND, CWnd*> ordered; // creation order (tokens only grow)
-    HWND next = 0x100;
+    struct Slot {
+        CWnd* wnd;
+        std::uint64_t serial; // creation order
+    };
+    std::unordered_map<HWND, Slot> windows;
+    std::map<std::uint64_t, std::pair<HWND, CWnd*>> ordered;
+    std::uint64_t serial = 0;
+    HWND next = 0;                                    // the next token of the current block
+    HWND last = 0;                                    // the current block's last token
     std::unordered_map<const QObject*, HWND> widgets; // GUI thread only
 };
 
@@ -28,17 +34,24 @@ Table& TheTable() {
 HWND RegisterWindow(CWnd* wnd) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
+    if (!t.next || t.next > t.last) {
+        t.next = ReserveTokenBlock();
+        t.last = TokenBlockEnd(t.next);
+    }
     HWND h = t.next++;
-    t.windows[h] = wnd;
-    t.ordered[h] = wnd;
+    std::uint64_t serial = t.serial++;
+    t.windows[h] = {wnd, serial};
+    t.ordered[serial] = {h, wnd};
     return h;
 }
 
 void UnregisterWindow(HWND hwnd) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
-    t.windows.erase(hwnd);
-    t.ordered.erase(hwnd);
+    auto it = t.windows.find(hwnd);
+    if (it == t.windows.end()) return;
+    t.ordered.erase(it->second.serial);
+    t.windows.erase(it);
 }
 
 CWnd* LookupWindow(HWND hwnd) {
@@ -46,7 +59,7 @@ CWnd* LookupWindow(HWND hwnd) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
     auto it = t.windows.find(hwnd);
-    return it == t.windows.end() ? nullptr : it->second;
+    return it == t.windows.end() ? nullptr : it->second.wnd;
 }
 
 HWND HandleOf(const CWnd* wnd) {
@@ -58,7 +71,9 @@ std::vector<HWND> RelatedWindows(HWND hwnd, bool children) {
     {
         Table& t = TheTable();
         std::lock_guard lock(t.mutex);
-        all.assign(t.ordered.begin(), t.ordered.end());
+        all.reserve(t.ordered.size());
+        for (auto& entry : t.ordered)
+            all.push_back(entry.second);
     }
     std::vector<HWND> out;
     for (auto& [h, w] : all) {
