@@ -4,6 +4,9 @@
 #include "platform/PrintDialog.h"
 #include "platform/View.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -187,6 +190,120 @@ TEST(Printing, PrintDialogRunsAHookWrittenForTheCommonIds) {
             EXPECT_EQ(info.GetToPage(), 70010u);
         }
     }
+}
+
+// What a framework-style view saw of the print loop; the view itself goes
+// with its frame.
+struct PrintRecord {
+    std::vector<UINT> printed;
+    std::vector<UINT> prepared;
+    bool begun = false, ended = false, direct = false, preview = false;
+};
+
+// A view written the framework way: OnPreparePrinting sets the range and
+// calls the member DoPreparePrinting; the print commands come to it from
+// the frame through command routing.
+class RoutedView : public CView {
+public:
+    explicit RoutedView(PrintRecord* record) : m_record(record) {}
+
+protected:
+    BOOL OnPreparePrinting(CPrintInfo* info) override {
+        info->SetMaxPage(3);
+        return DoPreparePrinting(info);
+    }
+    void OnBeginPrinting(CDC*, CPrintInfo* info) override {
+        m_record->begun = true;
+        m_record->direct = info->m_bDirect;
+        m_record->preview = info->m_bPreview;
+    }
+    void OnPrepareDC(CDC*, CPrintInfo* info) override {
+        if (info) m_record->prepared.push_back(info->m_nCurPage);
+    }
+    void OnPrint(CDC* dc, CPrintInfo* info) override {
+        m_record->printed.push_back(info->m_nCurPage);
+        dc->TextOut(100, 100, "page");
+    }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { m_record->ended = true; }
+    void OnDraw(CDC*) override {}
+
+private:
+    PrintRecord* m_record;
+};
+
+class PrintCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kq::StartGui();
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, "Print commands"));
+        auto* view = new RoutedView(&record);
+        ASSERT_TRUE(view->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE,
+                                   CRect(0, 0, 200, 100), frame, AFX_IDW_PANE_FIRST));
+        frame->SetActiveView(view);
+        pdf = Home() + "/routed.pdf";
+        kq::SetPrintToFile(pdf);
+    }
+    void TearDown() override {
+        kq::SetPrintToFile("");
+        frame->DestroyWindow();
+    }
+
+    CFrameWnd* frame = nullptr;
+    PrintRecord record;
+    std::string pdf;
+};
+
+TEST_F(PrintCommands, PrintDirectPrintsEveryPageWithoutADialog) {
+    kq::ScriptedModals script; // a dialog would be an unexpected modal
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    EXPECT_TRUE(script.Shown().empty());
+    EXPECT_TRUE(record.begun && record.ended && record.direct);
+    EXPECT_EQ(record.printed, (std::vector<UINT>{1, 2, 3}));
+    EXPECT_EQ(record.prepared, record.printed);
+    EXPECT_EQ(PdfPages(pdf), 3);
+}
+
+TEST_F(PrintCommands, PrintAsksForTheRangeAndCancelPrintsNothing) {
+    {
+        kq::ScriptedModals script;
+        script.Dialog(
+            "KQ_PRINTDLG",
+            [](CDialog& d) {
+                d.CheckRadioButton(rad1, rad3, rad3);
+                d.SetDlgItemText(edt1, "2");
+                d.SetDlgItemText(edt2, "3");
+            },
+            IDOK);
+        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+        EXPECT_EQ(script.Shown().size(), 1u);
+    }
+    EXPECT_FALSE(record.direct);
+    EXPECT_EQ(record.printed, (std::vector<UINT>{2, 3}));
+    EXPECT_EQ(PdfPages(pdf), 2);
+
+    record = PrintRecord{};
+    std::remove(pdf.c_str());
+    kq::ScriptedModals script;
+    script.Dialog("KQ_PRINTDLG", {}, IDCANCEL);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    EXPECT_EQ(script.Shown().size(), 1u);
+    EXPECT_FALSE(record.begun);
+    EXPECT_TRUE(record.printed.empty());
+    EXPECT_EQ(PdfPages(pdf), -1);
+}
+
+TEST_F(PrintCommands, PreviewShowsThePagesInAWindow) {
+    kq::ScriptedModals script;
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    EXPECT_TRUE(script.Shown().empty());
+    EXPECT_TRUE(record.preview);
+    EXPECT_EQ(record.printed, (std::vector<UINT>{1, 2, 3}));
+    QWidget* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Print Preview") preview = w;
+    ASSERT_NE(preview, nullptr);
+    preview->close();
 }
 
 } // namespace

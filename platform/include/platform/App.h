@@ -92,6 +92,7 @@ public:
     void AfxEnableControlContainer() {}
 
     CWnd* m_pMainWnd = nullptr;
+    // SW_HIDE when the program was started hidden (STARTF_USESHOWWINDOW).
     int m_nCmdShow = SW_SHOWNORMAL;
     LPCTSTR m_pszAppName = nullptr;
     LPCTSTR m_pszExeName = nullptr;

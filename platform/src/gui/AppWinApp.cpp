@@ -7,6 +7,7 @@
 #include "platform/Loop.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/View.h"
@@ -153,6 +154,9 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
 // ---- the application object -------------------------------------------------
 
 CWinApp::CWinApp(LPCTSTR appName) {
+    // A program its starter asked to start hidden shows its main window
+    // hidden.
+    if (kq::StartedHidden()) m_nCmdShow = SW_HIDE;
     if (appName) {
         m_appName = appName;
         m_pszAppName = m_appName.c_str();

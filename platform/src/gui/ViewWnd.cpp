@@ -1,14 +1,19 @@
 // CView: a drawn child window of a frame that shows its document.
 #include "FrameInternal.h"
 
+#include "platform/App.h"
 #include "platform/Document.h"
 #include "platform/GdiDC.h"
+#include "platform/Print.h"
 #include "platform/View.h"
 #include "platform/WindowDC.h"
 
 IMPLEMENT_DYNAMIC(CView, CObject)
 
 BEGIN_MESSAGE_MAP(CView, CCmdTarget)
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
@@ -79,4 +84,25 @@ BOOL CView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
 BOOL CView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
     if (CCmdTarget::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
     return m_pDocument && m_pDocument->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+// ---- printing ----------------------------------------------------------------
+
+BOOL CView::DoPreparePrinting(CPrintInfo* info) {
+    return kq::DoPreparePrinting(this, info);
+}
+
+void CView::OnFilePrint() {
+    const MSG* msg = GetCurrentMessage();
+    bool direct = msg && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pCmdInfo) {
+        int command = app->m_pCmdInfo->m_nShellCommand;
+        if (command == CCommandLineInfo::FilePrint || command == CCommandLineInfo::FilePrintTo)
+            direct = true;
+    }
+    kq::PrintView(this, direct);
+}
+
+void CView::OnFilePrintPreview() {
+    kq::PrintPreview(this);
 }
