@@ -71,36 +71,50 @@ public:
 };
 
 class CGKQCFCombFile;
+class CombineOutputWriter;
 
-// Reads one FIFO's data over the file sets into columns of n samples.
+// Reads one FIFO's data over the file sets and puts it into the combined
+// file's time and channel columns. Each source file is read once, a piece of
+// scans at a time with every channel of the FIFO, and each piece of each
+// column is written at its own place in the output, so memory stays at one
+// piece however long the columns are.
 class CombineChannelReader {
 public:
     explicit CombineChannelReader(CGKQCFCombFile* file) : m_file(file) {}
     virtual ~CombineChannelReader() = default;
 
-    // Sizes the batch for the FIFO's channel count; 0 or a result.
+    // Lays out the FIFO's columns for its channel count and sizes the piece
+    // buffers; 0 or a result.
     int Setup(LONG channels);
-    // Times of every scan of FIFO m_fifo over the sets.
-    int ReadTimes();
-    // Channels firstPosition.. of FIFO m_fifo (m_batchCount of them).
-    int ReadBatch(LONG firstPosition);
-
-    BYTE* Column(LONG j) {
-        return m_samples.data() + static_cast<std::size_t>(j) * m_columnLength * 6;
-    }
-    LONG SampleSize(LONG j) const { return m_descriptors[j].sampleSize; }
+    // Times and channels of FIFO m_fifo over the sets. The writer stands at
+    // the start of the FIFO's data and is left at its end; 0, a read result
+    // (*error 0) or a writer result with its system error.
+    int WriteFifo(CombineOutputWriter& writer, DWORD* error);
 
     CGKQCFCombFile* m_file;
-    std::vector<BYTE> m_samples;
+    std::vector<BYTE> m_samples; // one piece of every channel, column after column
     std::vector<LONGLONG> m_pcTimes;
     std::vector<KQTime> m_kqTimes;
     std::vector<KQDllChReadBuffer> m_descriptors;
     LONG m_columnLength = 0;
-    LONG m_batchCapacity = 0, m_batchCount = 0, m_firstPosition = 0;
+    LONG m_channelCount = 0;
+    LONG m_pieceScans = 0;
     int m_fifo = 0;
     LONG m_flags = 0;
-    LONG m_samplesWritten = 0, m_timesWritten = 0;
+    LONG m_samplesWritten = 0;
     double m_progress = 0, m_step = 0;
+
+private:
+    struct Output;
+    int ReadFile(const CGKQLinkFileInfo& file, LONG count, Output& out);
+    int FillMissing(long long count, Output& out);
+    int WritePiece(LONG count, Output& out);
+    BYTE* Piece(LONG j) { return m_samples.data() + m_pieceOffsets[j]; }
+
+    std::vector<std::size_t> m_pieceOffsets; // of each channel in m_samples
+    std::vector<long long> m_columnOffsets;  // of each channel in the FIFO's data
+    std::vector<uint16_t> m_lastStatus;      // of each channel's last sample written
+    LONGLONG m_lastPc = 0;
 };
 
 class CGKQCFCombFile : public CGKQLinkFileInfo {
@@ -131,6 +145,8 @@ public:
     bool m_limitReached = false;
     std::vector<std::unique_ptr<CGKQCFFileSet>> m_sets; // ascending numbers
     std::size_t m_initialIndex = 0;
+    // Scans per read piece; 0 sizes the pieces by the piece buffer.
+    LONG m_pieceScans = 0;
 
     KQFileUnitHeaderR0100 m_workUnit{};
     long long m_workUnitSize = 0;
@@ -150,7 +166,7 @@ private:
     int Finish();
 
     CGKQSPDocument* m_document;
-    std::unique_ptr<CFilacio> m_writer;
+    std::unique_ptr<CombineOutputWriter> m_writer;
     std::unique_ptr<CombineChannelReader> m_reader;
     bool m_built = false;
     friend class CombineChannelReader;

@@ -11,7 +11,6 @@
 #include <cstring>
 
 namespace {
-constexpr std::size_t kSampleBufferBytes = 0x2580000;
 constexpr int kCombiningText = 27;
 
 template <typename Take> void ForEachEntry(const std::string& pattern, Take take) {
@@ -53,6 +52,24 @@ std::vector<LONG> ReferencedKeys(const CGKQLinkFileInfo& file) {
     return keys;
 }
 } // namespace
+
+// The combined file's writer. Channel columns are filled a piece at a time,
+// so the write position moves between the pieces.
+class CombineOutputWriter : public CFilacio {
+public:
+    // 0, or 5 when the position cannot be moved.
+    int MoveBy(long long distance, DWORD* error) {
+        while (distance != 0) {
+            const long long step = std::clamp<long long>(distance, -0x7fffffffLL, 0x7fffffffLL);
+            if (SetFilePointer(static_cast<LONG>(step), FILE_CURRENT)) {
+                *error = 0;
+                return FILE_ACCESS_WRITE;
+            }
+            distance -= step;
+        }
+        return 0;
+    }
+};
 
 void TakeEarlier(KQTime* current, const KQTime& candidate) {
     if (current->seconds == 0 ||
@@ -554,7 +571,7 @@ int CGKQCFCombFile::MapWriteError(int writerResult, DWORD systemError) {
 }
 
 int CGKQCFCombFile::WriteData() {
-    m_writer = std::make_unique<CFilacio>();
+    m_writer = std::make_unique<CombineOutputWriter>();
     DWORD error = 0;
     int rc = m_writer->OpenForWrite(m_tempPath.c_str(), &error);
     if (rc == 0) {
@@ -597,25 +614,12 @@ int CGKQCFCombFile::WriteData() {
         reader.m_fifo = k;
         reader.m_flags = h.flags;
         if (int r = reader.Setup(channels)) return fail(r, 0);
-        if (h.flags & 0x30) {
-            if (int r = reader.ReadTimes()) return fail(r, 0);
-            if (int r = m_writer->EditWriteKqFileFifoPCKQTimeData(
-                    n, (h.flags & 0x10) ? reader.m_pcTimes.data() : nullptr,
-                    (h.flags & 0x20) ? reader.m_kqTimes.data() : nullptr, &error))
-                return fail(r, error);
-        }
         const double share =
             total > 0 ? static_cast<double>(n) * channels * 100.0 / static_cast<double>(total) : 0;
         reader.m_step = channels > 0 ? share / channels : 0;
-        for (LONG p = 0; p < channels; p += reader.m_batchCount) {
-            if (int r = reader.ReadBatch(p)) return fail(r, 0);
-            for (LONG j = 0; j < reader.m_batchCount; ++j) {
-                if (int r = m_writer->EditWriteKqFileFifoChannelData(
-                        n, reader.SampleSize(j), reinterpret_cast<char*>(reader.Column(j)), &error))
-                    return fail(r, error);
-            }
-            m_document->ShowStageProgress(static_cast<int>(reader.m_progress), kCombiningText);
-        }
+        error = 0;
+        if (int r = reader.WriteFifo(*m_writer, &error)) return fail(r, error);
+        m_document->ShowStageProgress(static_cast<int>(reader.m_progress), kCombiningText);
     }
     return Finish();
 }
@@ -634,129 +638,239 @@ int CGKQCFCombFile::Finish() {
 
 // ---- reading a FIFO over the sets ----
 
-int CombineChannelReader::Setup(LONG channels) {
-    m_batchCount = 0;
-    m_samplesWritten = m_timesWritten = 0;
-    if (m_columnLength <= 0) {
-        m_batchCapacity = channels;
-        m_descriptors.assign(std::max<LONG>(channels, 1), KQDllChReadBuffer{});
+namespace {
+constexpr LONG kRingFlag = 0x01;
+constexpr LONG kPcTimesFlag = 0x10;
+constexpr LONG kKqTimesFlag = 0x20;
+// Bytes of one read piece (times and every channel); large enough for writes
+// of many kilobytes per column, small enough to stay in the processor's cache
+// between reading and writing.
+constexpr std::size_t kPieceBytes = 4 << 20;
+
+LONG SampleSizeOf(LONG type) {
+    return (type & 0xFF) + 2 == 4 ? 4 : 6;
+}
+} // namespace
+
+namespace {
+// A source file read a piece of scans at a time with all its channels: the
+// ring walk of the library's channel-reading form, from any time-order index
+// instead of only the oldest scan.
+class CombineSourceFile : public CFilacio {
+public:
+    int ReadChannels(LONG start, LONG count, LONG channels, KQDllChReadBuffer* buffers) {
+        KQFileFifoHeaderR0102 h{};
+        if (GetKqFileFifoHeader(0, 0, &h) || !(h.flags & kRingFlag)) return FILE_ACCESS_RANGE;
+        const long long scans = getFifoScanNum(0, 0);
+        if (start < 0 || count < 0 || start + static_cast<long long>(count) > scans)
+            return FILE_ACCESS_RANGE;
+        if (count == 0 || channels <= 0) return 0;
+        const long long data = getFileOffsetOfFifoData(0, 0, start + count);
+        const long long capacity = getFifoMaxScanNum(0, 0);
+        if (data < 0 || capacity <= 0 || h.oldest < 0 || h.oldest >= capacity)
+            return FILE_ACCESS_RANGE;
+        const int first = ((h.flags & kPcTimesFlag) ? 8 : 0) + ((h.flags & kKqTimesFlag) ? 8 : 0) +
+                          getOffsetPerScan(0, 0, 0);
+        const LONG b = h.bytesPerScan;
+        long long position = h.oldest + static_cast<long long>(start);
+        if (position >= capacity) position -= capacity;
+        const LONG tail = static_cast<LONG>(std::min<long long>(count, capacity - position));
+        if (int rc = ReadRecords(data + position * b, tail, channels, buffers, b, first)) return rc;
+        if (count > tail) return ReadRecords(data, count - tail, channels, buffers, b, first);
         return 0;
     }
-    m_batchCapacity = std::min<LONG>(kColumnSamples / m_columnLength, channels);
-    if (channels > 0 && m_batchCapacity <= 0) return SYNC_TOTAL_SIZE_ZERO;
-    if (m_samples.size() < kSampleBufferBytes) m_samples.assign(kSampleBufferBytes, 0);
-    m_descriptors.assign(std::max<LONG>(m_batchCapacity, 1), KQDllChReadBuffer{});
+
+private:
+    int ReadRecords(long long offset, LONG count, LONG channels, KQDllChReadBuffer* buffers,
+                    LONG bytesPerScan, int first) {
+        if (offset > 0x7fffffffLL) return FILE_ACCESS_RANGE;
+        if (int rc = SetFilePointer(static_cast<LONG>(offset), FILE_BEGIN)) return rc;
+        return ReadScanData(count, channels, buffers, bytesPerScan, first);
+    }
+};
+} // namespace
+
+// Where the FIFO's columns are written and how far they are filled.
+struct CombineChannelReader::Output {
+    CombineOutputWriter& writer;
+    DWORD* error;
+    long long at = 0; // the writer's position from the start of the FIFO's data
+    LONG written = 0; // scans in every column so far
+    bool pc = false, kq = false;
+    long long pcColumn = 0, kqColumn = 0, end = 0;
+
+    int MoveTo(long long offset) {
+        if (int rc = writer.MoveBy(offset - at, error)) return rc;
+        at = offset;
+        return 0;
+    }
+};
+
+int CombineChannelReader::Setup(LONG channels) {
+    const auto& records = m_file->m_files->m_groups[m_fifo]->m_channels;
+    m_channelCount = std::max<LONG>(0, std::min(channels, static_cast<LONG>(records.size())));
+    m_samplesWritten = 0;
+    m_lastPc = 0;
+    const LONG n = std::max<LONG>(m_columnLength, 0);
+    if (m_channelCount > 0 && n > kColumnSamples) return SYNC_TOTAL_SIZE_ZERO;
+
+    // The columns as the writer lays them out: PC times, KQTimes, then each
+    // channel's n samples in scan position order.
+    long long at =
+        ((m_flags & kPcTimesFlag) ? 8LL * n : 0) + ((m_flags & kKqTimesFlag) ? 8LL * n : 0);
+    std::size_t scanBytes = 16;
+    m_descriptors.assign(static_cast<std::size_t>(std::max<LONG>(m_channelCount, 1)),
+                         KQDllChReadBuffer{});
+    m_columnOffsets.assign(static_cast<std::size_t>(m_channelCount), 0);
+    for (LONG j = 0; j < m_channelCount; ++j) {
+        const LONG type = records[j].type;
+        m_descriptors[j] = KQDllChReadBuffer{type, SampleSizeOf(type), nullptr, 0};
+        m_columnOffsets[j] = at;
+        at += static_cast<long long>(n) * m_descriptors[j].sampleSize;
+        scanBytes += static_cast<std::size_t>(m_descriptors[j].sampleSize);
+    }
+    LONG piece = m_file->m_pieceScans > 0
+                     ? m_file->m_pieceScans
+                     : static_cast<LONG>(std::max<std::size_t>(1, kPieceBytes / scanBytes));
+    m_pieceScans = std::max<LONG>(1, std::min(piece, n));
+    m_pieceOffsets.assign(static_cast<std::size_t>(m_channelCount), 0);
+    std::size_t bytes = 0;
+    for (LONG j = 0; j < m_channelCount; ++j) {
+        m_pieceOffsets[j] = bytes;
+        bytes += static_cast<std::size_t>(m_pieceScans) * m_descriptors[j].sampleSize;
+    }
+    m_samples.assign(std::max<std::size_t>(bytes, 1), 0);
+    m_pcTimes.assign(static_cast<std::size_t>(m_pieceScans), 0);
+    m_kqTimes.assign(static_cast<std::size_t>(m_pieceScans), KQTime{});
+    m_lastStatus.assign(static_cast<std::size_t>(m_channelCount), 0);
     return 0;
 }
 
-int CombineChannelReader::ReadTimes() {
+int CombineChannelReader::WriteFifo(CombineOutputWriter& writer, DWORD* error) {
     const LONG n = m_columnLength;
-    m_pcTimes.assign(static_cast<std::size_t>(std::max<LONG>(n, 1)), 0);
-    m_kqTimes.assign(static_cast<std::size_t>(std::max<LONG>(n, 1)), KQTime{});
-    LONG written = 0;
-    LONGLONG lastPc = 0;
-    long long previousEnd = 0;
-    bool any = false;
-    const KQFileFifoHeaderR0102& out = m_file->m_fifos[0][m_fifo];
-    const long long step = static_cast<long long>(out.interval) * out.recordFactor;
-    for (const auto& set : m_file->m_sets) {
-        const CGKQLinkFileInfo* file = set->m_files[m_fifo];
-        const KQFileFifoHeaderR0102* h = file ? file->Fifo(0, 0) : nullptr;
-        if (!h || h->firstTime.seconds == 0) continue;
-        if (any && step > 0 && previousEnd + step != TimeMillis(h->firstTime)) {
-            const long long missing = (TimeMillis(h->firstTime) - previousEnd) / step - 1;
-            for (long long i = 0; i < missing && written < n; ++i, ++written) {
-                m_pcTimes[written] = lastPc;
-                m_kqTimes[written] = KQTime{0, -1};
-            }
-        }
-        any = true;
-        previousEnd = TimeMillis(h->lastTime);
-        // Records past the column's end (overlapping files) are cut.
-        const LONG count = std::min<LONG>(RecordCount(*h), n - written);
-        if (count <= 0) continue;
-        CFilacio reader;
-        int rc = reader.openReadFileInfo(file->m_path);
-        if (rc == 0)
-            rc = reader.GetKqFileFifoData(
-                0, 0, 0, (h->flags & 0x10) ? m_pcTimes.data() + written : nullptr,
-                (h->flags & 0x20) ? m_kqTimes.data() + written : nullptr, nullptr, count, 0, 0);
-        if (rc) return rc;
-        written += count;
-        lastPc = m_pcTimes[written - 1];
-    }
-    // A FIFO whose files end early keeps "no time" entries at its end.
-    for (; written < n; ++written) {
-        m_pcTimes[written] = lastPc;
-        m_kqTimes[written] = KQTime{0, -1};
-    }
-    m_timesWritten = written;
-    return 0;
-}
+    Output out{writer, error};
+    out.pc = (m_flags & kPcTimesFlag) != 0;
+    out.kq = (m_flags & kKqTimesFlag) != 0;
+    out.kqColumn = out.pc ? 8LL * std::max<LONG>(n, 0) : 0;
+    out.end = out.kqColumn + (out.kq ? 8LL * std::max<LONG>(n, 0) : 0);
+    for (LONG j = 0; j < m_channelCount; ++j)
+        out.end += static_cast<long long>(n) * m_descriptors[j].sampleSize;
+    if (n <= 0 || (m_channelCount == 0 && !out.pc && !out.kq)) return 0;
 
-int CombineChannelReader::ReadBatch(LONG firstPosition) {
-    const auto& channels = m_file->m_files->m_groups[m_fifo]->m_channels;
-    const LONG total = static_cast<LONG>(channels.size());
-    m_firstPosition = firstPosition;
-    m_batchCount = std::max<LONG>(0, std::min(m_batchCapacity, total - firstPosition));
-    if (m_batchCount == 0) return total > firstPosition ? SYNC_TOTAL_SIZE_ZERO : 0;
-    const LONG n = m_columnLength;
-    for (LONG j = 0; j < m_batchCount; ++j) {
-        const LONG type = channels[firstPosition + j].type;
-        m_descriptors[j] = KQDllChReadBuffer{type, (type & 0xFF) + 2 == 4 ? 4 : 6, Column(j), 0};
-    }
-    if (n <= 0) return 0;
     const std::size_t sets = std::max<std::size_t>(1, m_file->m_sets.size());
-    const KQFileFifoHeaderR0102& out = m_file->m_fifos[0][m_fifo];
-    const long long step = static_cast<long long>(out.interval) * out.recordFactor;
-    LONG written = 0;
+    const KQFileFifoHeaderR0102& fifo = m_file->m_fifos[0][m_fifo];
+    // Gaps are found by time: a file that does not start one step after the
+    // previous one ended is preceded by the scans missing between them.
+    const long long step = static_cast<long long>(fifo.interval) * fifo.recordFactor;
     long long previousEnd = 0;
     bool any = false;
-
-    // "No value" samples from the column's write position on; they keep
-    // the previous sample's low status byte.
-    auto fillMissing = [&](long long count) {
-        for (; count > 0 && written < n; --count, ++written) {
-            for (LONG j = 0; j < m_batchCount; ++j) {
-                const LONG size = m_descriptors[j].sampleSize;
-                BYTE* at = Column(j) + static_cast<std::size_t>(written) * size;
-                uint16_t status = kMissingStatus;
-                if (written > 0) {
-                    uint16_t before = 0;
-                    std::memcpy(&before, at - size, 2);
-                    status |= before & 0xFF;
-                }
-                std::memset(at, 0, size);
-                std::memcpy(at, &status, 2);
-            }
-        }
-    };
     for (const auto& set : m_file->m_sets) {
         const CGKQLinkFileInfo* file = set->m_files[m_fifo];
         const KQFileFifoHeaderR0102* h = file ? file->Fifo(0, 0) : nullptr;
         if (h && h->firstTime.seconds != 0) {
             if (any && step > 0 && previousEnd + step != TimeMillis(h->firstTime))
-                fillMissing((TimeMillis(h->firstTime) - previousEnd) / step - 1);
+                if (int rc = FillMissing((TimeMillis(h->firstTime) - previousEnd) / step - 1, out))
+                    return rc;
             any = true;
             previousEnd = TimeMillis(h->lastTime);
-            const LONG count = std::min<LONG>(RecordCount(*h), n - written);
-            if (count > 0) {
-                for (LONG j = 0; j < m_batchCount; ++j)
-                    m_descriptors[j].next =
-                        Column(j) + static_cast<std::size_t>(written) * m_descriptors[j].sampleSize;
-                CFilacio reader;
-                int rc = reader.openReadFileInfo(file->m_path);
-                if (rc == 0)
-                    rc = reader.GetKqFileFifoData(0, 0, firstPosition, count, m_batchCount,
-                                                  m_descriptors.data());
-                if (rc) return rc;
-                written += count;
-            }
+            // Records past the columns' end (overlapping files) are cut.
+            const LONG count = std::min<LONG>(RecordCount(*h), n - out.written);
+            if (count > 0)
+                if (int rc = ReadFile(*file, count, out)) return rc;
         }
-        m_progress += m_batchCount * m_step / static_cast<double>(sets);
+        m_progress += m_channelCount * m_step / static_cast<double>(sets);
         m_file->m_document->ShowStageProgress(static_cast<int>(m_progress), kCombiningText);
     }
-    fillMissing(n - written);
-    m_samplesWritten = written;
+    // A FIFO whose files end early is filled to its end.
+    if (int rc = FillMissing(n - out.written, out)) return rc;
+    m_samplesWritten = out.written;
+    return out.MoveTo(out.end);
+}
+
+int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, Output& out) {
+    const KQFileFifoHeaderR0102& h = *file.Fifo(0, 0);
+    CombineSourceFile source;
+    if (int rc = source.openReadFileInfo(file.m_path)) return rc;
+    LONGLONG* pcTimes = (h.flags & kPcTimesFlag) ? m_pcTimes.data() : nullptr;
+    KQTime* kqTimes = (h.flags & kKqTimesFlag) ? m_kqTimes.data() : nullptr;
+    const bool times = (out.pc || out.kq) && (pcTimes || kqTimes);
+    for (LONG start = 0; start < count;) {
+        const LONG m = std::min(m_pieceScans, count - start);
+        // Times the file does not store stay 0.
+        if (!pcTimes) std::fill_n(m_pcTimes.begin(), m, 0);
+        if (!kqTimes) std::fill_n(m_kqTimes.begin(), m, KQTime{});
+        if (times)
+            if (int rc = source.GetKqFileFifoData(0, 0, 0, pcTimes, kqTimes, nullptr, m, 0, start))
+                return rc;
+        for (LONG j = 0; j < m_channelCount; ++j)
+            m_descriptors[j].next = Piece(j);
+        if (m_channelCount > 0) {
+            // The channel-reading form reads scan records only: a file of
+            // channel blocks leaves its columns cleared.
+            if (h.flags & kRingFlag) {
+                if (int rc = source.ReadChannels(start, m, m_channelCount, m_descriptors.data()))
+                    return rc;
+            } else {
+                std::fill(m_samples.begin(), m_samples.end(), 0);
+            }
+        }
+        if (int rc = WritePiece(m, out)) return rc;
+        start += m;
+    }
+    return 0;
+}
+
+// "No value" samples keep the previous sample's low status byte; missing
+// time entries repeat the last PC time and carry the KQTime {0 s, -1 ms}.
+int CombineChannelReader::FillMissing(long long count, Output& out) {
+    count = std::min<long long>(count, m_columnLength - out.written);
+    if (count <= 0) return 0;
+    const LONG m = static_cast<LONG>(std::min<long long>(count, m_pieceScans));
+    std::fill_n(m_pcTimes.begin(), m, m_lastPc);
+    std::fill_n(m_kqTimes.begin(), m, KQTime{0, -1});
+    for (LONG j = 0; j < m_channelCount; ++j) {
+        uint16_t status = kMissingStatus;
+        if (out.written > 0) status |= m_lastStatus[j] & 0xFF;
+        const LONG size = m_descriptors[j].sampleSize;
+        BYTE* at = Piece(j);
+        std::memset(at, 0, static_cast<std::size_t>(m) * size);
+        for (LONG i = 0; i < m; ++i)
+            std::memcpy(at + static_cast<std::size_t>(i) * size, &status, 2);
+    }
+    // Every piece of the gap holds the same entries.
+    while (count > 0) {
+        const LONG piece = static_cast<LONG>(std::min<long long>(count, m));
+        if (int rc = WritePiece(piece, out)) return rc;
+        count -= piece;
+    }
+    return 0;
+}
+
+int CombineChannelReader::WritePiece(LONG count, Output& out) {
+    CombineOutputWriter& w = out.writer;
+    if (out.pc) {
+        if (int rc = out.MoveTo(out.pcColumn + 8LL * out.written)) return rc;
+        if (int rc = w.EditWriteKqFileFifoPCKQTimeData(count, m_pcTimes.data(), nullptr, out.error))
+            return rc;
+        out.at += 8LL * count;
+    }
+    if (out.kq) {
+        if (int rc = out.MoveTo(out.kqColumn + 8LL * out.written)) return rc;
+        if (int rc = w.EditWriteKqFileFifoPCKQTimeData(count, nullptr, m_kqTimes.data(), out.error))
+            return rc;
+        out.at += 8LL * count;
+    }
+    for (LONG j = 0; j < m_channelCount; ++j) {
+        const LONG size = m_descriptors[j].sampleSize;
+        if (int rc = out.MoveTo(m_columnOffsets[j] + static_cast<long long>(out.written) * size))
+            return rc;
+        if (int rc = w.EditWriteKqFileFifoChannelData(count, size,
+                                                      reinterpret_cast<char*>(Piece(j)), out.error))
+            return rc;
+        out.at += static_cast<long long>(count) * size;
+        std::memcpy(&m_lastStatus[j], Piece(j) + static_cast<std::size_t>(count - 1) * size, 2);
+    }
+    m_lastPc = m_pcTimes[count - 1];
+    out.written += count;
     return 0;
 }
