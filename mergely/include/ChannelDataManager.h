@@ -7,6 +7,7 @@
 #include "SyncTypes.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct SyncChannelMapEntry {
     LONG scanPosition = 0; // in the source FIFO
 };
 
+// Takes one window of source columns: channels [firstChannel, endChannel)
+// of the FIFO at source positions [firstPosition, firstPosition + count); a
+// result, non-zero to stop.
+using SyncWindowSink =
+    std::function<int(LONG firstChannel, LONG endChannel, long long firstPosition, LONG count)>;
+
 class CGKQSPChannelDataManager {
 public:
     CGKQSPChannelDataManager();
@@ -39,6 +46,16 @@ public:
                   const SyncChannelMapEntry* entries);
     void FillMissing(LONG count);
     void FillFromBackup(const SyncChannelMapEntry* entries, const KQTime& firstTime, LONG factor);
+
+    // Reads every channel of the FIFO over the chain, in windows of
+    // consecutive source positions handed to the sink in order: each file
+    // is read once for all channels when it fits the window buffer, once per
+    // channel batch otherwise; gaps between files are marked missing. No
+    // backup data is filled in. After Setup and with the FIFO's map entries.
+    int StreamWindows(const CGKQSPFileLinkManager& links, const SyncChannelMapEntry* entries,
+                      const SyncWindowSink& sink);
+    // A channel's column within the current window.
+    const BYTE* WindowColumn(LONG channel) const;
 
     // The current batch channel's column and its samples.
     const BYTE* Column(int channel) const;
@@ -68,7 +85,22 @@ public:
     // Whether the timing fell back to the nominal step.
     bool m_nominalTiming = false;
 
-    std::unique_ptr<BYTE[]> m_samples;     // kColumnSamples samples of up to 6 bytes
+private:
+    void SetWindowLayout(LONG firstChannel, LONG endChannel);
+    int ReadWindow(const char* path, const SyncChannelMapEntry* entries, LONG at, LONG count);
+    void FillWindowMissing(LONG at, LONG count);
+    void KeepLastStatus(LONG at);
+
+    // The window: which channels it holds, its room in scans, where each
+    // channel's column starts, and each channel's sample size and last
+    // status low byte so far.
+    LONG m_windowFirst = 0, m_windowEnd = 0, m_windowScans = 0;
+    std::vector<std::size_t> m_windowOffsets;
+    std::vector<int> m_windowSizes;
+    std::vector<uint16_t> m_lastLow;
+
+public:
+    std::unique_ptr<BYTE[]> m_samples;     // kSourceWindowBytes: the columns or the window
     std::unique_ptr<LONGLONG[]> m_pcTimes; // kColumnSamples PC times
 };
 

@@ -9,12 +9,21 @@
 #include "SyncChannelData.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class CGKQSPDocument;
 class CGKQSPFileLinkManager;
 class CGKQSPLackDataManager;
+
+// The output's writer. The channel columns of a FIFO may be written in
+// pieces, each at its own place in the FIFO's data.
+class CGKQSyncWriter : public CFilacio {
+public:
+    // Moves the write position by distance bytes; false when it fails.
+    bool MoveBy(long long distance);
+};
 
 class CGKQSyncFile : public CGKQLinkFileInfo {
 public:
@@ -45,15 +54,37 @@ public:
     bool m_replaceFinal = false;
 
 private:
+    // One source FIFO's channels of output FIFO k, map entries [first,
+    // first + channels), each written at its column's place.
+    struct Group {
+        int fifo;
+        std::size_t first;
+        LONG channels;
+        LONG n;
+        double step;
+    };
     int Finish();
     void CloseWriter();
+    bool GroupHasBackupData(const Group& group) const;
+    int WriteGroupInWindows(const Group& group);
+    int WriteGroupInBatches(const Group& group);
+    void PrepareChannel(CGKQSPSyncChannelData& data, const Group& group, std::size_t entry);
+    // Writes count samples of a column at byte offset `at` of the FIFO's
+    // data; safe from several threads. A writer result; *error the system
+    // error of a failure.
+    int WriteColumnPiece(long long at, LONG count, int size, BYTE* samples, DWORD* error);
 
     CGKQSPDocument* m_document;
     const CGKQSPFileLinkManager* m_links;
-    std::unique_ptr<CFilacio> m_writer;
+    std::unique_ptr<CGKQSyncWriter> m_writer;
     CGKQSPChannelDataManager m_data;
     std::unique_ptr<CGKQSPSyncChannelData> m_resampler;
     CGKQSPLackDataManager* m_gaps = nullptr;
     bool m_flagsTaken = false;
     double m_progress = 0;
+    // Byte offset of each map entry's column in its FIFO's data, and where
+    // the write position stands in the current FIFO's data.
+    std::vector<long long> m_columnOffsets;
+    long long m_dataPosition = 0;
+    std::mutex m_writeLock;
 };

@@ -4,6 +4,7 @@
 
 #include "Filacio.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Result of one run; travels as the exit code and in the copy-data code.
@@ -36,7 +37,10 @@ constexpr int kMaxUnits = 21;
 constexpr int kMaxFifosPerUnit = 4;
 constexpr int kMaxOutputFifos = 4;
 constexpr int kMaxChannels = 2000;
-constexpr int kColumnSamples = 6553600;   // samples of the channel data buffer
+constexpr int kColumnSamples = 6553600; // samples of the channel data buffer
+// Bytes of the source buffer: the columns of a channel batch, or a window of
+// scans of every channel of a FIFO.
+constexpr std::size_t kSourceWindowBytes = std::size_t{2} * kColumnSamples * 6;
 constexpr LONG kMaxOutputScans = 5000000; // output scans of one run
 constexpr LONGLONG kMaxOutputBytes = 0x7ffffffe;
 constexpr LONG kLargeChannelScans = 1500000; // per-channel progress above this

@@ -31,7 +31,7 @@ int CGKQSPChannelDataManager::Setup(LONG columnLength, LONG fifoChannelCount) {
     m_columnLength = std::max<LONG>(columnLength, 0);
     m_fifoChannels = std::max<LONG>(fifoChannelCount, 0);
     if (!m_samples || !m_pcTimes) {
-        m_samples.reset(new (std::nothrow) BYTE[kColumnSamples * kColumnStride]);
+        m_samples.reset(new (std::nothrow) BYTE[kSourceWindowBytes]);
         m_pcTimes.reset(new (std::nothrow) LONGLONG[kColumnSamples]);
         if (!m_samples || !m_pcTimes) {
             m_samples.reset();
@@ -280,4 +280,148 @@ void CGKQSPChannelDataManager::FillFromBackup(const SyncChannelMapEntry* entries
                             buffer.size());
         }
     }
+}
+
+// ---- Windows of every channel ------------------------------------------------
+
+void CGKQSPChannelDataManager::SetWindowLayout(LONG firstChannel, LONG endChannel) {
+    m_windowFirst = firstChannel;
+    m_windowEnd = endChannel;
+    std::size_t scanBytes = 0;
+    for (LONG j = firstChannel; j < endChannel; ++j)
+        scanBytes += m_windowSizes[j];
+    m_windowScans =
+        static_cast<LONG>(std::min<std::size_t>(kSourceWindowBytes / scanBytes, 0x7fffffff));
+    std::size_t offset = 0;
+    for (LONG j = firstChannel; j < endChannel; ++j) {
+        m_windowOffsets[j] = offset;
+        offset += static_cast<std::size_t>(m_windowSizes[j]) * m_windowScans;
+    }
+}
+
+const BYTE* CGKQSPChannelDataManager::WindowColumn(LONG channel) const {
+    return m_samples.get() + m_windowOffsets[channel];
+}
+
+int CGKQSPChannelDataManager::ReadWindow(const char* path, const SyncChannelMapEntry* entries,
+                                         LONG at, LONG count) {
+    const LONG channels = m_windowEnd - m_windowFirst;
+    for (LONG j = m_windowFirst; j < m_windowEnd; ++j)
+        m_descriptors[j - m_windowFirst] = KQDllChReadBuffer{
+            entries[j].type, m_windowSizes[j],
+            m_samples.get() + m_windowOffsets[j] + static_cast<std::size_t>(at) * m_windowSizes[j],
+            entries[j].timeOffset};
+    CFilacio reader;
+    int rc = reader.openReadFileInfo(path);
+    if (rc == 0)
+        rc = reader.GetKqFileFifoData(m_unit, m_fifo, entries[m_windowFirst].scanPosition, count,
+                                      channels, m_descriptors.data());
+    return rc;
+}
+
+// The low status byte of each channel's sample at `at`, which the missing
+// samples after it carry.
+void CGKQSPChannelDataManager::KeepLastStatus(LONG at) {
+    for (LONG j = m_windowFirst; j < m_windowEnd; ++j)
+        m_lastLow[j] = SampleStatus(m_samples.get() + m_windowOffsets[j] +
+                                    static_cast<std::size_t>(at) * m_windowSizes[j]) &
+                       0xFF;
+}
+
+void CGKQSPChannelDataManager::FillWindowMissing(LONG at, LONG count) {
+    for (LONG j = m_windowFirst; j < m_windowEnd; ++j) {
+        const int size = m_windowSizes[j];
+        const uint16_t status = kMissingStatus | m_lastLow[j];
+        BYTE* s = m_samples.get() + m_windowOffsets[j] + static_cast<std::size_t>(at) * size;
+        std::memset(s, 0, static_cast<std::size_t>(count) * size);
+        for (LONG k = 0; k < count; ++k, s += size)
+            std::memcpy(s, &status, 2);
+    }
+}
+
+int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
+                                            const SyncChannelMapEntry* entries,
+                                            const SyncWindowSink& sink) {
+    const LONG channels = m_fifoChannels;
+    if (channels <= 0 || !m_samples) return 0;
+    m_windowSizes.resize(channels);
+    m_windowOffsets.resize(channels);
+    m_lastLow.assign(channels, 0);
+    for (LONG j = 0; j < channels; ++j)
+        m_windowSizes[j] = (entries[j].type & 0xFF) + 2 == 4 ? 4 : 6;
+    if (static_cast<LONG>(m_descriptors.size()) < channels) m_descriptors.resize(channels);
+    SetWindowLayout(0, channels);
+
+    long long position = 0; // source position of the window's first scan
+    LONG filled = 0;        // scans held in the window
+    auto flush = [&]() -> int {
+        if (filled == 0) return 0;
+        const int rc = sink(m_windowFirst, m_windowEnd, position, filled);
+        position += filled;
+        filled = 0;
+        return rc;
+    };
+    auto fillMissing = [&](long long count) -> int {
+        count = std::min<long long>(count, m_columnLength - position - filled);
+        while (count > 0) {
+            if (filled == m_windowScans)
+                if (int rc = flush()) return rc;
+            const LONG k = static_cast<LONG>(std::min<long long>(count, m_windowScans - filled));
+            FillWindowMissing(filled, k);
+            filled += k;
+            count -= k;
+        }
+        return 0;
+    };
+
+    long long previousLast = 0;
+    bool any = false;
+    const int files = std::max(1, links.ChainedCount());
+    for (const auto& file : links.Chain()) {
+        if (!file->FifoHasScans(m_unit, m_fifo)) continue;
+        const KQFileFifoHeaderR0102& h = *file->Fifo(m_unit, m_fifo);
+        if (any && h.firstScan > previousLast + 1)
+            if (int rc = fillMissing(h.firstScan - previousLast - 1)) return rc;
+        if (!any || h.firstScan > previousLast) previousLast = h.lastScan;
+        any = true;
+
+        // Overlapping files may hold more scans than the column: the read
+        // stops at the column's end.
+        const LONG count =
+            static_cast<LONG>(std::min<long long>(Scans(h), m_columnLength - position - filled));
+        if (count > 0) {
+            if (count > m_windowScans - filled)
+                if (int rc = flush()) return rc;
+            if (count <= m_windowScans) {
+                const int rc = ReadWindow(file->m_path, entries, filled, count);
+                KeepLastStatus(filled + count - 1);
+                filled += count;
+                if (rc) return rc;
+            } else {
+                // Too long for every channel at once: channel batches of the
+                // whole file, each its own window.
+                for (LONG b = 0; b < channels;) {
+                    LONG e = b;
+                    std::size_t bytes = 0;
+                    while (e < channels &&
+                           (e == b || bytes + static_cast<std::size_t>(m_windowSizes[e]) * count <=
+                                          kSourceWindowBytes))
+                        bytes += static_cast<std::size_t>(m_windowSizes[e++]) * count;
+                    SetWindowLayout(b, e);
+                    if (int rc = ReadWindow(file->m_path, entries, 0, count)) return rc;
+                    KeepLastStatus(count - 1);
+                    if (int rc = sink(b, e, position, count)) return rc;
+                    b = e;
+                }
+                SetWindowLayout(0, channels);
+                position += count;
+            }
+        }
+        if (m_document) {
+            m_progress += channels * m_progressStep / files;
+            m_document->ShowStageProgress(static_cast<int>(m_progress), 4);
+        }
+    }
+    if (int rc = fillMissing(m_columnLength - position - filled)) return rc;
+    return flush();
 }

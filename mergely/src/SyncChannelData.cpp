@@ -14,11 +14,11 @@ struct Neighbour {
     int32_t raw; // the stored bits: int16/uint16 widened raw, or the 32-bit word
 };
 
-Neighbour LoadSample(const BYTE* column, long long index, int size) {
-    const BYTE* p = column + static_cast<std::size_t>(index) * size;
+template <int Size> Neighbour LoadSample(const BYTE* column, long long index) {
+    const BYTE* p = column + static_cast<std::size_t>(index) * Size;
     Neighbour n{};
     std::memcpy(&n.status, p, 2);
-    if (size == 4) {
+    if constexpr (Size == 4) {
         int16_t v;
         std::memcpy(&v, p + 2, 2);
         n.raw = v;
@@ -26,6 +26,21 @@ Neighbour LoadSample(const BYTE* column, long long index, int size) {
         std::memcpy(&n.raw, p + 2, 4);
     }
     return n;
+}
+
+Neighbour LoadSample(const BYTE* column, long long index, int size) {
+    return size == 4 ? LoadSample<4>(column, index) : LoadSample<6>(column, index);
+}
+
+template <int Size> void StoreSample(BYTE* out, LONG i, uint16_t status, int32_t value) {
+    BYTE* p = out + static_cast<std::size_t>(i) * Size;
+    std::memcpy(p, &status, 2);
+    if constexpr (Size == 4) {
+        const int16_t v = static_cast<int16_t>(value);
+        std::memcpy(p + 2, &v, 2);
+    } else {
+        std::memcpy(p + 2, &value, 4);
+    }
 }
 
 // Half away from zero.
@@ -52,7 +67,7 @@ Kind KindOf(LONG type) {
 
 // The value between a and b at the fraction q / h, in the type's own
 // arithmetic: integers exactly in 64 bits and rounded, floats as floats.
-int32_t Interpolate(Kind kind, int32_t a, int32_t b, double q, double h) {
+template <Kind kind> inline int32_t Interpolate(int32_t a, int32_t b, double q, double h) {
     switch (kind) {
     case Kind::Int16: {
         const long long r = RoundHalfAway(
@@ -88,18 +103,127 @@ int32_t Interpolate(Kind kind, int32_t a, int32_t b, double q, double h) {
     return a;
 }
 
+// One channel's outputs over one window, for one pairing of source and
+// output sample sizes and one value type. The arithmetic is the same for
+// every window, so a column resampled in pieces equals one resampled whole.
+template <int In, int Out, Kind kind>
+LONG ResampleSpan(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* window,
+                  long long w0, long long w1, BYTE* out, LONG capacity) {
+    const LONG begin = cursor.next;
+    const LONG stop = static_cast<LONG>(std::min<long long>(grid.count, 0LL + begin + capacity));
+    const double f = grid.f, g = grid.g, h = grid.h;
+    const long long c = grid.columnLength;
+    LONG i = begin;
+    auto put = [&](LONG k, uint16_t status, int32_t value) {
+        StoreSample<Out>(out, k - begin, status, value);
+    };
+
+    // Outputs before source sample 0: within one source step they take it,
+    // earlier ones have no value.
+    for (const LONG leadStop = std::min(grid.leadEnd, stop); i < leadStop; ++i) {
+        const double t = i * f;
+        if (c > 0 && t < g && g - t < h)
+            put(i, cursor.firstStatus, cursor.firstRaw);
+        else
+            put(i, kMissingStatus, 0);
+    }
+    if (c == 0 || h <= 0) {
+        for (; i < stop; ++i)
+            put(i, kMissingStatus, 0);
+        cursor.next = i;
+        return i - begin;
+    }
+
+    const Neighbour carry{cursor.carryStatus, cursor.carryRaw};
+    auto load = [&](long long k) { return k < w0 ? carry : LoadSample<In>(window, k - w0); };
+    const bool nearestOnly = (grid.type & kTypeNoInterpolation) != 0;
+    uint16_t lastStatusByte = cursor.lastStatusByte;
+    for (; i < stop; ++i) {
+        const double t = i * f;
+        const long long m = static_cast<long long>((t - g) / h);
+        // The right-hand neighbour is in a later window.
+        if (m + 1 >= w1 && w1 < c) break;
+        const Neighbour missing{static_cast<uint16_t>(kMissingStatus | lastStatusByte), 0};
+        const bool aInside = m >= 0 && m < c;
+        const Neighbour a = aInside ? load(m) : missing;
+        Neighbour b = missing;
+        if (m + 1 >= 0 && m + 1 < c)
+            b = load(m + 1);
+        else if (aInside)
+            b = a;
+        lastStatusByte = b.status & 0xFF;
+
+        const double q = t - (g + m * h);
+        const Neighbour& nearer = q >= h / 2 ? b : a;
+        const bool flagged = ((a.status >> 8) & 0x87) || ((b.status >> 8) & 0x87);
+        if (nearestOnly || flagged)
+            put(i, nearer.status, nearer.raw);
+        else
+            put(i, nearer.status, Interpolate<kind>(a.raw, b.raw, q, h));
+    }
+    cursor.lastStatusByte = lastStatusByte;
+    cursor.next = i;
+    return i - begin;
+}
+
+using SpanFunction = LONG (*)(const ResampleGrid&, ResampleCursor&, const BYTE*, long long,
+                              long long, BYTE*, LONG);
+
+template <int In, int Out> SpanFunction SpanFor(Kind kind) {
+    switch (kind) {
+    case Kind::Int16:
+        return ResampleSpan<In, Out, Kind::Int16>;
+    case Kind::UInt16:
+        return ResampleSpan<In, Out, Kind::UInt16>;
+    case Kind::Int32:
+        return ResampleSpan<In, Out, Kind::Int32>;
+    case Kind::UInt32:
+        return ResampleSpan<In, Out, Kind::UInt32>;
+    case Kind::Float:
+        break;
+    }
+    return ResampleSpan<In, Out, Kind::Float>;
+}
+
 } // namespace
 
-void CGKQSPSyncChannelData::Prepare(LONG largestScans, LONG n, LONG type, LONG flags) {
+LONG ResampleWindow(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* window,
+                    long long windowFirst, long long windowEnd, BYTE* out, LONG capacity) {
+    if (capacity <= 0 || cursor.next >= grid.count) return 0;
+    const bool in4 = grid.sourceSize == 4, out4 = grid.outputSize == 4;
+    if (windowFirst == 0 && windowEnd > 0) {
+        const Neighbour first = LoadSample(window, 0, in4 ? 4 : 6);
+        cursor.firstStatus = first.status;
+        cursor.firstRaw = first.raw;
+    }
+    const Kind kind = KindOf(grid.type);
+    const SpanFunction span = in4 ? (out4 ? SpanFor<4, 4>(kind) : SpanFor<4, 6>(kind))
+                                  : (out4 ? SpanFor<6, 4>(kind) : SpanFor<6, 6>(kind));
+    return span(grid, cursor, window, windowFirst, windowEnd, out, capacity);
+}
+
+void EndWindow(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* window,
+               long long windowFirst, long long windowEnd) {
+    if (windowEnd <= windowFirst) return;
+    const Neighbour last =
+        LoadSample(window, windowEnd - 1 - windowFirst, grid.sourceSize == 4 ? 4 : 6);
+    cursor.carryStatus = last.status;
+    cursor.carryRaw = last.raw;
+}
+
+void CGKQSPSyncChannelData::SetChannel(LONG n, LONG type, LONG flags) {
     m_type = type;
     m_flags = flags;
     m_largeChannel = n > kLargeChannelScans;
     m_sampleSize = (type & 0xFF) + 2 == 4 ? 4 : 6;
+    m_count = std::max<LONG>(n, 0);
+}
+
+void CGKQSPSyncChannelData::Prepare(LONG largestScans, LONG n, LONG type, LONG flags) {
+    SetChannel(n, type, flags);
     const std::size_t room = static_cast<std::size_t>(std::max(largestScans, n)) * 6;
     if (m_samples.size() < room) m_samples.resize(room);
     std::memset(m_samples.data(), 0, static_cast<std::size_t>(std::max<LONG>(n, 0)) * 6);
-    m_count = std::max<LONG>(n, 0);
-    m_lastStatusByte = 0;
 }
 
 void CGKQSPSyncChannelData::SetGrid(LONG interval, LONG factor, LONG channelNumber) {
@@ -119,83 +243,41 @@ void CGKQSPSyncChannelData::SetTimes(const KQTime& kqStart, const KQTime& kqEnd,
 
 void CGKQSPSyncChannelData::Reset() {
     m_pcFirst = m_pcLast = 0;
-    m_lastStatusByte = 0;
     m_largeChannel = false;
 }
 
-void CGKQSPSyncChannelData::WriteSample(LONG i, uint16_t status, int32_t value) {
-    BYTE* p = m_samples.data() + static_cast<std::size_t>(i) * m_sampleSize;
-    std::memcpy(p, &status, 2);
-    if (m_sampleSize == 4) {
-        const int16_t v = static_cast<int16_t>(value);
-        std::memcpy(p + 2, &v, 2);
-    } else {
-        std::memcpy(p + 2, &value, 4);
-    }
-}
-
-void CGKQSPSyncChannelData::ReportProgress(LONG i) {
-    if (!m_largeChannel || !m_document) return;
-    const LONG step = m_count / 100;
-    if (step > 0 && i % step == 0)
-        m_document->ShowChannelProgress(std::min<LONG>(i / step, 100), 12, m_channelNumber);
+ResampleGrid CGKQSPSyncChannelData::MakeGrid(const CGKQSPChannelDataManager& manager,
+                                             LONG timeOffsetMicros, int sourceSize) const {
+    ResampleGrid grid;
+    const double r = manager.m_clockRatio != 0 ? manager.m_clockRatio : 1.0;
+    grid.h = manager.m_unitPerScan;
+    grid.f = static_cast<double>(static_cast<long long>(m_interval) * m_factor);
+    const double d = manager.m_descriptors.empty() ? 0.0 : timeOffsetMicros * 0.001;
+    grid.g = d + static_cast<double>(manager.m_pcScan0 - m_pcFirst) / r;
+    grid.columnLength = manager.m_columnLength;
+    grid.count = m_count;
+    grid.type = m_type;
+    grid.sourceSize = sourceSize == 4 ? 4 : 6;
+    grid.outputSize = m_sampleSize;
+    if (grid.g > 0 && grid.h > 0)
+        grid.leadEnd =
+            static_cast<LONG>(std::min<double>(std::floor(grid.g / grid.h + 1), m_count));
+    return grid;
 }
 
 void CGKQSPSyncChannelData::Resample(const CGKQSPChannelDataManager& manager,
                                      LONG timeOffsetMicros) {
-    const LONG n = m_count;
-    const double r = manager.m_clockRatio != 0 ? manager.m_clockRatio : 1.0;
-    const double h = manager.m_unitPerScan;
-    const double f = static_cast<double>(static_cast<long long>(m_interval) * m_factor);
-    const double d = manager.m_descriptors.empty() ? 0.0 : timeOffsetMicros * 0.001;
-    const double g = d + static_cast<double>(manager.m_pcScan0 - m_pcFirst) / r;
-    const long long c = manager.m_columnLength;
-    const int size = manager.SampleSize(manager.m_currentChannel);
+    const ResampleGrid grid =
+        MakeGrid(manager, timeOffsetMicros, manager.SampleSize(manager.m_currentChannel));
+    ResampleCursor cursor;
     const BYTE* column = manager.Column(manager.m_currentChannel);
-    const Kind kind = KindOf(m_type);
-    const bool nearestOnly = (m_type & kTypeNoInterpolation) != 0;
-
-    LONG first = 0;
-    if (g > 0 && h > 0) {
-        // Outputs before source sample 0: within one source step they take
-        // it, earlier ones have no value.
-        const double lead = std::floor(g / h + 1);
-        first = static_cast<LONG>(std::min<double>(lead, n));
-        for (LONG i = 0; i < first; ++i) {
-            const double t = i * f;
-            if (c > 0 && t < g && g - t < h) {
-                const Neighbour s = LoadSample(column, 0, size);
-                WriteSample(i, s.status, s.raw);
-            } else {
-                WriteSample(i, kMissingStatus, 0);
-            }
-            ReportProgress(i);
-        }
-    }
-    if (c == 0 || h <= 0) {
-        for (LONG i = first; i < n; ++i)
-            WriteSample(i, kMissingStatus, 0);
-        return;
-    }
-    for (LONG i = first; i < n; ++i) {
-        const double t = i * f;
-        const long long m = static_cast<long long>((t - g) / h);
-        const Neighbour missing{static_cast<uint16_t>(kMissingStatus | m_lastStatusByte), 0};
-        const Neighbour a = (m >= 0 && m < c) ? LoadSample(column, m, size) : missing;
-        Neighbour b = missing;
-        if (m + 1 >= 0 && m + 1 < c)
-            b = LoadSample(column, m + 1, size);
-        else if (m >= 0 && m < c)
-            b = a;
-        m_lastStatusByte = b.status & 0xFF;
-
-        const double q = t - (g + m * h);
-        const Neighbour& nearer = q >= h / 2 ? b : a;
-        const bool flagged = ((a.status >> 8) & 0x87) || ((b.status >> 8) & 0x87);
-        if (nearestOnly || flagged)
-            WriteSample(i, nearer.status, nearer.raw);
-        else
-            WriteSample(i, nearer.status, Interpolate(kind, a.raw, b.raw, q, h));
-        ReportProgress(i);
-    }
+    ResampleWindow(grid, cursor, column, 0, grid.columnLength, m_samples.data(), m_count);
+    // Long channels report every percent of their samples; the fill after an
+    // empty column or a step of zero counts for nothing.
+    const LONG step = m_count / 100;
+    if (!m_largeChannel || !m_document || step <= 0) return;
+    const LONG reported =
+        (grid.columnLength == 0 || grid.h <= 0) ? std::min(grid.leadEnd, m_count) : m_count;
+    for (LONG i = 0; i < reported; i += step)
+        m_document->ShowChannelProgress(std::min<LONG>(i / step, 100), 12, m_channelNumber);
 }

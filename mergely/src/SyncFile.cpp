@@ -1,5 +1,6 @@
 #include "SyncFile.h"
 
+#include "BackupFiles.h"
 #include "FileLinkManager.h"
 #include "SPDocument.h"
 
@@ -7,9 +8,12 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numeric>
+#include <thread>
 
 namespace {
 std::string FolderOf(const char* path) {
@@ -74,7 +78,7 @@ int CGKQSyncFile::Create(const char* outputPath) {
     }
     if (int rc = ComputeTiming()) return rc;
 
-    if (!m_writer) m_writer = std::make_unique<CFilacio>();
+    if (!m_writer) m_writer = std::make_unique<CGKQSyncWriter>();
     DWORD error = 0;
     int rc = m_writer->OpenForWrite(m_tempPath.c_str(), &error);
     if (rc == 0) {
@@ -257,6 +261,29 @@ int CGKQSyncFile::ComputeTiming() {
     return 0;
 }
 
+bool CGKQSyncWriter::MoveBy(long long distance) {
+    while (distance != 0) {
+        const LONG step =
+            static_cast<LONG>(std::clamp<long long>(distance, -0x7fffffff, 0x7fffffff));
+        if (SetFilePointer(step, FILE_CURRENT)) return false;
+        distance -= step;
+    }
+    return true;
+}
+
+int CGKQSyncFile::WriteColumnPiece(long long at, LONG count, int size, BYTE* samples,
+                                   DWORD* error) {
+    std::lock_guard<std::mutex> lock(m_writeLock);
+    if (!m_writer) return FILE_ACCESS_WRITE;
+    if (!m_writer->MoveBy(at - m_dataPosition)) return FILE_ACCESS_WRITE;
+    m_dataPosition = at;
+    if (int rc = m_writer->EditWriteKqFileFifoChannelData(count, size,
+                                                          reinterpret_cast<char*>(samples), error))
+        return rc;
+    m_dataPosition = at + static_cast<long long>(count) * size;
+    return 0;
+}
+
 int CGKQSyncFile::WriteData() {
     if (!m_writer) return SYNC_WRITE_ERROR;
     DWORD error = 0;
@@ -277,6 +304,16 @@ int CGKQSyncFile::WriteData() {
         const double share = total > 0 ? (out.lastScan - out.firstScan + 1) * 100.0 / total : 0;
         const double step = share * 0.5;
 
+        // The channel columns follow one another in map order.
+        m_columnOffsets.assign(m_map.size(), 0);
+        long long dataBytes = 0;
+        for (std::size_t e = 0; e < m_map.size(); ++e) {
+            if (m_map[e].outputFifo != k) continue;
+            m_columnOffsets[e] = dataBytes;
+            dataBytes += static_cast<long long>(n) * ((m_map[e].type & 0xFF) + 2 == 4 ? 4 : 6);
+        }
+        m_dataPosition = 0;
+
         // The channels of this output FIFO, one source FIFO at a time.
         std::size_t e = 0;
         while (e < m_map.size()) {
@@ -288,44 +325,186 @@ int CGKQSyncFile::WriteData() {
             while (groupEnd < m_map.size() && m_map[groupEnd].outputFifo == k &&
                    m_map[groupEnd].unit == m_map[e].unit && m_map[groupEnd].fifo == m_map[e].fifo)
                 ++groupEnd;
+            const Group group{k, e, static_cast<LONG>(groupEnd - e), n, step};
             const int unit = m_map[e].unit, fifo = m_map[e].fifo;
-            const LONG channels = static_cast<LONG>(groupEnd - e);
             const LONG scans = m_links->GetScanCount(unit, fifo);
-            if (int rc = m_data.Setup(scans, channels)) return rc;
+            if (int rc = m_data.Setup(scans, group.channels)) return rc;
             if (int rc = m_data.ReadPCTimes(unit, fifo, *m_links)) return rc;
             m_data.SetFifo(out.flags, out.interval, out.recordFactor);
             m_data.EstimateTiming(m_clockRatio);
-            m_data.m_batchCount = 0;
-            for (LONG p = 0; p < channels; p += m_data.m_batchCount) {
-                m_data.m_progress = m_progress;
-                m_data.m_progressStep = step;
-                m_data.ResetBatch();
-                if (int rc = m_data.ReadBatch(p, *m_links, m_map.data() + e + p)) return rc;
-                m_progress = m_data.m_progress;
-                if (m_data.m_batchCount <= 0) return SYNC_TOTAL_SIZE_ZERO;
-                for (LONG j = 0; j < m_data.m_batchCount; ++j) {
-                    const SyncChannelMapEntry& entry = m_map[e + p + j];
-                    m_data.m_currentChannel = j;
-                    if (!m_resampler) m_resampler = std::make_unique<CGKQSPSyncChannelData>();
-                    m_resampler->Reset();
-                    m_resampler->m_document = m_document;
-                    m_resampler->Prepare(m_largestScans, n, entry.type, out.flags);
-                    m_resampler->SetGrid(out.interval, out.recordFactor, entry.channel);
-                    m_resampler->SetTimes(m_kqStart, m_kqEnd, out.firstTime, out.lastTime,
-                                          m_pcStart, m_pcEnd, m_clockRatio);
-                    m_resampler->Resample(m_data, entry.timeOffset);
-                    if (int rc = m_writer->EditWriteKqFileFifoChannelData(
-                            n, m_resampler->SampleSize(),
-                            reinterpret_cast<char*>(m_resampler->Samples()), &error))
-                        return MapWriteError(rc, error);
-                    m_progress += step;
-                    m_document->ShowStageProgress(static_cast<int>(m_progress), 4);
-                }
-            }
+            const int rc =
+                GroupHasBackupData(group) ? WriteGroupInBatches(group) : WriteGroupInWindows(group);
+            if (rc) return rc;
             e = groupEnd;
         }
+        // The next FIFO starts after this one's last column.
+        if (!m_writer || !m_writer->MoveBy(dataBytes - m_dataPosition))
+            return MapWriteError(FILE_ACCESS_WRITE, 0);
     }
     return Finish();
+}
+
+void CGKQSyncFile::PrepareChannel(CGKQSPSyncChannelData& data, const Group& group,
+                                  std::size_t entry) {
+    const KQFileFifoHeaderR0102& out = m_outFifos[group.fifo];
+    data.Reset();
+    data.m_document = m_document;
+    data.SetGrid(out.interval, out.recordFactor, m_map[entry].channel);
+    data.SetTimes(m_kqStart, m_kqEnd, out.firstTime, out.lastTime, m_pcStart, m_pcEnd,
+                  m_clockRatio);
+}
+
+bool CGKQSyncFile::GroupHasBackupData(const Group& group) const {
+    if (!m_gaps) return false;
+    for (LONG j = 0; j < group.channels; ++j)
+        if (m_gaps->Find(m_map[group.first + j].channel)) return true;
+    return false;
+}
+
+namespace {
+// Runs work(thread index, item) for items [first, end) on a few threads.
+void RunParallel(LONG first, LONG end, unsigned threads,
+                 const std::function<void(unsigned, LONG)>& work) {
+    std::atomic<LONG> next{first};
+    auto run = [&](unsigned t) {
+        for (LONG item; (item = next++) < end;)
+            work(t, item);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads && static_cast<LONG>(t) < end - first; ++t)
+        pool.emplace_back(run, t);
+    run(0);
+    for (std::thread& thread : pool)
+        thread.join();
+}
+
+unsigned WorkerThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// Output samples resampled and written at a time by one thread.
+constexpr LONG kPieceSamples = 262144;
+} // namespace
+
+// Every channel of the source FIFO from windows of its scans: each window's
+// channels are resampled on several threads, and each channel's samples go
+// to its column's place in pieces.
+int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
+    const LONG channels = group.channels;
+    const std::size_t first = group.first;
+    std::vector<ResampleGrid> grids(channels);
+    std::vector<ResampleCursor> cursors(channels);
+    CGKQSPSyncChannelData data;
+    for (LONG j = 0; j < channels; ++j) {
+        const SyncChannelMapEntry& entry = m_map[first + j];
+        PrepareChannel(data, group, first + j);
+        data.SetChannel(group.n, entry.type, m_outFifos[group.fifo].flags);
+        grids[j] = data.MakeGrid(m_data, entry.timeOffset, (entry.type & 0xFF) + 2 == 4 ? 4 : 6);
+    }
+    const unsigned threads = WorkerThreads();
+    std::vector<std::vector<BYTE>> pieces(threads);
+    int failure = 0;
+    DWORD failureError = 0;
+    std::mutex failureLock;
+    std::atomic<bool> failed{false};
+    LONG lastPercent = -1;
+
+    auto resample = [&](LONG b, LONG e, long long windowFirst, LONG count) -> int {
+        long long done = 0;
+        for (LONG j = b; j < e; ++j)
+            done -= cursors[j].next;
+        RunParallel(b, e, threads, [&](unsigned t, LONG j) {
+            if (failed) return;
+            std::vector<BYTE>& piece = pieces[t];
+            if (piece.empty()) piece.resize(static_cast<std::size_t>(kPieceSamples) * 6);
+            const BYTE* window = count > 0 ? m_data.WindowColumn(j) : nullptr;
+            const long long windowEnd = windowFirst + count;
+            const int size = grids[j].outputSize;
+            for (;;) {
+                const LONG from = cursors[j].next;
+                const LONG got = ResampleWindow(grids[j], cursors[j], window, windowFirst,
+                                                windowEnd, piece.data(), kPieceSamples);
+                if (got > 0) {
+                    DWORD error = 0;
+                    const int rc = WriteColumnPiece(m_columnOffsets[first + j] +
+                                                        static_cast<long long>(from) * size,
+                                                    got, size, piece.data(), &error);
+                    if (rc) {
+                        std::lock_guard<std::mutex> lock(failureLock);
+                        if (!failed) {
+                            failure = rc;
+                            failureError = error;
+                            failed = true;
+                        }
+                        return;
+                    }
+                }
+                if (got < kPieceSamples) break;
+            }
+            if (window) EndWindow(grids[j], cursors[j], window, windowFirst, windowEnd);
+        });
+        if (failed) return MapWriteError(failure, failureError);
+
+        for (LONG j = b; j < e; ++j)
+            done += cursors[j].next;
+        if (group.n > 0) {
+            m_data.m_progress += group.step * static_cast<double>(done) / group.n;
+            m_document->ShowStageProgress(static_cast<int>(m_data.m_progress), 4);
+        }
+        // A long channel shows how far the slowest channel of the window got.
+        if (group.n > kLargeChannelScans && group.n / 100 > 0) {
+            LONG slowest = group.n;
+            for (LONG j = b; j < e; ++j)
+                slowest = std::min(slowest, cursors[j].next);
+            const LONG percent = std::min<LONG>(slowest / (group.n / 100), 100);
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                m_document->ShowChannelProgress(percent, 12, m_map[first + b].channel + 1);
+            }
+        }
+        return 0;
+    };
+
+    m_data.m_progress = m_progress;
+    m_data.m_progressStep = group.step;
+    if (int rc = m_data.StreamWindows(*m_links, m_map.data() + first, resample)) return rc;
+    // A FIFO without source samples still fills its columns with missing
+    // samples.
+    if (int rc = resample(0, channels, m_data.m_columnLength, 0)) return rc;
+    m_progress = m_data.m_progress;
+    return 0;
+}
+
+// Channel batches over the whole column, for source FIFOs that take
+// backup data into their gaps.
+int CGKQSyncFile::WriteGroupInBatches(const Group& group) {
+    const KQFileFifoHeaderR0102& out = m_outFifos[group.fifo];
+    const std::size_t e = group.first;
+    m_data.m_batchCount = 0;
+    for (LONG p = 0; p < group.channels; p += m_data.m_batchCount) {
+        m_data.m_progress = m_progress;
+        m_data.m_progressStep = group.step;
+        m_data.ResetBatch();
+        if (int rc = m_data.ReadBatch(p, *m_links, m_map.data() + e + p)) return rc;
+        m_progress = m_data.m_progress;
+        if (m_data.m_batchCount <= 0) return SYNC_TOTAL_SIZE_ZERO;
+        for (LONG j = 0; j < m_data.m_batchCount; ++j) {
+            const SyncChannelMapEntry& entry = m_map[e + p + j];
+            m_data.m_currentChannel = j;
+            if (!m_resampler) m_resampler = std::make_unique<CGKQSPSyncChannelData>();
+            PrepareChannel(*m_resampler, group, e + p + j);
+            m_resampler->Prepare(m_largestScans, group.n, entry.type, out.flags);
+            m_resampler->Resample(m_data, entry.timeOffset);
+            DWORD error = 0;
+            if (int rc =
+                    WriteColumnPiece(m_columnOffsets[e + p + j], group.n, m_resampler->SampleSize(),
+                                     m_resampler->Samples(), &error))
+                return MapWriteError(rc, error);
+            m_progress += group.step;
+            m_document->ShowStageProgress(static_cast<int>(m_progress), 4);
+        }
+    }
+    return 0;
 }
 
 int CGKQSyncFile::Finish() {
