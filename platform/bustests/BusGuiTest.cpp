@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/Folders.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
 #include "platform/WindowBus.h"
@@ -7,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -206,6 +208,30 @@ TEST_F(WindowBus, SecondInstanceFindsTheFirstAndPostsToIt) {
     EXPECT_TRUE(PumpUntil([&] { return SendMessage(window, WM_USER + 17) == 1; }));
     PostMessage(window, WM_USER + 14, 0);
     EXPECT_EQ(ExitCode(first.hProcess), 0u);
+}
+
+// Each process takes its tokens from blocks it holds locked; the blocks are
+// handed out round a ring. A block whose holder lives is passed over even
+// when the ring points at it, so no two live programs share a token.
+TEST_F(WindowBus, LiveProgramsNeverShareATokenBlock) {
+    auto block = [](HWND h) { return (h - 0x40000000u) >> 16; };
+    PROCESS_INFORMATION first = Start("child 0");
+    HWND firstWindow = FindChildWindow(first);
+    ASSERT_NE(firstWindow, 0u);
+    EXPECT_NE(block(firstWindow), block(parent.m_hWnd));
+
+    // Point the ring back at the blocks held by the first child and by
+    // this process.
+    for (HWND held : {firstWindow, parent.m_hWnd}) {
+        std::ofstream(kq::RuntimeFolder() + "token-blocks") << block(held) << "\n";
+        PROCESS_INFORMATION next = Start("child 0");
+        HWND nextWindow = FindChildWindow(next);
+        ASSERT_NE(nextWindow, 0u);
+        EXPECT_NE(block(nextWindow), block(firstWindow));
+        EXPECT_NE(block(nextWindow), block(parent.m_hWnd));
+        EXPECT_TRUE(IsWindow(firstWindow));
+        EXPECT_TRUE(IsWindow(nextWindow));
+    }
 }
 
 TEST_F(WindowBus, SilentOrDeadPeerEndsTheWait) {

@@ -22,12 +22,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <limits>
-#include <map>
-#include <mutex>
 #include <poll.h>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
