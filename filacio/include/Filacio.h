@@ -18,6 +18,10 @@
 
 #define FILACIO_API __attribute__((visibility("default")))
 
+namespace filacio {
+class RecordSink; // the library's own record walker
+}
+
 // ---- Stored records --------------------------------------------------------
 
 // The unit's time stamp: seconds since 1970-01-01 00:00 UTC and 0..999 ms.
@@ -425,11 +429,9 @@ private:
     int checkFifos();
     int seekTo(long long offset);
     int readExact(void* buffer, long long bytes);
-    // Record walks hand whole records to `take` a batch at a time.
-    using TakeRecords = void (*)(void* context, const BYTE* records, LONG count, LONG bytesPerScan);
-    int readRecords(long long offset, LONG count, LONG bytesPerScan, void* context,
-                    TakeRecords take);
-    int readRingRecords(const Fifo& fifo, int start, int count, void* context, TakeRecords take);
+    // Record walks hand whole records to a sink a batch at a time.
+    int readRecords(long long offset, LONG count, LONG bytesPerScan, filacio::RecordSink& sink);
+    int readRingRecords(const Fifo& fifo, int start, int count, filacio::RecordSink& sink);
     long long channelColumnOffset(int unit, int fifo, int scanPosition) const;
     int writeBytes(const void* data, long long bytes, DWORD* error);
     int writeConverted(const void* data, long long count, int elementSize,

@@ -4,179 +4,22 @@
 
 #include "ByteOrder.h"
 #include "HeaderLayout.h"
+#include "RecordSinks.h"
+#include "RecordWalk.h"
 
 #include "platform/Files.h"
 
 #include <algorithm>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 using namespace filacio;
 
 namespace {
-
-constexpr LONG kRing = 0x01;
-constexpr LONG kPCTimes = 0x10;
-constexpr LONG kKQTimes = 0x20;
 
 // Records are read many at a time into one stack buffer; the largest scan
 // record still fits many times over.
 constexpr int kChunkBytes = 64 * 1024;
 static_assert(kChunkBytes >= kMaxScanBytes);
-
-int StampBytes(LONG flags) {
-    return ((flags & kPCTimes) ? 8 : 0) + ((flags & kKQTimes) ? 8 : 0);
-}
-
-// What one single-channel read takes from each scan record.
-struct ScanTake {
-    LONG flags;
-    LONGLONG* pcTimes;
-    KQTime* kqTimes;
-    BYTE* samples;
-    int sampleSize;
-    int sampleOffset; // from the start of the record
-    bool swap;
-};
-
-// Copies one field of every record of a batch into a packed array.
-template <int Size>
-void Gather(BYTE* out, const BYTE* records, LONG count, LONG stride, int offset) {
-    const BYTE* p = records + offset;
-    for (LONG i = 0; i < count; ++i, p += stride, out += Size)
-        std::memcpy(out, p, Size);
-}
-
-void TakeScan(void* context, const BYTE* records, LONG count, LONG stride) {
-    ScanTake& t = *static_cast<ScanTake*>(context);
-    int offset = 0;
-    if (t.flags & kPCTimes) {
-        if (t.pcTimes) {
-            BYTE* out = reinterpret_cast<BYTE*>(t.pcTimes);
-            Gather<8>(out, records, count, stride, 0);
-            if (t.swap)
-                for (LONG i = 0; i < count; ++i)
-                    Swap8(out + 8 * i);
-            t.pcTimes += count;
-        }
-        offset = 8;
-    }
-    if ((t.flags & kKQTimes) && t.kqTimes) {
-        BYTE* out = reinterpret_cast<BYTE*>(t.kqTimes);
-        Gather<8>(out, records, count, stride, offset);
-        if (t.swap)
-            for (LONG i = 0; i < count; ++i)
-                SwapTime(out + 8 * i);
-        t.kqTimes += count;
-    }
-    if (t.samples) {
-        if (t.sampleSize == 4)
-            Gather<4>(t.samples, records, count, stride, t.sampleOffset);
-        else
-            Gather<6>(t.samples, records, count, stride, t.sampleOffset);
-        if (t.swap)
-            for (LONG i = 0; i < count; ++i)
-                SwapSample(t.samples + i * t.sampleSize, t.sampleSize);
-        t.samples += static_cast<std::size_t>(count) * t.sampleSize;
-    }
-}
-
-// What the multi-channel read takes from each scan record.
-struct ChannelsTake {
-    KQDllChReadBuffer* buffers;
-    LONG channels;
-    int firstOffset;
-    bool swap;
-};
-
-// Fast path for the common case: 4-byte samples in host order. Four records
-// by four channels are loaded as four 16-byte rows, transposed, and stored as
-// four 16-byte runs, one per channel.
-bool TakeShortChannels(ChannelsTake& t, const BYTE* records, LONG count, LONG stride) {
-#ifdef __SSE2__
-    if (t.swap) return false;
-    for (LONG k = 0; k < t.channels; ++k)
-        if (t.buffers[k].sampleSize != 4 || !t.buffers[k].next) return false;
-    constexpr LONG kSlice = 64;
-    for (LONG i0 = 0; i0 < count; i0 += kSlice) {
-        const LONG n = std::min(kSlice, count - i0);
-        const LONG quads = n & ~3;
-        const BYTE* slice = records + static_cast<std::size_t>(i0) * stride + t.firstOffset;
-        LONG k = 0;
-        for (; k + 4 <= t.channels; k += 4) {
-            BYTE* out[4];
-            for (int j = 0; j < 4; ++j)
-                out[j] = static_cast<BYTE*>(t.buffers[k + j].next);
-            const BYTE* p = slice + 4 * k;
-            LONG i = 0;
-            for (; i < quads; i += 4, p += 4 * stride) {
-                const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
-                const __m128i r2 =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride));
-                const __m128i r3 =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride));
-                const __m128i a = _mm_unpacklo_epi32(r0, r1), b = _mm_unpacklo_epi32(r2, r3);
-                const __m128i c = _mm_unpackhi_epi32(r0, r1), d = _mm_unpackhi_epi32(r2, r3);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + 4 * i),
-                                 _mm_unpacklo_epi64(a, b));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + 4 * i),
-                                 _mm_unpackhi_epi64(a, b));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2] + 4 * i),
-                                 _mm_unpacklo_epi64(c, d));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[3] + 4 * i),
-                                 _mm_unpackhi_epi64(c, d));
-            }
-            for (; i < n; ++i, p += stride)
-                for (int j = 0; j < 4; ++j)
-                    std::memcpy(out[j] + 4 * i, p + 4 * j, 4);
-            for (int j = 0; j < 4; ++j)
-                t.buffers[k + j].next = out[j] + 4 * n;
-        }
-        for (; k < t.channels; ++k) {
-            BYTE* out = static_cast<BYTE*>(t.buffers[k].next);
-            Gather<4>(out, slice - t.firstOffset, n, stride,
-                      t.firstOffset + 4 * static_cast<int>(k));
-            t.buffers[k].next = out + 4 * n;
-        }
-    }
-    return true;
-#else
-    return false;
-#endif
-}
-
-void TakeChannels(void* context, const BYTE* records, LONG count, LONG stride) {
-    ChannelsTake& t = *static_cast<ChannelsTake*>(context);
-    if (TakeShortChannels(t, records, count, stride)) return;
-    // The records go in slices small enough to stay in the first-level cache
-    // while every channel is taken from them.
-    constexpr LONG kSlice = 64;
-    for (LONG i0 = 0; i0 < count; i0 += kSlice) {
-        const LONG n = std::min(kSlice, count - i0);
-        const BYTE* slice = records + static_cast<std::size_t>(i0) * stride;
-        int offset = t.firstOffset;
-        for (LONG k = 0; k < t.channels; ++k) {
-            KQDllChReadBuffer& b = t.buffers[k];
-            const int size = (b.sampleSize == 4) ? 4 : 6;
-            if (b.next) {
-                BYTE* out = static_cast<BYTE*>(b.next);
-                if (size == 4)
-                    Gather<4>(out, slice, n, stride, offset);
-                else
-                    Gather<6>(out, slice, n, stride, offset);
-                if (t.swap)
-                    for (LONG i = 0; i < n; ++i)
-                        SwapSample(out + i * size, size);
-                b.next = out + static_cast<std::size_t>(n) * size;
-            }
-            offset += size;
-        }
-    }
-}
 
 int ChannelsBytes(const KQDllChReadBuffer* buffers, LONG channels) {
     int total = 0;
@@ -228,7 +71,8 @@ int CFilacio::getFileOffsetOfFifoData(int unit, int fifo, int count) {
 int CFilacio::getFileOffsetOfKQtimes(int unit, int fifo, int count) {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f || f->scans < count) return -1;
-    return static_cast<int>(f->dataOffset + ((f->header.flags & kPCTimes) ? 8LL * f->scans : 0));
+    return static_cast<int>(f->dataOffset +
+                            ((f->header.flags & kPCTimesFlag) ? 8LL * f->scans : 0));
 }
 
 int CFilacio::getFileOffsetOfChData(int unit, int fifo, int scanPosition, int count) {
@@ -259,13 +103,28 @@ long long CFilacio::channelColumnOffset(int unit, int fifo, int scanPosition) co
 
 // ---- Record walking -------------------------------------------------------------
 
-// Reads count records of bytesPerScan bytes from offset and hands each to take.
-// On a failed read the records that arrived whole have been handed on.
-int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, void* context,
-                          TakeRecords take) {
+// Reads count records of bytesPerScan bytes from offset and hands them to the
+// sink. On a failed read the records that arrived whole have been handed on.
+// A long run is read in pieces at once; the file position is left where a
+// single pass leaves it.
+int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, RecordSink& sink) {
     if (count <= 0) return 0;
     if (bytesPerScan <= 0 || bytesPerScan > kMaxScanBytes) return FILE_ACCESS_RANGE;
     if (int rc = seekTo(offset)) return rc;
+    const long long bytes = static_cast<long long>(count) * bytesPerScan;
+    const int pieces = PiecesFor(bytes);
+    const int fd = kq::FileDescriptor(m_file);
+    if (pieces > 1 && fd >= 0) {
+        // An empty read through the layer first, so that its checks apply
+        // to the positioned reads as well.
+        if (int rc = ReadFile(nullptr, 0, nullptr)) return rc;
+        if (ReadRecordPieces(fd, offset, count, bytesPerScan, sink, pieces) < count) {
+            ::CloseHandle(m_file);
+            m_file = nullptr;
+            return FILE_ACCESS_READ;
+        }
+        return seekTo(offset + bytes);
+    }
     BYTE chunk[kChunkBytes];
     const LONG perChunk = kChunkBytes / bytesPerScan;
     while (count > 0) {
@@ -273,7 +132,7 @@ int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, void*
         DWORD got = 0;
         const int rc = ReadFile(chunk, static_cast<DWORD>(n) * bytesPerScan, &got);
         const LONG whole = static_cast<LONG>(got / static_cast<DWORD>(bytesPerScan));
-        if (whole > 0) take(context, chunk, whole, bytesPerScan);
+        if (whole > 0) sink.take(chunk, whole, bytesPerScan);
         if (rc) return rc;
         count -= n;
     }
@@ -282,16 +141,13 @@ int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, void*
 
 // Reads count records of a ring in time order from time-order index start:
 // from the oldest position towards the end of the storage, then from 0.
-int CFilacio::readRingRecords(const Fifo& f, int start, int count, void* context,
-                              TakeRecords take) {
+int CFilacio::readRingRecords(const Fifo& f, int start, int count, RecordSink& sink) {
     const LONG b = f.header.bytesPerScan;
     long long pos = static_cast<long long>(f.header.oldest) + start;
     if (pos >= f.capacity) pos -= f.capacity;
     const long long tail = std::min<long long>(count, f.capacity - pos);
-    if (int rc = readRecords(f.dataOffset + pos * b, static_cast<LONG>(tail), b, context, take))
-        return rc;
-    if (count > tail)
-        return readRecords(f.dataOffset, static_cast<LONG>(count - tail), b, context, take);
+    if (int rc = readRecords(f.dataOffset + pos * b, static_cast<LONG>(tail), b, sink)) return rc;
+    if (count > tail) return readRecords(f.dataOffset, static_cast<LONG>(count - tail), b, sink);
     return 0;
 }
 
@@ -313,7 +169,8 @@ int CFilacio::ReadScanData(LONG flags, LONGLONG* pcTimes, KQTime* kqTimes, LONG 
     LARGE_INTEGER here{}, zero{};
     if (!m_file || !::SetFilePointerEx(m_file, zero, &here, FILE_CURRENT))
         return SetFilePointer(0, FILE_CURRENT);
-    return readRecords(here.QuadPart, count, bytesPerScan, &t, TakeScan);
+    t.expectRecords(count);
+    return readRecords(here.QuadPart, count, bytesPerScan, t);
 }
 
 int CFilacio::ReadScanData(LONG count, LONG channels, KQDllChReadBuffer* buffers, LONG bytesPerScan,
@@ -326,7 +183,8 @@ int CFilacio::ReadScanData(LONG count, LONG channels, KQDllChReadBuffer* buffers
     LARGE_INTEGER here{}, zero{};
     if (!m_file || !::SetFilePointerEx(m_file, zero, &here, FILE_CURRENT))
         return SetFilePointer(0, FILE_CURRENT);
-    return readRecords(here.QuadPart, count, bytesPerScan, &t, TakeChannels);
+    t.expectRecords(count);
+    return readRecords(here.QuadPart, count, bytesPerScan, t);
 }
 
 char* CFilacio::ReadPCTime(char* source, LONGLONG** destination) {
@@ -372,7 +230,7 @@ int CFilacio::GetKqFileFifoData(int unit, int fifo, int scanPosition, LONGLONG* 
                                 int start) {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f) return FILE_ACCESS_RANGE;
-    if (f->header.flags & kRing)
+    if (f->header.flags & kRingFlag)
         return GetKqFileFifoScanData(unit, fifo, scanPosition, pcTimes, kqTimes, samples, count,
                                      sampleSize, start);
     return GetKqFileFifoChData(unit, fifo, scanPosition, pcTimes, kqTimes, samples, count,
@@ -384,7 +242,7 @@ int CFilacio::GetKqFileFifoDataByIndex(int unit, int fifo, int scanPosition, LON
                                        int start) {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f) return FILE_ACCESS_RANGE;
-    if (f->header.flags & kRing)
+    if (f->header.flags & kRingFlag)
         return GetKqFileFifoScanDataByIndex(unit, fifo, scanPosition, pcTimes, kqTimes, samples,
                                             count, sampleSize, start);
     return GetKqFileFifoChDataByIndex(unit, fifo, scanPosition, pcTimes, kqTimes, samples, count,
@@ -396,7 +254,7 @@ int CFilacio::GetKqFileFifoScanData(int unit, int fifo, int scanPosition, LONGLO
                                     int start) {
     const Fifo* f = fifoAt(unit, fifo);
     // Ring positions mean nothing in channel blocks.
-    if (!f || !(f->header.flags & kRing) || count < 0 || start < 0 ||
+    if (!f || !(f->header.flags & kRingFlag) || count < 0 || start < 0 ||
         static_cast<long long>(start) + count > f->scans)
         return FILE_ACCESS_RANGE;
     if (count == 0) return 0;
@@ -406,7 +264,8 @@ int CFilacio::GetKqFileFifoScanData(int unit, int fifo, int scanPosition, LONGLO
     if (takeSample && offset + sampleSize > f->header.bytesPerScan) return FILE_ACCESS_RANGE;
     ScanTake t{flags,      pcTimes, kqTimes,  takeSample ? static_cast<BYTE*>(samples) : nullptr,
                sampleSize, offset,  swapped()};
-    return readRingRecords(*f, start, count, &t, TakeScan);
+    t.expectRecords(count);
+    return readRingRecords(*f, start, count, t);
 }
 
 int CFilacio::GetKqFileFifoScanDataByIndex(int unit, int fifo, int scanPosition, LONGLONG* pcTimes,
@@ -450,7 +309,7 @@ int CFilacio::GetKqFileFifoChPCTime(int unit, int fifo, LONGLONG* pcTimes, int c
     const Fifo* f = fifoAt(unit, fifo);
     if (!f || count < 0 || start < 0 || static_cast<long long>(start) + count > f->scans)
         return FILE_ACCESS_RANGE;
-    if (count == 0 || !pcTimes || !(f->header.flags & kPCTimes)) return 0;
+    if (count == 0 || !pcTimes || !(f->header.flags & kPCTimesFlag)) return 0;
     if (int rc = seekTo(f->dataOffset + 8LL * start)) return rc;
     if (int rc = readExact(pcTimes, 8LL * count)) return rc;
     SwapColumn(reinterpret_cast<BYTE*>(pcTimes), count, 8, swapped());
@@ -461,8 +320,8 @@ int CFilacio::GetKqFileFifoChKQTime(int unit, int fifo, KQTime* kqTimes, int cou
     const Fifo* f = fifoAt(unit, fifo);
     if (!f || count < 0 || start < 0 || static_cast<long long>(start) + count > f->scans)
         return FILE_ACCESS_RANGE;
-    if (count == 0 || !kqTimes || !(f->header.flags & kKQTimes)) return 0;
-    const long long column = (f->header.flags & kPCTimes) ? 8LL * f->scans : 0;
+    if (count == 0 || !kqTimes || !(f->header.flags & kKQTimesFlag)) return 0;
+    const long long column = (f->header.flags & kPCTimesFlag) ? 8LL * f->scans : 0;
     if (int rc = seekTo(f->dataOffset + column + 8LL * start)) return rc;
     if (int rc = readExact(kqTimes, 8LL * count)) return rc;
     SwapTimes(kqTimes, count, swapped());
@@ -475,26 +334,27 @@ int CFilacio::GetKqFileFifoData(int unit, int fifo, int firstScanPosition, LONG 
                                 LONG channels, KQDllChReadBuffer* buffers) {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f) return FILE_ACCESS_RANGE;
-    if (!(f->header.flags & kRing)) return 0;
+    if (!(f->header.flags & kRingFlag)) return 0;
     if (count < 0 || count > f->scans || channels < 0) return FILE_ACCESS_RANGE;
     if (count == 0 || channels == 0 || !buffers) return 0;
     const int first = StampBytes(f->header.flags) + getOffsetPerScan(unit, fifo, firstScanPosition);
     if (first + ChannelsBytes(buffers, channels) > f->header.bytesPerScan) return FILE_ACCESS_RANGE;
     ChannelsTake t{buffers, channels, first, swapped()};
-    return readRingRecords(*f, 0, count, &t, TakeChannels);
+    t.expectRecords(count);
+    return readRingRecords(*f, 0, count, t);
 }
 
 int CFilacio::GetKqFileFifoPCTime(int unit, int fifo, LONGLONG* pcTimes, int count) {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f) return FILE_ACCESS_RANGE;
-    if (f->header.flags & kRing) return GetKqFileFifoScanPCTime(unit, fifo, pcTimes, count);
+    if (f->header.flags & kRingFlag) return GetKqFileFifoScanPCTime(unit, fifo, pcTimes, count);
     return GetKqFileFifoChPCTime(unit, fifo, pcTimes, count, 0);
 }
 
 int CFilacio::GetKqFileFifoScanPCTime(int unit, int fifo, LONGLONG* pcTimes, int count) {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f) return FILE_ACCESS_RANGE;
-    if (!(f->header.flags & kRing)) return GetKqFileFifoChPCTime(unit, fifo, pcTimes, count, 0);
+    if (!(f->header.flags & kRingFlag)) return GetKqFileFifoChPCTime(unit, fifo, pcTimes, count, 0);
     return GetKqFileFifoScanData(unit, fifo, 0, pcTimes, nullptr, nullptr, count, 0, 0);
 }
 
@@ -503,9 +363,9 @@ int CFilacio::GetKqFileFifoScanDataEndPCTime(int unit, int fifo, int count, LONG
     if (pcTime) *pcTime = 0;
     const Fifo* f = fifoAt(unit, fifo);
     if (!f || count < 1 || count > f->scans) return FILE_ACCESS_RANGE;
-    if (!(f->header.flags & kPCTimes)) return 0;
+    if (!(f->header.flags & kPCTimesFlag)) return 0;
     int rc;
-    if (f->header.flags & kRing)
+    if (f->header.flags & kRingFlag)
         rc = GetKqFileFifoScanData(unit, fifo, 0, &value, nullptr, nullptr, 1, 0, count - 1);
     else
         rc = GetKqFileFifoChPCTime(unit, fifo, &value, 1, count - 1);
@@ -553,7 +413,7 @@ int CFilacio::GetKqCfFileFifoScanDataByIndex(int unit, int fifo, int scanPositio
     // Every position read must lie inside the ring's storage.
     const long long first = offset + static_cast<long long>(start) * step;
     const long long last = offset + (static_cast<long long>(start) + count - 1) * step;
-    if (!(f->header.flags & kRing) || std::min(first, last) < 0 ||
+    if (!(f->header.flags & kRingFlag) || std::min(first, last) < 0 ||
         std::max(first, last) >= f->capacity)
         return FILE_ACCESS_RANGE;
     const LONG flags = f->header.flags;
@@ -564,10 +424,13 @@ int CFilacio::GetKqCfFileFifoScanDataByIndex(int unit, int fifo, int scanPositio
     ScanTake t{
         flags,      pcTimes,      kqTimes,  takeSample ? static_cast<BYTE*>(samples) : nullptr,
         sampleSize, sampleOffset, swapped()};
-    if (step == 1) return readRecords(f->dataOffset + first * b, count, b, &t, TakeScan);
+    if (step == 1) {
+        t.expectRecords(count);
+        return readRecords(f->dataOffset + first * b, count, b, t);
+    }
     for (int k = 0; k < count; ++k) {
         const long long pos = first + static_cast<long long>(k) * step;
-        if (int rc = readRecords(f->dataOffset + pos * b, 1, b, &t, TakeScan)) return rc;
+        if (int rc = readRecords(f->dataOffset + pos * b, 1, b, t)) return rc;
     }
     return 0;
 }

@@ -1,0 +1,305 @@
+// Spreading scan records into the caller's arrays. Each field of a batch of
+// records goes out as a packed run; large reads store past the cache.
+#include "RecordSinks.h"
+
+#include "ByteOrder.h"
+#include "HeaderLayout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace filacio {
+
+namespace {
+
+constexpr long long kStreamBytes = 8LL << 20;
+// Records are spread in slices small enough to stay in the first-level cache
+// while every channel is taken from them.
+constexpr LONG kSlice = 64;
+// Groups of four 4-byte channels a record can hold.
+constexpr LONG kMaxGroups = kMaxScanBytes / 16;
+
+// Copies one field of every record of a batch into a packed array.
+template <int Size>
+void Gather(BYTE* out, const BYTE* records, LONG count, LONG stride, int offset) {
+    const BYTE* p = records + offset;
+    for (LONG i = 0; i < count; ++i, p += stride, out += Size)
+        std::memcpy(out, p, Size);
+}
+
+std::uintptr_t Phase(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) & 15;
+}
+
+// Records before the next 16-byte boundary of an array of Size-byte values.
+template <int Size> LONG Lead(const void* out, LONG count) {
+    return std::min<LONG>(count, static_cast<LONG>(((16 - Phase(out)) & 15) / Size));
+}
+
+#ifdef __SSE2__
+// Gather of an 8- or 4-byte field with stores that bypass the cache: the
+// records up to a 16-byte boundary of the array one by one, then 16 bytes at
+// a time. False (nothing done) when the array is not aligned to its values.
+template <int Size>
+bool GatherStreamed(BYTE* out, const BYTE* records, LONG count, LONG stride, int offset) {
+    static_assert(Size == 4 || Size == 8);
+    if (reinterpret_cast<std::uintptr_t>(out) % Size) return false;
+    constexpr LONG kPerStore = 16 / Size;
+    LONG i = Lead<Size>(out, count);
+    Gather<Size>(out, records, i, stride, offset);
+    const BYTE* p = records + static_cast<std::size_t>(i) * stride + offset;
+    for (; i + kPerStore <= count; i += kPerStore, p += kPerStore * stride) {
+        __m128i v;
+        if constexpr (Size == 8) {
+            v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)));
+        } else {
+            int w[4];
+            for (int j = 0; j < 4; ++j)
+                std::memcpy(&w[j], p + j * stride, 4);
+            v = _mm_setr_epi32(w[0], w[1], w[2], w[3]);
+        }
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(i) * Size), v);
+    }
+    Gather<Size>(out + static_cast<std::size_t>(i) * Size,
+                 records + static_cast<std::size_t>(i) * stride, count - i, stride, offset);
+    return true;
+}
+
+// Records lo to hi of four adjacent 4-byte channels: four records by four
+// channels are loaded as four 16-byte rows, transposed, and stored as four
+// 16-byte runs, one per channel. Streamed stores need the four runs 16-byte
+// aligned at record lo.
+template <bool Stream>
+void TransposeFour(BYTE* const out[4], const BYTE* records, LONG stride, int offset, LONG lo,
+                   LONG hi) {
+    const BYTE* p = records + static_cast<std::size_t>(lo) * stride + offset;
+    auto store = [](BYTE* at, __m128i v) {
+        if constexpr (Stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    };
+    LONG i = lo;
+    for (; i + 4 <= hi; i += 4, p += 4 * stride) {
+        const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
+        const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride));
+        const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride));
+        const __m128i a = _mm_unpacklo_epi32(r0, r1), b = _mm_unpacklo_epi32(r2, r3);
+        const __m128i c = _mm_unpackhi_epi32(r0, r1), d = _mm_unpackhi_epi32(r2, r3);
+        store(out[0] + 4 * i, _mm_unpacklo_epi64(a, b));
+        store(out[1] + 4 * i, _mm_unpackhi_epi64(a, b));
+        store(out[2] + 4 * i, _mm_unpacklo_epi64(c, d));
+        store(out[3] + 4 * i, _mm_unpackhi_epi64(c, d));
+    }
+    for (; i < hi; ++i, p += stride)
+        for (int j = 0; j < 4; ++j)
+            std::memcpy(out[j] + 4 * i, p + 4 * j, 4);
+}
+#endif
+
+// One field of a batch into its array; streamed where asked and possible.
+template <int Size>
+void GatherField(BYTE* out, const BYTE* records, LONG count, LONG stride, int offset, bool stream) {
+#ifdef __SSE2__
+    if constexpr (Size == 4 || Size == 8)
+        if (stream && GatherStreamed<Size>(out, records, count, stride, offset)) return;
+#endif
+    Gather<Size>(out, records, count, stride, offset);
+}
+
+void StoreFence() {
+#ifdef __SSE2__
+    _mm_sfence(); // streamed stores are visible before the read returns
+#endif
+}
+
+} // namespace
+
+bool StreamsOutput(long long bytes) {
+    return bytes >= kStreamBytes;
+}
+
+// ---- Single channel -----------------------------------------------------------
+
+ScanTake::ScanTake(LONG flags, LONGLONG* pcTimes, KQTime* kqTimes, BYTE* samples, int sampleSize,
+                   int sampleOffset, bool swap)
+    : m_flags(flags), m_pcTimes(pcTimes), m_kqTimes(kqTimes), m_samples(samples),
+      m_sampleSize(sampleSize), m_sampleOffset(sampleOffset), m_swap(swap) {}
+
+void ScanTake::expectRecords(long long count) {
+    int perRecord = 0;
+    if ((m_flags & kPCTimesFlag) && m_pcTimes) perRecord += 8;
+    if ((m_flags & kKQTimesFlag) && m_kqTimes) perRecord += 8;
+    if (m_samples) perRecord += m_sampleSize;
+    m_stream = StreamsOutput(count * perRecord);
+}
+
+std::unique_ptr<RecordSink> ScanTake::from(LONG index) const {
+    auto t = std::make_unique<ScanTake>(*this);
+    t->skip(index);
+    return t;
+}
+
+void ScanTake::skip(LONG count) {
+    if ((m_flags & kPCTimesFlag) && m_pcTimes) m_pcTimes += count;
+    if ((m_flags & kKQTimesFlag) && m_kqTimes) m_kqTimes += count;
+    if (m_samples) m_samples += static_cast<std::size_t>(count) * m_sampleSize;
+}
+
+void ScanTake::take(const BYTE* records, LONG count, LONG stride) {
+    // Swapping works on the stored values in place, so those stay cached.
+    const bool stream = m_stream && !m_swap;
+    int offset = 0;
+    if (m_flags & kPCTimesFlag) {
+        if (m_pcTimes) {
+            BYTE* out = reinterpret_cast<BYTE*>(m_pcTimes);
+            GatherField<8>(out, records, count, stride, 0, stream);
+            if (m_swap)
+                for (LONG i = 0; i < count; ++i)
+                    Swap8(out + 8 * i);
+            m_pcTimes += count;
+        }
+        offset = 8;
+    }
+    if ((m_flags & kKQTimesFlag) && m_kqTimes) {
+        BYTE* out = reinterpret_cast<BYTE*>(m_kqTimes);
+        GatherField<8>(out, records, count, stride, offset, stream);
+        if (m_swap)
+            for (LONG i = 0; i < count; ++i)
+                SwapTime(out + 8 * i);
+        m_kqTimes += count;
+    }
+    if (m_samples) {
+        if (m_sampleSize == 4)
+            GatherField<4>(m_samples, records, count, stride, m_sampleOffset, stream);
+        else
+            Gather<6>(m_samples, records, count, stride, m_sampleOffset);
+        if (m_swap)
+            for (LONG i = 0; i < count; ++i)
+                SwapSample(m_samples + i * m_sampleSize, m_sampleSize);
+        m_samples += static_cast<std::size_t>(count) * m_sampleSize;
+    }
+    if (stream) StoreFence();
+}
+
+// ---- Adjacent channels ------------------------------------------------------------
+
+ChannelsTake::ChannelsTake(KQDllChReadBuffer* buffers, LONG channels, int firstOffset, bool swap)
+    : m_buffers(buffers), m_channels(channels), m_firstOffset(firstOffset), m_swap(swap) {}
+
+void ChannelsTake::expectRecords(long long count) {
+    long long perRecord = 0;
+    for (LONG k = 0; k < m_channels; ++k)
+        if (m_buffers[k].next) perRecord += SampleBytes(m_buffers[k]);
+    m_stream = StreamsOutput(count * perRecord);
+}
+
+std::unique_ptr<RecordSink> ChannelsTake::from(LONG index) const {
+    auto t = std::make_unique<ChannelsTake>(m_buffers, m_channels, m_firstOffset, m_swap);
+    t->m_stream = m_stream;
+    t->m_own.assign(m_buffers, m_buffers + m_channels);
+    t->m_buffers = t->m_own.data();
+    t->skip(index);
+    return t;
+}
+
+void ChannelsTake::skip(LONG count) {
+    for (LONG k = 0; k < m_channels; ++k)
+        if (m_buffers[k].next)
+            m_buffers[k].next = static_cast<BYTE*>(m_buffers[k].next) +
+                                static_cast<std::size_t>(count) * SampleBytes(m_buffers[k]);
+}
+
+// Fast path for the common case: 4-byte samples in host order, channels
+// taken four at a time.
+bool ChannelsTake::takeShortChannels(const BYTE* records, LONG count, LONG stride) {
+#ifdef __SSE2__
+    if (m_swap) return false;
+    for (LONG k = 0; k < m_channels; ++k)
+        if (m_buffers[k].sampleSize != 4 || !m_buffers[k].next) return false;
+    const LONG groups = m_channels / 4;
+    if (groups > kMaxGroups) return false;
+    // Streamed stores need a group's four runs at one 16-byte phase; the
+    // group's first records up to that boundary go one by one.
+    LONG lead[kMaxGroups];
+    bool streamed[kMaxGroups];
+    bool anyStreamed = false;
+    for (LONG g = 0; g < groups; ++g) {
+        const KQDllChReadBuffer* b = m_buffers + 4 * g;
+        bool stream = m_stream;
+        for (int j = 0; j < 4; ++j)
+            stream = stream && reinterpret_cast<std::uintptr_t>(b[j].next) % 4 == 0 &&
+                     Phase(b[j].next) == Phase(b[0].next);
+        streamed[g] = stream;
+        anyStreamed = anyStreamed || stream;
+        lead[g] = stream ? Lead<4>(b[0].next, count) : 0;
+        for (int j = 0; j < 4; ++j)
+            Gather<4>(static_cast<BYTE*>(b[j].next), records, lead[g], stride,
+                      m_firstOffset + 16 * static_cast<int>(g) + 4 * j);
+    }
+    for (LONG i0 = 0; i0 < count; i0 += kSlice) {
+        for (LONG g = 0; g < groups; ++g) {
+            const LONG lo = i0 + lead[g];
+            if (lo >= count) continue;
+            const LONG hi = std::min(lo + kSlice, count);
+            BYTE* const out[4] = {
+                static_cast<BYTE*>(m_buffers[4 * g].next),
+                static_cast<BYTE*>(m_buffers[4 * g + 1].next),
+                static_cast<BYTE*>(m_buffers[4 * g + 2].next),
+                static_cast<BYTE*>(m_buffers[4 * g + 3].next),
+            };
+            const int offset = m_firstOffset + 16 * static_cast<int>(g);
+            if (streamed[g])
+                TransposeFour<true>(out, records, stride, offset, lo, hi);
+            else
+                TransposeFour<false>(out, records, stride, offset, lo, hi);
+        }
+        const LONG n = std::min(kSlice, count - i0);
+        const BYTE* slice = records + static_cast<std::size_t>(i0) * stride;
+        for (LONG k = 4 * groups; k < m_channels; ++k)
+            Gather<4>(static_cast<BYTE*>(m_buffers[k].next) + 4 * static_cast<std::size_t>(i0),
+                      slice, n, stride, m_firstOffset + 4 * static_cast<int>(k));
+    }
+    for (LONG k = 0; k < m_channels; ++k)
+        m_buffers[k].next =
+            static_cast<BYTE*>(m_buffers[k].next) + 4 * static_cast<std::size_t>(count);
+    if (anyStreamed) StoreFence();
+    return true;
+#else
+    return false;
+#endif
+}
+
+void ChannelsTake::take(const BYTE* records, LONG count, LONG stride) {
+    if (takeShortChannels(records, count, stride)) return;
+    for (LONG i0 = 0; i0 < count; i0 += kSlice) {
+        const LONG n = std::min(kSlice, count - i0);
+        const BYTE* slice = records + static_cast<std::size_t>(i0) * stride;
+        int offset = m_firstOffset;
+        for (LONG k = 0; k < m_channels; ++k) {
+            KQDllChReadBuffer& b = m_buffers[k];
+            const int size = SampleBytes(b);
+            if (b.next) {
+                BYTE* out = static_cast<BYTE*>(b.next);
+                if (size == 4)
+                    Gather<4>(out, slice, n, stride, offset);
+                else
+                    Gather<6>(out, slice, n, stride, offset);
+                if (m_swap)
+                    for (LONG i = 0; i < n; ++i)
+                        SwapSample(out + i * size, size);
+                b.next = out + static_cast<std::size_t>(n) * size;
+            }
+            offset += size;
+        }
+    }
+}
+
+} // namespace filacio

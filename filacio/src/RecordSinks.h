@@ -1,0 +1,81 @@
+// The sinks of the scan reads: what a single-channel read and the
+// multi-channel read take from each scan record, spread into the caller's
+// arrays in host order.
+#pragma once
+
+#include "Filacio.h"
+#include "RecordWalk.h"
+
+#include <memory>
+#include <vector>
+
+namespace filacio {
+
+constexpr LONG kRingFlag = 0x01;
+constexpr LONG kPCTimesFlag = 0x10;
+constexpr LONG kKQTimesFlag = 0x20;
+
+// Bytes of time stamps at the start of each scan record.
+inline int StampBytes(LONG flags) {
+    return ((flags & kPCTimesFlag) ? 8 : 0) + ((flags & kKQTimesFlag) ? 8 : 0);
+}
+
+inline int SampleBytes(const KQDllChReadBuffer& b) {
+    return (b.sampleSize == 4) ? 4 : 6;
+}
+
+// True when a read delivers so many bytes that its stores should bypass the
+// cache: the arrays are far larger than the cache, and a normal store first
+// reads in each line it fills.
+bool StreamsOutput(long long bytes);
+
+// What one single-channel read takes from each scan record: the time stamps
+// the FIFO holds and the caller asks for, and one channel's samples.
+class ScanTake final : public RecordSink {
+public:
+    ScanTake(LONG flags, LONGLONG* pcTimes, KQTime* kqTimes, BYTE* samples, int sampleSize,
+             int sampleOffset, bool swap);
+    // The number of records the whole read hands on: a large output is
+    // stored past the cache.
+    void expectRecords(long long count);
+
+    void take(const BYTE* records, LONG count, LONG stride) override;
+    std::unique_ptr<RecordSink> from(LONG index) const override;
+    void skip(LONG count) override;
+
+private:
+    LONG m_flags;
+    LONGLONG* m_pcTimes;
+    KQTime* m_kqTimes;
+    BYTE* m_samples;
+    int m_sampleSize;
+    int m_sampleOffset; // from the start of the record
+    bool m_swap;
+    bool m_stream = false;
+};
+
+// What the multi-channel read takes from each scan record: adjacent channels
+// from firstOffset on, each into its buffer record's `next`, which moves on
+// as samples arrive. A sink made for a piece of a split read moves copies of
+// its own.
+class ChannelsTake final : public RecordSink {
+public:
+    ChannelsTake(KQDllChReadBuffer* buffers, LONG channels, int firstOffset, bool swap);
+    void expectRecords(long long count);
+
+    void take(const BYTE* records, LONG count, LONG stride) override;
+    std::unique_ptr<RecordSink> from(LONG index) const override;
+    void skip(LONG count) override;
+
+private:
+    bool takeShortChannels(const BYTE* records, LONG count, LONG stride);
+
+    KQDllChReadBuffer* m_buffers;
+    LONG m_channels;
+    int m_firstOffset;
+    bool m_swap;
+    bool m_stream = false;
+    std::vector<KQDllChReadBuffer> m_own;
+};
+
+} // namespace filacio
