@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 using namespace synctest;
@@ -326,6 +328,197 @@ TEST(CombineSets, GroupComparisonWithAnExistingCombinedFile) {
         CGKQLinkFileInfo existing;
         existing.m_refFiles = c.refs;
         EXPECT_EQ(set.CompareGroups(existing), c.expected) << c.refs.size();
+    }
+}
+
+// Runs a combine through its objects, reading the sources in pieces of the
+// given number of scans (0: the pieces the buffer holds).
+int CombineInPieces(const std::string& input, const std::string& output, LONG pieceScans) {
+    CHeadlessViewerLink viewer;
+    CGKQSPDocument document(&viewer, nullptr);
+    document.m_showMessages = false;
+    CGKQCFFileManager files(&document);
+    if (int rc = files.Collect(input.c_str())) return rc;
+    CGKQCFCombFile combined(&document, &files);
+    combined.BuildHeader();
+    if (int rc = combined.Create(output.c_str())) return rc;
+    combined.m_pieceScans = pieceScans;
+    return combined.WriteData();
+}
+
+std::vector<char> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint16_t GroupOneStatus(int64_t k) {
+    return static_cast<uint16_t>(0x0100 | (k & 0x3F));
+}
+
+// Sources of every kind a piece can meet. Group 1: three channels of 4, 6 and
+// 4 bytes with alarm bits in their status; file 2 starts three scans after
+// file 1 ends and is a wrapped big-endian ring; file 3's FIFO says it ends two
+// scans after its last record. Group 2: file 2 stores no PC times, file 3 is
+// in channel blocks.
+struct PieceMeasurement {
+    std::string folder, input;
+    explicit PieceMeasurement(const std::string& name) {
+        folder = FreshFolder(name);
+        auto groupOne = [&](int64_t number, int64_t firstScan, int32_t scans, int32_t start,
+                            int32_t end) {
+            FileDesc d = GroupFile(1, number, firstScan, scans, start, end, 3);
+            d.fifos[0].types = {0x0002, 0x0004, 0x0002};
+            d.value = [](int c, int64_t k) { return static_cast<int32_t>(c * 1000 + k); };
+            kqfixture::File f = MakeFile(d);
+            for (kqfixture::Scan& scan : f.units[0].fifos[0].scans)
+                for (kqfixture::Sample& sample : scan.samples)
+                    sample.status = GroupOneStatus(sample.value % 1000);
+            return f;
+        };
+        auto save = [&](const kqfixture::File& f, const std::string& name) {
+            DWORD error = 0;
+            EXPECT_EQ(kqfixture::WriteThroughFilacio(f, folder + name, &error), 0) << name;
+            return folder + name;
+        };
+        input = save(groupOne(1, 0, 6, 1, 2), "g1_1.kqd");
+        kqfixture::File wrapped = groupOne(2, 9, 7, 0, 2);
+        wrapped.order = kqfixture::Order::Big;
+        wrapped.units[0].fifos[0].capacity = 9;
+        wrapped.units[0].fifos[0].oldest = 5;
+        save(wrapped, "g1_2.kqd");
+        kqfixture::File late = groupOne(3, 16, 5, 0, 1);
+        late.units[0].fifos[0].lastTime[0] = late.units[0].fifos[0].scans.back().seconds;
+        late.units[0].fifos[0].lastTime[1] = late.units[0].fifos[0].scans.back().milliseconds + 200;
+        save(late, "g1_3.kqd");
+
+        Write(folder, GroupFile(2, 1, 0, 4, 1, 2, 2, 200));
+        kqfixture::File noPc = MakeFile(GroupFile(2, 2, 4, 4, 0, 2, 2, 200));
+        noPc.units[0].fifos[0].pcTimes = false;
+        save(noPc, "g2_2.kqd");
+        kqfixture::File blocks = MakeFile(GroupFile(2, 3, 8, 3, 0, 1, 2, 200));
+        blocks.units[0].fifos[0].ring = false;
+        save(blocks, "g2_3.kqd");
+    }
+};
+
+TEST(CombinePieces, EverySourceKindReadsTheSameInAnyPieceSize) {
+    PieceMeasurement m("combine_pieces");
+    const std::string output = m.folder + "out.kqc";
+    ASSERT_EQ(CombineInPieces(m.input, output, 0), 0);
+    const std::vector<char> whole = Bytes(output);
+    for (LONG piece : {1, 2, 5}) {
+        SCOPED_TRACE(piece);
+        fs::remove(output);
+        ASSERT_EQ(CombineInPieces(m.input, output, piece), 0);
+        EXPECT_TRUE(Bytes(output) == whole);
+    }
+
+    CFilacio file;
+    ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+    // FIFO 0: scans 0-5, three missing, 9-15 from the wrapped ring, 16-20,
+    // and two more to the end its last file's FIFO gives.
+    KQFileFifoHeaderR0102 h{};
+    ASSERT_EQ(file.GetKqFileFifoHeader(0, 0, &h), 0);
+    const int n = static_cast<int>(h.lastScan - h.firstScan + 1);
+    ASSERT_EQ(n, 23);
+    std::vector<BYTE> wide(6 * n);
+    ASSERT_EQ(file.GetKqFileFifoDataByIndex(0, 0, 1, nullptr, nullptr, wide.data(), n, 6, 0), 0);
+    std::vector<LONGLONG> pc(n);
+    std::vector<KQTime> kq(n);
+    ASSERT_EQ(file.GetKqFileFifoDataByIndex(0, 0, 0, pc.data(), kq.data(), nullptr, n, 0, 0), 0);
+    const std::vector<Sample> last = Column(file, 0, 2);
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        uint16_t status = 0;
+        int32_t value = 0;
+        std::memcpy(&status, &wide[6 * k], 2);
+        std::memcpy(&value, &wide[6 * k + 2], 4);
+        const bool gap = k >= 6 && k < 9, tail = k >= 21;
+        if (gap || tail) {
+            // "No value" keeping the last real sample's alarm bits.
+            const int before = gap ? 5 : 20;
+            EXPECT_EQ(status, kMissingStatus | (GroupOneStatus(before) & 0xFF));
+            EXPECT_EQ(value, 0);
+            EXPECT_EQ(last[k].status, kMissingStatus | (GroupOneStatus(before) & 0xFF));
+            EXPECT_EQ(kq[k].seconds, 0);
+            EXPECT_EQ(kq[k].milliseconds, -1);
+            EXPECT_EQ(pc[k], kStartPC + 100 * before);
+        } else {
+            EXPECT_EQ(status, GroupOneStatus(k));
+            EXPECT_EQ(value, 1000 + k);
+            EXPECT_EQ(last[k].value, 2000 + k);
+            EXPECT_EQ(pc[k], kStartPC + 100 * k);
+            EXPECT_EQ(TimeMillis(kq[k]), int64_t{kStartSeconds} * 1000 + 100 * k);
+        }
+    }
+
+    // FIFO 1: PC times of file 2 stay 0; file 3's channel blocks give the
+    // channel-reading form nothing, so its samples stay cleared.
+    ASSERT_EQ(file.GetKqFileFifoHeader(0, 1, &h), 0);
+    ASSERT_EQ(h.lastScan - h.firstScan + 1, 11);
+    std::vector<LONGLONG> pc1(11);
+    ASSERT_EQ(file.GetKqFileFifoDataByIndex(0, 1, 0, pc1.data(), nullptr, nullptr, 11, 0, 0), 0);
+    const std::vector<Sample> ch = Column(file, 1, 1);
+    for (int k = 0; k < 11; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pc1[k], k >= 4 && k < 8 ? 0 : kStartPC + 200 * k);
+        EXPECT_EQ(ch[k].value, k < 8 ? 2000 + 100 + k : 0);
+        EXPECT_EQ(ch[k].status, 0);
+    }
+}
+
+// Fails a system call on the paths ending with `suffix` from its `after`-th
+// call on.
+class CallFault {
+public:
+    CallFault(const char* call, std::string suffix, DWORD error, int after) {
+        kq::SetFileFaultHook([=, this](const char* c, const char* path) -> DWORD {
+            const std::string p = path ? path : "";
+            if (std::strcmp(c, call) != 0 || p.size() < suffix.size() ||
+                p.compare(p.size() - suffix.size(), suffix.size(), suffix) != 0)
+                return 0;
+            return ++m_calls > after ? error : 0;
+        });
+    }
+    ~CallFault() { kq::SetFileFaultHook(nullptr); }
+
+private:
+    int m_calls = 0;
+};
+
+TEST(CombinePieces, AFailureBetweenPiecesLeavesNoFileBehind) {
+    struct Case {
+        const char* call;
+        const char* suffix;
+        DWORD error;
+        int after;
+        int result;
+    };
+    const Case cases[] = {
+        {"WriteFile", ".tmp", ERROR_DISK_FULL, 8, SYNC_DISK_FULL},
+        {"WriteFile", ".tmp", ERROR_ACCESS_DENIED, 8, SYNC_ACCESS_DENIED},
+        {"SetFilePointerEx", ".tmp", ERROR_ACCESS_DENIED, 4, SYNC_WRITE_ERROR},
+        {"ReadFile", "g1_2.kqd", ERROR_ACCESS_DENIED, 0, SYNC_READ_ERROR},
+    };
+    PieceMeasurement m("combine_faults");
+    const std::string output = m.folder + "out.kqc";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.error));
+        CHeadlessViewerLink viewer;
+        CGKQSPDocument document(&viewer, nullptr);
+        document.m_showMessages = false;
+        CGKQCFFileManager files(&document);
+        ASSERT_EQ(files.Collect(m.input.c_str()), 0);
+        CGKQCFCombFile combined(&document, &files);
+        combined.BuildHeader();
+        ASSERT_EQ(combined.Create(output.c_str()), 0);
+        combined.m_pieceScans = 2;
+        {
+            CallFault fault(c.call, c.suffix, c.error, c.after);
+            EXPECT_EQ(combined.WriteData(), c.result);
+        }
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_FALSE(fs::exists(output + ".tmp"));
     }
 }
 
