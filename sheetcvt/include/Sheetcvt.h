@@ -76,6 +76,29 @@ SHEETCVT_API int32_t FCvtWriteDouble(int32_t handle, int32_t row, int32_t column
 SHEETCVT_API int32_t FCvtWriteExp(int32_t handle, int32_t row, int32_t column, double value,
                                   int32_t digits);
 
+// Kinds of the cells of FCvtWriteCells.
+enum {
+    SHEETCVT_CELL_STRING = 0, // text: the NUL-terminated text
+    SHEETCVT_CELL_DOUBLE = 1, // number: value with digits after the decimal point
+    SHEETCVT_CELL_EXP = 2     // number: value in exponent form with digits significant digits
+};
+
+// One cell of a block written with FCvtWriteCells.
+typedef struct SheetcvtCell {
+    const char* text;
+    double value;
+    int32_t kind;
+    int32_t digits;
+} SheetcvtCell;
+
+// Writes a block of cells: rowCount rows from row, columnCount columns from
+// column, the cells in row order (rowCount x columnCount of them). The result
+// is that of the single-cell writes in the same order: the first failure ends
+// the block, the cells before it are written. Lets a caller hand over many
+// rows at once instead of one call per cell.
+SHEETCVT_API int32_t FCvtWriteCells(int32_t handle, int32_t row, int32_t column, int32_t rowCount,
+                                    int32_t columnCount, const SheetcvtCell* cells);
+
 // Finishes the file and frees the handle. After a failure the file is
 // removed. Returns 0 when a complete file was left behind.
 SHEETCVT_API int32_t FCvtClose(int32_t handle);

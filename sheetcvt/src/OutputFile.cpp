@@ -10,7 +10,9 @@
 namespace sheetcvt {
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
-}
+// Pieces at least this large skip the buffer and go to the file at once.
+constexpr size_t kDirectWrite = 64 << 10;
+} // namespace
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -57,7 +59,7 @@ char* OutputFile::Reserve(size_t size) {
 
 void OutputFile::Write(const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
-    if (size >= buffer_.size()) {
+    if (size >= kDirectWrite) {
         Flush();
         while (!failed_ && size > 0) {
             ssize_t n = ::write(fd_, p, size);

@@ -61,7 +61,66 @@ int SheetWriter::WriteNumber(int32_t row, int32_t column, double value, NumberFo
     return 0;
 }
 
+NumberFormat SheetWriter::FormatOf(const SheetcvtCell& cell) {
+    if (cell.kind == SHEETCVT_CELL_EXP) return {true, std::clamp(cell.digits, 1, 16)};
+    return {false, std::clamp(cell.digits, 0, 15)};
+}
+
+int SheetWriter::WriteCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
+                            const SheetcvtCell* cells) {
+    if (failure_) return failure_;
+    if (rowCount < 0 || columnCount < 0) return Fail(SHEETCVT_E_RANGE);
+    if (rowCount == 0 || columnCount == 0) return 0;
+    if (!cells) return Fail(SHEETCVT_E_ARGUMENT);
+    const size_t count = static_cast<size_t>(rowCount) * static_cast<size_t>(columnCount);
+
+    bool whole = initialised_ && row >= 0 && column >= 0 && int64_t{row} + rowCount <= rows_ &&
+                 int64_t{column} + columnCount <= columns_;
+    for (size_t i = 0; whole && i < count; ++i) {
+        const SheetcvtCell& cell = cells[i];
+        if (cell.kind == SHEETCVT_CELL_STRING)
+            whole = cell.text != nullptr;
+        else
+            whole = cell.kind == SHEETCVT_CELL_DOUBLE || cell.kind == SHEETCVT_CELL_EXP;
+    }
+    if (whole) {
+        try {
+            int rc = PutCells(row, column, rowCount, columnCount, cells);
+            if (rc != kCellByCell) return rc ? Fail(rc) : 0;
+        } catch (const std::bad_alloc&) {
+            return Fail(SHEETCVT_E_MEMORY);
+        }
+    }
+
+    // Cell by cell, so that a bad cell fails where the single write would.
+    for (int32_t r = 0; r < rowCount; ++r) {
+        for (int32_t c = 0; c < columnCount; ++c) {
+            const SheetcvtCell& cell = cells[static_cast<size_t>(r) * columnCount + c];
+            const int32_t cellRow = row + r, cellColumn = column + c;
+            int rc;
+            switch (cell.kind) {
+            case SHEETCVT_CELL_STRING:
+                rc = WriteString(cellRow, cellColumn, cell.text);
+                break;
+            case SHEETCVT_CELL_DOUBLE:
+                rc = WriteNumber(cellRow, cellColumn, cell.value, {false, cell.digits});
+                break;
+            case SHEETCVT_CELL_EXP:
+                rc = WriteNumber(cellRow, cellColumn, cell.value, {true, cell.digits});
+                break;
+            default:
+                rc = CheckCell(cellRow, cellColumn);
+                if (!rc) rc = Fail(SHEETCVT_E_ARGUMENT);
+                break;
+            }
+            if (rc) return rc;
+        }
+    }
+    return 0;
+}
+
 int SheetWriter::Close() {
+    Settle();
     if (!failure_) {
         try {
             if (!initialised_) {

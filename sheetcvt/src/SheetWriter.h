@@ -4,6 +4,7 @@
 #pragma once
 
 #include "OutputFile.h"
+#include "Sheetcvt.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,12 @@ public:
     int Init(int32_t rows, int32_t columns);
     int WriteString(int32_t row, int32_t column, const char* text);
     int WriteNumber(int32_t row, int32_t column, double value, NumberFormat format);
+    // A block of cells in row order, with the result of the single writes.
+    int WriteCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
+                   const SheetcvtCell* cells);
+    // The digits a number cell of a block is shown with, clamped to the
+    // form's range as the single writes do.
+    static NumberFormat FormatOf(const SheetcvtCell& cell);
     // Writes the rest of the file, or removes it after a failure.
     int Close();
 
@@ -41,6 +48,17 @@ protected:
     virtual int PutString(int32_t row, int32_t column, std::string_view text) = 0;
     virtual int PutNumber(int32_t row, int32_t column, double value, NumberFormat format) = 0;
     virtual int Finish() = 0;
+    // Waits for any file writes the type still has in flight; called before
+    // the file is finished, closed or removed.
+    virtual void Settle() {}
+    // A whole block at once: every cell lies inside the declared size, has a
+    // known kind and a text where it needs one; the digits are already
+    // clamped. kCellByCell leaves the block to the single-cell hooks.
+    static constexpr int kCellByCell = -1;
+    virtual int PutCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
+                         const SheetcvtCell* cells) {
+        return kCellByCell;
+    }
 
     int32_t rows_ = 0;
     int32_t columns_ = 0;

@@ -8,6 +8,7 @@
 #include "Wk1SheetWriter.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -30,13 +31,23 @@ std::unique_ptr<SheetWriter> CreateSheetWriter(int type) {
 
 namespace {
 constexpr int kMaxHandles = 255;
+// Opening and closing take the mutex; a write only loads the slot, so the
+// per-cell path takes no lock. A handle is used by one thread at a time and
+// is not written to while it is being closed.
 std::mutex g_mutex;
-std::array<std::unique_ptr<SheetWriter>, kMaxHandles + 1> g_writers; // slot 0 unused
+std::array<std::atomic<SheetWriter*>, kMaxHandles + 1> g_writers{}; // slot 0 unused
+
+// Writers still open when the process ends are freed with the library.
+struct WriterTableCleanup {
+    ~WriterTableCleanup() {
+        for (auto& slot : g_writers)
+            delete slot.exchange(nullptr);
+    }
+} g_cleanup;
 
 SheetWriter* Find(int32_t handle) {
-    std::lock_guard lock(g_mutex);
     if (handle < 1 || handle > kMaxHandles) return nullptr;
-    return g_writers[static_cast<size_t>(handle)].get();
+    return g_writers[static_cast<size_t>(handle)].load(std::memory_order_acquire);
 }
 } // namespace
 } // namespace sheetcvt
@@ -50,9 +61,10 @@ int16_t FCvtOpen(const char* path, int32_t type) {
         if (!writer) return -1;
         std::lock_guard lock(g_mutex);
         for (int h = 1; h <= kMaxHandles; ++h) {
-            if (g_writers[static_cast<size_t>(h)]) continue;
+            auto& slot = g_writers[static_cast<size_t>(h)];
+            if (slot.load(std::memory_order_relaxed)) continue;
             if (!writer->Open(path)) return -1;
-            g_writers[static_cast<size_t>(h)] = std::move(writer);
+            slot.store(writer.release(), std::memory_order_release);
             return static_cast<int16_t>(h);
         }
     } catch (const std::bad_alloc&) {
@@ -81,12 +93,18 @@ int32_t FCvtWriteExp(int32_t handle, int32_t row, int32_t column, double value, 
     return w ? w->WriteNumber(row, column, value, {true, digits}) : SHEETCVT_E_HANDLE;
 }
 
+int32_t FCvtWriteCells(int32_t handle, int32_t row, int32_t column, int32_t rowCount,
+                       int32_t columnCount, const SheetcvtCell* cells) {
+    SheetWriter* w = Find(handle);
+    return w ? w->WriteCells(row, column, rowCount, columnCount, cells) : SHEETCVT_E_HANDLE;
+}
+
 int32_t FCvtClose(int32_t handle) {
     std::unique_ptr<SheetWriter> writer;
     {
         std::lock_guard lock(g_mutex);
         if (handle < 1 || handle > kMaxHandles) return SHEETCVT_E_HANDLE;
-        writer = std::move(g_writers[static_cast<size_t>(handle)]);
+        writer.reset(g_writers[static_cast<size_t>(handle)].exchange(nullptr));
     }
     if (!writer) return SHEETCVT_E_HANDLE;
     return writer->Close();

@@ -62,7 +62,11 @@ size_t FormatFixedFast(char* buffer, double value, int decimals, bool& done) {
     // Integers up to 1e15 are exact, and the product carries at most one
     // rounding error of 2^-53 relative; keep well clear of both.
     if (!(std::fabs(scaled) < 1e15)) return 0;
-    double rounded = std::nearbyint(scaled);
+    // Round to the nearest integer, ties to even, as nearbyint does in the
+    // default rounding mode: below 2^52 adding and taking away 2^52 leaves
+    // exactly the rounded value.
+    constexpr double kTwo52 = 4503599627370496.0;
+    double rounded = scaled >= 0 ? (scaled + kTwo52) - kTwo52 : -((-scaled + kTwo52) - kTwo52);
     double distance = std::fabs(std::fabs(scaled - rounded) - 0.5);
     if (distance <= std::fabs(scaled) * 1e-15 + 1e-300) return 0;
     bool negative = std::signbit(value);
@@ -95,7 +99,89 @@ size_t FormatFixedFast(char* buffer, double value, int decimals, bool& done) {
     done = true;
     return static_cast<size_t>(p - buffer);
 }
+
+// Blocks of at least this many cells are formatted by several threads, in
+// parts of at least kPartCells cells.
+constexpr size_t kParallelCells = 16384;
+constexpr size_t kPartCells = 4096;
 } // namespace
+
+char* TextBuffer::Grow(size_t size) {
+    size_t capacity = std::max(capacity_ * 2, size_ + size);
+    capacity = std::max<size_t>(capacity, 4096);
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+    return data_.get() + size_;
+}
+
+namespace {
+// Texts longer than this get their own reservation; shorter ones fit the
+// room reserved for every cell of a row.
+constexpr size_t kCellRoom = TextSheetWriter::kNumberTextMax;
+
+// Writes the field text of one cell of a block, as the single writes put
+// it, at p; returns its end. Room for kCellRoom bytes is there.
+char* PutShortCell(char* p, const SheetcvtCell& cell, std::string_view text) {
+    if (cell.kind != SHEETCVT_CELL_STRING)
+        return p + TextSheetWriter::FormatNumber(p, cell.value, SheetWriter::FormatOf(cell));
+    if (!NeedsQuotes(text)) {
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+    *p++ = '"';
+    for (char c : text) {
+        if (c == '"') *p++ = '"';
+        *p++ = c;
+    }
+    *p++ = '"';
+    return p;
+}
+
+// Rows [first, end) of a block of columnCount cells per row, each preceded
+// by the tabs of the columns before the block and ended with CR LF.
+void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, size_t leadingTabs,
+                size_t first, size_t end) {
+    const size_t rowRoom = leadingTabs + columnCount * (kCellRoom + 1) + 2;
+    for (size_t r = first; r < end; ++r) {
+        const SheetcvtCell* row = cells + r * columnCount;
+        char* start = out.Reserve(rowRoom);
+        char* p = start;
+        std::memset(p, '\t', leadingTabs);
+        p += leadingTabs;
+        for (size_t c = 0; c < columnCount; ++c) {
+            if (c) *p++ = '\t';
+            const SheetcvtCell& cell = row[c];
+            std::string_view text;
+            if (cell.kind == SHEETCVT_CELL_STRING) {
+                text = cell.text;
+                if (text.size() * 2 + 2 > kCellRoom) {
+                    // A long text: room of its own after what the row has so far.
+                    out.Commit(static_cast<size_t>(p - start));
+                    const size_t left = (columnCount - c) * (kCellRoom + 1) + 2;
+                    start = out.Reserve(text.size() * 2 + 2 + left);
+                    p = start;
+                }
+            }
+            p = PutShortCell(p, cell, text);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        out.Commit(static_cast<size_t>(p - start));
+    }
+}
+} // namespace
+
+TextSheetWriter::~TextSheetWriter() {
+    if (!writer_.joinable()) return;
+    {
+        std::lock_guard lock(writeMutex_);
+        stopWriter_ = true;
+    }
+    writeChanged_.notify_all();
+    writer_.join();
+}
 
 size_t TextSheetWriter::FormatNumber(char* buffer, double value, NumberFormat format) {
     char* end = buffer + kNumberTextMax;
@@ -235,6 +321,7 @@ void TextSheetWriter::EmitIdleRows(int32_t currentRow) {
 }
 
 void TextSheetWriter::EmitFront() {
+    Settle();
     PendingRow& p = pending_.front();
     if (p.strays.empty()) {
         out_.Write(p.text);
@@ -254,21 +341,160 @@ void TextSheetWriter::EmitFront() {
         out_.Write(line);
     }
     out_.Write("\r\n", 2);
-
-    if (!emitted_.empty() && emitted_.back().lastRow + 1 == baseRow_ &&
-        patterns_[emitted_.back().pattern] == p.spans) {
-        emitted_.back().lastRow = baseRow_;
-    } else {
-        if (patterns_.empty() || patterns_.back() != p.spans) patterns_.push_back(p.spans);
-        emitted_.push_back({baseRow_, baseRow_, patterns_.size() - 1});
-    }
+    NoteEmitted(baseRow_, baseRow_, p.spans);
     p.text.clear();
     spareTexts_.push_back(std::move(p.text));
     pending_.pop_front();
     ++baseRow_;
 }
 
+void TextSheetWriter::NoteEmitted(int32_t first, int32_t last, const Spans& spans) {
+    if (!emitted_.empty() && emitted_.back().lastRow + 1 == first &&
+        patterns_[emitted_.back().pattern] == spans) {
+        emitted_.back().lastRow = last;
+        return;
+    }
+    if (patterns_.empty() || patterns_.back() != spans) patterns_.push_back(spans);
+    emitted_.push_back({first, last, patterns_.size() - 1});
+}
+
+// A block goes straight to the file when no cell of it can meet a cell
+// written before: its first row, when pending, only has cells left of the
+// block, and no later row has any. A single row joins its pending record, so
+// that a row written in pieces from left to right stays one row. Anything
+// else goes cell by cell.
+int TextSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
+                              const SheetcvtCell* cells) {
+    const int64_t pendingEnd = baseRow_ + static_cast<int64_t>(pending_.size());
+    if (row < baseRow_) return kCellByCell;
+    if (row < pendingEnd && pending_[static_cast<size_t>(row - baseRow_)].lastColumn >= column)
+        return kCellByCell;
+    if (rowCount > 1 && row + 1 < pendingEnd) return kCellByCell;
+
+    const size_t width = static_cast<size_t>(columnCount);
+    const Spans blockSpans{{column, column + columnCount - 1}};
+    writeCount_ += static_cast<uint64_t>(rowCount) * width;
+    auto appendToPending = [&](PendingRow& p) {
+        TextBuffer& text = scratch_;
+        text.Clear();
+        AppendRows(text, cells, width, 0, 0, 1);
+        p.text.append(static_cast<size_t>(p.lastColumn < 0 ? column : column - p.lastColumn), '\t');
+        p.text.append(text.Data(), text.Size() - 2); // without its line end
+        p.lastColumn = column + columnCount - 1;
+        if (!p.spans.empty() && p.spans.back().second + 1 == column)
+            p.spans.back().second = p.lastColumn;
+        else
+            p.spans.emplace_back(column, p.lastColumn);
+        p.lastTouch = writeCount_;
+    };
+
+    if (rowCount == 1) {
+        if (row != lastWriteRow_) {
+            EmitIdleRows(row);
+            lastWriteRow_ = row;
+        }
+        appendToPending(*RowFor(row));
+        return 0;
+    }
+
+    int32_t direct = row; // first row formatted straight into the file
+    if (row < pendingEnd) {
+        appendToPending(pending_[static_cast<size_t>(row - baseRow_)]);
+        ++direct;
+    }
+    while (!pending_.empty())
+        EmitFront();
+    if (baseRow_ < direct) {
+        // Rows never written before the block: empty lines.
+        Settle();
+        const int32_t gap = direct - baseRow_;
+        for (int32_t i = 0; i < gap; ++i)
+            out_.Write("\r\n", 2);
+        NoteEmitted(baseRow_, direct - 1, {});
+        baseRow_ = direct;
+    }
+    const size_t skip = static_cast<size_t>(direct - row);
+    const int32_t lastRow = row + rowCount - 1;
+    NoteEmitted(direct, lastRow, blockSpans);
+    baseRow_ = lastRow + 1;
+    lastWriteRow_ = lastRow;
+    return EmitBlockRows(column, columnCount, cells + skip * width,
+                         static_cast<size_t>(rowCount) - skip);
+}
+
+int TextSheetWriter::EmitBlockRows(int32_t column, int32_t columnCount, const SheetcvtCell* cells,
+                                   size_t rowCount) {
+    const size_t width = static_cast<size_t>(columnCount);
+    const size_t leadingTabs = static_cast<size_t>(column);
+    const size_t total = rowCount * width;
+    size_t count = 1;
+    if (total >= kParallelCells) {
+        if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::DefaultWorkers());
+        count = std::min<size_t>({total / kPartCells, size_t{2} * pool_->Threads(), rowCount});
+        count = std::max<size_t>(count, 1);
+    }
+    std::vector<TextBuffer>& parts = partSets_[fillSet_];
+    if (parts.size() < count) parts.resize(count);
+    auto job = [&](size_t part) {
+        TextBuffer& text = parts[part];
+        text.Clear();
+        AppendRows(text, cells, width, leadingTabs, rowCount * part / count,
+                   rowCount * (part + 1) / count);
+    };
+    if (count == 1)
+        job(0);
+    else
+        pool_->Run(count, job);
+    if (total < kParallelCells) {
+        // A small block is not worth the hand-over.
+        Settle();
+        for (size_t part = 0; part < count; ++part)
+            out_.Write(parts[part].Data(), parts[part].Size());
+        return out_.Failed() ? SHEETCVT_E_WRITE : 0;
+    }
+    if (!WriteBehind(parts, count)) return SHEETCVT_E_WRITE;
+    fillSet_ ^= 1;
+    return 0;
+}
+
+bool TextSheetWriter::WriteBehind(const std::vector<TextBuffer>& parts, size_t count) {
+    Settle();
+    // The block before this one is in the file now (or failed).
+    if (out_.Failed()) return false;
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    {
+        std::lock_guard lock(writeMutex_);
+        writing_ = &parts;
+        writingCount_ = count;
+    }
+    writeChanged_.notify_all();
+    return true;
+}
+
+void TextSheetWriter::WriterLoop() {
+    std::unique_lock lock(writeMutex_);
+    for (;;) {
+        writeChanged_.wait(lock, [&] { return writing_ || stopWriter_; });
+        if (!writing_) return;
+        const std::vector<TextBuffer>& parts = *writing_;
+        const size_t count = writingCount_;
+        lock.unlock();
+        for (size_t part = 0; part < count; ++part)
+            out_.Write(parts[part].Data(), parts[part].Size());
+        lock.lock();
+        writing_ = nullptr;
+        writeChanged_.notify_all();
+    }
+}
+
+void TextSheetWriter::Settle() {
+    if (!writer_.joinable()) return;
+    std::unique_lock lock(writeMutex_);
+    writeChanged_.wait(lock, [&] { return writing_ == nullptr; });
+}
+
 int TextSheetWriter::Finish() {
+    Settle();
     while (!pending_.empty())
         EmitFront();
     // Rows never written still get their (empty) line.

@@ -6,16 +6,42 @@
 #pragma once
 
 #include "SheetWriter.h"
+#include "WorkerPool.h"
 
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace sheetcvt {
 
+// A growing byte buffer that formatters write into through raw pointers.
+class TextBuffer {
+public:
+    // Room for at least size more bytes; Commit(n) then takes n of them.
+    char* Reserve(size_t size) {
+        return capacity_ - size_ >= size ? data_.get() + size_ : Grow(size);
+    }
+    void Commit(size_t size) { size_ += size; }
+    void Clear() { size_ = 0; }
+    const char* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+
+private:
+    char* Grow(size_t size);
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 class TextSheetWriter : public SheetWriter {
 public:
+    ~TextSheetWriter() override;
+
     // Formats a number as the text type shows it (exposed for the tests and
     // the benchmark). buffer must hold kNumberTextMax bytes; returns the length.
     static constexpr size_t kNumberTextMax = 400;
@@ -26,7 +52,10 @@ protected:
     int32_t MaxColumns() const override { return 0; }
     int PutString(int32_t row, int32_t column, std::string_view text) override;
     int PutNumber(int32_t row, int32_t column, double value, NumberFormat format) override;
+    int PutCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
+                 const SheetcvtCell* cells) override;
     int Finish() override;
+    void Settle() override;
 
 private:
     using Spans = std::vector<std::pair<int32_t, int32_t>>; // written columns, [first, last]
@@ -49,6 +78,12 @@ private:
     int AddCell(int32_t row, int32_t column, std::string_view field);
     void EmitIdleRows(int32_t currentRow);
     void EmitFront();
+    // Notes rows first..last as written out with the given written columns.
+    void NoteEmitted(int32_t first, int32_t last, const Spans& spans);
+    // Formats rows of a block straight into the file, split across threads
+    // when the block is large.
+    int EmitBlockRows(int32_t column, int32_t columnCount, const SheetcvtCell* cells,
+                      size_t rowCount);
     bool WasEmitted(int32_t row, int32_t column) const;
     int MergeLateCells();
 
@@ -60,6 +95,23 @@ private:
     std::vector<EmittedRun> emitted_;
     std::vector<Spans> patterns_;
     std::map<int32_t, std::map<int32_t, std::string>> late_;
+    std::unique_ptr<WorkerPool> pool_;
+    TextBuffer scratch_;
+
+    // Formatted blocks reach the file on a thread of their own while the
+    // next block is formatted: two sets of part buffers, one being filled
+    // and one being written. Everything else that writes to the file waits
+    // for the block in flight first (Settle).
+    bool WriteBehind(const std::vector<TextBuffer>& parts, size_t count);
+    void WriterLoop();
+    std::vector<TextBuffer> partSets_[2];
+    int fillSet_ = 0;
+    std::thread writer_;
+    std::mutex writeMutex_;
+    std::condition_variable writeChanged_;
+    const std::vector<TextBuffer>* writing_ = nullptr;
+    size_t writingCount_ = 0;
+    bool stopWriter_ = false;
 };
 
 // Splits one text row (no line end) into its fields, undoing the quoting.

@@ -16,6 +16,33 @@ LONG ValueType(LONG type) {
     return type & ~0xC00;
 }
 
+// StatusWordToCode of every 16-bit status word, looked up once per process.
+const int* StatusCodes() {
+    static const struct Table {
+        int codes[65536];
+        Table() {
+            for (int word = 0; word < 65536; ++word)
+                codes[word] = StatusWordToCode(static_cast<WORD>(word));
+        }
+    } table;
+    return table.codes;
+}
+
+template <typename Raw>
+void DecodeValues(const BYTE* buffer, int sampleSize, LONGLONG first, LONGLONG step, size_t count,
+                  double scale, bool scaled, double* values, int* statuses) {
+    const int* codes = StatusCodes();
+    for (size_t k = 0; k < count; ++k) {
+        const BYTE* sample = buffer + (first + static_cast<LONGLONG>(k) * step) * sampleSize;
+        WORD word;
+        Raw raw;
+        std::memcpy(&word, sample, 2);
+        std::memcpy(&raw, sample + 2, sizeof raw);
+        statuses[k] = codes[word];
+        values[k] = scaled ? raw * scale : static_cast<double>(raw);
+    }
+}
+
 // A fixed-size text field that may fill its whole width.
 void CopyField(char* out, const char* field, size_t width) {
     size_t n = strnlen(field, width);
@@ -99,6 +126,53 @@ double CConvChannel::GetValue(LONGLONG record, int* status) const {
         *status = SAMPLE_NO_VALUE;
         return 0;
     }
+}
+
+void CConvChannel::GetValues(LONGLONG first, LONGLONG step, size_t count, double* values,
+                             int* statuses) const {
+    // Records outside the loaded window go through GetValue, which knows
+    // what they show; the ones inside are decoded in one loop.
+    size_t k = 0;
+    auto inside = [&](size_t i) {
+        LONGLONG at = first + static_cast<LONGLONG>(i) * step - m_loadedStart;
+        return at >= 0 && at < m_loadedCount;
+    };
+    while (k < count && !inside(k)) {
+        values[k] = GetValue(first + static_cast<LONGLONG>(k) * step, &statuses[k]);
+        ++k;
+    }
+    size_t end = k;
+    while (end < count && inside(end))
+        ++end;
+    const LONGLONG start = first + static_cast<LONGLONG>(k) * step - m_loadedStart;
+    const BYTE* buffer = m_buffer.get();
+    switch (ValueType(m_record->type)) {
+    case kInt16:
+        DecodeValues<int16_t>(buffer, m_sampleSize, start, step, end - k, m_scale, true, values + k,
+                              statuses + k);
+        break;
+    case kUInt16:
+        DecodeValues<uint16_t>(buffer, m_sampleSize, start, step, end - k, m_scale, true,
+                               values + k, statuses + k);
+        break;
+    case kInt32:
+        DecodeValues<int32_t>(buffer, m_sampleSize, start, step, end - k, m_scale, true, values + k,
+                              statuses + k);
+        break;
+    case kUInt32:
+        DecodeValues<uint32_t>(buffer, m_sampleSize, start, step, end - k, m_scale, true,
+                               values + k, statuses + k);
+        break;
+    case kFloat:
+        DecodeValues<float>(buffer, m_sampleSize, start, step, end - k, m_scale, false, values + k,
+                            statuses + k);
+        break;
+    default:
+        end = k;
+        break;
+    }
+    for (k = end; k < count; ++k)
+        values[k] = GetValue(first + static_cast<LONGLONG>(k) * step, &statuses[k]);
 }
 
 int CConvChannel::GetUnitText(char* buffer) const {

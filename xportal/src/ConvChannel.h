@@ -4,6 +4,7 @@
 
 #include "Filacio.h"
 
+#include <cstddef>
 #include <memory>
 
 class CConvChannel {
@@ -30,6 +31,10 @@ public:
     // The value and status code of record index r; status 3 and value 0
     // outside the loaded window.
     double GetValue(LONGLONG record, int* status) const;
+    // GetValue of count records from first, every step-th, into values and
+    // statuses: one pass with the type decided once.
+    void GetValues(LONGLONG first, LONGLONG step, size_t count, double* values,
+                   int* statuses) const;
     // kind 0 "CH%05d" of the channel number + 1, 1 the tag comment, 2 the tag
     // number; buffer of at least 33 bytes.
     void GetLabelText(int kind, char* buffer) const;

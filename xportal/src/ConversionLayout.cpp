@@ -5,8 +5,7 @@
 
 #include "Xportal.h"
 #include "XportalState.h"
-
-#include "platform/Time.h"
+#include "CellTexts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,34 +69,11 @@ int EndConditionLabel(LONG condition) {
     }
 }
 
-// Local date and clock time of a unit time stamp; empty texts when the
-// seconds cannot be converted.
-void FormatDateTime(LONG seconds, char* date, char* clock) {
-    struct tm local {};
-    if (!CTime(static_cast<time_t>(seconds)).GetLocalTm(&local)) {
-        date[0] = clock[0] = '\0';
-        return;
-    }
-    std::snprintf(date, 32, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday);
-    std::snprintf(clock, 32, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-}
-
-// Exponent form with four significant digits and at least three exponent
-// digits ("1.234E+005"), the form text output has always had.
-void FormatExponent(double value, char* buffer, size_t size) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3E", value);
-    const char* e = std::strchr(text, 'E');
-    std::string out = text;
-    if (e && (e[1] == '+' || e[1] == '-')) {
-        std::string digits = e + 2;
-        out.assign(text, static_cast<size_t>(e + 2 - text)); // mantissa, E, sign
-        if (digits.size() < 3) out.append(3 - digits.size(), '0');
-        out += digits;
-    }
-    std::snprintf(buffer, size, "%s", out.c_str());
-}
+// Cells of one block: enough rows to keep the block near this many cells.
+constexpr size_t kBlockCells = 131072;
+// Text bytes of one record's date and clock texts, and of one exponent text.
+constexpr size_t kTimeTextBytes = 64;
+constexpr size_t kExponentTextBytes = 32;
 } // namespace
 
 void CDataFileConversion::PostProgress(int row) {
@@ -116,6 +92,90 @@ int CDataFileConversion::PutString(int row, int column, const char* text) {
                : XPORTAL_OK;
 }
 
+int CDataFileConversion::PutCells(int row, int column, int rowCount, int columnCount,
+                                  const SheetcvtCell* cells) {
+    // Progress as the single writes post it: once for each row, before it.
+    for (int r = 0; r < rowCount; ++r)
+        PostProgress(row + r);
+    return (xportal::SheetOutput().WriteCells(m_handle, row, column, rowCount, columnCount, cells) &
+            0xFFFF)
+               ? XPORTAL_E_OUTPUT
+               : XPORTAL_OK;
+}
+
+int CDataFileConversion::PutBlock(int row, int column, int rowCount, int columnCount) {
+    return PutCells(row, column, rowCount, columnCount, m_cells.data());
+}
+
+void CDataFileConversion::StartBlock(size_t cells, size_t textBytes) {
+    if (m_cells.size() < cells) m_cells.resize(cells);
+    if (m_texts.size() < textBytes) m_texts.resize(textBytes);
+    m_textsUsed = 0;
+    m_timeKnown = false;
+}
+
+char* CDataFileConversion::TextSlot(size_t size) {
+    char* slot = m_texts.data() + m_textsUsed;
+    m_textsUsed += size;
+    return slot;
+}
+
+void CDataFileConversion::MakeTimeCells(LONGLONG record, int dayDigits, SheetcvtCell* date,
+                                        SheetcvtCell* clock, double* seconds) {
+    KQTime time = GetRecordTime(record);
+    LONGLONG key;
+    if (m_timeForm == kAbsolute) {
+        key = time.seconds;
+        *seconds = time.milliseconds * 0.001;
+    } else {
+        const KQTime& first = m_fifoHeader.firstTime;
+        LONGLONG elapsed = (static_cast<LONGLONG>(time.seconds) - first.seconds) * 1000 +
+                           (time.milliseconds - first.milliseconds);
+        key = elapsed / 1000;
+        *seconds = (elapsed % 1000) * 0.001;
+    }
+    if (!m_timeKnown || key != m_timeKey) {
+        char* dateText = TextSlot(kTimeTextBytes);
+        char* clockText = dateText + kTimeTextBytes / 2;
+        if (m_timeForm == kAbsolute)
+            xportal::FormatDateTime(time.seconds, dateText, clockText);
+        else
+            xportal::FormatElapsed(key, dayDigits, dateText, clockText);
+        m_timeKnown = true;
+        m_timeKey = key;
+        m_timeDate = dateText;
+        m_timeClock = clockText;
+    }
+    *date = {m_timeDate, 0, SHEETCVT_CELL_STRING, 0};
+    *clock = {m_timeClock, 0, SHEETCVT_CELL_STRING, 0};
+}
+
+void CDataFileConversion::MakeValueCells(const CConvChannel& channel, LONGLONG first, LONGLONG step,
+                                         size_t count, SheetcvtCell* cells, size_t stride) {
+    if (m_values.size() < count) {
+        m_values.resize(count);
+        m_statuses.resize(count);
+    }
+    channel.GetValues(first, step, count, m_values.data(), m_statuses.data());
+    const bool exponent = channel.IsExponent() == 1;
+    const int decimals = std::max<LONG>(channel.GetDecimals(), 0);
+    for (size_t k = 0; k < count; ++k) {
+        SheetcvtCell& cell = cells[k * stride];
+        const double value = m_values[k];
+        if (m_statuses[k] != 0) {
+            cell = {xportal::PaddedStatusText(m_statuses[k]), 0, SHEETCVT_CELL_STRING, 0};
+        } else if (!exponent) {
+            cell = {nullptr, value, SHEETCVT_CELL_DOUBLE, decimals};
+        } else if (m_sheetType == kTextSheet) {
+            char* text = TextSlot(kExponentTextBytes);
+            xportal::FormatExponent(value, text, kExponentTextBytes);
+            cell = {text, 0, SHEETCVT_CELL_STRING, 0};
+        } else {
+            cell = {nullptr, value, SHEETCVT_CELL_EXP, 4};
+        }
+    }
+}
+
 int CDataFileConversion::PutLabel(int row, int column, int id) {
     return PutString(row, column, xportal::LoadLabel(id));
 }
@@ -130,7 +190,7 @@ int CDataFileConversion::PutNumber(int row, int column, double value, int decima
 int CDataFileConversion::PutExp(int row, int column, double value) {
     if (m_sheetType == kTextSheet) {
         char text[64];
-        FormatExponent(value, text, sizeof text);
+        xportal::FormatExponent(value, text, sizeof text);
         return PutString(row, column, text);
     }
     PostProgress(row);
@@ -155,7 +215,7 @@ int CDataFileConversion::WriteHeaderBlock() {
     char date[32], clock[32];
     // Each step writes the cells of one row; the first failure ends it.
     auto timeRow = [&](int row, int label, const KQTime& time) {
-        FormatDateTime(time.seconds, date, clock);
+        xportal::FormatDateTime(time.seconds, date, clock);
         int r = PutLabel(row, 0, label);
         if (!r) r = PutString(row, 2, date);
         if (!r) r = PutString(row, 3, clock);
@@ -221,25 +281,6 @@ int CDataFileConversion::WriteHeaderBlock() {
     return r;
 }
 
-void CDataFileConversion::FormatRecordTime(LONGLONG record, char* dateOrDays, char* clock,
-                                           double* seconds, const char* daysFormat) const {
-    KQTime time = GetRecordTime(record);
-    if (m_timeForm == kAbsolute) {
-        FormatDateTime(time.seconds, dateOrDays, clock);
-        *seconds = time.milliseconds * 0.001;
-        return;
-    }
-    const KQTime& first = m_fifoHeader.firstTime;
-    LONGLONG elapsed = (static_cast<LONGLONG>(time.seconds) - first.seconds) * 1000 +
-                       (time.milliseconds - first.milliseconds);
-    LONGLONG whole = elapsed / 1000;
-    LONGLONG inDay = whole % 86400;
-    std::snprintf(dateOrDays, 32, daysFormat, static_cast<int>(whole / 86400));
-    std::snprintf(clock, 32, "%02d:%02d:%02d", static_cast<int>(inDay / 3600),
-                  static_cast<int>(inDay / 60 % 60), static_cast<int>(inDay % 60));
-    *seconds = (elapsed % 1000) * 0.001;
-}
-
 static const char* MarkText(int kind) {
     return kind == 2 ? xportal::LoadLabel(52) : kind == 1 ? xportal::LoadLabel(35) : "";
 }
@@ -280,67 +321,105 @@ int CDataFileConversion::LoadChunk(LONGLONG start, int count) {
     return XPORTAL_OK;
 }
 
+// One block per run of records inside the loaded chunk, so that each chunk
+// is read once, before the first record beyond the chunks loaded so far.
 int CDataFileConversion::WriteDataRows() {
     const LONGLONG first = m_request.firstRecord, last = m_request.lastRecord;
+    const LONGLONG step = m_request.step;
+    const size_t channels = m_channels.size();
+    const int columns = kFirstValueColumn + static_cast<int>(channels);
+    const size_t blockRows = std::max<size_t>(1, kBlockCells / static_cast<size_t>(columns));
     m_loadedEnd = first;
-    char dateOrDays[32], clock[32];
-    double seconds;
-    for (LONGLONG k = 0; k < m_recordCount; ++k) {
-        LONGLONG record = first + k * m_request.step;
+    for (LONGLONG k = 0; k < m_recordCount;) {
         // Chunks follow each other from the first record, so every record of
         // the range is read once.
-        while (record >= m_loadedEnd) {
+        while (first + k * step >= m_loadedEnd) {
             int count = static_cast<int>(
                 std::min<LONGLONG>(CConvChannel::kBufferRecords, last - m_loadedEnd + 1));
             int result = LoadChunk(m_loadedEnd, count);
             if (result != 0) return result;
             m_loadedEnd += count;
         }
-        int row = kFirstBodyRow + static_cast<int>(k);
-        FormatRecordTime(record, dateOrDays, clock, &seconds, "%03d");
-        int r = PutString(row, 0, MarkText(GetMarkKind(record)));
-        if (!r) r = PutString(row, 1, dateOrDays);
-        if (!r) r = PutString(row, 2, clock);
-        if (!r) r = PutNumber(row, 3, seconds, 3);
-        for (size_t i = 0; !r && i < m_channels.size(); ++i)
-            r = WriteValueCell(row, kFirstValueColumn + static_cast<int>(i), *m_channels[i],
-                               record);
+        // Records k .. k + rows - 1 lie in the loaded chunk.
+        const LONGLONG inChunk = (m_loadedEnd - 1 - (first + k * step)) / step + 1;
+        const size_t rows = static_cast<size_t>(
+            std::min<LONGLONG>({inChunk, m_recordCount - k, static_cast<LONGLONG>(blockRows)}));
+        size_t exponentChannels = 0;
+        for (const auto& channel : m_channels)
+            if (channel->IsExponent() == 1) ++exponentChannels;
+        StartBlock(rows * columns, rows * (kTimeTextBytes + exponentChannels * kExponentTextBytes));
+
+        for (size_t r = 0; r < rows; ++r) {
+            const LONGLONG record = first + (k + static_cast<LONGLONG>(r)) * step;
+            SheetcvtCell* cells = &m_cells[r * columns];
+            double seconds;
+            cells[0] = {MarkText(GetMarkKind(record)), 0, SHEETCVT_CELL_STRING, 0};
+            MakeTimeCells(record, 3, &cells[1], &cells[2], &seconds);
+            cells[3] = {nullptr, seconds, SHEETCVT_CELL_DOUBLE, 3};
+        }
+        for (size_t i = 0; i < channels; ++i)
+            MakeValueCells(*m_channels[i], first + k * step, step, rows,
+                           &m_cells[kFirstValueColumn + i], columns);
+        int r = PutBlock(kFirstBodyRow + static_cast<int>(k), 0, static_cast<int>(rows), columns);
         if (r) return r;
+        k += static_cast<LONGLONG>(rows);
     }
     return XPORTAL_OK;
 }
 
+// The four heading rows of the records, each written in blocks of records.
 int CDataFileConversion::WriteTransposedHeaderRows() {
-    const LONGLONG first = m_request.firstRecord;
-    char dateOrDays[32], clock[32];
-    double seconds;
-    auto column = [](LONGLONG k) { return kFirstValueColumn + static_cast<int>(k); };
+    const LONGLONG first = m_request.firstRecord, step = m_request.step;
+    enum Line { kMarks, kDates, kClocks, kSeconds };
+    auto writeLine = [&](int row, Line line) -> int {
+        for (LONGLONG k = 0; k < m_recordCount;) {
+            const size_t count =
+                static_cast<size_t>(std::min<LONGLONG>(m_recordCount - k, kBlockCells));
+            StartBlock(count, line == kMarks || line == kSeconds ? 0 : count * kTimeTextBytes);
+            for (size_t i = 0; i < count; ++i) {
+                const LONGLONG record = first + (k + static_cast<LONGLONG>(i)) * step;
+                SheetcvtCell date, clock;
+                double seconds = 0;
+                if (line != kMarks) MakeTimeCells(record, 5, &date, &clock, &seconds);
+                switch (line) {
+                case kMarks:
+                    m_cells[i] = {MarkText(GetMarkKind(record)), 0, SHEETCVT_CELL_STRING, 0};
+                    break;
+                case kDates:
+                    m_cells[i] = date;
+                    break;
+                case kClocks:
+                    m_cells[i] = clock;
+                    break;
+                case kSeconds:
+                    m_cells[i] = {nullptr, seconds, SHEETCVT_CELL_DOUBLE, 3};
+                    break;
+                }
+            }
+            int r =
+                PutBlock(row, kFirstValueColumn + static_cast<int>(k), 1, static_cast<int>(count));
+            if (r) return r;
+            k += static_cast<LONGLONG>(count);
+        }
+        return XPORTAL_OK;
+    };
     int r = PutLabel(22, 3, 36);
-    for (LONGLONG k = 0; !r && k < m_recordCount; ++k)
-        r = PutString(22, column(k), MarkText(GetMarkKind(first + k * m_request.step)));
+    if (!r) r = writeLine(22, kMarks);
     if (!r) r = PutLabel(23, 3, m_timeForm == kAbsolute ? 37 : 38);
-    for (LONGLONG k = 0; !r && k < m_recordCount; ++k) {
-        FormatRecordTime(first + k * m_request.step, dateOrDays, clock, &seconds, "%05d");
-        r = PutString(23, column(k), dateOrDays);
-    }
+    if (!r) r = writeLine(23, kDates);
     if (!r) r = PutLabel(24, 3, 39);
-    for (LONGLONG k = 0; !r && k < m_recordCount; ++k) {
-        FormatRecordTime(first + k * m_request.step, dateOrDays, clock, &seconds, "%05d");
-        r = PutString(24, column(k), clock);
-    }
+    if (!r) r = writeLine(24, kClocks);
     if (!r) r = PutLabel(25, 0, 41);
     if (!r) r = PutLabel(25, 1, 42);
     if (!r) r = PutLabel(25, 2, 43);
     if (!r) r = PutLabel(25, 3, 40);
-    for (LONGLONG k = 0; !r && k < m_recordCount; ++k) {
-        FormatRecordTime(first + k * m_request.step, dateOrDays, clock, &seconds, "%05d");
-        r = PutNumber(25, column(k), seconds, 3);
-    }
+    if (!r) r = writeLine(25, kSeconds);
     return r;
 }
 
 int CDataFileConversion::WriteTransposedRows() {
     const LONGLONG first = m_request.firstRecord, last = m_request.lastRecord;
+    const LONGLONG step = m_request.step;
     char text[64];
     for (size_t i = 0; i < m_channels.size(); ++i) {
         CConvChannel& channel = *m_channels[i];
@@ -350,33 +429,25 @@ int CDataFileConversion::WriteTransposedRows() {
         if (!r) channel.GetLabelText(2, text), r = PutString(row, 1, text);
         if (!r) channel.GetLabelText(1, text), r = PutString(row, 2, text);
         if (!r) channel.GetUnitText(text), r = PutString(row, 3, text);
-        // Each channel reads its chunks again from the first record.
+        // Each channel reads its chunks again from the first record; the
+        // records of one chunk are one block.
         LONGLONG loadedEnd = first;
-        for (LONGLONG k = 0; !r && k < m_recordCount; ++k) {
-            LONGLONG record = first + k * m_request.step;
-            while (record >= loadedEnd) {
+        for (LONGLONG k = 0; !r && k < m_recordCount;) {
+            while (first + k * step >= loadedEnd) {
                 int count = static_cast<int>(
                     std::min<LONGLONG>(CConvChannel::kBufferRecords, last - loadedEnd + 1));
                 int result = channel.Load(m_file, count, static_cast<int>(loadedEnd));
                 if (result != 0) return result;
                 loadedEnd += count;
             }
-            r = WriteValueCell(row, kFirstValueColumn + static_cast<int>(k), channel, record);
+            const LONGLONG inChunk = (loadedEnd - 1 - (first + k * step)) / step + 1;
+            const size_t count = static_cast<size_t>(std::min(inChunk, m_recordCount - k));
+            StartBlock(count, channel.IsExponent() == 1 ? count * kExponentTextBytes : 0);
+            MakeValueCells(channel, first + k * step, step, count, m_cells.data(), 1);
+            r = PutBlock(row, kFirstValueColumn + static_cast<int>(k), 1, static_cast<int>(count));
+            k += static_cast<LONGLONG>(count);
         }
         if (r) return r;
     }
     return XPORTAL_OK;
-}
-
-int CDataFileConversion::WriteValueCell(int row, int column, const CConvChannel& channel,
-                                        LONGLONG record) {
-    int status;
-    double value = channel.GetValue(record, &status);
-    if (status != 0) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%10s", CConvChannel::GetStatusText(status));
-        return PutString(row, column, text);
-    }
-    if (channel.IsExponent() == 1) return PutExp(row, column, value);
-    return PutNumber(row, column, value, std::max<LONG>(channel.GetDecimals(), 0));
 }

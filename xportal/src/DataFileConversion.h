@@ -5,6 +5,7 @@
 #include "ConvChannel.h"
 #include "DisplaySettingFile.h"
 #include "Filacio.h"
+#include "Sheetcvt.h"
 
 #include <memory>
 #include <string>
@@ -61,14 +62,25 @@ private:
     int WriteDataRows();
     int WriteTransposedHeaderRows();
     int WriteTransposedRows();
-    int WriteValueCell(int row, int column, const CConvChannel& channel, LONGLONG record);
     int LoadChunk(LONGLONG start, int count);
-    int LoadChannelChunk(CConvChannel& channel, LONGLONG start);
-    void FormatRecordTime(LONGLONG record, char* dateOrDays, char* clock, double* seconds,
-                          const char* daysFormat) const;
+
+    // Cells are gathered into blocks of rows and handed to the writer at
+    // once; their texts live in m_texts until the block is written.
+    void StartBlock(size_t cells, size_t textBytes);
+    char* TextSlot(size_t size);
+    // The value cells of one channel for count records from first, every
+    // step-th; the cells are stride apart.
+    void MakeValueCells(const CConvChannel& channel, LONGLONG first, LONGLONG step, size_t count,
+                        SheetcvtCell* cells, size_t stride);
+    // The date (or days) and clock cells of a record's time, and its seconds.
+    // The texts are formatted once for every record of the same second.
+    void MakeTimeCells(LONGLONG record, int dayDigits, SheetcvtCell* date, SheetcvtCell* clock,
+                       double* seconds);
+    int PutBlock(int row, int column, int rowCount, int columnCount);
 
     int PutString(int row, int column, const char* text);
     int PutLabel(int row, int column, int id);
+    int PutCells(int row, int column, int rowCount, int columnCount, const SheetcvtCell* cells);
     int PutNumber(int row, int column, double value, int decimals);
     int PutExp(int row, int column, double value);
     void PostProgress(int row);
@@ -117,4 +129,14 @@ private:
     int m_lastPercent;
     // Records loaded for every channel (normal layout): [m_loadedStart, m_loadedEnd).
     LONGLONG m_loadedEnd;
+
+    std::vector<SheetcvtCell> m_cells;
+    std::vector<char> m_texts;
+    std::vector<double> m_values;
+    std::vector<int> m_statuses;
+    size_t m_textsUsed = 0;
+    bool m_timeKnown = false; // m_timeKey, m_timeDate and m_timeClock are valid
+    LONGLONG m_timeKey = 0;
+    const char* m_timeDate = "";
+    const char* m_timeClock = "";
 };

@@ -13,7 +13,15 @@ namespace {
 char g_softId[4][kSoftIdLength];
 HWND g_progressWindow = 0;
 ProgressPoster g_poster;
-CSheetOutput g_sheetcvt;
+
+class CSheetcvtOutput : public CSheetOutput {
+public:
+    int32_t WriteCells(int32_t handle, int32_t row, int32_t column, int32_t rowCount,
+                       int32_t columnCount, const SheetcvtCell* cells) override {
+        return FCvtWriteCells(handle, row, column, rowCount, columnCount, cells);
+    }
+};
+CSheetcvtOutput g_sheetcvt;
 CSheetOutput* g_output = &g_sheetcvt;
 
 struct Label {
@@ -121,6 +129,23 @@ int32_t CSheetOutput::WriteDouble(int32_t handle, int32_t row, int32_t column, d
 int32_t CSheetOutput::WriteExp(int32_t handle, int32_t row, int32_t column, double value,
                                int32_t digits) {
     return FCvtWriteExp(handle, row, column, value, digits);
+}
+int32_t CSheetOutput::WriteCells(int32_t handle, int32_t row, int32_t column, int32_t rowCount,
+                                 int32_t columnCount, const SheetcvtCell* cells) {
+    for (int32_t r = 0; r < rowCount; ++r) {
+        for (int32_t c = 0; c < columnCount; ++c) {
+            const SheetcvtCell& cell = cells[static_cast<size_t>(r) * columnCount + c];
+            int32_t result;
+            if (cell.kind == SHEETCVT_CELL_STRING)
+                result = WriteString(handle, row + r, column + c, cell.text);
+            else if (cell.kind == SHEETCVT_CELL_EXP)
+                result = WriteExp(handle, row + r, column + c, cell.value, cell.digits);
+            else
+                result = WriteDouble(handle, row + r, column + c, cell.value, cell.digits);
+            if (result & 0xFFFF) return result;
+        }
+    }
+    return 0;
 }
 int32_t CSheetOutput::Close(int32_t handle) {
     return FCvtClose(handle);

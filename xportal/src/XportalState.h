@@ -2,6 +2,7 @@
 // window and how progress reaches it, the output writer, and the labels.
 #pragma once
 
+#include "Sheetcvt.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
@@ -38,6 +39,11 @@ public:
                                 int32_t decimals);
     virtual int32_t WriteExp(int32_t handle, int32_t row, int32_t column, double value,
                              int32_t digits);
+    // A block of cells in row order (rowCount x columnCount). By default one
+    // single write per cell in that order, stopping at the first failure;
+    // Sheetcvt takes the block in one call.
+    virtual int32_t WriteCells(int32_t handle, int32_t row, int32_t column, int32_t rowCount,
+                               int32_t columnCount, const SheetcvtCell* cells);
     virtual int32_t Close(int32_t handle);
 };
 CSheetOutput& SheetOutput();
