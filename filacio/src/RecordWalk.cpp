@@ -22,7 +22,7 @@ namespace {
 // records are spread.
 constexpr long long kPieceChunkBytes = 256 * 1024;
 // A piece must be long enough to pay for starting a thread.
-constexpr long long kMinPieceBytes = 4LL << 20;
+constexpr long long kMinPieceBytes = 2LL << 20;
 // Past a few pieces memory bandwidth, not the cores, sets the pace.
 constexpr int kMaxPieces = 4;
 

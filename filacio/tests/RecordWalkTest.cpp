@@ -1,0 +1,276 @@
+// The record walk of the scan reads: runs read in pieces at once, and the
+// sinks that spread records into the caller's arrays, with plain or streamed
+// stores, at every alignment of those arrays and in either byte order.
+#include "ByteOrder.h"
+#include "RecordSinks.h"
+#include "RecordWalk.h"
+
+#include "TestFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <numeric>
+
+using namespace filacio;
+using filacio_test::TempFolder;
+
+namespace {
+
+// Records whose bytes differ from record to record and place to place.
+std::vector<BYTE> MakeRecords(LONG count, LONG stride) {
+    std::vector<BYTE> r(static_cast<std::size_t>(count) * stride);
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = static_cast<BYTE>(i * 131 + i / stride * 7 + 1);
+    return r;
+}
+
+// An array of `bytes` starting `phase` bytes past a 16-byte boundary, with
+// guard bytes on both sides.
+struct Placed {
+    std::vector<BYTE> storage;
+    BYTE* start;
+    std::size_t bytes;
+    Placed(std::size_t n, int phase) : storage(n + 64, 0xEE), bytes(n) {
+        auto at = reinterpret_cast<std::uintptr_t>(storage.data()) + 16;
+        at = (at + 15) & ~std::uintptr_t{15};
+        start = reinterpret_cast<BYTE*>(at) + phase;
+    }
+    bool guardsIntact() const {
+        for (const BYTE* p = storage.data(); p < start; ++p)
+            if (*p != 0xEE) return false;
+        for (const BYTE* p = start + bytes; p < storage.data() + storage.size(); ++p)
+            if (*p != 0xEE) return false;
+        return true;
+    }
+};
+
+// One field of every record, each value reversed as the file's order asks.
+std::vector<BYTE> Field(const std::vector<BYTE>& records, LONG stride, int offset, int size,
+                        void (*swap)(BYTE*)) {
+    std::vector<BYTE> out;
+    for (std::size_t r = 0; r + stride <= records.size(); r += stride) {
+        BYTE v[8];
+        std::memcpy(v, records.data() + r + offset, size);
+        if (swap) swap(v);
+        out.insert(out.end(), v, v + size);
+    }
+    return out;
+}
+
+// Hands the records over in uneven batches, as chunked reads do.
+void Feed(RecordSink& sink, const std::vector<BYTE>& records, LONG stride) {
+    const LONG count = static_cast<LONG>(records.size() / stride);
+    const LONG batches[] = {1, 3, 70, 129, 2};
+    LONG at = 0;
+    for (int b = 0; at < count; b = (b + 1) % 5) {
+        const LONG n = std::min(batches[b], count - at);
+        sink.take(records.data() + static_cast<std::size_t>(at) * stride, n, stride);
+        at += n;
+    }
+}
+
+void Swap4Sample(BYTE* p) {
+    SwapSample(p, 4);
+}
+void Swap6Sample(BYTE* p) {
+    SwapSample(p, 6);
+}
+
+} // namespace
+
+TEST(FilacioRecordWalk, AdjacentChannelsAtEveryAlignment) {
+    struct Case {
+        const char* name;
+        std::vector<int> sizes; // sample size of each channel
+        int first;              // offset of the first channel in the record
+        bool nullNext;          // channel 1 is skipped
+        int (*phase)(int channel, int shift);
+    };
+    auto same = [](int, int shift) { return 4 * shift; };
+    auto byGroup = [](int k, int shift) { return 4 * ((k / 4 + shift) % 4); };
+    auto mixed = [](int k, int shift) { return 4 * ((k * 3 + shift) % 4); };
+    auto odd = [](int k, int shift) { return k == 2 ? 1 + shift % 3 : 4 * shift; };
+    const std::vector<Case> cases = {
+        {"16 short channels, one phase", std::vector<int>(16, 4), 16, false, same},
+        {"16 short channels, a phase per group", std::vector<int>(16, 4), 16, false, byGroup},
+        {"16 short channels, phases within a group", std::vector<int>(16, 4), 16, false, mixed},
+        {"16 short channels, one array not 4-aligned", std::vector<int>(16, 4), 8, false, odd},
+        {"6 short channels after no stamps", std::vector<int>(6, 4), 0, false, byGroup},
+        {"3 short channels", std::vector<int>(3, 4), 4, false, same},
+        {"short and long channels", {4, 6, 4, 4, 6}, 16, false, same},
+        {"a channel without array", std::vector<int>(8, 4), 16, true, same},
+    };
+    const LONG count = 517;
+    for (const Case& c : cases) {
+        const int channelBytes = std::accumulate(c.sizes.begin(), c.sizes.end(), 0);
+        const LONG stride = c.first + channelBytes + 4;
+        const auto records = MakeRecords(count, stride);
+        for (bool swap : {false, true})
+            for (bool stream : {false, true})
+                for (int shift = 0; shift < 4; ++shift) {
+                    SCOPED_TRACE(std::string(c.name) + (swap ? ", swapped" : "") +
+                                 (stream ? ", streamed" : "") + ", shift " + std::to_string(shift));
+                    std::vector<Placed> out;
+                    std::vector<KQDllChReadBuffer> buffers;
+                    for (std::size_t k = 0; k < c.sizes.size(); ++k) {
+                        out.emplace_back(static_cast<std::size_t>(count) * c.sizes[k],
+                                         c.phase(static_cast<int>(k), shift));
+                        buffers.push_back({7, c.sizes[k] == 4 ? 4 : 2, out[k].start, 9});
+                    }
+                    if (c.nullNext) buffers[1].next = nullptr;
+                    ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()), c.first,
+                                      swap);
+                    sink.expectRecords(stream ? 1LL << 40 : count);
+                    Feed(sink, records, stride);
+                    int offset = c.first;
+                    for (std::size_t k = 0; k < c.sizes.size(); ++k) {
+                        const int size = c.sizes[k];
+                        const bool skipped = c.nullNext && k == 1;
+                        EXPECT_EQ(buffers[k].next,
+                                  skipped ? nullptr : out[k].start + std::size_t(count) * size)
+                            << "channel " << k;
+                        if (!skipped) {
+                            const auto want =
+                                Field(records, stride, offset, size,
+                                      swap ? (size == 4 ? Swap4Sample : Swap6Sample) : nullptr);
+                            EXPECT_EQ(std::memcmp(out[k].start, want.data(), want.size()), 0)
+                                << "channel " << k;
+                        }
+                        EXPECT_TRUE(out[k].guardsIntact()) << "channel " << k;
+                        offset += size;
+                    }
+                }
+    }
+}
+
+TEST(FilacioRecordWalk, StampsAndOneChannelAtEveryAlignment) {
+    const LONG count = 301;
+    for (LONG flags : {0x30, 0x10, 0x20, 0x00})
+        for (int sampleSize : {4, 6})
+            for (bool swap : {false, true})
+                for (bool stream : {false, true})
+                    for (int shift = 0; shift < 4; ++shift) {
+                        SCOPED_TRACE("flags " + std::to_string(flags) + ", size " +
+                                     std::to_string(sampleSize) + (swap ? ", swapped" : "") +
+                                     (stream ? ", streamed" : "") + ", shift " +
+                                     std::to_string(shift));
+                        const int stamps = StampBytes(flags);
+                        const LONG stride = stamps + 12 + sampleSize;
+                        const int sampleOffset = stamps + 12;
+                        const auto records = MakeRecords(count, stride);
+                        Placed pcs(8 * count, 8 * (shift % 2));
+                        Placed kqs(8 * count, 8 * (shift / 2));
+                        Placed samples(static_cast<std::size_t>(sampleSize) * count,
+                                       sampleSize * shift);
+                        ScanTake sink(flags, reinterpret_cast<LONGLONG*>(pcs.start),
+                                      reinterpret_cast<KQTime*>(kqs.start), samples.start,
+                                      sampleSize, sampleOffset, swap);
+                        sink.expectRecords(stream ? 1LL << 40 : count);
+                        Feed(sink, records, stride);
+                        const int kqOffset = (flags & 0x10) ? 8 : 0;
+                        const auto wantPc = Field(records, stride, 0, 8, swap ? Swap8 : nullptr);
+                        const auto wantKq =
+                            Field(records, stride, kqOffset, 8, swap ? SwapTime : nullptr);
+                        const auto wantSamples =
+                            Field(records, stride, sampleOffset, sampleSize,
+                                  swap ? (sampleSize == 4 ? Swap4Sample : Swap6Sample) : nullptr);
+                        if (flags & 0x10) {
+                            EXPECT_EQ(std::memcmp(pcs.start, wantPc.data(), wantPc.size()), 0);
+                        } else {
+                            EXPECT_EQ(pcs.start[0], 0xEE) << "no PC times in the records";
+                        }
+                        if (flags & 0x20) {
+                            EXPECT_EQ(std::memcmp(kqs.start, wantKq.data(), wantKq.size()), 0);
+                        } else {
+                            EXPECT_EQ(kqs.start[0], 0xEE) << "no unit times in the records";
+                        }
+                        EXPECT_EQ(
+                            std::memcmp(samples.start, wantSamples.data(), wantSamples.size()), 0);
+                        EXPECT_TRUE(pcs.guardsIntact());
+                        EXPECT_TRUE(kqs.guardsIntact());
+                        EXPECT_TRUE(samples.guardsIntact());
+                    }
+}
+
+namespace {
+
+// Keeps the records a walk hands on, in place.
+class CopySink final : public RecordSink {
+public:
+    CopySink(BYTE* out, LONG stride) : m_out(out), m_stride(stride) {}
+    void take(const BYTE* records, LONG count, LONG stride) override {
+        EXPECT_EQ(stride, m_stride);
+        std::memcpy(m_out, records, static_cast<std::size_t>(count) * stride);
+        m_out += static_cast<std::size_t>(count) * stride;
+    }
+    std::unique_ptr<RecordSink> from(LONG index) const override {
+        return std::make_unique<CopySink>(m_out + static_cast<std::size_t>(index) * m_stride,
+                                          m_stride);
+    }
+    void skip(LONG count) override { m_out += static_cast<std::size_t>(count) * m_stride; }
+    BYTE* at() const { return m_out; }
+
+private:
+    BYTE* m_out;
+    LONG m_stride;
+};
+
+// A file of `lead` bytes followed by `bytes` bytes of records.
+int OpenRecords(const TempFolder& dir, const std::vector<BYTE>& records, std::size_t bytes,
+                std::size_t lead) {
+    std::vector<uint8_t> file(lead, 0x11);
+    file.insert(file.end(), records.begin(), records.begin() + bytes);
+    return ::open(dir.write(file, "records.bin").c_str(), O_RDONLY);
+}
+
+} // namespace
+
+TEST(FilacioRecordWalk, PiecesDeliverTheRunInOrder) {
+    TempFolder dir;
+    const LONG stride = 20, count = 1000;
+    const auto records = MakeRecords(count, stride);
+    const int fd = OpenRecords(dir, records, records.size(), 13);
+    ASSERT_GE(fd, 0);
+    // More pieces than records: one record each.
+    for (auto [pieces, run] : {std::pair{1, count}, {2, count}, {3, count}, {5, count}, {8, 3}}) {
+        SCOPED_TRACE(std::to_string(pieces) + " pieces of " + std::to_string(run) + " records");
+        const std::size_t bytes = static_cast<std::size_t>(run) * stride;
+        std::vector<BYTE> out(bytes + stride, 0xEE);
+        CopySink sink(out.data(), stride);
+        EXPECT_EQ(ReadRecordPieces(fd, 13, run, stride, sink, pieces), run);
+        EXPECT_EQ(sink.at(), out.data() + bytes);
+        EXPECT_EQ(std::memcmp(out.data(), records.data(), bytes), 0);
+        EXPECT_EQ(out[bytes], 0xEE);
+    }
+    ::close(fd);
+}
+
+TEST(FilacioRecordWalk, PiecesPastTheEndOfTheFileStopTheRunThere) {
+    TempFolder dir;
+    const LONG stride = 20, count = 1000;
+    const auto records = MakeRecords(count, stride);
+    // The file ends inside record 700 (the third piece of three) or inside
+    // record 200 (the first, so the later pieces find nothing at all).
+    for (LONG whole : {700, 200}) {
+        SCOPED_TRACE(std::to_string(whole) + " whole records");
+        const int fd = OpenRecords(dir, records, whole * stride + 7, 0);
+        ASSERT_GE(fd, 0);
+        std::vector<BYTE> out(records.size(), 0xEE);
+        CopySink sink(out.data(), stride);
+        EXPECT_EQ(ReadRecordPieces(fd, 0, count, stride, sink, 3), whole);
+        EXPECT_EQ(sink.at(), out.data() + whole * stride) << "the sink moved past whole records";
+        EXPECT_EQ(std::memcmp(out.data(), records.data(), whole * stride), 0);
+        ::close(fd);
+    }
+}
+
+TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
+    EXPECT_EQ(PiecesFor(0), 1);
+    EXPECT_EQ(PiecesFor(64 * 1024), 1);
+    EXPECT_GE(PiecesFor(1LL << 30), 1);
+    EXPECT_LE(PiecesFor(1LL << 30), 8);
+    EXPECT_FALSE(StreamsOutput(64 * 1024));
+    EXPECT_TRUE(StreamsOutput(1LL << 30));
+}
