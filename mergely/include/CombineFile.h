@@ -107,13 +107,19 @@ public:
 private:
     struct Output;
     int ReadFile(const CGKQLinkFileInfo& file, LONG count, Output& out);
+    void TakeStamps(LONG count, bool pc, bool kq);
     int FillMissing(long long count, Output& out);
     int WritePiece(LONG count, Output& out);
     BYTE* Piece(LONG j) { return m_samples.data() + m_pieceOffsets[j]; }
+    BYTE* StampWord(int w) {
+        return m_stampWords.data() + static_cast<std::size_t>(w) * m_pieceScans * 4;
+    }
 
     std::vector<std::size_t> m_pieceOffsets; // of each channel in m_samples
     std::vector<long long> m_columnOffsets;  // of each channel in the FIFO's data
     std::vector<uint16_t> m_lastStatus;      // of each channel's last sample written
+    std::vector<BYTE> m_stampWords;          // one piece of four 4-byte time stamp words
+    std::vector<KQDllChReadBuffer> m_fields; // what one read takes from each record
     LONGLONG m_lastPc = 0;
 };
 

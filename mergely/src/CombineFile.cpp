@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -647,6 +648,10 @@ constexpr LONG kKqTimesFlag = 0x20;
 // between reading and writing.
 constexpr std::size_t kPieceBytes = 4 << 20;
 
+int StampBytes(LONG flags) {
+    return ((flags & kPcTimesFlag) ? 8 : 0) + ((flags & kKqTimesFlag) ? 8 : 0);
+}
+
 LONG SampleSizeOf(LONG type) {
     return (type & 0xFF) + 2 == 4 ? 4 : 6;
 }
@@ -658,36 +663,51 @@ namespace {
 // instead of only the oldest scan.
 class CombineSourceFile : public CFilacio {
 public:
-    int ReadChannels(LONG start, LONG count, LONG channels, KQDllChReadBuffer* buffers) {
+    // Offset of the first channel's sample in a scan record.
+    int ChannelOffset() {
+        KQFileFifoHeaderR0102 h{};
+        if (GetKqFileFifoHeader(0, 0, &h)) return 0;
+        return StampBytes(h.flags) + getOffsetPerScan(0, 0, 0);
+    }
+
+    // `fields` adjacent fields from `firstOffset` of count scan records from
+    // time-order index start.
+    int ReadFields(LONG start, LONG count, int firstOffset, LONG fields,
+                   KQDllChReadBuffer* buffers) {
         KQFileFifoHeaderR0102 h{};
         if (GetKqFileFifoHeader(0, 0, &h) || !(h.flags & kRingFlag)) return FILE_ACCESS_RANGE;
         const long long scans = getFifoScanNum(0, 0);
         if (start < 0 || count < 0 || start + static_cast<long long>(count) > scans)
             return FILE_ACCESS_RANGE;
-        if (count == 0 || channels <= 0) return 0;
+        if (count == 0 || fields <= 0) return 0;
         const long long data = getFileOffsetOfFifoData(0, 0, start + count);
         const long long capacity = getFifoMaxScanNum(0, 0);
         if (data < 0 || capacity <= 0 || h.oldest < 0 || h.oldest >= capacity)
             return FILE_ACCESS_RANGE;
-        const int first = ((h.flags & kPcTimesFlag) ? 8 : 0) + ((h.flags & kKqTimesFlag) ? 8 : 0) +
-                          getOffsetPerScan(0, 0, 0);
         const LONG b = h.bytesPerScan;
         long long position = h.oldest + static_cast<long long>(start);
         if (position >= capacity) position -= capacity;
         const LONG tail = static_cast<LONG>(std::min<long long>(count, capacity - position));
-        if (int rc = ReadRecords(data + position * b, tail, channels, buffers, b, first)) return rc;
-        if (count > tail) return ReadRecords(data, count - tail, channels, buffers, b, first);
+        if (int rc = ReadRecords(data + position * b, tail, fields, buffers, b, firstOffset))
+            return rc;
+        if (count > tail) return ReadRecords(data, count - tail, fields, buffers, b, firstOffset);
         return 0;
     }
 
 private:
-    int ReadRecords(long long offset, LONG count, LONG channels, KQDllChReadBuffer* buffers,
-                    LONG bytesPerScan, int first) {
+    int ReadRecords(long long offset, LONG count, LONG fields, KQDllChReadBuffer* buffers,
+                    LONG bytesPerScan, int firstOffset) {
         if (offset > 0x7fffffffLL) return FILE_ACCESS_RANGE;
         if (int rc = SetFilePointer(static_cast<LONG>(offset), FILE_BEGIN)) return rc;
-        return ReadScanData(count, channels, buffers, bytesPerScan, first);
+        return ReadScanData(count, fields, buffers, bytesPerScan, firstOffset);
     }
 };
+
+// Whether numbers of a file with this byte-order flag (0 big-endian) are
+// stored as this host keeps them.
+bool InHostOrder(LONG byteOrder) {
+    return (byteOrder == 0) == (std::endian::native == std::endian::big);
+}
 } // namespace
 
 // Where the FIFO's columns are written and how far they are filled.
@@ -739,9 +759,12 @@ int CombineChannelReader::Setup(LONG channels) {
         m_pieceOffsets[j] = bytes;
         bytes += static_cast<std::size_t>(m_pieceScans) * m_descriptors[j].sampleSize;
     }
-    m_samples.assign(std::max<std::size_t>(bytes, 1), 0);
-    m_pcTimes.assign(static_cast<std::size_t>(m_pieceScans), 0);
-    m_kqTimes.assign(static_cast<std::size_t>(m_pieceScans), KQTime{});
+    // The buffers only grow: every piece fills what it uses.
+    const std::size_t scans = static_cast<std::size_t>(m_pieceScans);
+    if (m_samples.size() < bytes) m_samples.resize(bytes);
+    if (m_pcTimes.size() < scans) m_pcTimes.resize(scans);
+    if (m_kqTimes.size() < scans) m_kqTimes.resize(scans);
+    if (m_stampWords.size() < 16 * scans) m_stampWords.resize(16 * scans);
     m_lastStatus.assign(static_cast<std::size_t>(m_channelCount), 0);
     return 0;
 }
@@ -791,33 +814,71 @@ int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, Out
     const KQFileFifoHeaderR0102& h = *file.Fifo(0, 0);
     CombineSourceFile source;
     if (int rc = source.openReadFileInfo(file.m_path)) return rc;
-    LONGLONG* pcTimes = (h.flags & kPcTimesFlag) ? m_pcTimes.data() : nullptr;
-    KQTime* kqTimes = (h.flags & kKqTimesFlag) ? m_kqTimes.data() : nullptr;
-    const bool times = (out.pc || out.kq) && (pcTimes || kqTimes);
+    const bool ring = (h.flags & kRingFlag) != 0;
+    const bool hasPc = (h.flags & kPcTimesFlag) != 0, hasKq = (h.flags & kKqTimesFlag) != 0;
+    // A ring stored in this host's byte order hands its time stamps over as
+    // plain 4-byte fields, so one walk over its records takes the stamps with
+    // the channels. Other files have their times read by the time form.
+    const bool oneWalk =
+        ring && InHostOrder(file.m_byteOrder) && source.ChannelOffset() == StampBytes(h.flags);
+    const bool timesApart = (out.pc || out.kq) && (hasPc || hasKq) && !oneWalk;
     for (LONG start = 0; start < count;) {
         const LONG m = std::min(m_pieceScans, count - start);
         // Times the file does not store stay 0.
-        if (!pcTimes) std::fill_n(m_pcTimes.begin(), m, 0);
-        if (!kqTimes) std::fill_n(m_kqTimes.begin(), m, KQTime{});
-        if (times)
-            if (int rc = source.GetKqFileFifoData(0, 0, 0, pcTimes, kqTimes, nullptr, m, 0, start))
+        if (!hasPc) std::fill_n(m_pcTimes.begin(), m, 0);
+        if (!hasKq) std::fill_n(m_kqTimes.begin(), m, KQTime{});
+        if (timesApart)
+            if (int rc = source.GetKqFileFifoData(0, 0, 0, hasPc ? m_pcTimes.data() : nullptr,
+                                                  hasKq ? m_kqTimes.data() : nullptr, nullptr, m, 0,
+                                                  start))
                 return rc;
-        for (LONG j = 0; j < m_channelCount; ++j)
-            m_descriptors[j].next = Piece(j);
-        if (m_channelCount > 0) {
+        m_fields.clear();
+        if (oneWalk)
+            for (int w = 0; w < StampBytes(h.flags) / 4; ++w)
+                m_fields.push_back(KQDllChReadBuffer{0, 4, StampWord(w), 0});
+        for (LONG j = 0; j < m_channelCount; ++j) {
+            m_fields.push_back(m_descriptors[j]);
+            m_fields.back().next = Piece(j);
+        }
+        if (ring) {
+            const int first = oneWalk ? 0 : source.ChannelOffset();
+            if (int rc = source.ReadFields(start, m, first, static_cast<LONG>(m_fields.size()),
+                                           m_fields.data()))
+                return rc;
+        } else {
             // The channel-reading form reads scan records only: a file of
             // channel blocks leaves its columns cleared.
-            if (h.flags & kRingFlag) {
-                if (int rc = source.ReadChannels(start, m, m_channelCount, m_descriptors.data()))
-                    return rc;
-            } else {
-                std::fill(m_samples.begin(), m_samples.end(), 0);
-            }
+            std::fill(m_samples.begin(), m_samples.end(), 0);
         }
+        if (oneWalk) TakeStamps(m, hasPc, hasKq);
         if (int rc = WritePiece(m, out)) return rc;
         start += m;
     }
     return 0;
+}
+
+// The stamps of a one-walk read: PC time and KQTime, each two 4-byte words
+// in the order they are stored.
+void CombineChannelReader::TakeStamps(LONG count, bool pc, bool kq) {
+    int w = 0;
+    if (pc) {
+        const BYTE* low = StampWord(w++);
+        const BYTE* high = StampWord(w++);
+        for (LONG i = 0; i < count; ++i) {
+            BYTE bytes[8];
+            std::memcpy(bytes, low + 4 * i, 4);
+            std::memcpy(bytes + 4, high + 4 * i, 4);
+            std::memcpy(&m_pcTimes[i], bytes, 8);
+        }
+    }
+    if (kq) {
+        const BYTE* seconds = StampWord(w++);
+        const BYTE* millis = StampWord(w++);
+        for (LONG i = 0; i < count; ++i) {
+            std::memcpy(&m_kqTimes[i].seconds, seconds + 4 * i, 4);
+            std::memcpy(&m_kqTimes[i].milliseconds, millis + 4 * i, 4);
+        }
+    }
 }
 
 // "No value" samples keep the previous sample's low status byte; missing
