@@ -105,20 +105,20 @@ long long CFilacio::channelColumnOffset(int unit, int fifo, int scanPosition) co
 
 // Reads count records of bytesPerScan bytes from offset and hands them to the
 // sink. On a failed read the records that arrived whole have been handed on.
-// A long run is read in pieces at once; the file position is left where a
-// single pass leaves it.
+// A run longer than one chunk is read by position in larger chunks, in pieces
+// at once when it is long; the file position is left where a single pass
+// leaves it.
 int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, RecordSink& sink) {
     if (count <= 0) return 0;
     if (bytesPerScan <= 0 || bytesPerScan > kMaxScanBytes) return FILE_ACCESS_RANGE;
     if (int rc = seekTo(offset)) return rc;
     const long long bytes = static_cast<long long>(count) * bytesPerScan;
-    const int pieces = PiecesFor(bytes);
     const int fd = kq::FileDescriptor(m_file);
-    if (pieces > 1 && fd >= 0) {
+    if (bytes > kChunkBytes && fd >= 0) {
         // An empty read through the layer first, so that its checks apply
         // to the positioned reads as well.
         if (int rc = ReadFile(nullptr, 0, nullptr)) return rc;
-        if (ReadRecordPieces(fd, offset, count, bytesPerScan, sink, pieces) < count) {
+        if (ReadRecordPieces(fd, offset, count, bytesPerScan, sink, PiecesFor(bytes)) < count) {
             ::CloseHandle(m_file);
             m_file = nullptr;
             return FILE_ACCESS_READ;

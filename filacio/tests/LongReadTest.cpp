@@ -20,8 +20,15 @@ SHORT Value(int scan, int channel) {
     return static_cast<SHORT>((scan * (channel + 1)) % 20000 - 10000);
 }
 
-// A full ring of 16 int16 channels with both time stamps, wrapped at kOldest.
-kqfixture::File LongRing(Order order) {
+USHORT Status(int scan, int channel) {
+    return static_cast<USHORT>((scan + channel) & 0xFF);
+}
+
+// Writes a full ring of 16 int16 channels with both time stamps through the
+// library's writer, wrapped at kOldest: storage position p holds scan
+// (p - kOldest) mod kScans. The last `cut` bytes are left out.
+std::string WriteLongRing(const TempFolder& dir, Order order, std::uintmax_t cut = 0) {
+    constexpr int kRecord = 16 + 4 * kChannels;
     kqfixture::File f;
     f.order = order;
     for (int c = 0; c < kChannels; ++c) {
@@ -30,23 +37,47 @@ kqfixture::File LongRing(Order order) {
         ch.scanPosition = c;
         f.channels.push_back(ch);
     }
-    kqfixture::Fifo fi;
-    fi.capacity = kScans;
-    fi.oldest = kOldest;
-    fi.scans.resize(kScans);
-    for (int k = 0; k < kScans; ++k) {
-        kqfixture::Scan& s = fi.scans[k];
-        s.pcTime = 1000LL * k + 7;
-        s.seconds = k / 100;
-        s.milliseconds = k % 100 * 10;
-        s.samples.resize(kChannels);
-        for (int c = 0; c < kChannels; ++c)
-            s.samples[c] = {static_cast<uint16_t>((k + c) & 0xFF), Value(k, c)};
+    f.units.resize(1);
+    f.units[0].fifos.resize(1); // the header needs the unit count only
+    auto image = kqfixture::BuildHeader(f, kqfixture::HostOrder());
+
+    std::vector<uint8_t> data(static_cast<std::size_t>(kScans) * kRecord);
+    for (int p = 0; p < kScans; ++p) {
+        const int k = (p - kOldest + kScans) % kScans;
+        const std::size_t r = static_cast<std::size_t>(p) * kRecord;
+        kqfixture::PutI64(data, r, 1000LL * k + 7, order);
+        kqfixture::PutI32(data, r + 8, k / 100, order);
+        kqfixture::PutI32(data, r + 12, k % 100 * 10, order);
+        for (int c = 0; c < kChannels; ++c) {
+            kqfixture::PutI16(data, r + 16 + 4 * c, static_cast<int16_t>(Status(k, c)), order);
+            kqfixture::PutI16(data, r + 18 + 4 * c, Value(k, c), order);
+        }
     }
-    kqfixture::Unit u;
-    u.fifos = {fi};
-    f.units = {u};
-    return f;
+    const std::string path = dir.file("long.kqd");
+    CFilacio w;
+    DWORD error = 0;
+    const LONG fifoSize = 4 + 72 + static_cast<LONG>(data.size());
+    KQFileUnitHeaderR0100 uh{24, 0, 1, 0, 1};
+    KQFileFifoHeaderR0102 fh{};
+    fh.size = 72;
+    fh.flags = 0x31;
+    fh.interval = 10;
+    fh.firstScan = 0;
+    fh.lastScan = kScans - 1;
+    fh.recordFactor = 1;
+    fh.bytesPerScan = kRecord;
+    fh.oldest = kOldest;
+    EXPECT_EQ(w.OpenForWrite(path.c_str(), &error), 0);
+    EXPECT_EQ(w.EditWriteKqFileHeader(reinterpret_cast<KQFileHeaderR0102*>(image.data()), &error),
+              0);
+    EXPECT_EQ(w.EditWriteKqFileUnitDataSizeHeader(4 + 24 + fifoSize, &uh, &error), 0);
+    EXPECT_EQ(w.EditWriteKqFileFifoDataSizeHeader(fifoSize, &fh, &error), 0);
+    EXPECT_EQ(w.EditWriteKqFileFifoChannelData(static_cast<LONG>(data.size()), 1,
+                                               reinterpret_cast<char*>(data.data()), &error),
+              0);
+    w.close();
+    if (cut) std::filesystem::resize_file(path, std::filesystem::file_size(path) - cut);
+    return path;
 }
 
 // The columns of a multi-channel read, each starting at its own phase of a
@@ -73,7 +104,7 @@ struct Columns {
                 SHORT value;
                 std::memcpy(&status, start[c] + 4 * k, 2);
                 std::memcpy(&value, start[c] + 4 * k + 2, 2);
-                wrong += status != ((first + k + c) & 0xFF) || value != Value(first + k, c);
+                wrong += status != Status(first + k, c) || value != Value(first + k, c);
             }
             EXPECT_EQ(wrong, 0) << "channel " << c;
         }
@@ -92,7 +123,7 @@ TEST(FilacioLongRead, WrappedRingReadWholeInBothByteOrders) {
         SCOPED_TRACE(OrderName(order));
         TempFolder dir;
         CFilacio file;
-        ASSERT_EQ(file.openReadFileInfo(dir.write(kqfixture::Build(LongRing(order))).c_str()), 0);
+        ASSERT_EQ(file.openReadFileInfo(WriteLongRing(dir, order).c_str()), 0);
 
         Columns columns(kScans);
         ASSERT_EQ(file.GetKqFileFifoData(0, 0, 0, kScans, kChannels, columns.buffers.data()), 0);
@@ -128,8 +159,7 @@ TEST(FilacioLongRead, WrappedRingReadWholeInBothByteOrders) {
 TEST(FilacioLongRead, PositionAfterALongReadIsWhereASinglePassLeavesIt) {
     TempFolder dir;
     PositionedReads file;
-    ASSERT_EQ(file.openReadFileInfo(dir.write(kqfixture::Build(LongRing(Order::Little))).c_str()),
-              0);
+    ASSERT_EQ(file.openReadFileInfo(WriteLongRing(dir, Order::Little).c_str()), 0);
     // Scans 0..99989 lie at the end of the storage; the next record holds 99990.
     const int count = 99990;
     std::vector<LONGLONG> pc(count);
@@ -144,10 +174,9 @@ TEST(FilacioLongRead, PositionAfterALongReadIsWhereASinglePassLeavesIt) {
 
 TEST(FilacioLongRead, CutFileDeliversTheRecordsBeforeTheCutAndCloses) {
     TempFolder dir;
-    auto bytes = kqfixture::Build(LongRing(Order::Big));
-    bytes.resize(bytes.size() - 100); // the last record whole, and a quarter of the one before
+    // The last record goes whole, and a quarter of the one before.
     CFilacio file;
-    ASSERT_EQ(file.openReadFileInfo(dir.write(bytes).c_str()), 0);
+    ASSERT_EQ(file.openReadFileInfo(WriteLongRing(dir, Order::Big, 100).c_str()), 0);
     Columns columns(kScans);
     EXPECT_EQ(file.GetKqFileFifoData(0, 0, 0, kScans, kChannels, columns.buffers.data()), 2);
     // Scans 0..99997 arrived whole, from the end of the storage.
@@ -163,8 +192,7 @@ TEST(FilacioLongRead, CutFileDeliversTheRecordsBeforeTheCutAndCloses) {
 TEST(FilacioLongRead, FailingReadCallDeliversNothing) {
     TempFolder dir;
     CFilacio file;
-    ASSERT_EQ(file.openReadFileInfo(dir.write(kqfixture::Build(LongRing(Order::Little))).c_str()),
-              0);
+    ASSERT_EQ(file.openReadFileInfo(WriteLongRing(dir, Order::Little).c_str()), 0);
     Columns columns(kScans);
     kq::SetFileFaultHook([](const char* call, const char*) -> DWORD {
         return std::string(call) == "ReadFile" ? static_cast<DWORD>(ERROR_READ_FAULT) : 0;
