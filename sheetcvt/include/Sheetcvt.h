@@ -85,8 +85,10 @@ enum {
 
 // One cell of a block written with FCvtWriteCells.
 typedef struct SheetcvtCell {
-    const char* text;
-    double value;
+    union {
+        const char* text; // SHEETCVT_CELL_STRING
+        double value;     // SHEETCVT_CELL_DOUBLE, SHEETCVT_CELL_EXP
+    } u;
     int32_t kind;
     int32_t digits;
 } SheetcvtCell;

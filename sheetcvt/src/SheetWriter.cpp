@@ -61,11 +61,6 @@ int SheetWriter::WriteNumber(int32_t row, int32_t column, double value, NumberFo
     return 0;
 }
 
-NumberFormat SheetWriter::FormatOf(const SheetcvtCell& cell) {
-    if (cell.kind == SHEETCVT_CELL_EXP) return {true, std::clamp(cell.digits, 1, 16)};
-    return {false, std::clamp(cell.digits, 0, 15)};
-}
-
 int SheetWriter::WriteCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
                             const SheetcvtCell* cells) {
     if (failure_) return failure_;
@@ -79,7 +74,7 @@ int SheetWriter::WriteCells(int32_t row, int32_t column, int32_t rowCount, int32
     for (size_t i = 0; whole && i < count; ++i) {
         const SheetcvtCell& cell = cells[i];
         if (cell.kind == SHEETCVT_CELL_STRING)
-            whole = cell.text != nullptr;
+            whole = cell.u.text != nullptr;
         else
             whole = cell.kind == SHEETCVT_CELL_DOUBLE || cell.kind == SHEETCVT_CELL_EXP;
     }
@@ -100,13 +95,13 @@ int SheetWriter::WriteCells(int32_t row, int32_t column, int32_t rowCount, int32
             int rc;
             switch (cell.kind) {
             case SHEETCVT_CELL_STRING:
-                rc = WriteString(cellRow, cellColumn, cell.text);
+                rc = WriteString(cellRow, cellColumn, cell.u.text);
                 break;
             case SHEETCVT_CELL_DOUBLE:
-                rc = WriteNumber(cellRow, cellColumn, cell.value, {false, cell.digits});
+                rc = WriteNumber(cellRow, cellColumn, cell.u.value, {false, cell.digits});
                 break;
             case SHEETCVT_CELL_EXP:
-                rc = WriteNumber(cellRow, cellColumn, cell.value, {true, cell.digits});
+                rc = WriteNumber(cellRow, cellColumn, cell.u.value, {true, cell.digits});
                 break;
             default:
                 rc = CheckCell(cellRow, cellColumn);

@@ -34,7 +34,11 @@ public:
                    const SheetcvtCell* cells);
     // The digits a number cell of a block is shown with, clamped to the
     // form's range as the single writes do.
-    static NumberFormat FormatOf(const SheetcvtCell& cell);
+    static NumberFormat FormatOf(const SheetcvtCell& cell) {
+        if (cell.kind == SHEETCVT_CELL_EXP)
+            return {true, cell.digits < 1 ? 1 : cell.digits > 16 ? 16 : cell.digits};
+        return {false, cell.digits < 0 ? 0 : cell.digits > 15 ? 15 : cell.digits};
+    }
     // Writes the rest of the file, or removes it after a failure.
     int Close();
 

@@ -51,6 +51,18 @@ bool InSpans(const std::vector<std::pair<int32_t, int32_t>>& spans, int32_t colu
     return it != spans.end() && it->first <= column;
 }
 
+// "00" "01" .. "99": two digits at a time.
+constexpr struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} kPairs;
+constexpr const char* kDigitPairs = kPairs.text;
+
 // Fixed form with few decimals without the general algorithm: the value is
 // scaled to an integer; when the scaled value is safely away from a rounding
 // boundary the result equals the correctly rounded decimal text.
@@ -69,35 +81,59 @@ size_t FormatFixedFast(char* buffer, double value, int decimals, bool& done) {
     double rounded = scaled >= 0 ? (scaled + kTwo52) - kTwo52 : -((-scaled + kTwo52) - kTwo52);
     double distance = std::fabs(std::fabs(scaled - rounded) - 0.5);
     if (distance <= std::fabs(scaled) * 1e-15 + 1e-300) return 0;
-    bool negative = std::signbit(value);
+    const bool negative = std::signbit(value);
     uint64_t n = static_cast<uint64_t>(std::fabs(rounded));
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    size_t count = static_cast<size_t>(end - digits);
-    char* p = buffer;
-    if (negative) *p++ = '-';
-    if (count <= static_cast<size_t>(decimals)) {
-        *p++ = '0';
-        if (decimals > 0) {
-            *p++ = '.';
-            size_t zeros = static_cast<size_t>(decimals) - count;
-            std::memset(p, '0', zeros);
-            p += zeros;
-            std::memcpy(p, digits, count);
-            p += count;
-        }
-    } else {
-        size_t whole = count - static_cast<size_t>(decimals);
-        std::memcpy(p, digits, whole);
-        p += whole;
-        if (decimals > 0) {
-            *p++ = '.';
-            std::memcpy(p, digits + whole, static_cast<size_t>(decimals));
-            p += decimals;
-        }
+    // The digits of n with at least decimals + 1 of them, the point before
+    // the last decimals digits; written from the end, two digits at a time.
+    static constexpr uint64_t kPow10[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL};
+    int digits = 1;
+    while (digits < 16 && n >= kPow10[digits])
+        ++digits;
+    digits = std::max(digits, decimals + 1);
+    const size_t length =
+        static_cast<size_t>(negative) + static_cast<size_t>(digits) + (decimals > 0 ? 1 : 0);
+    char* p = buffer + length;
+    int left = decimals;
+    while (left >= 2) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+        left -= 2;
     }
+    if (left == 1) {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * n, 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    if (negative) *--p = '-';
     done = true;
-    return static_cast<size_t>(p - buffer);
+    return length;
 }
 
 // Blocks of at least this many cells are formatted by several threads, in
@@ -125,7 +161,7 @@ constexpr size_t kCellRoom = TextSheetWriter::kNumberTextMax;
 // it, at p; returns its end. Room for kCellRoom bytes is there.
 char* PutShortCell(char* p, const SheetcvtCell& cell, std::string_view text) {
     if (cell.kind != SHEETCVT_CELL_STRING)
-        return p + TextSheetWriter::FormatNumber(p, cell.value, SheetWriter::FormatOf(cell));
+        return p + TextSheetWriter::FormatNumber(p, cell.u.value, SheetWriter::FormatOf(cell));
     if (!NeedsQuotes(text)) {
         std::memcpy(p, text.data(), text.size());
         return p + text.size();
@@ -155,7 +191,7 @@ void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, 
             const SheetcvtCell& cell = row[c];
             std::string_view text;
             if (cell.kind == SHEETCVT_CELL_STRING) {
-                text = cell.text;
+                text = cell.u.text;
                 if (text.size() * 2 + 2 > kCellRoom) {
                     // A long text: room of its own after what the row has so far.
                     out.Commit(static_cast<size_t>(p - start));

@@ -8,9 +8,14 @@
 #include "CellTexts.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 constexpr int kFirstBodyRow = 26;
@@ -74,6 +79,9 @@ constexpr size_t kBlockCells = 131072;
 // Text bytes of one record's date and clock texts, and of one exponent text.
 constexpr size_t kTimeTextBytes = 64;
 constexpr size_t kExponentTextBytes = 32;
+const char* MarkText(int kind) {
+    return kind == 2 ? xportal::LoadLabel(52) : kind == 1 ? xportal::LoadLabel(35) : "";
+}
 } // namespace
 
 void CDataFileConversion::PostProgress(int row) {
@@ -103,25 +111,9 @@ int CDataFileConversion::PutCells(int row, int column, int rowCount, int columnC
                : XPORTAL_OK;
 }
 
-int CDataFileConversion::PutBlock(int row, int column, int rowCount, int columnCount) {
-    return PutCells(row, column, rowCount, columnCount, m_cells.data());
-}
-
-void CDataFileConversion::StartBlock(size_t cells, size_t textBytes) {
-    if (m_cells.size() < cells) m_cells.resize(cells);
-    if (m_texts.size() < textBytes) m_texts.resize(textBytes);
-    m_textsUsed = 0;
-    m_timeKnown = false;
-}
-
-char* CDataFileConversion::TextSlot(size_t size) {
-    char* slot = m_texts.data() + m_textsUsed;
-    m_textsUsed += size;
-    return slot;
-}
-
-void CDataFileConversion::MakeTimeCells(LONGLONG record, int dayDigits, SheetcvtCell* date,
-                                        SheetcvtCell* clock, double* seconds) {
+void CDataFileConversion::MakeTimeCells(CRowBlock& block, LONGLONG record, int dayDigits,
+                                        SheetcvtCell* date, SheetcvtCell* clock,
+                                        double* seconds) const {
     KQTime time = GetRecordTime(record);
     LONGLONG key;
     if (m_timeForm == kAbsolute) {
@@ -134,44 +126,80 @@ void CDataFileConversion::MakeTimeCells(LONGLONG record, int dayDigits, Sheetcvt
         key = elapsed / 1000;
         *seconds = (elapsed % 1000) * 0.001;
     }
-    if (!m_timeKnown || key != m_timeKey) {
-        char* dateText = TextSlot(kTimeTextBytes);
+    if (!block.SameTime(key)) {
+        char* dateText = block.TextSlot(kTimeTextBytes);
         char* clockText = dateText + kTimeTextBytes / 2;
         if (m_timeForm == kAbsolute)
             xportal::FormatDateTime(time.seconds, dateText, clockText);
         else
             xportal::FormatElapsed(key, dayDigits, dateText, clockText);
-        m_timeKnown = true;
-        m_timeKey = key;
-        m_timeDate = dateText;
-        m_timeClock = clockText;
+        block.SetTime(key, dateText, clockText);
     }
-    *date = {m_timeDate, 0, SHEETCVT_CELL_STRING, 0};
-    *clock = {m_timeClock, 0, SHEETCVT_CELL_STRING, 0};
+    *date = TextCell(block.Date());
+    *clock = TextCell(block.Clock());
 }
 
-void CDataFileConversion::MakeValueCells(const CConvChannel& channel, LONGLONG first, LONGLONG step,
-                                         size_t count, SheetcvtCell* cells, size_t stride) {
-    if (m_values.size() < count) {
-        m_values.resize(count);
-        m_statuses.resize(count);
-    }
-    channel.GetValues(first, step, count, m_values.data(), m_statuses.data());
+SheetcvtCell CDataFileConversion::MakeValueCell(CRowBlock& block, double value, int status,
+                                                bool exponent, int decimals) const {
+    if (status != 0) return TextCell(xportal::PaddedStatusText(status));
+    if (!exponent) return NumberCell(value, decimals);
+    if (m_sheetType != kTextSheet) return ExponentCell(value, 4);
+    char* text = block.TextSlot(kExponentTextBytes);
+    xportal::FormatExponent(value, text, kExponentTextBytes);
+    return TextCell(text);
+}
+
+void CDataFileConversion::MakeValueCells(CRowBlock& block, const CConvChannel& channel,
+                                         LONGLONG first, LONGLONG step, size_t count,
+                                         SheetcvtCell* cells) const {
+    double* values = block.Values(count);
+    int* statuses = block.Statuses(count);
+    channel.GetValues(first, step, count, values, statuses);
     const bool exponent = channel.IsExponent() == 1;
     const int decimals = std::max<LONG>(channel.GetDecimals(), 0);
-    for (size_t k = 0; k < count; ++k) {
-        SheetcvtCell& cell = cells[k * stride];
-        const double value = m_values[k];
-        if (m_statuses[k] != 0) {
-            cell = {xportal::PaddedStatusText(m_statuses[k]), 0, SHEETCVT_CELL_STRING, 0};
-        } else if (!exponent) {
-            cell = {nullptr, value, SHEETCVT_CELL_DOUBLE, decimals};
-        } else if (m_sheetType == kTextSheet) {
-            char* text = TextSlot(kExponentTextBytes);
-            xportal::FormatExponent(value, text, kExponentTextBytes);
-            cell = {text, 0, SHEETCVT_CELL_STRING, 0};
-        } else {
-            cell = {nullptr, value, SHEETCVT_CELL_EXP, 4};
+    for (size_t k = 0; k < count; ++k)
+        cells[k] = MakeValueCell(block, values[k], statuses[k], exponent, decimals);
+}
+
+// Rows are made in groups: the values of every channel of a group are
+// decoded first, one channel at a time, then the group's cells are filled
+// row after row; the decoded values of a group stay in the cache.
+void CDataFileConversion::MakeDataRows(CRowBlock& block, const std::vector<CConvChannel*>& channels,
+                                       LONGLONG k0, size_t rows) const {
+    constexpr size_t kGroupRows = 256;
+    const LONGLONG first = m_request.firstRecord, step = m_request.step;
+    const size_t count = channels.size();
+    const size_t columns = kFirstValueColumn + count;
+    size_t exponentChannels = 0;
+    std::vector<std::pair<bool, int>> forms(count); // exponent form, decimals
+    for (size_t i = 0; i < count; ++i) {
+        forms[i] = {channels[i]->IsExponent() == 1, std::max<LONG>(channels[i]->GetDecimals(), 0)};
+        if (forms[i].first) ++exponentChannels;
+    }
+    block.Start(rows * columns, rows * (kTimeTextBytes + exponentChannels * kExponentTextBytes));
+    double* values = block.Values(kGroupRows * count);
+    int* statuses = block.Statuses(kGroupRows * count);
+    for (size_t group = 0; group < rows; group += kGroupRows) {
+        const size_t groupRows = std::min(kGroupRows, rows - group);
+        const LONGLONG groupFirst = first + (k0 + static_cast<LONGLONG>(group)) * step;
+        for (size_t i = 0; i < count; ++i)
+            channels[i]->GetValues(groupFirst, step, groupRows, values + i * kGroupRows,
+                                   statuses + i * kGroupRows);
+        for (size_t r = 0; r < groupRows; ++r) {
+            const LONGLONG record = groupFirst + static_cast<LONGLONG>(r) * step;
+            SheetcvtCell* cells = block.Cells() + (group + r) * columns;
+            double seconds;
+            cells[0] = TextCell(MarkText(GetMarkKind(record)));
+            MakeTimeCells(block, record, 3, &cells[1], &cells[2], &seconds);
+            cells[3] = NumberCell(seconds, 3);
+            for (size_t i = 0; i < count; ++i) {
+                const size_t at = i * kGroupRows + r;
+                if (statuses[at] == 0 && !forms[i].first)
+                    cells[kFirstValueColumn + i] = NumberCell(values[at], forms[i].second);
+                else
+                    cells[kFirstValueColumn + i] = MakeValueCell(block, values[at], statuses[at],
+                                                                 forms[i].first, forms[i].second);
+            }
         }
     }
 }
@@ -281,10 +309,6 @@ int CDataFileConversion::WriteHeaderBlock() {
     return r;
 }
 
-static const char* MarkText(int kind) {
-    return kind == 2 ? xportal::LoadLabel(52) : kind == 1 ? xportal::LoadLabel(35) : "";
-}
-
 int CDataFileConversion::WriteColumnHeaders() {
     char text[64];
     int r = PutLabel(22, 3, 41);
@@ -313,60 +337,6 @@ int CDataFileConversion::WriteColumnHeaders() {
     return r;
 }
 
-int CDataFileConversion::LoadChunk(LONGLONG start, int count) {
-    for (auto& channel : m_channels) {
-        int result = channel->Load(m_file, count, static_cast<int>(start));
-        if (result != 0) return result;
-    }
-    return XPORTAL_OK;
-}
-
-// One block per run of records inside the loaded chunk, so that each chunk
-// is read once, before the first record beyond the chunks loaded so far.
-int CDataFileConversion::WriteDataRows() {
-    const LONGLONG first = m_request.firstRecord, last = m_request.lastRecord;
-    const LONGLONG step = m_request.step;
-    const size_t channels = m_channels.size();
-    const int columns = kFirstValueColumn + static_cast<int>(channels);
-    const size_t blockRows = std::max<size_t>(1, kBlockCells / static_cast<size_t>(columns));
-    m_loadedEnd = first;
-    for (LONGLONG k = 0; k < m_recordCount;) {
-        // Chunks follow each other from the first record, so every record of
-        // the range is read once.
-        while (first + k * step >= m_loadedEnd) {
-            int count = static_cast<int>(
-                std::min<LONGLONG>(CConvChannel::kBufferRecords, last - m_loadedEnd + 1));
-            int result = LoadChunk(m_loadedEnd, count);
-            if (result != 0) return result;
-            m_loadedEnd += count;
-        }
-        // Records k .. k + rows - 1 lie in the loaded chunk.
-        const LONGLONG inChunk = (m_loadedEnd - 1 - (first + k * step)) / step + 1;
-        const size_t rows = static_cast<size_t>(
-            std::min<LONGLONG>({inChunk, m_recordCount - k, static_cast<LONGLONG>(blockRows)}));
-        size_t exponentChannels = 0;
-        for (const auto& channel : m_channels)
-            if (channel->IsExponent() == 1) ++exponentChannels;
-        StartBlock(rows * columns, rows * (kTimeTextBytes + exponentChannels * kExponentTextBytes));
-
-        for (size_t r = 0; r < rows; ++r) {
-            const LONGLONG record = first + (k + static_cast<LONGLONG>(r)) * step;
-            SheetcvtCell* cells = &m_cells[r * columns];
-            double seconds;
-            cells[0] = {MarkText(GetMarkKind(record)), 0, SHEETCVT_CELL_STRING, 0};
-            MakeTimeCells(record, 3, &cells[1], &cells[2], &seconds);
-            cells[3] = {nullptr, seconds, SHEETCVT_CELL_DOUBLE, 3};
-        }
-        for (size_t i = 0; i < channels; ++i)
-            MakeValueCells(*m_channels[i], first + k * step, step, rows,
-                           &m_cells[kFirstValueColumn + i], columns);
-        int r = PutBlock(kFirstBodyRow + static_cast<int>(k), 0, static_cast<int>(rows), columns);
-        if (r) return r;
-        k += static_cast<LONGLONG>(rows);
-    }
-    return XPORTAL_OK;
-}
-
 // The four heading rows of the records, each written in blocks of records.
 int CDataFileConversion::WriteTransposedHeaderRows() {
     const LONGLONG first = m_request.firstRecord, step = m_request.step;
@@ -375,29 +345,29 @@ int CDataFileConversion::WriteTransposedHeaderRows() {
         for (LONGLONG k = 0; k < m_recordCount;) {
             const size_t count =
                 static_cast<size_t>(std::min<LONGLONG>(m_recordCount - k, kBlockCells));
-            StartBlock(count, line == kMarks || line == kSeconds ? 0 : count * kTimeTextBytes);
+            m_block.Start(count, line == kMarks || line == kSeconds ? 0 : count * kTimeTextBytes);
             for (size_t i = 0; i < count; ++i) {
                 const LONGLONG record = first + (k + static_cast<LONGLONG>(i)) * step;
                 SheetcvtCell date, clock;
                 double seconds = 0;
-                if (line != kMarks) MakeTimeCells(record, 5, &date, &clock, &seconds);
+                if (line != kMarks) MakeTimeCells(m_block, record, 5, &date, &clock, &seconds);
                 switch (line) {
                 case kMarks:
-                    m_cells[i] = {MarkText(GetMarkKind(record)), 0, SHEETCVT_CELL_STRING, 0};
+                    m_block.Cells()[i] = TextCell(MarkText(GetMarkKind(record)));
                     break;
                 case kDates:
-                    m_cells[i] = date;
+                    m_block.Cells()[i] = date;
                     break;
                 case kClocks:
-                    m_cells[i] = clock;
+                    m_block.Cells()[i] = clock;
                     break;
                 case kSeconds:
-                    m_cells[i] = {nullptr, seconds, SHEETCVT_CELL_DOUBLE, 3};
+                    m_block.Cells()[i] = NumberCell(seconds, 3);
                     break;
                 }
             }
-            int r =
-                PutBlock(row, kFirstValueColumn + static_cast<int>(k), 1, static_cast<int>(count));
+            int r = PutCells(row, kFirstValueColumn + static_cast<int>(k), 1,
+                             static_cast<int>(count), m_block.Cells());
             if (r) return r;
             k += static_cast<LONGLONG>(count);
         }
@@ -442,12 +412,151 @@ int CDataFileConversion::WriteTransposedRows() {
             }
             const LONGLONG inChunk = (loadedEnd - 1 - (first + k * step)) / step + 1;
             const size_t count = static_cast<size_t>(std::min(inChunk, m_recordCount - k));
-            StartBlock(count, channel.IsExponent() == 1 ? count * kExponentTextBytes : 0);
-            MakeValueCells(channel, first + k * step, step, count, m_cells.data(), 1);
-            r = PutBlock(row, kFirstValueColumn + static_cast<int>(k), 1, static_cast<int>(count));
+            m_block.Start(count, channel.IsExponent() == 1 ? count * kExponentTextBytes : 0);
+            MakeValueCells(m_block, channel, first + k * step, step, count, m_block.Cells());
+            r = PutCells(row, kFirstValueColumn + static_cast<int>(k), 1, static_cast<int>(count),
+                         m_block.Cells());
             k += static_cast<LONGLONG>(count);
         }
         if (r) return r;
     }
     return XPORTAL_OK;
+}
+
+// What the workers of the normal layout's body share: the chunks handed out,
+// the chunk whose rows are written next, and the end of the run.
+struct CDataFileConversion::ChunkTurns {
+    LONGLONG chunks = 0;
+    std::atomic<LONGLONG> nextChunk{0};
+    std::mutex mutex;
+    // A worker waits on the slot of its chunk, so that passing the turn
+    // wakes the worker whose chunk is next rather than all of them.
+    static constexpr size_t kSlots = 16;
+    std::condition_variable slots[kSlots];
+    std::condition_variable& Slot(LONGLONG chunk) { return slots[chunk % kSlots]; }
+    LONGLONG turn = 0;
+    std::atomic<bool> stop{false};
+    int result = XPORTAL_OK;
+};
+
+struct CDataFileConversion::ChunkWorker {
+    CFilacio* file = nullptr;
+    std::unique_ptr<CFilacio> ownFile;
+    std::vector<std::unique_ptr<CConvChannel>> ownChannels;
+    std::vector<CConvChannel*> channels;
+    CRowBlock block;
+};
+
+// The first worker uses the run's reader and channels; the others open the
+// data file again and bind channel objects of their own to the same records.
+bool CDataFileConversion::PrepareWorker(ChunkWorker& worker, bool own) {
+    if (!own) {
+        worker.file = &m_file;
+        for (auto& channel : m_channels)
+            worker.channels.push_back(channel.get());
+        return true;
+    }
+    worker.ownFile = std::make_unique<CFilacio>();
+    if (worker.ownFile->openReadFileInfo(m_inputPath.c_str()) != 0) return false;
+    worker.file = worker.ownFile.get();
+    for (size_t i = 0; i < m_channels.size(); ++i) {
+        std::unique_ptr<CConvChannel> channel;
+        if (m_request.byChannel)
+            channel = std::make_unique<CConvChannel>();
+        else
+            channel = std::make_unique<CConvGroupChannel>(&m_groupSlots[i]);
+        channel->Attach(m_channels[i]->GetRecord());
+        worker.channels.push_back(channel.get());
+        worker.ownChannels.push_back(std::move(channel));
+    }
+    return true;
+}
+
+// Chunks of 5000 records follow each other from the first record, so every
+// record of the range is read once (also where the step skips it). A worker
+// reads a chunk and makes its cells, then waits until the rows before are
+// written and writes its own. A failed read or write ends the run at that
+// chunk, as it would one chunk after the other.
+void CDataFileConversion::RunChunks(ChunkWorker& worker, ChunkTurns& turns) {
+    const LONGLONG first = m_request.firstRecord, last = m_request.lastRecord;
+    const LONGLONG step = m_request.step;
+    const int columns = kFirstValueColumn + static_cast<int>(worker.channels.size());
+    const size_t blockRows = std::max<size_t>(1, kBlockCells / static_cast<size_t>(columns));
+    for (;;) {
+        const LONGLONG chunk = turns.nextChunk.fetch_add(1);
+        if (chunk >= turns.chunks || turns.stop) return;
+        const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
+        const int count =
+            static_cast<int>(std::min<LONGLONG>(CConvChannel::kBufferRecords, last - start + 1));
+        int result = XPORTAL_OK;
+        for (CConvChannel* channel : worker.channels) {
+            result = channel->Load(*worker.file, count, static_cast<int>(start));
+            if (result != 0) break;
+        }
+        // Records first + k x step with k in [k0, kEnd) lie in the chunk.
+        const LONGLONG k0 = (start - first + step - 1) / step;
+        const LONGLONG kEnd = std::min(m_recordCount, (start + count - first + step - 1) / step);
+        size_t rows = static_cast<size_t>(
+            std::min<LONGLONG>(std::max<LONGLONG>(kEnd - k0, 0), static_cast<LONGLONG>(blockRows)));
+        if (result == 0 && rows > 0) MakeDataRows(worker.block, worker.channels, k0, rows);
+
+        std::unique_lock lock(turns.mutex);
+        turns.Slot(chunk).wait(lock, [&] { return turns.turn == chunk || turns.stop; });
+        if (turns.stop) return;
+        lock.unlock();
+        for (LONGLONG k = k0; result == 0 && k < kEnd;) {
+            if (k != k0) {
+                rows = static_cast<size_t>(std::min<LONGLONG>(kEnd - k, blockRows));
+                MakeDataRows(worker.block, worker.channels, k, rows);
+            }
+            result = PutCells(kFirstBodyRow + static_cast<int>(k), 0, static_cast<int>(rows),
+                              columns, worker.block.Cells());
+            k += static_cast<LONGLONG>(rows);
+        }
+        lock.lock();
+        turns.turn = chunk + 1;
+        if (result == 0) {
+            lock.unlock();
+            turns.Slot(chunk + 1).notify_all();
+            continue;
+        }
+        turns.result = result;
+        turns.stop = true;
+        lock.unlock();
+        for (auto& slot : turns.slots)
+            slot.notify_all();
+        return;
+    }
+}
+
+int CDataFileConversion::WriteDataRows() {
+    ChunkTurns turns;
+    turns.chunks = (static_cast<LONGLONG>(m_request.lastRecord) - m_request.firstRecord) /
+                       CConvChannel::kBufferRecords +
+                   1;
+    const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    const size_t helpers =
+        static_cast<size_t>(std::min<LONGLONG>(static_cast<LONGLONG>(cores), turns.chunks) - 1);
+
+    std::vector<std::unique_ptr<ChunkWorker>> workers;
+    workers.push_back(std::make_unique<ChunkWorker>());
+    PrepareWorker(*workers.front(), false);
+    for (size_t i = 0; i < helpers; ++i) {
+        auto worker = std::make_unique<ChunkWorker>();
+        // A worker whose reader cannot open leaves its chunks to the others.
+        if (PrepareWorker(*worker, true)) workers.push_back(std::move(worker));
+    }
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < workers.size(); ++i) {
+        try {
+            threads.emplace_back(
+                [this, &turns, worker = workers[i].get()] { RunChunks(*worker, turns); });
+        } catch (const std::system_error&) {
+            break; // fewer helpers
+        }
+    }
+    RunChunks(*workers.front(), turns);
+    for (auto& thread : threads)
+        thread.join();
+    return turns.result;
 }

@@ -33,7 +33,7 @@ CDataFileConversion::CDataFileConversion(const ConversionRequest& request)
       m_slotsPerGroup(0), m_markCount(0), m_refFileCount(0),
       m_unitCount(0), m_roundedStart{}, m_roundedEnd{},
       m_dataBlock(-1), m_unitHeader{}, m_fifoHeader{}, m_recordCount(0), m_clockRatio(1.0),
-      m_handle(-1), m_rows(0), m_columns(0), m_lastPercent(0), m_loadedEnd(0) {
+      m_handle(-1), m_rows(0), m_columns(0), m_lastPercent(0) {
     m_request.inputPath = m_inputPath.c_str();
     m_request.outputPath = m_outputPath.c_str();
     m_request.displaySettingPath = m_displaySettingPath.c_str();

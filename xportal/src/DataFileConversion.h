@@ -4,6 +4,7 @@
 
 #include "ConvChannel.h"
 #include "DisplaySettingFile.h"
+#include "RowBlock.h"
 #include "Filacio.h"
 #include "Sheetcvt.h"
 
@@ -62,21 +63,29 @@ private:
     int WriteDataRows();
     int WriteTransposedHeaderRows();
     int WriteTransposedRows();
-    int LoadChunk(LONGLONG start, int count);
 
-    // Cells are gathered into blocks of rows and handed to the writer at
-    // once; their texts live in m_texts until the block is written.
-    void StartBlock(size_t cells, size_t textBytes);
-    char* TextSlot(size_t size);
-    // The value cells of one channel for count records from first, every
-    // step-th; the cells are stride apart.
-    void MakeValueCells(const CConvChannel& channel, LONGLONG first, LONGLONG step, size_t count,
-                        SheetcvtCell* cells, size_t stride);
+    // Cells are gathered into blocks of rows (CRowBlock) and handed to the
+    // writer at once. The value cell of a decoded sample, and the value
+    // cells of one channel for count records from first, every step-th.
+    SheetcvtCell MakeValueCell(CRowBlock& block, double value, int status, bool exponent,
+                               int decimals) const;
+    void MakeValueCells(CRowBlock& block, const CConvChannel& channel, LONGLONG first,
+                        LONGLONG step, size_t count, SheetcvtCell* cells) const;
     // The date (or days) and clock cells of a record's time, and its seconds.
     // The texts are formatted once for every record of the same second.
-    void MakeTimeCells(LONGLONG record, int dayDigits, SheetcvtCell* date, SheetcvtCell* clock,
-                       double* seconds);
-    int PutBlock(int row, int column, int rowCount, int columnCount);
+    void MakeTimeCells(CRowBlock& block, LONGLONG record, int dayDigits, SheetcvtCell* date,
+                       SheetcvtCell* clock, double* seconds) const;
+    // The cells of the data rows of records first + k x step, k from k0 on.
+    void MakeDataRows(CRowBlock& block, const std::vector<CConvChannel*>& channels, LONGLONG k0,
+                      size_t rows) const;
+
+    // The body of the normal layout is converted chunk by chunk by several
+    // workers, each with its own reader and channel buffers; the rows reach
+    // the writer in record order.
+    struct ChunkWorker;
+    struct ChunkTurns;
+    bool PrepareWorker(ChunkWorker& worker, bool own);
+    void RunChunks(ChunkWorker& worker, ChunkTurns& turns);
 
     int PutString(int row, int column, const char* text);
     int PutLabel(int row, int column, int id);
@@ -127,16 +136,5 @@ private:
     CFilacio m_file;
     int m_rows, m_columns;
     int m_lastPercent;
-    // Records loaded for every channel (normal layout): [m_loadedStart, m_loadedEnd).
-    LONGLONG m_loadedEnd;
-
-    std::vector<SheetcvtCell> m_cells;
-    std::vector<char> m_texts;
-    std::vector<double> m_values;
-    std::vector<int> m_statuses;
-    size_t m_textsUsed = 0;
-    bool m_timeKnown = false; // m_timeKey, m_timeDate and m_timeClock are valid
-    LONGLONG m_timeKey = 0;
-    const char* m_timeDate = "";
-    const char* m_timeClock = "";
+    CRowBlock m_block; // blocks of the heading rows and the transposed layout
 };

@@ -137,11 +137,11 @@ int32_t CSheetOutput::WriteCells(int32_t handle, int32_t row, int32_t column, in
             const SheetcvtCell& cell = cells[static_cast<size_t>(r) * columnCount + c];
             int32_t result;
             if (cell.kind == SHEETCVT_CELL_STRING)
-                result = WriteString(handle, row + r, column + c, cell.text);
+                result = WriteString(handle, row + r, column + c, cell.u.text);
             else if (cell.kind == SHEETCVT_CELL_EXP)
-                result = WriteExp(handle, row + r, column + c, cell.value, cell.digits);
+                result = WriteExp(handle, row + r, column + c, cell.u.value, cell.digits);
             else
-                result = WriteDouble(handle, row + r, column + c, cell.value, cell.digits);
+                result = WriteDouble(handle, row + r, column + c, cell.u.value, cell.digits);
             if (result & 0xFFFF) return result;
         }
     }
