@@ -31,6 +31,11 @@ struct SyncChannelMapEntry {
 using SyncWindowSink =
     std::function<int(LONG firstChannel, LONG endChannel, long long firstPosition, LONG count)>;
 
+// Threads that share the synchronising work, and a loop over items
+// [first, end) run on them; work gets the thread's index and the item.
+unsigned SyncWorkerThreads();
+void RunParallel(LONG first, LONG end, const std::function<void(unsigned, LONG)>& work);
+
 class CGKQSPChannelDataManager {
 public:
     CGKQSPChannelDataManager();
@@ -38,7 +43,11 @@ public:
     // Prepares for one source FIFO; 0, or 8 when its columns do not fit the
     // buffers.
     int Setup(LONG columnLength, LONG fifoChannelCount);
+    // Lays out the PC time table of the FIFO over the chain and reads its
+    // first and last blocks; the others are read when first looked at.
     int ReadPCTimes(int unit, int fifo, const CGKQSPFileLinkManager& links);
+    // One stamp of the table, read in when needed.
+    LONGLONG PcTime(LONG index);
     void SetFifo(LONG flags, LONG interval, LONG factor);
     void EstimateTiming(double clockRatio);
     void ResetBatch();
@@ -49,9 +58,9 @@ public:
 
     // Reads every channel of the FIFO over the chain, in windows of
     // consecutive source positions handed to the sink in order: each file
-    // is read once for all channels when it fits the window buffer, once per
-    // channel batch otherwise; gaps between files are marked missing. No
-    // backup data is filled in. After Setup and with the FIFO's map entries.
+    // is read once, in pieces of scans with all their channels; gaps between
+    // files are marked missing. No backup data is filled in. After Setup and
+    // with the FIFO's map entries.
     int StreamWindows(const CGKQSPFileLinkManager& links, const SyncChannelMapEntry* entries,
                       const SyncWindowSink& sink);
     // A channel's column within the current window.
@@ -85,22 +94,39 @@ public:
     // Whether the timing fell back to the nominal step.
     bool m_nominalTiming = false;
 
-private:
-    void SetWindowLayout(LONG firstChannel, LONG endChannel);
-    int ReadWindow(const char* path, const SyncChannelMapEntry* entries, LONG at, LONG count);
-    void FillWindowMissing(LONG at, LONG count);
-    void KeepLastStatus(LONG at);
+    // Bytes a window of every channel may take.
+    std::size_t m_windowBytes = kSourceWindowBytes;
 
-    // The window: which channels it holds, its room in scans, where each
-    // channel's column starts, and each channel's sample size and last
-    // status low byte so far.
-    LONG m_windowFirst = 0, m_windowEnd = 0, m_windowScans = 0;
+    // The first failure of a stamp read after ReadPCTimes, or 0.
+    int m_pcError = 0;
+
+private:
+    int LoadPcBlock(LONG block);
+
+    // Where the PC time table's stamps come from: a piece of a file, or a
+    // gap (null path) holding the stamp before it; which blocks are in.
+    struct PcPiece {
+        const char* path;
+        LONG start, count, at;
+    };
+    static constexpr LONG kPcBlock = 65536;
+    std::vector<PcPiece> m_pcPieces;
+    std::vector<char> m_pcLoaded;
+
+    BYTE* WindowSample(LONG channel, LONG at);
+    void FillWindowMissing(LONG at, LONG count);
+
+    // The window: its buffer, where each channel's column starts in it,
+    // each channel's sample size and the low status byte of its latest
+    // sample.
+    std::unique_ptr<BYTE[]> m_window;
+    std::size_t m_windowCapacity = 0;
     std::vector<std::size_t> m_windowOffsets;
     std::vector<int> m_windowSizes;
     std::vector<uint16_t> m_lastLow;
 
 public:
-    std::unique_ptr<BYTE[]> m_samples;     // kSourceWindowBytes: the columns or the window
+    std::unique_ptr<BYTE[]> m_samples;     // kColumnSamples samples of up to 6 bytes
     std::unique_ptr<LONGLONG[]> m_pcTimes; // kColumnSamples PC times
 };
 

@@ -5,10 +5,13 @@
 #include "SPDocument.h"
 
 #include "Errdeck.h"
+#include "platform/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
+#include <thread>
 
 namespace {
 constexpr std::size_t kColumnStride = 6; // bytes per sample slot of a column
@@ -16,7 +19,86 @@ constexpr std::size_t kColumnStride = 6; // bytes per sample slot of a column
 LONG Scans(const KQFileFifoHeaderR0102& h) {
     return static_cast<LONG>(std::clamp<long long>(h.lastScan - h.firstScan + 1, 0, 0x7fffffff));
 }
+
+constexpr LONG kRingFlag = 0x01, kPcTimesFlag = 0x10, kKqTimesFlag = 0x20;
+// Scans below which a piece is not split further between threads.
+constexpr LONG kLeastSplitScans = 8192;
+
+// A source file read in pieces of scans with several channels at once.
+class SourcePieceReader : public CFilacio {
+public:
+    // count scans from time-order index start, channels from the one at
+    // firstPosition on; a FIFO stored in channel blocks reads as zeros, as
+    // it does through the library's multi-channel read.
+    int ReadChannels(int unit, int fifo, const SyncChannelMapEntry* entries, LONG start, LONG count,
+                     LONG channels, KQDllChReadBuffer* buffers) {
+        KQFileFifoHeaderR0102 h{};
+        if (GetKqFileFifoHeader(unit, fifo, &h)) return FILE_ACCESS_RANGE;
+        if (count <= 0 || channels <= 0) return 0;
+        if (!(h.flags & kRingFlag)) {
+            for (LONG j = 0; j < channels; ++j)
+                std::memset(buffers[j].next, 0,
+                            static_cast<std::size_t>(count) * (buffers[j].sampleSize == 4 ? 4 : 6));
+            return 0;
+        }
+        if (start < 0 || start + static_cast<long long>(count) > getFifoScanNum(unit, fifo))
+            return FILE_ACCESS_RANGE;
+        const long long data = getFileOffsetOfFifoData(unit, fifo, start + count);
+        const long long capacity = getFifoMaxScanNum(unit, fifo);
+        const LONG b = h.bytesPerScan;
+        if (data < 0 || capacity <= 0 || b <= 0 || h.oldest < 0 || h.oldest >= capacity)
+            return FILE_ACCESS_RANGE;
+        // Records beyond what a 32-bit file position reaches go through the
+        // library's own reads, one channel at a time.
+        if (data + capacity * b > 0x7fffffffLL)
+            return ReadChannelByChannel(unit, fifo, entries, start, count, channels, buffers);
+        const int first = ((h.flags & kPcTimesFlag) ? 8 : 0) + ((h.flags & kKqTimesFlag) ? 8 : 0) +
+                          getOffsetPerScan(unit, fifo, entries[0].scanPosition);
+        long long position = h.oldest + static_cast<long long>(start);
+        if (position >= capacity) position -= capacity;
+        const LONG tail = static_cast<LONG>(std::min<long long>(count, capacity - position));
+        if (int rc = ReadRecords(data + position * b, tail, channels, buffers, b, first)) return rc;
+        if (count > tail) return ReadRecords(data, count - tail, channels, buffers, b, first);
+        return 0;
+    }
+
+private:
+    int ReadRecords(long long offset, LONG count, LONG channels, KQDllChReadBuffer* buffers,
+                    LONG bytesPerScan, int first) {
+        if (int rc = SetFilePointer(static_cast<LONG>(offset), FILE_BEGIN)) return rc;
+        return ReadScanData(count, channels, buffers, bytesPerScan, first);
+    }
+    int ReadChannelByChannel(int unit, int fifo, const SyncChannelMapEntry* entries, LONG start,
+                             LONG count, LONG channels, KQDllChReadBuffer* buffers) {
+        for (LONG j = 0; j < channels; ++j) {
+            const int size = buffers[j].sampleSize == 4 ? 4 : 6;
+            if (int rc = GetKqFileFifoData(unit, fifo, entries[j].scanPosition, nullptr, nullptr,
+                                           buffers[j].next, count, size, start))
+                return rc;
+        }
+        return 0;
+    }
+};
 } // namespace
+
+unsigned SyncWorkerThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+void RunParallel(LONG first, LONG end, const std::function<void(unsigned, LONG)>& work) {
+    std::atomic<LONG> next{first};
+    auto run = [&](unsigned t) {
+        for (LONG item; (item = next++) < end;)
+            work(t, item);
+    };
+    std::vector<std::thread> pool;
+    const unsigned threads = SyncWorkerThreads();
+    for (unsigned t = 1; t < threads && static_cast<LONG>(t) < end - first; ++t)
+        pool.emplace_back(run, t);
+    run(0);
+    for (std::thread& thread : pool)
+        thread.join();
+}
 
 CGKQSPChannelDataManager::CGKQSPChannelDataManager() = default;
 
@@ -25,13 +107,15 @@ int CGKQSPChannelDataManager::Setup(LONG columnLength, LONG fifoChannelCount) {
     m_pcScan0 = 0;
     m_firstChange = m_lastChange = -1;
     m_pcCount = 0;
+    m_pcPieces.clear();
+    m_pcError = 0;
     m_written = 0;
     m_batchCount = 0;
     m_nominalTiming = false;
     m_columnLength = std::max<LONG>(columnLength, 0);
     m_fifoChannels = std::max<LONG>(fifoChannelCount, 0);
     if (!m_samples || !m_pcTimes) {
-        m_samples.reset(new (std::nothrow) BYTE[kSourceWindowBytes]);
+        m_samples.reset(new (std::nothrow) BYTE[kColumnSamples * kColumnStride]);
         m_pcTimes.reset(new (std::nothrow) LONGLONG[kColumnSamples]);
         if (!m_samples || !m_pcTimes) {
             m_samples.reset();
@@ -53,6 +137,12 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
     m_unit = unit;
     m_fifo = fifo;
     m_pcCount = 0;
+    m_pcPieces.clear();
+    m_pcError = 0;
+    // The table is laid out over the chain: each file's stamps at their
+    // place, a gap between files holding the stamp before it. The timing
+    // looks at the stamps near both ends, so blocks of the table are read
+    // when first looked at; the first and last are read now.
     long long previousLast = 0;
     bool any = false;
     for (const auto& file : links.Chain()) {
@@ -61,20 +151,52 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
         if (any && h.firstScan > previousLast + 1) {
             const long long gap =
                 std::min<long long>(h.firstScan - previousLast - 1, kColumnSamples - m_pcCount);
-            const LONGLONG last = m_pcCount ? m_pcTimes[m_pcCount - 1] : 0;
-            for (long long i = 0; i < gap; ++i)
-                m_pcTimes[m_pcCount++] = last;
+            if (gap > 0) {
+                m_pcPieces.push_back(PcPiece{nullptr, 0, static_cast<LONG>(gap), m_pcCount});
+                m_pcCount += static_cast<LONG>(gap);
+            }
         }
         if (!any || h.firstScan > previousLast) previousLast = h.lastScan;
         any = true;
         const LONG count = std::min<LONG>(Scans(h), kColumnSamples - m_pcCount);
         if (count <= 0) continue;
-        CFilacio reader;
-        int rc = reader.openReadFileInfo(file->m_path);
-        if (rc == 0)
-            rc = reader.GetKqFileFifoPCTime(unit, fifo, m_pcTimes.get() + m_pcCount, count);
+        m_pcPieces.push_back(PcPiece{file->m_path, 0, count, m_pcCount});
         m_pcCount += count;
-        if (rc) return rc;
+    }
+    const LONG blocks = (m_pcCount + kPcBlock - 1) / kPcBlock;
+    m_pcLoaded.assign(blocks, 0);
+    if (blocks > 0) {
+        if (int rc = LoadPcBlock(0)) return rc;
+        if (int rc = LoadPcBlock(blocks - 1)) return rc;
+    }
+    return 0;
+}
+
+LONGLONG CGKQSPChannelDataManager::PcTime(LONG index) {
+    if (!m_pcPieces.empty() && !m_pcLoaded[index / kPcBlock]) LoadPcBlock(index / kPcBlock);
+    return m_pcTimes[index];
+}
+
+int CGKQSPChannelDataManager::LoadPcBlock(LONG block) {
+    m_pcLoaded[block] = 1;
+    const LONG lo = block * kPcBlock, hi = std::min(m_pcCount, lo + kPcBlock);
+    for (const PcPiece& piece : m_pcPieces) {
+        const LONG from = std::max(lo, piece.at), to = std::min(hi, piece.at + piece.count);
+        if (from >= to) continue;
+        if (!piece.path) {
+            const LONGLONG before = piece.at ? PcTime(piece.at - 1) : 0;
+            std::fill(m_pcTimes.get() + from, m_pcTimes.get() + to, before);
+            continue;
+        }
+        CFilacio reader;
+        int rc = reader.openReadFileInfo(piece.path);
+        if (rc == 0)
+            rc = reader.GetKqFileFifoData(m_unit, m_fifo, 0, m_pcTimes.get() + from, nullptr,
+                                          nullptr, to - from, 0, piece.start + (from - piece.at));
+        if (rc) {
+            if (!m_pcError) m_pcError = rc;
+            return rc;
+        }
     }
     return 0;
 }
@@ -87,7 +209,7 @@ void CGKQSPChannelDataManager::SetFifo(LONG flags, LONG interval, LONG factor) {
 
 void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
     m_clockRatio = clockRatio;
-    const LONGLONG* pc = m_pcTimes.get();
+    auto pc = [this](LONG i) { return PcTime(i); };
     const LONG count = m_pcCount;
     const double nominal = static_cast<double>(m_interval) * m_factor;
     m_nominalTiming = false;
@@ -96,7 +218,7 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
     if (count > 0) {
         f = 0;
         for (LONG i = 1; i < count; ++i)
-            if (pc[i] != pc[0]) {
+            if (pc(i) != pc(0)) {
                 f = i;
                 break;
             }
@@ -105,17 +227,17 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
     LONG l = m_lastChange;
     bool found = false;
     if (count > 0) {
-        const LONGLONG last = pc[count - 1];
+        const LONGLONG last = pc(count - 1);
         for (LONG i = count - 2; i >= 0 && !found; --i) {
-            if (pc[i] == last) continue;
-            const double d = static_cast<double>(last - pc[i]);
+            if (pc(i) == last) continue;
+            const double d = static_cast<double>(last - pc(i));
             if (nominal > 0 && (d > nominal || std::fabs(nominal - d) * 100 / nominal <= 2)) {
                 l = i + 1;
                 found = true;
                 break;
             }
             for (LONG j = i - 1; j >= 0; --j)
-                if (pc[j] != pc[i]) {
+                if (pc(j) != pc(i)) {
                     l = j + 1;
                     found = true;
                     break;
@@ -131,8 +253,8 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
         m_pcScan0 = -1;
         return;
     }
-    const double a = static_cast<double>(pc[f]);
-    const double b = static_cast<double>(found ? pc[l] : pc[count - 1]);
+    const double a = static_cast<double>(pc(f));
+    const double b = static_cast<double>(found ? pc(l) : pc(count - 1));
     const long long n = found ? static_cast<long long>(l) - f : -1;
     if (n <= 0) {
         m_pcPerScan = nominal * clockRatio;
@@ -146,9 +268,9 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
         }
     }
     m_unitPerScan = clockRatio != 0 ? m_pcPerScan / clockRatio : m_pcPerScan;
-    const double scan0 = pc[f] - f * m_pcPerScan;
+    const double scan0 = pc(f) - f * m_pcPerScan;
     m_pcScan0 = static_cast<LONGLONG>(scan0);
-    if (m_pcScan0 < 0) m_pcScan0 = pc[0];
+    if (m_pcScan0 < 0) m_pcScan0 = pc(0);
 }
 
 BYTE* CGKQSPChannelDataManager::Column(int channel) {
@@ -284,55 +406,23 @@ void CGKQSPChannelDataManager::FillFromBackup(const SyncChannelMapEntry* entries
 
 // ---- Windows of every channel ------------------------------------------------
 
-void CGKQSPChannelDataManager::SetWindowLayout(LONG firstChannel, LONG endChannel) {
-    m_windowFirst = firstChannel;
-    m_windowEnd = endChannel;
-    std::size_t scanBytes = 0;
-    for (LONG j = firstChannel; j < endChannel; ++j)
-        scanBytes += m_windowSizes[j];
-    m_windowScans =
-        static_cast<LONG>(std::min<std::size_t>(kSourceWindowBytes / scanBytes, 0x7fffffff));
-    std::size_t offset = 0;
-    for (LONG j = firstChannel; j < endChannel; ++j) {
-        m_windowOffsets[j] = offset;
-        offset += static_cast<std::size_t>(m_windowSizes[j]) * m_windowScans;
-    }
-}
-
 const BYTE* CGKQSPChannelDataManager::WindowColumn(LONG channel) const {
-    return m_samples.get() + m_windowOffsets[channel];
+    return m_window.get() + m_windowOffsets[channel];
 }
 
-int CGKQSPChannelDataManager::ReadWindow(const char* path, const SyncChannelMapEntry* entries,
-                                         LONG at, LONG count) {
-    const LONG channels = m_windowEnd - m_windowFirst;
-    for (LONG j = m_windowFirst; j < m_windowEnd; ++j)
-        m_descriptors[j - m_windowFirst] = KQDllChReadBuffer{
-            entries[j].type, m_windowSizes[j],
-            m_samples.get() + m_windowOffsets[j] + static_cast<std::size_t>(at) * m_windowSizes[j],
-            entries[j].timeOffset};
-    CFilacio reader;
-    int rc = reader.openReadFileInfo(path);
-    if (rc == 0)
-        rc = reader.GetKqFileFifoData(m_unit, m_fifo, entries[m_windowFirst].scanPosition, count,
-                                      channels, m_descriptors.data());
-    return rc;
+BYTE* CGKQSPChannelDataManager::WindowSample(LONG channel, LONG at) {
+    return m_window.get() + m_windowOffsets[channel] +
+           static_cast<std::size_t>(at) * m_windowSizes[channel];
 }
 
-// The low status byte of each channel's sample at `at`, which the missing
-// samples after it carry.
-void CGKQSPChannelDataManager::KeepLastStatus(LONG at) {
-    for (LONG j = m_windowFirst; j < m_windowEnd; ++j)
-        m_lastLow[j] = SampleStatus(m_samples.get() + m_windowOffsets[j] +
-                                    static_cast<std::size_t>(at) * m_windowSizes[j]) &
-                       0xFF;
-}
-
+// Missing samples at [at, at + count) of every channel; they keep the low
+// status byte of the sample before them.
 void CGKQSPChannelDataManager::FillWindowMissing(LONG at, LONG count) {
-    for (LONG j = m_windowFirst; j < m_windowEnd; ++j) {
+    for (LONG j = 0; j < m_fifoChannels; ++j) {
         const int size = m_windowSizes[j];
-        const uint16_t status = kMissingStatus | m_lastLow[j];
-        BYTE* s = m_samples.get() + m_windowOffsets[j] + static_cast<std::size_t>(at) * size;
+        const uint16_t low = at > 0 ? SampleStatus(WindowSample(j, at - 1)) & 0xFF : m_lastLow[j];
+        const uint16_t status = kMissingStatus | low;
+        BYTE* s = WindowSample(j, at);
         std::memset(s, 0, static_cast<std::size_t>(count) * size);
         for (LONG k = 0; k < count; ++k, s += size)
             std::memcpy(s, &status, 2);
@@ -343,32 +433,95 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
                                             const SyncChannelMapEntry* entries,
                                             const SyncWindowSink& sink) {
     const LONG channels = m_fifoChannels;
-    if (channels <= 0 || !m_samples) return 0;
+    if (channels <= 0) return 0;
     m_windowSizes.resize(channels);
     m_windowOffsets.resize(channels);
     m_lastLow.assign(channels, 0);
-    for (LONG j = 0; j < channels; ++j)
+    std::size_t scanBytes = 0;
+    for (LONG j = 0; j < channels; ++j) {
         m_windowSizes[j] = (entries[j].type & 0xFF) + 2 == 4 ? 4 : 6;
-    if (static_cast<LONG>(m_descriptors.size()) < channels) m_descriptors.resize(channels);
-    SetWindowLayout(0, channels);
+        scanBytes += m_windowSizes[j];
+    }
+    const LONG windowScans = static_cast<LONG>(
+        std::clamp<std::size_t>(m_windowBytes / scanBytes, 1, std::max<LONG>(m_columnLength, 1)));
+    const std::size_t bytes = scanBytes * windowScans;
+    if (m_windowCapacity < bytes) {
+        m_window.reset(new (std::nothrow) BYTE[bytes]);
+        m_windowCapacity = m_window ? bytes : 0;
+        if (!m_window) {
+            DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
+            return SYNC_WRITE_ERROR;
+        }
+    }
+    std::size_t offset = 0;
+    for (LONG j = 0; j < channels; ++j) {
+        m_windowOffsets[j] = offset;
+        offset += static_cast<std::size_t>(m_windowSizes[j]) * windowScans;
+    }
 
+    // The window is planned piece by piece: parts of files and gaps between
+    // them. When it is full its file pieces are read on several threads,
+    // its gaps filled in order, and it goes to the sink.
+    struct Piece {
+        const char* path; // null for a gap
+        LONG start, count, at;
+        double progress; // share of the stage progress once read
+    };
+    std::vector<Piece> pieces;
     long long position = 0; // source position of the window's first scan
-    LONG filled = 0;        // scans held in the window
+    LONG filled = 0;
     auto flush = [&]() -> int {
         if (filled == 0) return 0;
-        const int rc = sink(m_windowFirst, m_windowEnd, position, filled);
+        std::vector<Piece> parts;
+        for (const Piece& p : pieces) {
+            const LONG n =
+                p.path ? std::clamp<LONG>(p.count / kLeastSplitScans, 1, SyncWorkerThreads()) : 1;
+            for (LONG k = 0; k < n; ++k) {
+                const LONG from = static_cast<LONG>(static_cast<long long>(p.count) * k / n);
+                const LONG to = static_cast<LONG>(static_cast<long long>(p.count) * (k + 1) / n);
+                parts.push_back(Piece{p.path, p.start + from, to - from, p.at + from, 0});
+            }
+        }
+        std::vector<int> results(parts.size(), 0);
+        RunParallel(0, static_cast<LONG>(parts.size()), [&](unsigned, LONG i) {
+            const Piece& p = parts[i];
+            if (!p.path) return;
+            std::vector<KQDllChReadBuffer> buffers(channels);
+            for (LONG j = 0; j < channels; ++j)
+                buffers[j] = KQDllChReadBuffer{entries[j].type, m_windowSizes[j],
+                                               WindowSample(j, p.at), entries[j].timeOffset};
+            SourcePieceReader reader;
+            int rc = reader.openReadFileInfo(p.path);
+            if (rc == 0)
+                rc = reader.ReadChannels(m_unit, m_fifo, entries, p.start, p.count, channels,
+                                         buffers.data());
+            results[i] = rc;
+        });
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (results[i]) return results[i];
+            if (!parts[i].path) FillWindowMissing(parts[i].at, parts[i].count);
+        }
+        for (const Piece& p : pieces)
+            m_progress += p.progress;
+        if (m_document) m_document->ShowStageProgress(static_cast<int>(m_progress), 4);
+        const int rc = sink(0, channels, position, filled);
+        for (LONG j = 0; j < channels; ++j)
+            m_lastLow[j] = SampleStatus(WindowSample(j, filled - 1)) & 0xFF;
         position += filled;
         filled = 0;
+        pieces.clear();
         return rc;
     };
-    auto fillMissing = [&](long long count) -> int {
-        count = std::min<long long>(count, m_columnLength - position - filled);
+    // Adds count scans of a file from its scan `start` on, or a gap.
+    auto add = [&](const char* path, long long count, LONG start, double progress) -> int {
+        const long long total = count;
         while (count > 0) {
-            if (filled == m_windowScans)
+            if (filled == windowScans)
                 if (int rc = flush()) return rc;
-            const LONG k = static_cast<LONG>(std::min<long long>(count, m_windowScans - filled));
-            FillWindowMissing(filled, k);
+            const LONG k = static_cast<LONG>(std::min<long long>(count, windowScans - filled));
+            pieces.push_back(Piece{path, start, k, filled, progress * k / total});
             filled += k;
+            start += k;
             count -= k;
         }
         return 0;
@@ -377,51 +530,26 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
     long long previousLast = 0;
     bool any = false;
     const int files = std::max(1, links.ChainedCount());
+    const double fileProgress = channels * m_progressStep / files;
     for (const auto& file : links.Chain()) {
         if (!file->FifoHasScans(m_unit, m_fifo)) continue;
         const KQFileFifoHeaderR0102& h = *file->Fifo(m_unit, m_fifo);
-        if (any && h.firstScan > previousLast + 1)
-            if (int rc = fillMissing(h.firstScan - previousLast - 1)) return rc;
+        if (any && h.firstScan > previousLast + 1) {
+            const long long gap = std::min<long long>(h.firstScan - previousLast - 1,
+                                                      m_columnLength - position - filled);
+            if (int rc = add(nullptr, gap, 0, 0)) return rc;
+        }
         if (!any || h.firstScan > previousLast) previousLast = h.lastScan;
         any = true;
-
         // Overlapping files may hold more scans than the column: the read
         // stops at the column's end.
-        const LONG count =
-            static_cast<LONG>(std::min<long long>(Scans(h), m_columnLength - position - filled));
+        const long long count = std::min<long long>(Scans(h), m_columnLength - position - filled);
         if (count > 0) {
-            if (count > m_windowScans - filled)
-                if (int rc = flush()) return rc;
-            if (count <= m_windowScans) {
-                const int rc = ReadWindow(file->m_path, entries, filled, count);
-                KeepLastStatus(filled + count - 1);
-                filled += count;
-                if (rc) return rc;
-            } else {
-                // Too long for every channel at once: channel batches of the
-                // whole file, each its own window.
-                for (LONG b = 0; b < channels;) {
-                    LONG e = b;
-                    std::size_t bytes = 0;
-                    while (e < channels &&
-                           (e == b || bytes + static_cast<std::size_t>(m_windowSizes[e]) * count <=
-                                          kSourceWindowBytes))
-                        bytes += static_cast<std::size_t>(m_windowSizes[e++]) * count;
-                    SetWindowLayout(b, e);
-                    if (int rc = ReadWindow(file->m_path, entries, 0, count)) return rc;
-                    KeepLastStatus(count - 1);
-                    if (int rc = sink(b, e, position, count)) return rc;
-                    b = e;
-                }
-                SetWindowLayout(0, channels);
-                position += count;
-            }
-        }
-        if (m_document) {
-            m_progress += channels * m_progressStep / files;
-            m_document->ShowStageProgress(static_cast<int>(m_progress), 4);
+            if (int rc = add(file->m_path, count, 0, fileProgress)) return rc;
+        } else {
+            m_progress += fileProgress;
         }
     }
-    if (int rc = fillMissing(m_columnLength - position - filled)) return rc;
+    if (int rc = add(nullptr, m_columnLength - position - filled, 0, 0)) return rc;
     return flush();
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -332,6 +334,7 @@ int CGKQSyncFile::WriteData() {
             if (int rc = m_data.ReadPCTimes(unit, fifo, *m_links)) return rc;
             m_data.SetFifo(out.flags, out.interval, out.recordFactor);
             m_data.EstimateTiming(m_clockRatio);
+            if (m_data.m_pcError) return m_data.m_pcError;
             const int rc =
                 GroupHasBackupData(group) ? WriteGroupInBatches(group) : WriteGroupInWindows(group);
             if (rc) return rc;
@@ -362,33 +365,113 @@ bool CGKQSyncFile::GroupHasBackupData(const Group& group) const {
 }
 
 namespace {
-// Runs work(thread index, item) for items [first, end) on a few threads.
-void RunParallel(LONG first, LONG end, unsigned threads,
-                 const std::function<void(unsigned, LONG)>& work) {
-    std::atomic<LONG> next{first};
-    auto run = [&](unsigned t) {
-        for (LONG item; (item = next++) < end;)
-            work(t, item);
+// Output samples resampled and written at a time.
+constexpr LONG kPieceSamples = 131072;
+// Pieces that circulate between the resampling threads and the writer.
+constexpr std::size_t kPieceBuffers = 24;
+
+// Writes column pieces on a thread of its own, in the order they are handed
+// over, while the next ones are resampled. A fixed set of buffers
+// circulates between the two sides.
+class PieceQueue {
+public:
+    using Write =
+        std::function<int(long long at, LONG count, int size, BYTE* samples, DWORD* error)>;
+
+    explicit PieceQueue(Write write) : m_write(std::move(write)) {
+        m_storage.resize(kPieceBuffers);
+        for (std::vector<BYTE>& buffer : m_storage) {
+            buffer.resize(static_cast<std::size_t>(kPieceSamples) * 6);
+            m_free.push_back(buffer.data());
+        }
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~PieceQueue() { Finish(nullptr); }
+
+    // A free buffer of kPieceSamples samples; null once a write failed.
+    BYTE* Acquire() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return !m_free.empty() || m_failure; });
+        if (m_failure) return nullptr;
+        BYTE* buffer = m_free.back();
+        m_free.pop_back();
+        return buffer;
+    }
+    void Release(BYTE* buffer) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_free.push_back(buffer);
+        m_changed.notify_all();
+    }
+    void Submit(BYTE* buffer, long long at, LONG count, int size) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_pending.push_back(Piece{buffer, at, count, size});
+        m_changed.notify_all();
+    }
+    bool Failed() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_failure != 0;
+    }
+    // Waits until every piece is written; the first failure (its system
+    // error in *error), or 0.
+    int Finish(DWORD* error) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_closing = true;
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable()) m_thread.join();
+        if (error) *error = m_error;
+        return m_failure;
+    }
+
+private:
+    struct Piece {
+        BYTE* buffer;
+        long long at;
+        LONG count;
+        int size;
     };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads && static_cast<LONG>(t) < end - first; ++t)
-        pool.emplace_back(run, t);
-    run(0);
-    for (std::thread& thread : pool)
-        thread.join();
-}
+    void Run() {
+        for (;;) {
+            Piece piece{};
+            bool skip = false;
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_changed.wait(lock, [&] { return !m_pending.empty() || m_closing; });
+                if (m_pending.empty()) return;
+                piece = m_pending.front();
+                m_pending.pop_front();
+                skip = m_failure != 0;
+            }
+            DWORD error = 0;
+            const int rc =
+                skip ? 0 : m_write(piece.at, piece.count, piece.size, piece.buffer, &error);
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (rc && !m_failure) {
+                m_failure = rc;
+                m_error = error;
+            }
+            m_free.push_back(piece.buffer);
+            m_changed.notify_all();
+        }
+    }
 
-unsigned WorkerThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
-
-// Output samples resampled and written at a time by one thread.
-constexpr LONG kPieceSamples = 262144;
+    Write m_write;
+    std::vector<std::vector<BYTE>> m_storage;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<BYTE*> m_free;
+    std::deque<Piece> m_pending;
+    bool m_closing = false;
+    int m_failure = 0;
+    DWORD m_error = 0;
+    std::thread m_thread;
+};
 } // namespace
 
 // Every channel of the source FIFO from windows of its scans: each window's
 // channels are resampled on several threads, and each channel's samples go
-// to its column's place in pieces.
+// to its column's place in pieces, written while the next are resampled.
 int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
     const LONG channels = group.channels;
     const std::size_t first = group.first;
@@ -401,49 +484,37 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
         data.SetChannel(group.n, entry.type, m_outFifos[group.fifo].flags);
         grids[j] = data.MakeGrid(m_data, entry.timeOffset, (entry.type & 0xFF) + 2 == 4 ? 4 : 6);
     }
-    const unsigned threads = WorkerThreads();
-    std::vector<std::vector<BYTE>> pieces(threads);
-    int failure = 0;
-    DWORD failureError = 0;
-    std::mutex failureLock;
-    std::atomic<bool> failed{false};
+    PieceQueue queue([this](long long at, LONG count, int size, BYTE* samples, DWORD* error) {
+        return WriteColumnPiece(at, count, size, samples, error);
+    });
     LONG lastPercent = -1;
 
     auto resample = [&](LONG b, LONG e, long long windowFirst, LONG count) -> int {
         long long done = 0;
         for (LONG j = b; j < e; ++j)
             done -= cursors[j].next;
-        RunParallel(b, e, threads, [&](unsigned t, LONG j) {
-            if (failed) return;
-            std::vector<BYTE>& piece = pieces[t];
-            if (piece.empty()) piece.resize(static_cast<std::size_t>(kPieceSamples) * 6);
+        RunParallel(b, e, [&](unsigned, LONG j) {
             const BYTE* window = count > 0 ? m_data.WindowColumn(j) : nullptr;
             const long long windowEnd = windowFirst + count;
             const int size = grids[j].outputSize;
             for (;;) {
+                BYTE* piece = queue.Acquire();
+                if (!piece) return;
                 const LONG from = cursors[j].next;
                 const LONG got = ResampleWindow(grids[j], cursors[j], window, windowFirst,
-                                                windowEnd, piece.data(), kPieceSamples);
-                if (got > 0) {
-                    DWORD error = 0;
-                    const int rc = WriteColumnPiece(m_columnOffsets[first + j] +
-                                                        static_cast<long long>(from) * size,
-                                                    got, size, piece.data(), &error);
-                    if (rc) {
-                        std::lock_guard<std::mutex> lock(failureLock);
-                        if (!failed) {
-                            failure = rc;
-                            failureError = error;
-                            failed = true;
-                        }
-                        return;
-                    }
-                }
+                                                windowEnd, piece, kPieceSamples);
+                if (got > 0)
+                    queue.Submit(piece,
+                                 m_columnOffsets[first + j] + static_cast<long long>(from) * size,
+                                 got, size);
+                else
+                    queue.Release(piece);
                 if (got < kPieceSamples) break;
             }
             if (window) EndWindow(grids[j], cursors[j], window, windowFirst, windowEnd);
         });
-        if (failed) return MapWriteError(failure, failureError);
+        // A failed write ends the run; its result is taken from the queue.
+        if (queue.Failed()) return SYNC_WRITE_ERROR;
 
         for (LONG j = b; j < e; ++j)
             done += cursors[j].next;
@@ -467,10 +538,13 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
 
     m_data.m_progress = m_progress;
     m_data.m_progressStep = group.step;
-    if (int rc = m_data.StreamWindows(*m_links, m_map.data() + first, resample)) return rc;
+    int rc = m_data.StreamWindows(*m_links, m_map.data() + first, resample);
     // A FIFO without source samples still fills its columns with missing
     // samples.
-    if (int rc = resample(0, channels, m_data.m_columnLength, 0)) return rc;
+    if (rc == 0) rc = resample(0, channels, m_data.m_columnLength, 0);
+    DWORD error = 0;
+    if (const int failure = queue.Finish(&error)) return MapWriteError(failure, error);
+    if (rc) return rc;
     m_progress = m_data.m_progress;
     return 0;
 }
