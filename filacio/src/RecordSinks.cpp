@@ -71,15 +71,23 @@ bool GatherStreamed(BYTE* out, const BYTE* records, LONG count, LONG stride, int
     return true;
 }
 
+// A 4-byte sample (two 16-bit words) copied, its words reversed when the
+// file's order differs from the host's.
+inline void CopySample4(BYTE* out, const BYTE* in, bool swap) {
+    std::memcpy(out, in, 4);
+    if (swap) SwapSample(out, 4);
+}
+
 // Records lo to hi of four adjacent 4-byte channels: four records by four
 // channels are loaded as four 16-byte rows, transposed, and stored as four
 // 16-byte runs, one per channel. Streamed stores need the four runs 16-byte
 // aligned at record lo.
-template <bool Stream>
+template <bool Stream, bool Swap>
 void TransposeFour(BYTE* const out[4], const BYTE* records, LONG stride, int offset, LONG lo,
                    LONG hi) {
     const BYTE* p = records + static_cast<std::size_t>(lo) * stride + offset;
     auto store = [](BYTE* at, __m128i v) {
+        if constexpr (Swap) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
         if constexpr (Stream)
             _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
         else
@@ -100,7 +108,19 @@ void TransposeFour(BYTE* const out[4], const BYTE* records, LONG stride, int off
     }
     for (; i < hi; ++i, p += stride)
         for (int j = 0; j < 4; ++j)
-            std::memcpy(out[j] + 4 * i, p + 4 * j, 4);
+            CopySample4(out[j] + 4 * i, p + 4 * j, Swap);
+}
+
+void TransposeFour(bool stream, bool swap, BYTE* const out[4], const BYTE* records, LONG stride,
+                   int offset, LONG lo, LONG hi) {
+    if (stream && swap)
+        TransposeFour<true, true>(out, records, stride, offset, lo, hi);
+    else if (stream)
+        TransposeFour<true, false>(out, records, stride, offset, lo, hi);
+    else if (swap)
+        TransposeFour<false, true>(out, records, stride, offset, lo, hi);
+    else
+        TransposeFour<false, false>(out, records, stride, offset, lo, hi);
 }
 #endif
 
@@ -217,11 +237,10 @@ void ChannelsTake::skip(LONG count) {
                                 static_cast<std::size_t>(count) * SampleBytes(m_buffers[k]);
 }
 
-// Fast path for the common case: 4-byte samples in host order, channels
-// taken four at a time.
+// Fast path for the common case: 4-byte samples, channels taken four at a
+// time.
 bool ChannelsTake::takeShortChannels(const BYTE* records, LONG count, LONG stride) {
 #ifdef __SSE2__
-    if (m_swap) return false;
     for (LONG k = 0; k < m_channels; ++k)
         if (m_buffers[k].sampleSize != 4 || !m_buffers[k].next) return false;
     const LONG groups = m_channels / 4;
@@ -240,9 +259,12 @@ bool ChannelsTake::takeShortChannels(const BYTE* records, LONG count, LONG strid
         streamed[g] = stream;
         anyStreamed = anyStreamed || stream;
         lead[g] = stream ? Lead<4>(b[0].next, count) : 0;
-        for (int j = 0; j < 4; ++j)
-            Gather<4>(static_cast<BYTE*>(b[j].next), records, lead[g], stride,
-                      m_firstOffset + 16 * static_cast<int>(g) + 4 * j);
+        for (LONG i = 0; i < lead[g]; ++i)
+            for (int j = 0; j < 4; ++j)
+                CopySample4(static_cast<BYTE*>(b[j].next) + 4 * i,
+                            records + static_cast<std::size_t>(i) * stride + m_firstOffset +
+                                16 * g + 4 * j,
+                            m_swap);
     }
     for (LONG i0 = 0; i0 < count; i0 += kSlice) {
         for (LONG g = 0; g < groups; ++g) {
@@ -255,17 +277,17 @@ bool ChannelsTake::takeShortChannels(const BYTE* records, LONG count, LONG strid
                 static_cast<BYTE*>(m_buffers[4 * g + 2].next),
                 static_cast<BYTE*>(m_buffers[4 * g + 3].next),
             };
-            const int offset = m_firstOffset + 16 * static_cast<int>(g);
-            if (streamed[g])
-                TransposeFour<true>(out, records, stride, offset, lo, hi);
-            else
-                TransposeFour<false>(out, records, stride, offset, lo, hi);
+            TransposeFour(streamed[g], m_swap, out, records, stride,
+                          m_firstOffset + 16 * static_cast<int>(g), lo, hi);
         }
         const LONG n = std::min(kSlice, count - i0);
         const BYTE* slice = records + static_cast<std::size_t>(i0) * stride;
-        for (LONG k = 4 * groups; k < m_channels; ++k)
-            Gather<4>(static_cast<BYTE*>(m_buffers[k].next) + 4 * static_cast<std::size_t>(i0),
-                      slice, n, stride, m_firstOffset + 4 * static_cast<int>(k));
+        for (LONG k = 4 * groups; k < m_channels; ++k) {
+            BYTE* out = static_cast<BYTE*>(m_buffers[k].next) + 4 * static_cast<std::size_t>(i0);
+            const BYTE* in = slice + m_firstOffset + 4 * k;
+            for (LONG i = 0; i < n; ++i, in += stride)
+                CopySample4(out + 4 * i, in, m_swap);
+        }
     }
     for (LONG k = 0; k < m_channels; ++k)
         m_buffers[k].next =
