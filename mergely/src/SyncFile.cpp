@@ -366,9 +366,9 @@ bool CGKQSyncFile::GroupHasBackupData(const Group& group) const {
 
 namespace {
 // Output samples resampled and written at a time.
-constexpr LONG kPieceSamples = 131072;
+constexpr LONG kPieceSamples = 65536;
 // Pieces that circulate between the resampling threads and the writer.
-constexpr std::size_t kPieceBuffers = 24;
+constexpr std::size_t kPieceBuffers = 16;
 
 // Writes column pieces on a thread of its own, in the order they are handed
 // over, while the next ones are resampled. A fixed set of buffers
@@ -378,12 +378,11 @@ public:
     using Write =
         std::function<int(long long at, LONG count, int size, BYTE* samples, DWORD* error)>;
 
-    explicit PieceQueue(Write write) : m_write(std::move(write)) {
-        m_storage.resize(kPieceBuffers);
-        for (std::vector<BYTE>& buffer : m_storage) {
-            buffer.resize(static_cast<std::size_t>(kPieceSamples) * 6);
-            m_free.push_back(buffer.data());
-        }
+    // Pieces of kPieceSamples samples of up to sampleSize bytes.
+    PieceQueue(Write write, int sampleSize) : m_write(std::move(write)) {
+        m_storage.reset(new BYTE[kPieceBuffers * kPieceSamples * sampleSize]);
+        for (std::size_t k = 0; k < kPieceBuffers; ++k)
+            m_free.push_back(m_storage.get() + k * kPieceSamples * sampleSize);
         m_thread = std::thread([this] { Run(); });
     }
     ~PieceQueue() { Finish(nullptr); }
@@ -457,7 +456,7 @@ private:
     }
 
     Write m_write;
-    std::vector<std::vector<BYTE>> m_storage;
+    std::unique_ptr<BYTE[]> m_storage;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<BYTE*> m_free;
@@ -484,9 +483,14 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
         data.SetChannel(group.n, entry.type, m_outFifos[group.fifo].flags);
         grids[j] = data.MakeGrid(m_data, entry.timeOffset, (entry.type & 0xFF) + 2 == 4 ? 4 : 6);
     }
-    PieceQueue queue([this](long long at, LONG count, int size, BYTE* samples, DWORD* error) {
-        return WriteColumnPiece(at, count, size, samples, error);
-    });
+    int largest = 4;
+    for (const ResampleGrid& grid : grids)
+        largest = std::max(largest, grid.outputSize);
+    PieceQueue queue(
+        [this](long long at, LONG count, int size, BYTE* samples, DWORD* error) {
+            return WriteColumnPiece(at, count, size, samples, error);
+        },
+        largest);
     LONG lastPercent = -1;
 
     auto resample = [&](LONG b, LONG e, long long windowFirst, LONG count) -> int {
