@@ -127,6 +127,44 @@ kqfixture::File SmallFile() {
     return f;
 }
 
+kqfixture::File ManyRecordsFile(int records) {
+    kqfixture::File f = SmallFile();
+    const uint16_t states[] = {0x0100, 0x0200, 0x8300, 0x8500, 0x8400, 0x8700, 0x8600, 0x0300};
+    kqfixture::Fifo& fifo = f.units[0].fifos[0];
+    fifo.capacity = records + 3;
+    fifo.oldest = 2;
+    fifo.scans.clear();
+    for (int k = 0; k < records; ++k) {
+        kqfixture::Scan scan;
+        scan.pcTime = kStartPC + 100LL * k;
+        scan.seconds = kStartSeconds + (250 + 100 * k) / 1000;
+        scan.milliseconds = (250 + 100 * k) % 1000;
+        const uint16_t status = k % 97 == 0 ? states[(k / 97) % 8] : 0;
+        scan.samples = {
+            {0, -1234567 + 37 * k},
+            {status, (k * 7919) % 65536 - 32768},
+            {0, FloatBits(static_cast<float>(k) * 1.5e3f - 7.25f)},
+            {0, (k * 31) % 65536},
+            {k % 113 == 5 ? uint16_t{0x8600} : uint16_t{0}, k * 1013},
+        };
+        fifo.scans.push_back(scan);
+    }
+    const int32_t lastMs = 250 + 100 * (records - 1);
+    fifo.lastTime[0] = kStartSeconds + lastMs / 1000;
+    fifo.lastTime[1] = lastMs % 1000;
+    f.endPC = kStartPC + 100LL * (records - 1);
+    f.endTime[0] = fifo.lastTime[0];
+    f.endTime[1] = fifo.lastTime[1];
+    for (int k = 3; k < records; k += 4999) {
+        kqfixture::Mark mark;
+        mark.flags = k % 2 ? static_cast<int16_t>(0x8001) : 0x0101;
+        mark.pcTime = kStartPC + 100LL * k + 30;
+        mark.text = "m";
+        f.marks.push_back(mark);
+    }
+    return f;
+}
+
 Folder::Folder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "xptest.XXXXXX").string();
     m_path = mkdtemp(pattern.data());

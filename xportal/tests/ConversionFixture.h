@@ -26,6 +26,11 @@ extern const std::array<uint8_t, 16> kGuid;
 // Groups: 1 = {1004 exponent, 1000}, 2 = {1002, 1000, 1005 (other FIFO)}.
 kqfixture::File SmallFile();
 
+// SmallFile with `records` records in FIFO 0 (a ring that has wrapped),
+// statuses and values that change from record to record, and marks spread
+// over the records: enough for several chunks of a conversion.
+kqfixture::File ManyRecordsFile(int records);
+
 class Folder {
 public:
     Folder();
