@@ -35,6 +35,8 @@ public:
     // A writer failure as a run result; never 0 for a failure.
     int MapWriteError(int writerResult, DWORD systemError);
     void SetGapManager(CGKQSPLackDataManager* gaps);
+    // Bytes a window of source scans may take (all channels of a FIFO).
+    void SetWindowBytes(std::size_t bytes) { m_data.m_windowBytes = bytes; }
 
     void BuildChannelTable(const CGKQLinkFileInfo& first);
     void MergeHeader(const CGKQLinkFileInfo& file, int index);

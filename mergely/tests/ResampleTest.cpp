@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -180,6 +182,77 @@ TEST(Resample, LongChannelsReportProgressEveryPercent) {
             EXPECT_EQ(status.m_channelPercent, 99);
         } else {
             EXPECT_EQ(status.m_channelReports, 0) << "only channels above 1,500,000 samples";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A column resampled window by window, in pieces of any size, equals the
+// column resampled whole: lead, interpolation, flagged and missing
+// neighbours, the carried status byte and the samples past the end.
+TEST(Resample, WindowsAndPiecesGiveTheWholeColumn) {
+    struct GridCase {
+        double h, g;
+    };
+    const GridCase grids[] = {{100, 0}, {97.3, 250.5}, {103.1, -180.2}, {100, 40}, {250, 1000}};
+    const LONG types[] = {0x0002, 0x0202, 0x0004, 0x0204, 0x0104, 0x0802};
+    uint32_t seed = 12345;
+    auto random = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (LONG type : types) {
+        const int size = (type & 0xFF) + 2 == 4 ? 4 : 6;
+        const long long c = 700;
+        std::vector<BYTE> column(c * size);
+        for (long long k = 0; k < c; ++k) {
+            const uint16_t statuses[] = {0, 0, 0, 0x0013, 0x0200, 0x8600, 0x0400, 0x8000};
+            const uint16_t status = statuses[random() % 8];
+            const int32_t value = static_cast<int32_t>(random() * 2654435761u);
+            std::memcpy(&column[k * size], &status, 2);
+            if (size == 4) {
+                const int16_t v = static_cast<int16_t>(value);
+                std::memcpy(&column[k * size + 2], &v, 2);
+            } else {
+                std::memcpy(&column[k * size + 2], &value, 4);
+            }
+        }
+        for (const GridCase& gc : grids) {
+            ResampleGrid grid;
+            grid.f = 100;
+            grid.g = gc.g;
+            grid.h = gc.h;
+            grid.columnLength = c;
+            grid.count = 760;
+            grid.type = type;
+            grid.sourceSize = grid.outputSize = size;
+            if (grid.g > 0) grid.leadEnd = static_cast<LONG>(std::floor(grid.g / grid.h + 1));
+
+            std::vector<BYTE> whole(grid.count * size), pieces(grid.count * size);
+            ResampleCursor cursor;
+            ASSERT_EQ(ResampleWindow(grid, cursor, column.data(), 0, c, whole.data(), grid.count),
+                      grid.count);
+
+            ResampleCursor pieceCursor;
+            for (long long first = 0; first < c;) {
+                const long long end = std::min<long long>(c, first + 1 + random() % 90);
+                for (;;) {
+                    const LONG room = 1 + random() % 40;
+                    const LONG at = pieceCursor.next;
+                    const LONG got =
+                        ResampleWindow(grid, pieceCursor, column.data() + first * size, first, end,
+                                       pieces.data() + static_cast<std::size_t>(at) * size, room);
+                    if (got < room) break;
+                }
+                EndWindow(grid, pieceCursor, column.data() + first * size, first, end);
+                first = end;
+            }
+            EXPECT_EQ(pieceCursor.next, grid.count);
+            EXPECT_EQ(pieces, whole)
+                << std::hex << type << std::dec << " h " << gc.h << " g " << gc.g;
         }
     }
 }

@@ -483,4 +483,97 @@ TEST(SyncRun, OverlappingFilesStayWithinTheColumn) {
         ASSERT_EQ(a[i].value, i);
 }
 
+// A measurement that exercises every path of the windowed reading: all
+// value types, status flags, channel time offsets, a wrapped ring, a gap
+// between files, jittery stamps and a second unit on the same grid.
+void WriteMixedMeasurement(const std::string& folder) {
+    struct Part {
+        int64_t number;
+        int32_t start, end;
+        int64_t firstScan;
+        int32_t scans;
+    };
+    const Part parts[] = {{1, 1, 2, 0, 300}, {2, 0, 2, 300, 250}, {3, 0, 1, 577, 200}};
+    for (const Part& p : parts) {
+        FileDesc d;
+        d.number = p.number;
+        d.startCondition = p.start;
+        d.endCondition = p.end;
+        d.firstScan = p.firstScan;
+        d.scans = p.scans;
+        d.fifos = {FifoSpec{100, 1, {0x0002, 0x0202, 0x0004, 0x0204, 0x0104, 0x0802}, 0, 0},
+                   FifoSpec{100, 1, {0x0002, 0x0104}, 1, 0}};
+        d.pcTime = [](int64_t k, int64_t step) {
+            return kStartPC + k * step * 1003 / 1000 + (k * 7919) % 11 - 5;
+        };
+        d.value = [](int c, int64_t k) {
+            if (c == 4 || c == 7) {
+                const float v = 0.37f * static_cast<float>(k) - 3.0f * static_cast<float>(c);
+                int32_t bits;
+                std::memcpy(&bits, &v, 4);
+                return bits;
+            }
+            if (c == 2) return static_cast<int32_t>(k * 1234567 - 2000000000LL);
+            if (c == 3) return static_cast<int32_t>(static_cast<uint32_t>(k * 2654435761u));
+            return static_cast<int32_t>((k * (c + 3)) % 60000 - 30000);
+        };
+        kqfixture::File f = MakeFile(d);
+        const int32_t offsets[] = {0, 25000, -40000, 150000, 77, -1, 3000000};
+        for (std::size_t i = 0; i < f.channels.size(); ++i)
+            f.channels[i].extra = offsets[i % 7];
+        for (kqfixture::Unit& unit : f.units)
+            for (kqfixture::Fifo& fifo : unit.fifos) {
+                for (std::size_t s = 0; s < fifo.scans.size(); ++s)
+                    for (std::size_t c = 0; c < fifo.scans[s].samples.size(); ++c) {
+                        const long long k = p.firstScan + static_cast<long long>(s);
+                        uint16_t status = (k + c) % 97 == 0 ? 0x0200 : 0;
+                        if ((k * 3 + c) % 61 == 0) status |= 0x0013;
+                        if ((k + 5 * c) % 389 == 0) status |= 0x0400;
+                        fifo.scans[s].samples[c].status = status;
+                    }
+                if (p.number == 2) {
+                    fifo.capacity = static_cast<int32_t>(fifo.scans.size());
+                    fifo.oldest = static_cast<int32_t>(fifo.scans.size() / 3);
+                }
+            }
+        DWORD error = 0;
+        ASSERT_EQ(kqfixture::WriteThroughFilacio(
+                      f, folder + "mix" + std::to_string(p.number) + ".kqd", &error),
+                  0);
+    }
+}
+
+std::vector<uint8_t> SynchroniseInWindows(const std::string& folder, std::size_t windowBytes) {
+    CHeadlessViewerLink viewer;
+    CGKQSPDocument document(&viewer, nullptr);
+    document.m_showMessages = false;
+    EXPECT_EQ(document.CollectSyncFiles((folder + "mix1.kqd").c_str()), 0);
+    EXPECT_EQ(document.CreateSyncOutput((folder + "mix1.kqs").c_str()), 0);
+    if (windowBytes) document.m_syncFile->SetWindowBytes(windowBytes);
+    EXPECT_EQ(document.WriteSyncFile(), 0);
+    return kqfixture::LoadBytes(folder + "mix1.kqs");
+}
+
+TEST(SyncRun, WindowsOfAnySizeWriteTheSameFile) {
+    const std::string whole = FreshFolder("windows-whole");
+    WriteMixedMeasurement(whole);
+    const std::vector<uint8_t> expected = SynchroniseInWindows(whole, 0);
+    ASSERT_GT(expected.size(), 20000u);
+    {
+        // The columns read back as the resampling of the sources says.
+        CFilacio file;
+        ASSERT_EQ(file.openReadFileInfo((whole + "mix1.kqs").c_str()), 0);
+        const auto a = Column(file, 0, 0, 0x0002);
+        ASSERT_EQ(a.size(), 777u);
+        EXPECT_EQ(a[560].status & 0xFF00, 0x8600) << "in the gap between the files";
+        EXPECT_EQ(Column(file, 0, 6, 0x0002).size(), 777u) << "the second unit's first channel";
+    }
+    // One scan, and some scans per window.
+    for (std::size_t bytes : {1u, 500u}) {
+        const std::string folder = FreshFolder("windows-" + std::to_string(bytes));
+        WriteMixedMeasurement(folder);
+        EXPECT_EQ(SynchroniseInWindows(folder, bytes), expected) << bytes << " bytes";
+    }
+}
+
 } // namespace
