@@ -94,17 +94,20 @@ bool GenerateSource(const std::string& path, const SourceFile& s) {
 bool CopyBytes(const std::string& from, const std::string& to, long long* bytes) {
     const int in = ::open(from.c_str(), O_RDONLY);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0) return false;
+    bool ok = in >= 0 && out >= 0;
     std::vector<char> buffer(1 << 20);
-    for (;;) {
+    while (ok) {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got <= 0) break;
-        if (::write(out, buffer.data(), static_cast<size_t>(got)) != got) return false;
-        *bytes += got;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = ::write(out, buffer.data(), static_cast<size_t>(got)) == got;
+        if (ok) *bytes += got;
     }
-    ::close(in);
-    ::close(out);
-    return true;
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
+    return ok;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point since) {

@@ -51,12 +51,19 @@ int main(int argc, char** argv) {
 
     long long sourceBytes = 0;
     auto start = std::chrono::steady_clock::now();
+    bool copied = true;
     for (int n = 1; n <= kFiles; ++n)
-        CopyBytes(base + "m" + std::to_string(n) + ".kqd", base + "copy" + std::to_string(n),
-             &sourceBytes);
+        copied = CopyBytes(base + "m" + std::to_string(n) + ".kqd",
+                           base + "copy" + std::to_string(n), &sourceBytes) &&
+                 copied;
     const double copySeconds = SecondsSince(start);
     for (int n = 1; n <= kFiles; ++n)
         std::filesystem::remove(base + "copy" + std::to_string(n));
+    if (!copied) {
+        std::filesystem::remove_all(folder);
+        std::fprintf(stderr, "mergely_bench: cannot copy the measurement\n");
+        return 1;
+    }
 
     CHeadlessViewerLink viewer;
     CHeadlessStatusDisplay status;
