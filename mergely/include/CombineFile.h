@@ -76,12 +76,13 @@ class CombineOutputWriter;
 // Reads one FIFO's data over the file sets and puts it into the combined
 // file's time and channel columns. Each source file is read once, a piece of
 // scans at a time with every channel of the FIFO, and each piece of each
-// column is written at its own place in the output, so memory stays at one
-// piece however long the columns are.
+// column is written at its own place in the output, so memory stays at two
+// pieces however long the columns are: while one piece is written (on a
+// thread of its own) the next is read.
 class CombineChannelReader {
 public:
-    explicit CombineChannelReader(CGKQCFCombFile* file) : m_file(file) {}
-    virtual ~CombineChannelReader() = default;
+    explicit CombineChannelReader(CGKQCFCombFile* file);
+    virtual ~CombineChannelReader();
 
     // Lays out the FIFO's columns for its channel count and sizes the piece
     // buffers; 0 or a result.
@@ -92,9 +93,6 @@ public:
     int WriteFifo(CombineOutputWriter& writer, DWORD* error);
 
     CGKQCFCombFile* m_file;
-    std::vector<BYTE> m_samples; // one piece of every channel, column after column
-    std::vector<LONGLONG> m_pcTimes;
-    std::vector<KQTime> m_kqTimes;
     std::vector<KQDllChReadBuffer> m_descriptors;
     LONG m_columnLength = 0;
     LONG m_channelCount = 0;
@@ -106,19 +104,33 @@ public:
 
 private:
     struct Output;
-    int ReadFile(const CGKQLinkFileInfo& file, LONG count, Output& out);
-    void TakeStamps(LONG count, bool pc, bool kq);
-    int FillMissing(long long count, Output& out);
-    int WritePiece(LONG count, Output& out);
-    BYTE* Piece(LONG j) { return m_samples.data() + m_pieceOffsets[j]; }
-    BYTE* StampWord(int w) {
-        return m_stampWords.data() + static_cast<std::size_t>(w) * m_pieceScans * 4;
+    class PieceWriter;
+    // One piece of every column: channel samples column after column, time
+    // stamps as read, PC times, KQTimes; its first scan and scan count.
+    struct Piece {
+        std::vector<BYTE> samples, stampWords;
+        std::vector<LONGLONG> pcTimes;
+        std::vector<KQTime> kqTimes;
+        LONG first = 0, count = 0;
+    };
+
+    int ReadFile(const CGKQLinkFileInfo& file, LONG count, PieceWriter& writer);
+    void TakeStamps(Piece& piece, LONG count, bool pc, bool kq);
+    int FillMissing(long long count, PieceWriter& writer);
+    // Hands the filled piece to the writer and takes the other one.
+    int Submit(LONG count, PieceWriter& writer);
+    int WritePiece(const Piece& piece, Output& out);
+    BYTE* Column(Piece& piece, LONG j) { return piece.samples.data() + m_pieceOffsets[j]; }
+    BYTE* StampWord(Piece& piece, int w) {
+        return piece.stampWords.data() + static_cast<std::size_t>(w) * m_pieceScans * 4;
     }
 
-    std::vector<std::size_t> m_pieceOffsets; // of each channel in m_samples
+    Piece m_pieces[2];
+    int m_filling = 0;                       // the piece being filled
+    LONG m_produced = 0;                     // scans filled and handed over so far
+    std::vector<std::size_t> m_pieceOffsets; // of each channel in a piece's samples
     std::vector<long long> m_columnOffsets;  // of each channel in the FIFO's data
-    std::vector<uint16_t> m_lastStatus;      // of each channel's last sample written
-    std::vector<BYTE> m_stampWords;          // one piece of four 4-byte time stamp words
+    std::vector<uint16_t> m_lastStatus;      // of each channel's last sample
     std::vector<KQDllChReadBuffer> m_fields; // what one read takes from each record
     LONGLONG m_lastPc = 0;
 };

@@ -9,6 +9,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstring>
 
 namespace {
@@ -710,12 +715,11 @@ bool InHostOrder(LONG byteOrder) {
 }
 } // namespace
 
-// Where the FIFO's columns are written and how far they are filled.
+// Where the FIFO's columns are written.
 struct CombineChannelReader::Output {
     CombineOutputWriter& writer;
     DWORD* error;
     long long at = 0; // the writer's position from the start of the FIFO's data
-    LONG written = 0; // scans in every column so far
     bool pc = false, kq = false;
     long long pcColumn = 0, kqColumn = 0, end = 0;
 
@@ -726,11 +730,97 @@ struct CombineChannelReader::Output {
     }
 };
 
+// Writes the pieces handed to it in order on a thread of its own, so that
+// the next piece is read meanwhile. After a failure it drops what follows
+// and keeps the first result. Without a thread it writes each piece at once.
+class CombineChannelReader::PieceWriter {
+public:
+    PieceWriter(CombineChannelReader& reader, Output& out) : m_reader(reader), m_out(out) {
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            m_inline = true;
+        }
+    }
+    ~PieceWriter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    // Waits until piece p may be filled; false after a failure.
+    bool WaitFree(int p) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_busy[p] || m_result != 0; });
+        return m_result == 0;
+    }
+    void Submit(int p) {
+        if (m_inline) {
+            if (m_result == 0) m_result = m_reader.WritePiece(m_reader.m_pieces[p], m_out);
+            return;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_busy[p] = true;
+            m_queue.push_back(p);
+        }
+        m_changed.notify_all();
+    }
+    // Waits until every piece handed over is written; the first failure.
+    int Finish() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_queue.empty(); });
+        return m_result;
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            int p = 0;
+            bool write = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty()) return;
+                p = m_queue.front();
+                write = m_result == 0;
+            }
+            const int rc = write ? m_reader.WritePiece(m_reader.m_pieces[p], m_out) : 0;
+            {
+                std::lock_guard lock(m_mutex);
+                m_queue.pop_front();
+                m_busy[p] = false;
+                if (rc != 0 && m_result == 0) m_result = rc;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    CombineChannelReader& m_reader;
+    Output& m_out;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<int> m_queue;
+    bool m_busy[2] = {};
+    bool m_stop = false, m_inline = false;
+    int m_result = 0;
+    std::thread m_thread;
+};
+
+CombineChannelReader::CombineChannelReader(CGKQCFCombFile* file) : m_file(file) {}
+
+CombineChannelReader::~CombineChannelReader() = default;
+
 int CombineChannelReader::Setup(LONG channels) {
     const auto& records = m_file->m_files->m_groups[m_fifo]->m_channels;
     m_channelCount = std::max<LONG>(0, std::min(channels, static_cast<LONG>(records.size())));
     m_samplesWritten = 0;
     m_lastPc = 0;
+    m_produced = 0;
+    m_filling = 0;
     const LONG n = std::max<LONG>(m_columnLength, 0);
     if (m_channelCount > 0 && n > kColumnSamples) return SYNC_TOTAL_SIZE_ZERO;
 
@@ -761,10 +851,12 @@ int CombineChannelReader::Setup(LONG channels) {
     }
     // The buffers only grow: every piece fills what it uses.
     const std::size_t scans = static_cast<std::size_t>(m_pieceScans);
-    if (m_samples.size() < bytes) m_samples.resize(bytes);
-    if (m_pcTimes.size() < scans) m_pcTimes.resize(scans);
-    if (m_kqTimes.size() < scans) m_kqTimes.resize(scans);
-    if (m_stampWords.size() < 16 * scans) m_stampWords.resize(16 * scans);
+    for (Piece& p : m_pieces) {
+        if (p.samples.size() < bytes) p.samples.resize(bytes);
+        if (p.stampWords.size() < 16 * scans) p.stampWords.resize(16 * scans);
+        if (p.pcTimes.size() < scans) p.pcTimes.resize(scans);
+        if (p.kqTimes.size() < scans) p.kqTimes.resize(scans);
+    }
     m_lastStatus.assign(static_cast<std::size_t>(m_channelCount), 0);
     return 0;
 }
@@ -780,6 +872,14 @@ int CombineChannelReader::WriteFifo(CombineOutputWriter& writer, DWORD* error) {
         out.end += static_cast<long long>(n) * m_descriptors[j].sampleSize;
     if (n <= 0 || (m_channelCount == 0 && !out.pc && !out.kq)) return 0;
 
+    PieceWriter pieces(*this, out);
+    // A failed read ends the walk once the pieces before it are written; a
+    // write that failed before it is the run's result.
+    auto stop = [&](int readResult) {
+        if (int rc = pieces.Finish()) return rc;
+        *error = 0;
+        return readResult;
+    };
     const std::size_t sets = std::max<std::size_t>(1, m_file->m_sets.size());
     const KQFileFifoHeaderR0102& fifo = m_file->m_fifos[0][m_fifo];
     // Gaps are found by time: a file that does not start one step after the
@@ -792,53 +892,57 @@ int CombineChannelReader::WriteFifo(CombineOutputWriter& writer, DWORD* error) {
         const KQFileFifoHeaderR0102* h = file ? file->Fifo(0, 0) : nullptr;
         if (h && h->firstTime.seconds != 0) {
             if (any && step > 0 && previousEnd + step != TimeMillis(h->firstTime))
-                if (int rc = FillMissing((TimeMillis(h->firstTime) - previousEnd) / step - 1, out))
-                    return rc;
+                if (int rc =
+                        FillMissing((TimeMillis(h->firstTime) - previousEnd) / step - 1, pieces))
+                    return stop(rc);
             any = true;
             previousEnd = TimeMillis(h->lastTime);
             // Records past the columns' end (overlapping files) are cut.
-            const LONG count = std::min<LONG>(RecordCount(*h), n - out.written);
+            const LONG count = std::min<LONG>(RecordCount(*h), n - m_produced);
             if (count > 0)
-                if (int rc = ReadFile(*file, count, out)) return rc;
+                if (int rc = ReadFile(*file, count, pieces)) return stop(rc);
         }
         m_progress += m_channelCount * m_step / static_cast<double>(sets);
         m_file->m_document->ShowStageProgress(static_cast<int>(m_progress), kCombiningText);
     }
     // A FIFO whose files end early is filled to its end.
-    if (int rc = FillMissing(n - out.written, out)) return rc;
-    m_samplesWritten = out.written;
+    if (int rc = FillMissing(n - m_produced, pieces)) return stop(rc);
+    if (int rc = pieces.Finish()) return rc;
+    m_samplesWritten = m_produced;
     return out.MoveTo(out.end);
 }
 
-int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, Output& out) {
+int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, PieceWriter& writer) {
     const KQFileFifoHeaderR0102& h = *file.Fifo(0, 0);
     CombineSourceFile source;
     if (int rc = source.openReadFileInfo(file.m_path)) return rc;
     const bool ring = (h.flags & kRingFlag) != 0;
     const bool hasPc = (h.flags & kPcTimesFlag) != 0, hasKq = (h.flags & kKqTimesFlag) != 0;
+    const bool times = (m_flags & (kPcTimesFlag | kKqTimesFlag)) != 0;
     // A ring stored in this host's byte order hands its time stamps over as
     // plain 4-byte fields, so one walk over its records takes the stamps with
     // the channels. Other files have their times read by the time form.
     const bool oneWalk =
         ring && InHostOrder(file.m_byteOrder) && source.ChannelOffset() == StampBytes(h.flags);
-    const bool timesApart = (out.pc || out.kq) && (hasPc || hasKq) && !oneWalk;
+    const bool timesApart = times && (hasPc || hasKq) && !oneWalk;
     for (LONG start = 0; start < count;) {
         const LONG m = std::min(m_pieceScans, count - start);
+        Piece& piece = m_pieces[m_filling];
         // Times the file does not store stay 0.
-        if (!hasPc) std::fill_n(m_pcTimes.begin(), m, 0);
-        if (!hasKq) std::fill_n(m_kqTimes.begin(), m, KQTime{});
+        if (!hasPc) std::fill_n(piece.pcTimes.begin(), m, 0);
+        if (!hasKq) std::fill_n(piece.kqTimes.begin(), m, KQTime{});
         if (timesApart)
-            if (int rc = source.GetKqFileFifoData(0, 0, 0, hasPc ? m_pcTimes.data() : nullptr,
-                                                  hasKq ? m_kqTimes.data() : nullptr, nullptr, m, 0,
-                                                  start))
+            if (int rc = source.GetKqFileFifoData(0, 0, 0, hasPc ? piece.pcTimes.data() : nullptr,
+                                                  hasKq ? piece.kqTimes.data() : nullptr, nullptr,
+                                                  m, 0, start))
                 return rc;
         m_fields.clear();
         if (oneWalk)
             for (int w = 0; w < StampBytes(h.flags) / 4; ++w)
-                m_fields.push_back(KQDllChReadBuffer{0, 4, StampWord(w), 0});
+                m_fields.push_back(KQDllChReadBuffer{0, 4, StampWord(piece, w), 0});
         for (LONG j = 0; j < m_channelCount; ++j) {
             m_fields.push_back(m_descriptors[j]);
-            m_fields.back().next = Piece(j);
+            m_fields.back().next = Column(piece, j);
         }
         if (ring) {
             const int first = oneWalk ? 0 : source.ChannelOffset();
@@ -848,10 +952,10 @@ int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, Out
         } else {
             // The channel-reading form reads scan records only: a file of
             // channel blocks leaves its columns cleared.
-            std::fill(m_samples.begin(), m_samples.end(), 0);
+            std::fill(piece.samples.begin(), piece.samples.end(), 0);
         }
-        if (oneWalk) TakeStamps(m, hasPc, hasKq);
-        if (int rc = WritePiece(m, out)) return rc;
+        if (oneWalk) TakeStamps(piece, m, hasPc, hasKq);
+        if (int rc = Submit(m, writer)) return rc;
         start += m;
     }
     return 0;
@@ -859,79 +963,95 @@ int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, Out
 
 // The stamps of a one-walk read: PC time and KQTime, each two 4-byte words
 // in the order they are stored.
-void CombineChannelReader::TakeStamps(LONG count, bool pc, bool kq) {
+void CombineChannelReader::TakeStamps(Piece& piece, LONG count, bool pc, bool kq) {
     int w = 0;
     if (pc) {
-        const BYTE* low = StampWord(w++);
-        const BYTE* high = StampWord(w++);
+        const BYTE* low = StampWord(piece, w++);
+        const BYTE* high = StampWord(piece, w++);
         for (LONG i = 0; i < count; ++i) {
             BYTE bytes[8];
             std::memcpy(bytes, low + 4 * i, 4);
             std::memcpy(bytes + 4, high + 4 * i, 4);
-            std::memcpy(&m_pcTimes[i], bytes, 8);
+            std::memcpy(&piece.pcTimes[i], bytes, 8);
         }
     }
     if (kq) {
-        const BYTE* seconds = StampWord(w++);
-        const BYTE* millis = StampWord(w++);
+        const BYTE* seconds = StampWord(piece, w++);
+        const BYTE* millis = StampWord(piece, w++);
         for (LONG i = 0; i < count; ++i) {
-            std::memcpy(&m_kqTimes[i].seconds, seconds + 4 * i, 4);
-            std::memcpy(&m_kqTimes[i].milliseconds, millis + 4 * i, 4);
+            std::memcpy(&piece.kqTimes[i].seconds, seconds + 4 * i, 4);
+            std::memcpy(&piece.kqTimes[i].milliseconds, millis + 4 * i, 4);
         }
     }
 }
 
 // "No value" samples keep the previous sample's low status byte; missing
 // time entries repeat the last PC time and carry the KQTime {0 s, -1 ms}.
-int CombineChannelReader::FillMissing(long long count, Output& out) {
-    count = std::min<long long>(count, m_columnLength - out.written);
-    if (count <= 0) return 0;
-    const LONG m = static_cast<LONG>(std::min<long long>(count, m_pieceScans));
-    std::fill_n(m_pcTimes.begin(), m, m_lastPc);
-    std::fill_n(m_kqTimes.begin(), m, KQTime{0, -1});
-    for (LONG j = 0; j < m_channelCount; ++j) {
-        uint16_t status = kMissingStatus;
-        if (out.written > 0) status |= m_lastStatus[j] & 0xFF;
-        const LONG size = m_descriptors[j].sampleSize;
-        BYTE* at = Piece(j);
-        std::memset(at, 0, static_cast<std::size_t>(m) * size);
-        for (LONG i = 0; i < m; ++i)
-            std::memcpy(at + static_cast<std::size_t>(i) * size, &status, 2);
-    }
-    // Every piece of the gap holds the same entries.
+int CombineChannelReader::FillMissing(long long count, PieceWriter& writer) {
+    count = std::min<long long>(count, m_columnLength - m_produced);
     while (count > 0) {
-        const LONG piece = static_cast<LONG>(std::min<long long>(count, m));
-        if (int rc = WritePiece(piece, out)) return rc;
-        count -= piece;
+        const LONG m = static_cast<LONG>(std::min<long long>(count, m_pieceScans));
+        Piece& piece = m_pieces[m_filling];
+        std::fill_n(piece.pcTimes.begin(), m, m_lastPc);
+        std::fill_n(piece.kqTimes.begin(), m, KQTime{0, -1});
+        for (LONG j = 0; j < m_channelCount; ++j) {
+            uint16_t status = kMissingStatus;
+            if (m_produced > 0) status |= m_lastStatus[j] & 0xFF;
+            const LONG size = m_descriptors[j].sampleSize;
+            BYTE* at = Column(piece, j);
+            std::memset(at, 0, static_cast<std::size_t>(m) * size);
+            for (LONG i = 0; i < m; ++i)
+                std::memcpy(at + static_cast<std::size_t>(i) * size, &status, 2);
+        }
+        if (int rc = Submit(m, writer)) return rc;
+        count -= m;
     }
     return 0;
 }
 
-int CombineChannelReader::WritePiece(LONG count, Output& out) {
+int CombineChannelReader::Submit(LONG count, PieceWriter& writer) {
+    Piece& piece = m_pieces[m_filling];
+    piece.first = m_produced;
+    piece.count = count;
+    for (LONG j = 0; j < m_channelCount; ++j)
+        std::memcpy(&m_lastStatus[j],
+                    Column(piece, j) +
+                        static_cast<std::size_t>(count - 1) * m_descriptors[j].sampleSize,
+                    2);
+    m_lastPc = piece.pcTimes[count - 1];
+    m_produced += count;
+    writer.Submit(m_filling);
+    m_filling = 1 - m_filling;
+    // A failed write is reported by Finish().
+    if (!writer.WaitFree(m_filling)) return writer.Finish();
+    return 0;
+}
+
+int CombineChannelReader::WritePiece(const Piece& piece, Output& out) {
     CombineOutputWriter& w = out.writer;
+    const LONG count = piece.count;
     if (out.pc) {
-        if (int rc = out.MoveTo(out.pcColumn + 8LL * out.written)) return rc;
-        if (int rc = w.EditWriteKqFileFifoPCKQTimeData(count, m_pcTimes.data(), nullptr, out.error))
+        if (int rc = out.MoveTo(out.pcColumn + 8LL * piece.first)) return rc;
+        if (int rc = w.EditWriteKqFileFifoPCKQTimeData(
+                count, const_cast<LONGLONG*>(piece.pcTimes.data()), nullptr, out.error))
             return rc;
         out.at += 8LL * count;
     }
     if (out.kq) {
-        if (int rc = out.MoveTo(out.kqColumn + 8LL * out.written)) return rc;
-        if (int rc = w.EditWriteKqFileFifoPCKQTimeData(count, nullptr, m_kqTimes.data(), out.error))
+        if (int rc = out.MoveTo(out.kqColumn + 8LL * piece.first)) return rc;
+        if (int rc = w.EditWriteKqFileFifoPCKQTimeData(
+                count, nullptr, const_cast<KQTime*>(piece.kqTimes.data()), out.error))
             return rc;
         out.at += 8LL * count;
     }
     for (LONG j = 0; j < m_channelCount; ++j) {
         const LONG size = m_descriptors[j].sampleSize;
-        if (int rc = out.MoveTo(m_columnOffsets[j] + static_cast<long long>(out.written) * size))
+        if (int rc = out.MoveTo(m_columnOffsets[j] + static_cast<long long>(piece.first) * size))
             return rc;
-        if (int rc = w.EditWriteKqFileFifoChannelData(count, size,
-                                                      reinterpret_cast<char*>(Piece(j)), out.error))
-            return rc;
+        char* column =
+            reinterpret_cast<char*>(const_cast<BYTE*>(piece.samples.data() + m_pieceOffsets[j]));
+        if (int rc = w.EditWriteKqFileFifoChannelData(count, size, column, out.error)) return rc;
         out.at += static_cast<long long>(count) * size;
-        std::memcpy(&m_lastStatus[j], Piece(j) + static_cast<std::size_t>(count - 1) * size, 2);
     }
-    m_lastPc = m_pcTimes[count - 1];
-    out.written += count;
     return 0;
 }
