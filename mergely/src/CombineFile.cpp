@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <cstring>
 
 namespace {
 constexpr int kCombiningText = 27;
@@ -648,9 +648,9 @@ namespace {
 constexpr LONG kRingFlag = 0x01;
 constexpr LONG kPcTimesFlag = 0x10;
 constexpr LONG kKqTimesFlag = 0x20;
-// Bytes of one read piece (times and every channel); large enough for writes
-// of many kilobytes per column, small enough to stay in the processor's cache
-// between reading and writing.
+// Bytes of one read piece (times and every channel): large enough for writes
+// of many kilobytes per column, small enough that the two pieces in flight
+// stay in the processor's shared cache between reading and writing.
 constexpr std::size_t kPieceBytes = 4 << 20;
 
 int StampBytes(LONG flags) {
@@ -660,9 +660,7 @@ int StampBytes(LONG flags) {
 LONG SampleSizeOf(LONG type) {
     return (type & 0xFF) + 2 == 4 ? 4 : 6;
 }
-} // namespace
 
-namespace {
 // A source file read a piece of scans at a time with all its channels: the
 // ring walk of the library's channel-reading form, from any time-order index
 // instead of only the oldest scan.
