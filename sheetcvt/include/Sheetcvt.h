@@ -97,7 +97,10 @@ typedef struct SheetcvtCell {
 // column, the cells in row order (rowCount x columnCount of them). The result
 // is that of the single-cell writes in the same order: the first failure ends
 // the block, the cells before it are written. Lets a caller hand over many
-// rows at once instead of one call per cell.
+// rows at once instead of one call per cell. Several threads may write
+// blocks of one handle at the same time when no two of them touch the same
+// rows and no other call of that handle runs meanwhile; the rows reach the
+// file in row order whatever order the blocks come in.
 SHEETCVT_API int32_t FCvtWriteCells(int32_t handle, int32_t row, int32_t column, int32_t rowCount,
                                     int32_t columnCount, const SheetcvtCell* cells);
 

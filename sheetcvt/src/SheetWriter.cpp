@@ -8,7 +8,8 @@
 namespace sheetcvt {
 
 int SheetWriter::Fail(int code) {
-    if (failure_ == 0) failure_ = code;
+    int none = 0;
+    failure_.compare_exchange_strong(none, code);
     return failure_;
 }
 
@@ -88,6 +89,8 @@ int SheetWriter::WriteCells(int32_t row, int32_t column, int32_t rowCount, int32
     }
 
     // Cell by cell, so that a bad cell fails where the single write would.
+    std::unique_lock lock(stateMutex_);
+    if (int rc = BeforeCellByCell(lock)) return Fail(rc);
     for (int32_t r = 0; r < rowCount; ++r) {
         for (int32_t c = 0; c < columnCount; ++c) {
             const SheetcvtCell& cell = cells[static_cast<size_t>(r) * columnCount + c];

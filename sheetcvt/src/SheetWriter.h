@@ -6,8 +6,10 @@
 #include "OutputFile.h"
 #include "Sheetcvt.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,13 +69,19 @@ protected:
     int32_t rows_ = 0;
     int32_t columns_ = 0;
     OutputFile out_;
+    // Block writes may come from several threads at once; a block that goes
+    // cell by cell holds this lock, and so does a type's own block path
+    // while it changes its state.
+    std::mutex stateMutex_;
+    // Called with the lock held before a block goes cell by cell.
+    virtual int BeforeCellByCell(std::unique_lock<std::mutex>& lock) { return 0; }
 
 private:
     int CheckCell(int32_t row, int32_t column);
     int Fail(int code);
 
     bool initialised_ = false;
-    int failure_ = 0;
+    std::atomic<int> failure_{0};
 };
 
 // One bit per cell of the declared sheet: which cells were written, and the

@@ -307,6 +307,11 @@ bool TextSheetWriter::WasEmitted(int32_t row, int32_t column) const {
 }
 
 int TextSheetWriter::AddCell(int32_t row, int32_t column, std::string_view field) {
+    if (!claims_.empty()) {
+        // Single writes never run beside a block write.
+        std::unique_lock lock(stateMutex_);
+        if (int rc = SettleClaims(lock)) return rc;
+    }
     ++writeCount_;
     if (row != lastWriteRow_) {
         EmitIdleRows(row);
@@ -394,103 +399,180 @@ void TextSheetWriter::NoteEmitted(int32_t first, int32_t last, const Spans& span
     emitted_.push_back({first, last, patterns_.size() - 1});
 }
 
-// A block goes straight to the file when no cell of it can meet a cell
-// written before: its first row, when pending, only has cells left of the
-// block, and no later row has any. A single row joins its pending record, so
-// that a row written in pieces from left to right stays one row. Anything
-// else goes cell by cell.
+// A block of several rows none of which has been written, pending or
+// claimed is claimed at once and formatted outside the lock, so that several
+// threads can format blocks at the same time; claims reach the file in row
+// order (EmitReadyClaims). Every other block waits for the claims to settle
+// and joins the rows as single cells would: a single row joins its pending
+// record, so that a row written in pieces from left to right stays one row;
+// a first row that holds cells left of the block takes the block's first
+// row. Anything else goes cell by cell.
 int TextSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
                               const SheetcvtCell* cells) {
-    const int64_t pendingEnd = baseRow_ + static_cast<int64_t>(pending_.size());
-    if (row < baseRow_) return kCellByCell;
-    if (row < pendingEnd && pending_[static_cast<size_t>(row - baseRow_)].lastColumn >= column)
-        return kCellByCell;
-    if (rowCount > 1 && row + 1 < pendingEnd) return kCellByCell;
-
+    std::unique_lock lock(stateMutex_);
     const size_t width = static_cast<size_t>(columnCount);
-    const Spans blockSpans{{column, column + columnCount - 1}};
-    writeCount_ += static_cast<uint64_t>(rowCount) * width;
-    auto appendToPending = [&](PendingRow& p) {
-        TextBuffer& text = scratch_;
-        text.Clear();
-        AppendRows(text, cells, width, 0, 0, 1);
-        p.text.append(static_cast<size_t>(p.lastColumn < 0 ? column : column - p.lastColumn), '\t');
-        p.text.append(text.Data(), text.Size() - 2); // without its line end
-        p.lastColumn = column + columnCount - 1;
-        if (!p.spans.empty() && p.spans.back().second + 1 == column)
-            p.spans.back().second = p.lastColumn;
-        else
-            p.spans.emplace_back(column, p.lastColumn);
-        p.lastTouch = writeCount_;
-    };
+    const int32_t lastRow = row + rowCount - 1;
+    const bool fresh = rowCount > 1 && row >= baseRow_ + static_cast<int64_t>(pending_.size()) &&
+                       !ClaimsOverlap(row, lastRow);
+    if (!fresh) {
+        if (int rc = SettleClaims(lock)) return rc;
+        const int64_t pendingEnd = baseRow_ + static_cast<int64_t>(pending_.size());
+        if (row < baseRow_) return kCellByCell;
+        if (row < pendingEnd && pending_[static_cast<size_t>(row - baseRow_)].lastColumn >= column)
+            return kCellByCell;
+        if (rowCount > 1 && row + 1 < pendingEnd) return kCellByCell;
 
-    if (rowCount == 1) {
-        if (row != lastWriteRow_) {
-            EmitIdleRows(row);
-            lastWriteRow_ = row;
+        writeCount_ += static_cast<uint64_t>(rowCount) * width;
+        auto appendToPending = [&](PendingRow& p) {
+            TextBuffer& text = scratch_;
+            text.Clear();
+            AppendRows(text, cells, width, 0, 0, 1);
+            p.text.append(static_cast<size_t>(p.lastColumn < 0 ? column : column - p.lastColumn),
+                          '\t');
+            p.text.append(text.Data(), text.Size() - 2); // without its line end
+            p.lastColumn = column + columnCount - 1;
+            if (!p.spans.empty() && p.spans.back().second + 1 == column)
+                p.spans.back().second = p.lastColumn;
+            else
+                p.spans.emplace_back(column, p.lastColumn);
+            p.lastTouch = writeCount_;
+        };
+        if (rowCount == 1) {
+            if (row != lastWriteRow_) {
+                EmitIdleRows(row);
+                lastWriteRow_ = row;
+            }
+            appendToPending(*RowFor(row));
+            return 0;
         }
-        appendToPending(*RowFor(row));
-        return 0;
+        if (row < pendingEnd) {
+            appendToPending(pending_[static_cast<size_t>(row - baseRow_)]);
+            cells += width;
+            ++row;
+            --rowCount;
+        }
+    } else {
+        writeCount_ += static_cast<uint64_t>(rowCount) * width;
     }
-
-    int32_t direct = row; // first row formatted straight into the file
-    if (row < pendingEnd) {
-        appendToPending(pending_[static_cast<size_t>(row - baseRow_)]);
-        ++direct;
-    }
+    lastWriteRow_ = lastRow;
+    // Rows before the block that are still pending go first; while claims
+    // are outstanding nothing is pending.
     while (!pending_.empty())
         EmitFront();
-    if (baseRow_ < direct) {
-        // Rows never written before the block: empty lines.
-        Settle();
-        const int32_t gap = direct - baseRow_;
-        for (int32_t i = 0; i < gap; ++i)
-            out_.Write("\r\n", 2);
-        NoteEmitted(baseRow_, direct - 1, {});
-        baseRow_ = direct;
+
+    Claim* claim = NewClaim(row, lastRow, column, columnCount);
+    const bool usePool = formatting_++ == 0;
+    lock.unlock();
+    bool formatted = FormatClaim(*claim, cells, usePool);
+    lock.lock();
+    --formatting_;
+    claim->ready = true;
+    if (!formatted) {
+        // Out of memory: the claim is given up and the failure sticks.
+        claim->parts.clear();
+        claim->count = 0;
     }
-    const size_t skip = static_cast<size_t>(direct - row);
-    const int32_t lastRow = row + rowCount - 1;
-    NoteEmitted(direct, lastRow, blockSpans);
-    baseRow_ = lastRow + 1;
-    lastWriteRow_ = lastRow;
-    return EmitBlockRows(column, columnCount, cells + skip * width,
-                         static_cast<size_t>(rowCount) - skip);
+    EmitReadyClaims();
+    claimsChanged_.notify_all();
+    if (!formatted) return SHEETCVT_E_MEMORY;
+    return writeFailed_ ? SHEETCVT_E_WRITE : 0;
 }
 
-int TextSheetWriter::EmitBlockRows(int32_t column, int32_t columnCount, const SheetcvtCell* cells,
-                                   size_t rowCount) {
-    const size_t width = static_cast<size_t>(columnCount);
-    const size_t leadingTabs = static_cast<size_t>(column);
+bool TextSheetWriter::ClaimsOverlap(int32_t first, int32_t last) const {
+    auto it = claims_.upper_bound(last);
+    if (it == claims_.begin()) return false;
+    --it;
+    return it->second->lastRow >= first;
+}
+
+TextSheetWriter::Claim* TextSheetWriter::NewClaim(int32_t first, int32_t last, int32_t column,
+                                                  int32_t columnCount) {
+    std::unique_ptr<Claim> claim;
+    if (!spareClaims_.empty()) {
+        claim = std::move(spareClaims_.back());
+        spareClaims_.pop_back();
+    } else {
+        claim = std::make_unique<Claim>();
+    }
+    claim->firstRow = first;
+    claim->lastRow = last;
+    claim->spans = {{column, column + columnCount - 1}};
+    claim->column = column;
+    claim->ready = false;
+    claim->count = 0;
+    Claim* raw = claim.get();
+    claims_.emplace(first, std::move(claim));
+    return raw;
+}
+
+bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool usePool) {
+    const size_t rowCount = static_cast<size_t>(claim.lastRow - claim.firstRow + 1);
+    const size_t width = static_cast<size_t>(claim.spans.front().second - claim.column + 1);
+    const size_t leadingTabs = static_cast<size_t>(claim.column);
     const size_t total = rowCount * width;
-    size_t count = 1;
-    if (total >= kParallelCells) {
-        if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::DefaultWorkers());
-        count = std::min<size_t>({total / kPartCells, size_t{2} * pool_->Threads(), rowCount});
-        count = std::max<size_t>(count, 1);
+    try {
+        size_t count = 1;
+        if (usePool && total >= kParallelCells) {
+            if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::DefaultWorkers());
+            count = std::min<size_t>({total / kPartCells, size_t{2} * pool_->Threads(), rowCount});
+            count = std::max<size_t>(count, 1);
+        }
+        if (claim.parts.size() < count) claim.parts.resize(count);
+        claim.count = count;
+        auto job = [&](size_t part) {
+            TextBuffer& text = claim.parts[part];
+            text.Clear();
+            AppendRows(text, cells, width, leadingTabs, rowCount * part / count,
+                       rowCount * (part + 1) / count);
+        };
+        if (count == 1)
+            job(0);
+        else
+            pool_->Run(count, job);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    std::vector<TextBuffer>& parts = partSets_[fillSet_];
-    if (parts.size() < count) parts.resize(count);
-    auto job = [&](size_t part) {
-        TextBuffer& text = parts[part];
-        text.Clear();
-        AppendRows(text, cells, width, leadingTabs, rowCount * part / count,
-                   rowCount * (part + 1) / count);
-    };
-    if (count == 1)
-        job(0);
-    else
-        pool_->Run(count, job);
-    if (total < kParallelCells) {
-        // A small block is not worth the hand-over.
+    return true;
+}
+
+// Writes the claims at the head of the sheet whose text is ready. Claims
+// that wait behind rows nobody claimed are kept until the claims settle,
+// unless too many of them wait: then those rows are taken as empty.
+void TextSheetWriter::EmitReadyClaims() {
+    constexpr size_t kMaxWaiting = 64;
+    while (!claims_.empty()) {
+        Claim& head = *claims_.begin()->second;
+        if (!head.ready) return;
+        if (head.firstRow != baseRow_ && claims_.size() <= kMaxWaiting) return;
+        EmitHeadClaim();
+    }
+}
+
+void TextSheetWriter::EmitHeadClaim() {
+    auto it = claims_.begin();
+    Claim& claim = *it->second;
+    if (claim.firstRow > baseRow_) {
+        // Rows never written before the claim: empty lines.
         Settle();
-        for (size_t part = 0; part < count; ++part)
-            out_.Write(parts[part].Data(), parts[part].Size());
-        return out_.Failed() ? SHEETCVT_E_WRITE : 0;
+        for (int32_t r = baseRow_; r < claim.firstRow; ++r)
+            out_.Write("\r\n", 2);
+        NoteEmitted(baseRow_, claim.firstRow - 1, {});
+        baseRow_ = claim.firstRow;
     }
-    if (!WriteBehind(parts, count)) return SHEETCVT_E_WRITE;
-    fillSet_ ^= 1;
-    return 0;
+    if (!WriteBehind(claim.parts, claim.count)) writeFailed_ = true;
+    // The claim written before this one is in the file now.
+    if (writingClaim_) spareClaims_.push_back(std::move(writingClaim_));
+    writingClaim_ = std::move(it->second);
+    claims_.erase(it);
+    NoteEmitted(writingClaim_->firstRow, writingClaim_->lastRow, writingClaim_->spans);
+    baseRow_ = writingClaim_->lastRow + 1;
+}
+
+int TextSheetWriter::SettleClaims(std::unique_lock<std::mutex>& lock) {
+    claimsChanged_.wait(lock, [&] { return formatting_ == 0; });
+    while (!claims_.empty())
+        EmitHeadClaim();
+    return writeFailed_ ? SHEETCVT_E_WRITE : 0;
 }
 
 bool TextSheetWriter::WriteBehind(const std::vector<TextBuffer>& parts, size_t count) {
@@ -530,6 +612,10 @@ void TextSheetWriter::Settle() {
 }
 
 int TextSheetWriter::Finish() {
+    {
+        std::unique_lock lock(stateMutex_);
+        if (int rc = SettleClaims(lock)) return rc;
+    }
     Settle();
     while (!pending_.empty())
         EmitFront();

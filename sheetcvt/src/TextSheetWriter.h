@@ -56,6 +56,7 @@ protected:
                  const SheetcvtCell* cells) override;
     int Finish() override;
     void Settle() override;
+    int BeforeCellByCell(std::unique_lock<std::mutex>& lock) override { return SettleClaims(lock); }
 
 private:
     using Spans = std::vector<std::pair<int32_t, int32_t>>; // written columns, [first, last]
@@ -80,10 +81,24 @@ private:
     void EmitFront();
     // Notes rows first..last as written out with the given written columns.
     void NoteEmitted(int32_t first, int32_t last, const Spans& spans);
-    // Formats rows of a block straight into the file, split across threads
-    // when the block is large.
-    int EmitBlockRows(int32_t column, int32_t columnCount, const SheetcvtCell* cells,
-                      size_t rowCount);
+    // Rows of a block that no other write touches: claimed under the lock,
+    // formatted outside it (on several threads when large and no other
+    // block is being formatted), written in row order.
+    struct Claim {
+        int32_t firstRow = 0, lastRow = 0, column = 0;
+        Spans spans;
+        std::vector<TextBuffer> parts;
+        size_t count = 0;
+        bool ready = false;
+    };
+    bool ClaimsOverlap(int32_t first, int32_t last) const;
+    Claim* NewClaim(int32_t first, int32_t last, int32_t column, int32_t columnCount);
+    bool FormatClaim(Claim& claim, const SheetcvtCell* cells, bool usePool);
+    void EmitReadyClaims();
+    void EmitHeadClaim();
+    // Waits for the blocks being formatted and writes every claim, rows
+    // nobody claimed before them as empty lines.
+    int SettleClaims(std::unique_lock<std::mutex>& lock);
     bool WasEmitted(int32_t row, int32_t column) const;
     int MergeLateCells();
 
@@ -99,19 +114,25 @@ private:
     TextBuffer scratch_;
 
     // Formatted blocks reach the file on a thread of their own while the
-    // next block is formatted: two sets of part buffers, one being filled
-    // and one being written. Everything else that writes to the file waits
+    // next block is formatted. Everything else that writes to the file waits
     // for the block in flight first (Settle).
     bool WriteBehind(const std::vector<TextBuffer>& parts, size_t count);
     void WriterLoop();
-    std::vector<TextBuffer> partSets_[2];
-    int fillSet_ = 0;
     std::thread writer_;
     std::mutex writeMutex_;
     std::condition_variable writeChanged_;
     const std::vector<TextBuffer>* writing_ = nullptr;
     size_t writingCount_ = 0;
     bool stopWriter_ = false;
+
+    // Block writes may come from several threads: the row state above is
+    // kept under stateMutex_ while they run.
+    std::condition_variable claimsChanged_;
+    std::map<int32_t, std::unique_ptr<Claim>> claims_; // by first row
+    std::unique_ptr<Claim> writingClaim_;              // with the writer thread
+    std::vector<std::unique_ptr<Claim>> spareClaims_;
+    int formatting_ = 0; // claims being formatted
+    bool writeFailed_ = false;
 };
 
 // Splits one text row (no line end) into its fields, undoing the quoting.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sheetcvt::test {
@@ -245,6 +247,49 @@ TEST(BlockNumbers, MatchPrintf) {
         e = eEnd + 1;
     }
     EXPECT_EQ(actual.size(), expected.size());
+}
+
+// Threads write blocks of disjoint rows in any order; the file holds them
+// in row order, rows nobody wrote as empty lines, as one thread writing the
+// same blocks one after the other would leave it.
+TEST(BlockThreads, RowsReachTheFileInRowOrder) {
+    const int32_t blockRows = 700, blocks = 24, columns = 9;
+    const int32_t rows = 2 + blocks * blockRows + 5;
+    auto cell = [](int32_t r, int32_t c) {
+        return c % 3 ? Fixed(r * 0.25 - c, c) : Text(c ? "t\"x" : "row");
+    };
+    std::vector<Write> writes;
+    writes.push_back({0, 0, 1, 1, {Text("head")}});
+    for (int32_t b = 0; b < blocks; ++b) {
+        if (b == 7) continue; // rows nobody writes
+        writes.push_back(Block(2 + b * blockRows, 0, blockRows, columns, cell));
+    }
+    const std::string expected = BothWays(SHEETCVT_TEXT, rows, columns, writes).first;
+
+    TempFolder folder;
+    std::string path = folder.File("threads.txt");
+    int16_t h = FCvtOpen(path.c_str(), SHEETCVT_TEXT);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(FCvtInit(h, 0, 0, rows, columns), 0);
+    ASSERT_EQ(FCvtWriteString(h, 0, 0, "head"), 0);
+    std::atomic<size_t> next{0};
+    std::vector<int32_t> results(writes.size(), -1);
+    auto worker = [&] {
+        // Blocks are taken from the end, so that later rows come first.
+        for (size_t i; (i = next.fetch_add(1)) + 1 < writes.size();) {
+            const Write& w = writes[writes.size() - 1 - i];
+            results[i] = FCvtWriteCells(h, w.row, w.column, w.rows, w.columns, w.cells.data());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+    for (size_t i = 0; i + 1 < writes.size(); ++i)
+        EXPECT_EQ(results[i], 0) << i;
+    ASSERT_EQ(FCvtClose(h), 0);
+    EXPECT_TRUE(ReadBytes(path) == expected);
 }
 
 // A bad cell fails with the code its single write gives, after the cells

@@ -105,6 +105,11 @@ int CDataFileConversion::PutCells(int row, int column, int rowCount, int columnC
     // Progress as the single writes post it: once for each row, before it.
     for (int r = 0; r < rowCount; ++r)
         PostProgress(row + r);
+    return WriteBlock(row, column, rowCount, columnCount, cells);
+}
+
+int CDataFileConversion::WriteBlock(int row, int column, int rowCount, int columnCount,
+                                    const SheetcvtCell* cells) const {
     return (xportal::SheetOutput().WriteCells(m_handle, row, column, rowCount, columnCount, cells) &
             0xFFFF)
                ? XPORTAL_E_OUTPUT
@@ -424,7 +429,7 @@ int CDataFileConversion::WriteTransposedRows() {
 }
 
 // What the workers of the normal layout's body share: the chunks handed out,
-// the chunk whose rows are written next, and the end of the run.
+// whose turn it is, how far the chunks are written, and the first failure.
 struct CDataFileConversion::ChunkTurns {
     LONGLONG chunks = 0;
     std::atomic<LONGLONG> nextChunk{0};
@@ -435,8 +440,30 @@ struct CDataFileConversion::ChunkTurns {
     std::condition_variable slots[kSlots];
     std::condition_variable& Slot(LONGLONG chunk) { return slots[chunk % kSlots]; }
     LONGLONG turn = 0;
+    // Chunks written: every chunk below writtenBelow, and the ones marked.
+    // No chunk is started more than `window` chunks beyond writtenBelow, so
+    // the rows waiting for earlier rows stay few.
+    std::vector<char> written;
+    LONGLONG writtenBelow = 0;
+    LONGLONG window = 1;
+    std::condition_variable windowMoved;
     std::atomic<bool> stop{false};
+    LONGLONG failedChunk = -1; // the earliest chunk that failed, and its result
     int result = XPORTAL_OK;
+
+    // Under the lock.
+    void Fail(LONGLONG chunk, int code) {
+        if (failedChunk < 0 || chunk < failedChunk) {
+            failedChunk = chunk;
+            result = code;
+        }
+        stop = true;
+    }
+    void WakeAll() {
+        for (auto& slot : slots)
+            slot.notify_all();
+        windowMoved.notify_all();
+    }
 };
 
 struct CDataFileConversion::ChunkWorker {
@@ -474,10 +501,13 @@ bool CDataFileConversion::PrepareWorker(ChunkWorker& worker, bool own) {
 
 // Chunks of 5000 records follow each other from the first record, so every
 // record of the range is read once (also where the step skips it). A worker
-// reads a chunk and makes its cells, then waits until the rows before are
-// written and writes its own. A failed read or write ends the run at that
-// chunk, as it would one chunk after the other.
-void CDataFileConversion::RunChunks(ChunkWorker& worker, ChunkTurns& turns) {
+// reads a chunk and makes its cells, then waits for its turn: the chunks
+// before it have posted their progress and either written their rows or
+// (concurrent) started to. A writer that takes concurrent blocks orders the
+// rows itself; any other gets its blocks one chunk after the other. A failed
+// read or write ends the run with the result of the earliest chunk that
+// failed, as one chunk after the other would.
+void CDataFileConversion::RunChunks(ChunkWorker& worker, ChunkTurns& turns, bool concurrent) {
     const LONGLONG first = m_request.firstRecord, last = m_request.lastRecord;
     const LONGLONG step = m_request.step;
     const int columns = kFirstValueColumn + static_cast<int>(worker.channels.size());
@@ -485,6 +515,12 @@ void CDataFileConversion::RunChunks(ChunkWorker& worker, ChunkTurns& turns) {
     for (;;) {
         const LONGLONG chunk = turns.nextChunk.fetch_add(1);
         if (chunk >= turns.chunks || turns.stop) return;
+        {
+            std::unique_lock lock(turns.mutex);
+            turns.windowMoved.wait(
+                lock, [&] { return chunk < turns.writtenBelow + turns.window || turns.stop; });
+            if (turns.stop) return;
+        }
         const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
         const int count =
             static_cast<int>(std::min<LONGLONG>(CConvChannel::kBufferRecords, last - start + 1));
@@ -503,29 +539,52 @@ void CDataFileConversion::RunChunks(ChunkWorker& worker, ChunkTurns& turns) {
         std::unique_lock lock(turns.mutex);
         turns.Slot(chunk).wait(lock, [&] { return turns.turn == chunk || turns.stop; });
         if (turns.stop) return;
-        lock.unlock();
+        if (result != 0) {
+            turns.Fail(chunk, result);
+            lock.unlock();
+            turns.WakeAll();
+            return;
+        }
+        auto passTurn = [&] {
+            turns.turn = chunk + 1;
+            lock.unlock();
+            turns.Slot(chunk + 1).notify_all();
+        };
+        if (concurrent) {
+            // Progress of every row of the chunk, before any of them is written.
+            for (LONGLONG k = k0; k < kEnd; ++k)
+                PostProgress(kFirstBodyRow + static_cast<int>(k));
+            passTurn();
+        } else {
+            lock.unlock();
+        }
         for (LONGLONG k = k0; result == 0 && k < kEnd;) {
             if (k != k0) {
                 rows = static_cast<size_t>(std::min<LONGLONG>(kEnd - k, blockRows));
                 MakeDataRows(worker.block, worker.channels, k, rows);
             }
-            result = PutCells(kFirstBodyRow + static_cast<int>(k), 0, static_cast<int>(rows),
-                              columns, worker.block.Cells());
+            const int row = kFirstBodyRow + static_cast<int>(k);
+            if (!concurrent)
+                for (size_t r = 0; r < rows; ++r)
+                    PostProgress(row + static_cast<int>(r));
+            result = WriteBlock(row, 0, static_cast<int>(rows), columns, worker.block.Cells());
             k += static_cast<LONGLONG>(rows);
         }
         lock.lock();
-        turns.turn = chunk + 1;
-        if (result == 0) {
+        if (result != 0) {
+            turns.Fail(chunk, result);
             lock.unlock();
-            turns.Slot(chunk + 1).notify_all();
-            continue;
+            turns.WakeAll();
+            return;
         }
-        turns.result = result;
-        turns.stop = true;
-        lock.unlock();
-        for (auto& slot : turns.slots)
-            slot.notify_all();
-        return;
+        turns.written[static_cast<size_t>(chunk)] = 1;
+        const LONGLONG below = turns.writtenBelow;
+        while (turns.writtenBelow < turns.chunks &&
+               turns.written[static_cast<size_t>(turns.writtenBelow)])
+            ++turns.writtenBelow;
+        if (turns.writtenBelow != below) turns.windowMoved.notify_all();
+        if (concurrent) continue;
+        passTurn();
     }
 }
 
@@ -546,16 +605,22 @@ int CDataFileConversion::WriteDataRows() {
         // A worker whose reader cannot open leaves its chunks to the others.
         if (PrepareWorker(*worker, true)) workers.push_back(std::move(worker));
     }
+    turns.written.assign(static_cast<size_t>(turns.chunks), 0);
+    turns.window = 2 * static_cast<LONGLONG>(workers.size());
+    // Sheetcvt orders concurrent blocks of a text file itself.
+    const bool concurrent =
+        m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers.size(); ++i) {
         try {
-            threads.emplace_back(
-                [this, &turns, worker = workers[i].get()] { RunChunks(*worker, turns); });
+            threads.emplace_back([this, &turns, concurrent, worker = workers[i].get()] {
+                RunChunks(*worker, turns, concurrent);
+            });
         } catch (const std::system_error&) {
             break; // fewer helpers
         }
     }
-    RunChunks(*workers.front(), turns);
+    RunChunks(*workers.front(), turns, concurrent);
     for (auto& thread : threads)
         thread.join();
     return turns.result;

@@ -85,11 +85,14 @@ private:
     struct ChunkWorker;
     struct ChunkTurns;
     bool PrepareWorker(ChunkWorker& worker, bool own);
-    void RunChunks(ChunkWorker& worker, ChunkTurns& turns);
+    void RunChunks(ChunkWorker& worker, ChunkTurns& turns, bool concurrent);
 
     int PutString(int row, int column, const char* text);
     int PutLabel(int row, int column, int id);
     int PutCells(int row, int column, int rowCount, int columnCount, const SheetcvtCell* cells);
+    // The block without progress.
+    int WriteBlock(int row, int column, int rowCount, int columnCount,
+                   const SheetcvtCell* cells) const;
     int PutNumber(int row, int column, double value, int decimals);
     int PutExp(int row, int column, double value);
     void PostProgress(int row);

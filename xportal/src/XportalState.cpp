@@ -20,6 +20,7 @@ public:
                        int32_t columnCount, const SheetcvtCell* cells) override {
         return FCvtWriteCells(handle, row, column, rowCount, columnCount, cells);
     }
+    bool TakesConcurrentBlocks() const override { return true; }
 };
 CSheetcvtOutput g_sheetcvt;
 CSheetOutput* g_output = &g_sheetcvt;

@@ -45,6 +45,9 @@ public:
     virtual int32_t WriteCells(int32_t handle, int32_t row, int32_t column, int32_t rowCount,
                                int32_t columnCount, const SheetcvtCell* cells);
     virtual int32_t Close(int32_t handle);
+    // Whether blocks of disjoint rows of a text file may be written from
+    // several threads at once (Sheetcvt orders them); not by default.
+    virtual bool TakesConcurrentBlocks() const { return false; }
 };
 CSheetOutput& SheetOutput();
 // null restores Sheetcvt.
