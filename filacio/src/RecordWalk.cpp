@@ -5,10 +5,12 @@
 // descriptor.
 #include "RecordWalk.h"
 
+#include "HeaderLayout.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <system_error>
+#include <new>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -21,6 +23,8 @@ namespace {
 // small enough that the buffer stays in the core's own cache while its
 // records are spread.
 constexpr long long kPieceChunkBytes = 256 * 1024;
+constexpr long long kSmallChunkBytes = 16 * 1024;
+static_assert(kSmallChunkBytes >= kMaxScanBytes);
 // A piece must be long enough to pay for starting a thread.
 constexpr long long kMinPieceBytes = 2LL << 20;
 // Past a few pieces memory bandwidth, not the cores, sets the pace.
@@ -33,28 +37,28 @@ struct PieceResult {
 
 PieceResult ReadPiece(int fd, long long offset, LONG count, LONG stride, RecordSink& sink) {
     PieceResult result;
-    const LONG perChunk = static_cast<LONG>(std::max<long long>(1, kPieceChunkBytes / stride));
-    const std::size_t chunkBytes =
-        static_cast<std::size_t>(std::min(count, perChunk)) * static_cast<std::size_t>(stride);
-    std::unique_ptr<BYTE[]> chunk(new (std::nothrow) BYTE[chunkBytes]);
-    if (!chunk) {
-        result.failed = true;
-        return result;
-    }
+    // A short piece, or one without room for the large buffer, goes in
+    // small steps.
+    BYTE small[kSmallChunkBytes];
+    const long long want = std::min(kPieceChunkBytes, static_cast<long long>(count) * stride);
+    std::unique_ptr<BYTE[]> large;
+    if (want > kSmallChunkBytes) large.reset(new (std::nothrow) BYTE[want]);
+    BYTE* chunk = large ? large.get() : small;
+    const LONG perChunk = static_cast<LONG>((large ? want : kSmallChunkBytes) / stride);
     while (result.arrived < count) {
         const LONG n = std::min(count - result.arrived, perChunk);
         const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(stride);
         const long long at = offset + static_cast<long long>(result.arrived) * stride;
         std::size_t got = 0;
         while (got < bytes) {
-            const ssize_t r = ::pread(fd, chunk.get() + got, bytes - got,
+            const ssize_t r = ::pread(fd, chunk + got, bytes - got,
                                       static_cast<off_t>(at + static_cast<long long>(got)));
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) break; // a failure, or the end of the file
             got += static_cast<std::size_t>(r);
         }
         const LONG whole = static_cast<LONG>(got / static_cast<std::size_t>(stride));
-        if (whole > 0) sink.take(chunk.get(), whole, stride);
+        if (whole > 0) sink.take(chunk, whole, stride);
         result.arrived += whole;
         if (got < bytes) {
             result.failed = true;
@@ -64,35 +68,25 @@ PieceResult ReadPiece(int fd, long long offset, LONG count, LONG stride, RecordS
     return result;
 }
 
-} // namespace
-
-int PiecesFor(long long bytes) {
-    const long long byLength = bytes / kMinPieceBytes;
-    const long long cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::max(1LL, std::min({byLength, cores, (long long)kMaxPieces})));
-}
-
-LONG ReadRecordPieces(int fd, long long offset, LONG count, LONG stride, RecordSink& sink,
-                      int pieces) {
-    if (count <= 0) return 0;
-    pieces = std::clamp<int>(pieces, 1, static_cast<int>(count));
+// The pieces of a run, all but the first on threads of their own.
+LONG ReadInPieces(int fd, long long offset, LONG count, LONG stride, RecordSink& sink, int pieces) {
     std::vector<LONG> first(pieces + 1);
     for (int p = 0; p <= pieces; ++p)
         first[p] = static_cast<LONG>(static_cast<long long>(count) * p / pieces);
     std::vector<std::unique_ptr<RecordSink>> sinks(pieces);
+    for (int p = 0; p < pieces; ++p)
+        sinks[p] = sink.from(first[p]);
     std::vector<PieceResult> results(pieces);
     auto run = [&](int p) {
         results[p] = ReadPiece(fd, offset + static_cast<long long>(first[p]) * stride,
                                first[p + 1] - first[p], stride, *sinks[p]);
     };
-    for (int p = 0; p < pieces; ++p)
-        sinks[p] = sink.from(first[p]);
     std::vector<std::thread> threads;
     threads.reserve(pieces - 1);
     for (int p = 1; p < pieces; ++p) {
         try {
             threads.emplace_back(run, p);
-        } catch (const std::system_error&) {
+        } catch (...) {
             run(p); // no thread to be had: this piece on the caller's
         }
     }
@@ -107,6 +101,28 @@ LONG ReadRecordPieces(int fd, long long offset, LONG count, LONG stride, RecordS
     }
     sink.skip(arrived);
     return arrived;
+}
+
+} // namespace
+
+int PiecesFor(long long bytes) {
+    static const long long cores = std::max(1u, std::thread::hardware_concurrency());
+    const long long byLength = bytes / kMinPieceBytes;
+    return static_cast<int>(std::max(1LL, std::min({byLength, cores, (long long)kMaxPieces})));
+}
+
+LONG ReadRecordPieces(int fd, long long offset, LONG count, LONG stride, RecordSink& sink,
+                      int pieces) {
+    if (count <= 0 || stride <= 0 || stride > kMaxScanBytes) return 0;
+    pieces = std::clamp<int>(pieces, 1, static_cast<int>(count));
+    if (pieces > 1) {
+        try {
+            return ReadInPieces(fd, offset, count, stride, sink, pieces);
+        } catch (const std::bad_alloc&) {
+            // No room to split the run: nothing was read yet, so one pass.
+        }
+    }
+    return ReadPiece(fd, offset, count, stride, sink).arrived;
 }
 
 } // namespace filacio
