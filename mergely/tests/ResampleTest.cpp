@@ -258,3 +258,123 @@ TEST(Resample, WindowsAndPiecesGiveTheWholeColumn) {
 }
 
 } // namespace
+
+namespace {
+
+// The mapping written out sample by sample, as the resampling is defined.
+std::vector<BYTE> ReferenceResample(const ResampleGrid& grid, const std::vector<BYTE>& column) {
+    const int size = grid.sourceSize;
+    auto load = [&](long long k, uint16_t* status, int32_t* raw) {
+        std::memcpy(status, &column[k * size], 2);
+        if (size == 4) {
+            int16_t v;
+            std::memcpy(&v, &column[k * size + 2], 2);
+            *raw = v;
+        } else {
+            std::memcpy(raw, &column[k * size + 2], 4);
+        }
+    };
+    auto round = [](double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5); };
+    std::vector<BYTE> out(static_cast<std::size_t>(grid.count) * size);
+    auto put = [&](LONG i, uint16_t status, int32_t value) {
+        std::memcpy(&out[i * size], &status, 2);
+        if (size == 4) {
+            const int16_t v = static_cast<int16_t>(value);
+            std::memcpy(&out[i * size + 2], &v, 2);
+        } else {
+            std::memcpy(&out[i * size + 2], &value, 4);
+        }
+    };
+    const double f = grid.f, g = grid.g, h = grid.h;
+    const long long c = grid.columnLength;
+    uint16_t lastLow = 0;
+    for (LONG i = 0; i < grid.count; ++i) {
+        const double t = i * f;
+        uint16_t s0 = 0;
+        int32_t r0 = 0;
+        if (c > 0) load(0, &s0, &r0);
+        if (i < grid.leadEnd) {
+            if (c > 0 && t < g && g - t < h)
+                put(i, s0, r0);
+            else
+                put(i, 0x8600, 0);
+            continue;
+        }
+        const long long m = static_cast<long long>((t - g) / h);
+        uint16_t sa = 0x8600 | lastLow, sb = sa;
+        int32_t ra = 0, rb = 0;
+        const bool aIn = m >= 0 && m < c;
+        if (aIn) load(m, &sa, &ra);
+        if (m + 1 >= 0 && m + 1 < c) {
+            load(m + 1, &sb, &rb);
+        } else if (aIn) {
+            sb = sa;
+            rb = ra;
+        }
+        lastLow = sb & 0xFF;
+        const double q = t - (g + m * h);
+        const bool right = q >= h / 2;
+        if ((grid.type & 0x0800) || ((sa >> 8) & 0x87) || ((sb >> 8) & 0x87)) {
+            put(i, right ? sb : sa, right ? rb : ra);
+            continue;
+        }
+        int32_t value;
+        if ((grid.type & 0xF3FF) == 0x0202) {
+            const long long va = static_cast<uint16_t>(ra), vb = static_cast<uint16_t>(rb);
+            value = static_cast<int16_t>(static_cast<uint16_t>(round(va + q * (vb - va) / h)));
+        } else {
+            value = static_cast<int16_t>(
+                round(static_cast<int16_t>(ra) +
+                      q * (static_cast<int16_t>(rb) - static_cast<int16_t>(ra)) / h));
+        }
+        put(i, right ? sb : sa, value);
+    }
+    return out;
+}
+
+// The 16-bit types against the arithmetic written out plainly, over many
+// grids: exact ones, where outputs meet source samples and midpoints, and
+// ones where a step's inverse would round differently from the division.
+TEST(Resample, SixteenBitTypesMatchThePlainArithmetic) {
+    uint32_t seed = 99;
+    auto random = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const long long c = 3000;
+    std::vector<BYTE> column(c * 4);
+    for (long long k = 0; k < c; ++k) {
+        const uint16_t status = random() % 50 == 0 ? 0x0200 : 0;
+        const int16_t value = static_cast<int16_t>(k % 7 == 0 ? random() : (k * 37) % 2000);
+        std::memcpy(&column[k * 4], &status, 2);
+        std::memcpy(&column[k * 4 + 2], &value, 2);
+    }
+    // With the last three an output times the step's inverse falls just
+    // short of the whole number the division gives.
+    std::vector<std::pair<double, double>> steps = {
+        {100, 0},        {100, 50},     {200, 0},  {50, 25},  {100, -300},
+        {1000.0 / 3, 0}, {100.3, 12.5}, {90.2, 0}, {90.4, 0}, {90.7, 0}};
+    for (int k = 0; k < 40; ++k)
+        steps.push_back({90 + (random() % 2000) / 100.0, (random() % 40000) / 100.0 - 200});
+    for (LONG type : {0x0002, 0x0202}) {
+        for (const auto& [h, g] : steps) {
+            ResampleGrid grid;
+            grid.f = 100;
+            grid.g = g;
+            grid.h = h;
+            grid.columnLength = c;
+            grid.count = 3100;
+            grid.type = type;
+            grid.sourceSize = grid.outputSize = 4;
+            if (g > 0) grid.leadEnd = static_cast<LONG>(std::floor(g / h + 1));
+            std::vector<BYTE> out(grid.count * 4);
+            ResampleCursor cursor;
+            ASSERT_EQ(ResampleWindow(grid, cursor, column.data(), 0, c, out.data(), grid.count),
+                      grid.count);
+            EXPECT_EQ(out, ReferenceResample(grid, column))
+                << std::hex << type << std::dec << " h " << h << " g " << g;
+        }
+    }
+}
+
+} // namespace
