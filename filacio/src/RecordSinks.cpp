@@ -17,6 +17,7 @@ namespace filacio {
 
 namespace {
 
+// Outputs from this size on outgrow a core's share of the last-level cache.
 constexpr long long kStreamBytes = 8LL << 20;
 // Records are spread in slices small enough to stay in the first-level cache
 // while every channel is taken from them.
