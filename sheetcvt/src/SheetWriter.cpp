@@ -72,12 +72,15 @@ int SheetWriter::WriteCells(int32_t row, int32_t column, int32_t rowCount, int32
 
     bool whole = initialised_ && row >= 0 && column >= 0 && int64_t{row} + rowCount <= rows_ &&
                  int64_t{column} + columnCount <= columns_;
-    for (size_t i = 0; whole && i < count; ++i) {
-        const SheetcvtCell& cell = cells[i];
-        if (cell.kind == SHEETCVT_CELL_STRING)
-            whole = cell.u.text != nullptr;
-        else
-            whole = cell.kind == SHEETCVT_CELL_DOUBLE || cell.kind == SHEETCVT_CELL_EXP;
+    if (whole) {
+        // Kinds 0..2 only, and a text for every string cell.
+        unsigned badKinds = 0, nullTexts = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const SheetcvtCell& cell = cells[i];
+            badKinds |= static_cast<unsigned>(cell.kind) > SHEETCVT_CELL_EXP;
+            nullTexts |= cell.kind == SHEETCVT_CELL_STRING && cell.u.text == nullptr;
+        }
+        whole = !badKinds && !nullTexts;
     }
     if (whole) {
         try {

@@ -3,6 +3,7 @@
 #include "Sheetcvt.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -63,10 +64,42 @@ constexpr struct DigitPairs {
 } kPairs;
 constexpr const char* kDigitPairs = kPairs.text;
 
+// The digits of n ending at end, a point before the last `decimals` of
+// them, at least one digit before the point; returns where they start.
+template <typename Unsigned>
+[[gnu::always_inline]] inline char* PutDigitsBackward(char* end, Unsigned n, int decimals) {
+    char* p = end;
+    int left = decimals;
+    while (left >= 2) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+        left -= 2;
+    }
+    if (left == 1) {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * n, 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    return p;
+}
+
 // Fixed form with few decimals without the general algorithm: the value is
 // scaled to an integer; when the scaled value is safely away from a rounding
 // boundary the result equals the correctly rounded decimal text.
-size_t FormatFixedFast(char* buffer, double value, int decimals, bool& done) {
+[[gnu::always_inline]] inline size_t FormatFixedFast(char* buffer, double value, int decimals,
+                                                     bool& done) {
     static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     done = false;
     if (decimals > 9) return 0;
@@ -101,36 +134,18 @@ size_t FormatFixedFast(char* buffer, double value, int decimals, bool& done) {
                                           10000000000000ULL,
                                           100000000000000ULL,
                                           1000000000000000ULL};
-    int digits = 1;
-    while (digits < 16 && n >= kPow10[digits])
-        ++digits;
+    // Digits of n: about log10(2) x its bit width, corrected by one compare.
+    const int estimate = (std::bit_width(n | 1) * 1233) >> 12;
+    int digits = estimate + (n >= kPow10[estimate] ? 1 : 0);
     digits = std::max(digits, decimals + 1);
     const size_t length =
         static_cast<size_t>(negative) + static_cast<size_t>(digits) + (decimals > 0 ? 1 : 0);
     char* p = buffer + length;
-    int left = decimals;
-    while (left >= 2) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-        n /= 100;
-        left -= 2;
-    }
-    if (left == 1) {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    }
-    if (decimals > 0) *--p = '.';
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * n, 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
+    // Most numbers fit 32 bits, whose divisions are cheaper.
+    if (n <= 0xFFFFFFFFu)
+        p = PutDigitsBackward(p, static_cast<uint32_t>(n), decimals);
+    else
+        p = PutDigitsBackward(p, n, decimals);
     if (negative) *--p = '-';
     done = true;
     return length;
@@ -156,6 +171,8 @@ namespace {
 // Texts longer than this get their own reservation; shorter ones fit the
 // room reserved for every cell of a row.
 constexpr size_t kCellRoom = TextSheetWriter::kNumberTextMax;
+// Texts up to this length are copied in one pass.
+constexpr size_t kShortText = kCellRoom / 2 - 1;
 
 // Writes the field text of one cell of a block, as the single writes put
 // it, at p; returns its end. Room for kCellRoom bytes is there.
@@ -189,6 +206,29 @@ void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, 
         for (size_t c = 0; c < columnCount; ++c) {
             if (c) *p++ = '\t';
             const SheetcvtCell& cell = row[c];
+            if (cell.kind == SHEETCVT_CELL_DOUBLE && cell.digits >= 0) {
+                bool done;
+                size_t n = FormatFixedFast(p, cell.u.value, cell.digits, done);
+                if (done) {
+                    p += n;
+                    continue;
+                }
+            } else if (cell.kind == SHEETCVT_CELL_STRING) {
+                // Most texts are short and plain: copied while looking for
+                // characters that need quotes.
+                const char* s = cell.u.text;
+                bool special = false;
+                size_t i = 0;
+                for (; i < kShortText && s[i]; ++i) {
+                    const char ch = s[i];
+                    special |= ch == '\t' || ch == '\r' || ch == '\n' || ch == '"';
+                    p[i] = ch;
+                }
+                if (!special && !s[i]) {
+                    p += i;
+                    continue;
+                }
+            }
             std::string_view text;
             if (cell.kind == SHEETCVT_CELL_STRING) {
                 text = cell.u.text;
@@ -461,7 +501,8 @@ int TextSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int
         EmitFront();
 
     Claim* claim = NewClaim(row, lastRow, column, columnCount);
-    const bool usePool = formatting_++ == 0;
+    // The threads of the pool help only a block formatted alone.
+    const bool usePool = formatting_++ == 0 && claims_.size() == 1;
     lock.unlock();
     bool formatted = FormatClaim(*claim, cells, usePool);
     lock.lock();
@@ -519,6 +560,11 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
         }
         if (claim.parts.size() < count) claim.parts.resize(count);
         claim.count = count;
+        // Room for the text as long as the rows before were, so that the
+        // buffers rarely grow while they are filled.
+        const size_t rowBytes = rowBytes_.load(std::memory_order_relaxed);
+        for (size_t part = 0; part < count; ++part)
+            claim.parts[part].Reserve((rowCount / count + 1) * rowBytes);
         auto job = [&](size_t part) {
             TextBuffer& text = claim.parts[part];
             text.Clear();
@@ -529,6 +575,10 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
             job(0);
         else
             pool_->Run(count, job);
+        size_t bytes = 0;
+        for (size_t part = 0; part < count; ++part)
+            bytes += claim.parts[part].Size();
+        rowBytes_.store(bytes / rowCount + 1, std::memory_order_relaxed);
     } catch (const std::bad_alloc&) {
         return false;
     }

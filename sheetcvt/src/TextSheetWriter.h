@@ -8,6 +8,7 @@
 #include "SheetWriter.h"
 #include "WorkerPool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -131,7 +132,8 @@ private:
     std::map<int32_t, std::unique_ptr<Claim>> claims_; // by first row
     std::unique_ptr<Claim> writingClaim_;              // with the writer thread
     std::vector<std::unique_ptr<Claim>> spareClaims_;
-    int formatting_ = 0; // claims being formatted
+    int formatting_ = 0;              // claims being formatted
+    std::atomic<size_t> rowBytes_{0}; // text bytes of a row of the last claim
     bool writeFailed_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ViewerHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -131,19 +132,25 @@ double CConvChannel::GetValue(LONGLONG record, int* status) const {
 void CConvChannel::GetValues(LONGLONG first, LONGLONG step, size_t count, double* values,
                              int* statuses) const {
     // Records outside the loaded window go through GetValue, which knows
-    // what they show; the ones inside are decoded in one loop.
-    size_t k = 0;
+    // what they show; the ones inside, indices [k, end), are decoded in one
+    // loop. The records rise with the index, so the inside ones are a run.
     auto inside = [&](size_t i) {
         LONGLONG at = first + static_cast<LONGLONG>(i) * step - m_loadedStart;
         return at >= 0 && at < m_loadedCount;
     };
-    while (k < count && !inside(k)) {
-        values[k] = GetValue(first + static_cast<LONGLONG>(k) * step, &statuses[k]);
-        ++k;
-    }
+    size_t k = 0;
+    if (first < m_loadedStart)
+        k = static_cast<size_t>(std::min<LONGLONG>((m_loadedStart - first + step - 1) / step,
+                                                   static_cast<LONGLONG>(count)));
     size_t end = k;
-    while (end < count && inside(end))
-        ++end;
+    if (k < count && inside(k)) {
+        const LONGLONG lastInside = (m_loadedStart + m_loadedCount - 1 - first) / step;
+        end = static_cast<size_t>(std::min<LONGLONG>(lastInside + 1, static_cast<LONGLONG>(count)));
+    } else {
+        k = end = count; // nothing of the run is loaded
+    }
+    for (size_t i = 0; i < k; ++i)
+        values[i] = GetValue(first + static_cast<LONGLONG>(i) * step, &statuses[i]);
     const LONGLONG start = first + static_cast<LONGLONG>(k) * step - m_loadedStart;
     const BYTE* buffer = m_buffer.get();
     switch (ValueType(m_record->type)) {

@@ -105,3 +105,42 @@ TEST(ConvChannel, LabelsStatusesAndTheLoadedWindow) {
     EXPECT_EQ(shown.IsExponent(), 1);
     EXPECT_EQ(channel.IsExponent(), 0);
 }
+
+// GetValues of any run of records, inside the loaded window, around it or
+// beyond it, equals GetValue of each record, for every type.
+TEST(ConvChannel, ValuesOfARunEqualTheSingleValues) {
+    std::vector<kqfixture::Sample> samples;
+    for (int k = 0; k < 40; ++k)
+        samples.push_back({k % 5 == 0 ? uint16_t{0x0100} : uint16_t{0}, k * 1001 - 20000});
+    Folder folder;
+    for (int32_t type : {0x0002, 0x0202, 0x0004, 0x0204, 0x0104, 0x0304}) {
+        kqfixture::File f = OneChannel(type, 2, samples);
+        f.units[0].fifos[0].capacity = 45; // room for every record
+        std::string path = Save(folder, "one.kqd", f);
+        CFilacio file;
+        ASSERT_EQ(file.openReadFileInfo(path.c_str()), 0) << type;
+        KQFileChannelR0102 record;
+        ASSERT_EQ(file.GetKqFileChannelInfo(0, &record), 0);
+        CConvChannel channel;
+        channel.Attach(&record);
+        ASSERT_EQ(channel.Load(file, 12, 10), 0) << type; // records 10..21 loaded
+        struct Run {
+            LONGLONG first, step;
+            size_t count;
+        } runs[] = {{10, 1, 12}, {0, 1, 40}, {3, 4, 9}, {12, 5, 3}, {21, 1, 5},
+                    {25, 2, 4},  {0, 7, 6},  {9, 1, 1}, {10, 13, 2}};
+        for (const Run& run : runs) {
+            std::vector<double> values(run.count);
+            std::vector<int> statuses(run.count);
+            channel.GetValues(run.first, run.step, run.count, values.data(), statuses.data());
+            for (size_t i = 0; i < run.count; ++i) {
+                int status = -1;
+                double value =
+                    channel.GetValue(run.first + static_cast<LONGLONG>(i) * run.step, &status);
+                EXPECT_EQ(statuses[i], status) << type << " " << run.first << " " << i;
+                EXPECT_EQ(std::bit_cast<uint64_t>(values[i]), std::bit_cast<uint64_t>(value))
+                    << type << " " << run.first << " " << i;
+            }
+        }
+    }
+}
