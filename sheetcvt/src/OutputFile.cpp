@@ -22,7 +22,8 @@ bool OutputFile::Create(const std::string& path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) return false;
     path_ = path;
-    buffer_.resize(kBufferSize);
+    buffer_.reset(new char[kBufferSize]);
+    capacity_ = kBufferSize;
     return true;
 }
 
@@ -31,14 +32,15 @@ bool OutputFile::CreateUnique(const std::string& prefix) {
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return false;
     path_ = name;
-    buffer_.resize(kBufferSize);
+    buffer_.reset(new char[kBufferSize]);
+    capacity_ = kBufferSize;
     return true;
 }
 
 bool OutputFile::Flush() {
     size_t done = 0;
     while (!failed_ && done < used_) {
-        ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+        ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
             failed_ = true;
@@ -50,11 +52,14 @@ bool OutputFile::Flush() {
 }
 
 char* OutputFile::Reserve(size_t size) {
-    if (buffer_.size() - used_ < size) {
+    if (capacity_ - used_ < size) {
         Flush();
-        if (buffer_.size() < size) buffer_.resize(size);
+        if (capacity_ < size) {
+            buffer_.reset(new char[size]);
+            capacity_ = size;
+        }
     }
-    return buffer_.data() + used_;
+    return buffer_.get() + used_;
 }
 
 void OutputFile::Write(const void* data, size_t size) {

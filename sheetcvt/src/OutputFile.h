@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,8 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // kBufferSize bytes, or more after a large Reserve
+    size_t capacity_ = 0;
     size_t used_ = 0;
     bool failed_ = false;
 };

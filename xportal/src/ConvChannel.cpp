@@ -17,29 +17,23 @@ LONG ValueType(LONG type) {
     return type & ~0xC00;
 }
 
-// StatusWordToCode of every 16-bit status word, looked up once per process.
-const int* StatusCodes() {
-    static const struct Table {
-        int codes[65536];
-        Table() {
-            for (int word = 0; word < 65536; ++word)
-                codes[word] = StatusWordToCode(static_cast<WORD>(word));
-        }
-    } table;
-    return table.codes;
-}
-
 template <typename Raw>
 void DecodeValues(const BYTE* buffer, int sampleSize, LONGLONG first, LONGLONG step, size_t count,
                   double scale, bool scaled, double* values, int* statuses) {
-    const int* codes = StatusCodes();
+    // Status words repeat from sample to sample; each new one is decoded once.
+    WORD lastWord = 0;
+    int lastCode = StatusWordToCode(0);
     for (size_t k = 0; k < count; ++k) {
         const BYTE* sample = buffer + (first + static_cast<LONGLONG>(k) * step) * sampleSize;
         WORD word;
         Raw raw;
         std::memcpy(&word, sample, 2);
         std::memcpy(&raw, sample + 2, sizeof raw);
-        statuses[k] = codes[word];
+        if (word != lastWord) {
+            lastWord = word;
+            lastCode = StatusWordToCode(word);
+        }
+        statuses[k] = lastCode;
         values[k] = scaled ? raw * scale : static_cast<double>(raw);
     }
 }
