@@ -260,6 +260,8 @@ int CGKQSPChannelDataManager::LoadPcBlock(LONG block) {
             rc = reader.GetKqFileFifoData(m_unit, m_fifo, 0, m_pcTimes.get() + from, nullptr,
                                           nullptr, to - from, 0, piece.start + (from - piece.at));
         if (rc) {
+            // The run ends with the failure; the block reads as zeros till then.
+            std::fill(m_pcTimes.get() + lo, m_pcTimes.get() + hi, 0);
             if (!m_pcError) m_pcError = rc;
             return rc;
         }

@@ -1,5 +1,8 @@
 // Estimating a source FIFO's real timing from its coarse PC time stamps.
 #include "ChannelDataManager.h"
+#include "FileLinkManager.h"
+#include "SPDocument.h"
+#include "SyncFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,79 @@ TEST(Timing, BatchesFitTheColumnBuffer) {
     EXPECT_EQ(manager.m_batchCapacity, 3);
     // A column longer than the buffer is refused instead of read forever.
     EXPECT_EQ(manager.Setup(kColumnSamples + 1, 1), SYNC_TOTAL_SIZE_ZERO);
+}
+
+} // namespace
+
+namespace {
+
+using namespace synctest;
+
+// The stamps stay put for longer than a block of the table and two files
+// leave a gap: the timing reads the blocks it looks at when it looks at
+// them, and finds what it finds in the table read whole.
+TEST(Timing, StampsAreReadWhereTheTimingLooks) {
+    const std::string folder = FreshFolder("timing-blocks");
+    auto pc = [](int64_t k, int64_t step) {
+        return kStartPC + (k < 100000 ? 0 : (k - 100000) * step + 7);
+    };
+    FileDesc first, second;
+    first.number = 1;
+    first.endCondition = 2;
+    first.scans = 90000;
+    second.number = 2;
+    second.startCondition = 0;
+    second.firstScan = 90500;
+    second.scans = 80000;
+    first.pcTime = second.pcTime = pc;
+    first.value = second.value = [](int, int64_t) { return 0; };
+    const std::string input = WriteFile(folder, "t1.kqd", first);
+    WriteFile(folder, "t2.kqd", second);
+
+    CHeadlessViewerLink viewer;
+    CGKQSPDocument document(&viewer, nullptr);
+    document.m_showMessages = false;
+    ASSERT_EQ(document.CollectSyncFiles(input.c_str()), 0);
+    const CGKQSPFileLinkManager& links = *document.m_linkManager;
+    const LONG scans = links.GetScanCount(0, 0);
+    ASSERT_EQ(scans, 170500);
+
+    CGKQSPChannelDataManager lazy;
+    ASSERT_EQ(lazy.Setup(scans, 1), 0);
+    ASSERT_EQ(lazy.ReadPCTimes(0, 0, links), 0);
+    lazy.SetFifo(0, 100, 1);
+    lazy.EstimateTiming(1.0);
+    EXPECT_EQ(lazy.m_pcError, 0);
+
+    // Every stamp of the table, read through the library in one piece per
+    // file, the gap holding the stamp before it.
+    CGKQSPChannelDataManager whole;
+    ASSERT_EQ(whole.Setup(scans, 1), 0);
+    LONG at = 0;
+    for (const auto& file : links.Chain()) {
+        const KQFileFifoHeaderR0102& h = *file->Fifo(0, 0);
+        if (at > 0)
+            for (long long k = 90000; k < h.firstScan; ++k, ++at)
+                whole.m_pcTimes[at] = whole.m_pcTimes[at - 1];
+        CFilacio reader;
+        ASSERT_EQ(reader.openReadFileInfo(file->m_path), 0);
+        const int count = static_cast<int>(h.lastScan - h.firstScan + 1);
+        ASSERT_EQ(reader.GetKqFileFifoPCTime(0, 0, whole.m_pcTimes.get() + at, count), 0);
+        at += count;
+    }
+    ASSERT_EQ(at, scans);
+    whole.m_pcCount = at;
+    whole.SetFifo(0, 100, 1);
+    whole.EstimateTiming(1.0);
+
+    EXPECT_EQ(lazy.m_firstChange, whole.m_firstChange);
+    EXPECT_EQ(lazy.m_lastChange, whole.m_lastChange);
+    EXPECT_EQ(lazy.m_pcScan0, whole.m_pcScan0);
+    EXPECT_DOUBLE_EQ(lazy.m_pcPerScan, whole.m_pcPerScan);
+    EXPECT_GT(lazy.m_firstChange, 65536) << "the search ran past the first block";
+    for (LONG i = 0; i < scans; i += 997)
+        ASSERT_EQ(lazy.PcTime(i), whole.m_pcTimes[i]) << i;
+    ASSERT_EQ(lazy.PcTime(90200), whole.m_pcTimes[90200]) << "in the gap";
 }
 
 } // namespace
