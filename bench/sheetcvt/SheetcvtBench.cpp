@@ -1,11 +1,13 @@
 // Writes 1,000,000 rows x 16 numbers with 3 decimals as text through Sheetcvt
 // and through a plain snprintf + fwrite loop in the same run, and prints the
 // cells per second of both and their ratio. Then the same kind of cells
-// through the LOTUS and EXCEL types at their largest sheet sizes.
+// through the LOTUS and EXCEL types at their largest sheet sizes. The text
+// type also takes the cells in blocks of rows (FCvtWriteCells).
 //
 // Usage: sheetcvt_bench [rows]   (default 1000000)
 #include "Sheetcvt.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,29 @@ double Sheetcvt(const std::string& path, int type, int rows) {
     return Seconds(start);
 }
 
+// The same cells handed over in blocks of 5000 rows.
+double SheetcvtBlocks(const std::string& path, int rows) {
+    constexpr int kBlockRows = 5000;
+    auto start = std::chrono::steady_clock::now();
+    int16_t h = FCvtOpen(path.c_str(), SHEETCVT_TEXT);
+    if (h < 0 || FCvtInit(h, 0, 0, rows, kColumns) != 0) return -1;
+    std::vector<SheetcvtCell> cells(static_cast<size_t>(kBlockRows) * kColumns);
+    for (int first = 0; first < rows; first += kBlockRows) {
+        const int count = std::min(kBlockRows, rows - first);
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                SheetcvtCell& cell = cells[static_cast<size_t>(r) * kColumns + c];
+                cell.u.value = Value(first + r, c);
+                cell.kind = SHEETCVT_CELL_DOUBLE;
+                cell.digits = 3;
+            }
+        }
+        if (FCvtWriteCells(h, first, 0, count, kColumns, cells.data()) != 0) return -1;
+    }
+    if (FCvtClose(h) != 0) return -1;
+    return Seconds(start);
+}
+
 void Report(const char* name, double cells, double seconds) {
     std::printf("%-28s %10.0f cells in %7.3f s = %12.0f cells/s\n", name, cells, seconds,
                 cells / seconds);
@@ -69,13 +94,16 @@ int main(int argc, char** argv) {
 
     double plain = PlainLoop(folder + "/plain.txt", rows);
     double ours = Sheetcvt(folder + "/ours.txt", SHEETCVT_TEXT, rows);
-    if (plain < 0 || ours < 0) {
+    double blocks = SheetcvtBlocks(folder + "/blocks.txt", rows);
+    if (plain < 0 || ours < 0 || blocks < 0) {
         std::fprintf(stderr, "text write failed\n");
         return 1;
     }
     Report("plain snprintf + fwrite", cells, plain);
     Report("Sheetcvt text", cells, ours);
     std::printf("ratio Sheetcvt text / plain loop: %.2f\n", plain / ours);
+    Report("Sheetcvt text, blocks", cells, blocks);
+    std::printf("ratio Sheetcvt text blocks / plain loop: %.2f\n", plain / blocks);
 
     const int lotusRows = SHEETCVT_LOTUS_MAX_ROWS;
     double lotus = Sheetcvt(folder + "/ours.wk1", SHEETCVT_LOTUS, lotusRows);
