@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace sheetcvt {
@@ -629,7 +630,16 @@ bool TextSheetWriter::WriteBehind(const std::vector<TextBuffer>& parts, size_t c
     Settle();
     // The block before this one is in the file now (or failed).
     if (out_.Failed()) return false;
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    if (!writer_.joinable()) {
+        try {
+            writer_ = std::thread([this] { WriterLoop(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the block is written here and now.
+            for (size_t part = 0; part < count; ++part)
+                out_.Write(parts[part].Data(), parts[part].Size());
+            return !out_.Failed();
+        }
+    }
     {
         std::lock_guard lock(writeMutex_);
         writing_ = &parts;
