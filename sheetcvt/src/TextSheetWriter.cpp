@@ -530,6 +530,12 @@ bool TextSheetWriter::ClaimsOverlap(int32_t first, int32_t last) const {
 TextSheetWriter::Claim* TextSheetWriter::NewClaim(int32_t first, int32_t last, int32_t column,
                                                   int32_t columnCount) {
     std::unique_ptr<Claim> claim;
+    if (spareClaims_.empty() && writer_.joinable()) {
+        std::lock_guard lock(writeMutex_);
+        for (auto& written : written_)
+            spareClaims_.push_back(std::move(written));
+        written_.clear();
+    }
     if (!spareClaims_.empty()) {
         claim = std::move(spareClaims_.back());
         spareClaims_.pop_back();
@@ -601,22 +607,19 @@ void TextSheetWriter::EmitReadyClaims() {
 
 void TextSheetWriter::EmitHeadClaim() {
     auto it = claims_.begin();
-    Claim& claim = *it->second;
-    if (claim.firstRow > baseRow_) {
+    std::unique_ptr<Claim> claim = std::move(it->second);
+    claims_.erase(it);
+    if (claim->firstRow > baseRow_) {
         // Rows never written before the claim: empty lines.
         Settle();
-        for (int32_t r = baseRow_; r < claim.firstRow; ++r)
+        for (int32_t r = baseRow_; r < claim->firstRow; ++r)
             out_.Write("\r\n", 2);
-        NoteEmitted(baseRow_, claim.firstRow - 1, {});
-        baseRow_ = claim.firstRow;
+        NoteEmitted(baseRow_, claim->firstRow - 1, {});
+        baseRow_ = claim->firstRow;
     }
-    if (!WriteBehind(claim.parts, claim.count)) writeFailed_ = true;
-    // The claim written before this one is in the file now.
-    if (writingClaim_) spareClaims_.push_back(std::move(writingClaim_));
-    writingClaim_ = std::move(it->second);
-    claims_.erase(it);
-    NoteEmitted(writingClaim_->firstRow, writingClaim_->lastRow, writingClaim_->spans);
-    baseRow_ = writingClaim_->lastRow + 1;
+    NoteEmitted(claim->firstRow, claim->lastRow, claim->spans);
+    baseRow_ = claim->lastRow + 1;
+    WriteBehind(std::move(claim));
 }
 
 int TextSheetWriter::SettleClaims(std::unique_lock<std::mutex>& lock) {
@@ -626,41 +629,45 @@ int TextSheetWriter::SettleClaims(std::unique_lock<std::mutex>& lock) {
     return writeFailed_ ? SHEETCVT_E_WRITE : 0;
 }
 
-bool TextSheetWriter::WriteBehind(const std::vector<TextBuffer>& parts, size_t count) {
-    Settle();
-    // The block before this one is in the file now (or failed).
-    if (out_.Failed()) return false;
+// Claims queue up for the writer thread, a few at most: a writer that falls
+// behind holds up the blocks that follow rather than letting them pile up.
+void TextSheetWriter::WriteBehind(std::unique_ptr<Claim> claim) {
+    constexpr size_t kMaxQueued = 8;
     if (!writer_.joinable()) {
         try {
             writer_ = std::thread([this] { WriterLoop(); });
         } catch (const std::system_error&) {
             // No thread to spare: the block is written here and now.
-            for (size_t part = 0; part < count; ++part)
-                out_.Write(parts[part].Data(), parts[part].Size());
-            return !out_.Failed();
+            for (size_t part = 0; part < claim->count; ++part)
+                out_.Write(claim->parts[part].Data(), claim->parts[part].Size());
+            if (out_.Failed()) writeFailed_ = true;
+            spareClaims_.push_back(std::move(claim));
+            return;
         }
     }
     {
-        std::lock_guard lock(writeMutex_);
-        writing_ = &parts;
-        writingCount_ = count;
+        std::unique_lock lock(writeMutex_);
+        writeChanged_.wait(lock, [&] { return toWrite_.size() < kMaxQueued; });
+        toWrite_.push_back(std::move(claim));
     }
     writeChanged_.notify_all();
-    return true;
 }
 
 void TextSheetWriter::WriterLoop() {
     std::unique_lock lock(writeMutex_);
     for (;;) {
-        writeChanged_.wait(lock, [&] { return writing_ || stopWriter_; });
-        if (!writing_) return;
-        const std::vector<TextBuffer>& parts = *writing_;
-        const size_t count = writingCount_;
+        writeChanged_.wait(lock, [&] { return !toWrite_.empty() || stopWriter_; });
+        if (toWrite_.empty()) return;
+        Claim& claim = *toWrite_.front();
+        writerBusy_ = true;
         lock.unlock();
-        for (size_t part = 0; part < count; ++part)
-            out_.Write(parts[part].Data(), parts[part].Size());
+        for (size_t part = 0; part < claim.count; ++part)
+            out_.Write(claim.parts[part].Data(), claim.parts[part].Size());
+        if (out_.Failed()) writeFailed_ = true;
         lock.lock();
-        writing_ = nullptr;
+        writerBusy_ = false;
+        written_.push_back(std::move(toWrite_.front()));
+        toWrite_.pop_front();
         writeChanged_.notify_all();
     }
 }
@@ -668,7 +675,7 @@ void TextSheetWriter::WriterLoop() {
 void TextSheetWriter::Settle() {
     if (!writer_.joinable()) return;
     std::unique_lock lock(writeMutex_);
-    writeChanged_.wait(lock, [&] { return writing_ == nullptr; });
+    writeChanged_.wait(lock, [&] { return toWrite_.empty() && !writerBusy_; });
 }
 
 int TextSheetWriter::Finish() {

@@ -115,26 +115,26 @@ private:
     TextBuffer scratch_;
 
     // Formatted blocks reach the file on a thread of their own while the
-    // next block is formatted. Everything else that writes to the file waits
-    // for the block in flight first (Settle).
-    bool WriteBehind(const std::vector<TextBuffer>& parts, size_t count);
+    // next blocks are formatted. Everything else that writes to the file
+    // waits for the blocks queued first (Settle).
+    void WriteBehind(std::unique_ptr<Claim> claim);
     void WriterLoop();
     std::thread writer_;
     std::mutex writeMutex_;
     std::condition_variable writeChanged_;
-    const std::vector<TextBuffer>* writing_ = nullptr;
-    size_t writingCount_ = 0;
+    std::deque<std::unique_ptr<Claim>> toWrite_;  // under writeMutex_
+    std::vector<std::unique_ptr<Claim>> written_; // under writeMutex_, for reuse
+    bool writerBusy_ = false;
     bool stopWriter_ = false;
 
     // Block writes may come from several threads: the row state above is
     // kept under stateMutex_ while they run.
     std::condition_variable claimsChanged_;
     std::map<int32_t, std::unique_ptr<Claim>> claims_; // by first row
-    std::unique_ptr<Claim> writingClaim_;              // with the writer thread
     std::vector<std::unique_ptr<Claim>> spareClaims_;
     int formatting_ = 0;              // claims being formatted
     std::atomic<size_t> rowBytes_{0}; // text bytes of a row of the last claim
-    bool writeFailed_ = false;
+    std::atomic<bool> writeFailed_{false};
 };
 
 // Splits one text row (no line end) into its fields, undoing the quoting.
