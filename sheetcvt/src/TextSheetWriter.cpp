@@ -502,8 +502,11 @@ int TextSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int
         EmitFront();
 
     Claim* claim = NewClaim(row, lastRow, column, columnCount);
-    // The threads of the pool help only a block formatted alone.
-    const bool usePool = formatting_++ == 0 && claims_.size() == 1;
+    // The threads of the pool help a caller that writes its blocks alone;
+    // callers that take turns format their blocks side by side already.
+    const std::thread::id caller = std::this_thread::get_id();
+    const bool usePool = formatting_++ == 0 && claims_.size() == 1 && caller == lastCaller_;
+    lastCaller_ = caller;
     lock.unlock();
     bool formatted = FormatClaim(*claim, cells, usePool);
     lock.lock();
@@ -567,11 +570,11 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
         }
         if (claim.parts.size() < count) claim.parts.resize(count);
         claim.count = count;
-        // Room for the text as long as the rows before were, so that the
-        // buffers rarely grow while they are filled.
+        // Room for the text of rows a quarter longer than the rows before,
+        // so that the buffers rarely grow (and copy) while they are filled.
         const size_t rowBytes = rowBytes_.load(std::memory_order_relaxed);
         for (size_t part = 0; part < count; ++part)
-            claim.parts[part].Reserve((rowCount / count + 1) * rowBytes);
+            claim.parts[part].Reserve((rowCount / count + 1) * (rowBytes + rowBytes / 4));
         auto job = [&](size_t part) {
             TextBuffer& text = claim.parts[part];
             text.Clear();

@@ -133,6 +133,7 @@ private:
     std::map<int32_t, std::unique_ptr<Claim>> claims_; // by first row
     std::vector<std::unique_ptr<Claim>> spareClaims_;
     int formatting_ = 0;              // claims being formatted
+    std::thread::id lastCaller_;      // thread of the last block claimed
     std::atomic<size_t> rowBytes_{0}; // text bytes of a row of the last claim
     std::atomic<bool> writeFailed_{false};
 };
