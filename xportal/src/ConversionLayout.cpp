@@ -74,8 +74,9 @@ int EndConditionLabel(LONG condition) {
     }
 }
 
-// Cells of one block: enough rows to keep the block near this many cells.
-constexpr size_t kBlockCells = 131072;
+// Cells of one block: enough rows to keep the block near this many cells,
+// few enough that a block is still in the cache when it is formatted.
+constexpr size_t kBlockCells = 24576;
 // Text bytes of one record's date and clock texts, and of one exponent text.
 constexpr size_t kTimeTextBytes = 64;
 constexpr size_t kExponentTextBytes = 32;
@@ -606,7 +607,18 @@ int CDataFileConversion::WriteDataRows() {
         if (PrepareWorker(*worker, true)) workers.push_back(std::move(worker));
     }
     turns.written.assign(static_cast<size_t>(turns.chunks), 0);
-    turns.window = 2 * static_cast<LONGLONG>(workers.size());
+    // A chunk of a wide sheet goes in several blocks. The blocks written
+    // ahead of the rows before them wait in the writer; the window keeps
+    // them well below what it holds before it takes the rows in between
+    // as empty (and takes their late cells one by one).
+    const LONGLONG columns = kFirstValueColumn + static_cast<LONGLONG>(m_channels.size());
+    const LONGLONG blockRows = std::max<LONGLONG>(1, kBlockCells / columns);
+    const LONGLONG chunkRows = std::min<LONGLONG>(
+        m_recordCount, (CConvChannel::kBufferRecords + m_request.step - 1) / m_request.step);
+    const LONGLONG blocksPerChunk = (chunkRows + blockRows - 1) / blockRows;
+    constexpr LONGLONG kBlocksAhead = 48;
+    turns.window = std::clamp<LONGLONG>(kBlocksAhead / blocksPerChunk, 1,
+                                        2 * static_cast<LONGLONG>(workers.size()));
     // Sheetcvt orders concurrent blocks of a text file itself.
     const bool concurrent =
         m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
