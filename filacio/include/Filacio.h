@@ -393,6 +393,17 @@ protected:
                      LONG sampleSize, LONG bytesPerScan, int sampleOffset);
     int ReadScanData(LONG count, LONG channels, KQDllChReadBuffer* buffers, LONG bytesPerScan,
                      int sampleOffset);
+    // `fields` adjacent fields from byte `firstOffset` of `count` scan records
+    // of a ring FIFO, from time-order index `start`, spread over the buffers
+    // as the multi-channel read does. 0; -1 for a FIFO that is not a ring,
+    // a start or count outside the scans held, or a read that would start
+    // beyond what a 32-bit file position reaches (nothing is read then); 2
+    // when the read failed.
+    int ReadRingFields(int unit, int fifo, LONG start, LONG count, int firstOffset, LONG fields,
+                       KQDllChReadBuffer* buffers);
+    // Whether the storage of a ring FIFO runs on beyond what a 32-bit file
+    // position reaches, for callers that read such rings another way.
+    bool RingBeyondLongPositions(int unit, int fifo);
     char* ReadPCTime(char* source, LONGLONG** destination);
     char* ReadKQTime(char* source, KQTime** destination);
     char* ReadKQDataShort(char* source, KQDataShort** destination);

@@ -187,6 +187,42 @@ int CFilacio::ReadScanData(LONG count, LONG channels, KQDllChReadBuffer* buffers
     return readRecords(here.QuadPart, count, bytesPerScan, t);
 }
 
+// ---- Ring reads from any time-order index ------------------------------------------
+
+namespace {
+// The last byte a signed 32-bit file position reaches.
+constexpr long long kLongPositionLimit = 0x7fffffff;
+} // namespace
+
+int CFilacio::ReadRingFields(int unit, int fifo, LONG start, LONG count, int firstOffset,
+                             LONG fields, KQDllChReadBuffer* buffers) {
+    const Fifo* f = fifoAt(unit, fifo);
+    if (!f || !(f->header.flags & kRingFlag)) return FILE_ACCESS_RANGE;
+    if (start < 0 || count < 0 || static_cast<long long>(start) + count > f->scans)
+        return FILE_ACCESS_RANGE;
+    if (count == 0 || fields <= 0 || !buffers) return 0;
+    const LONG b = f->header.bytesPerScan;
+    const long long capacity = f->capacity;
+    const LONG oldest = f->header.oldest;
+    if (capacity <= 0 || b <= 0 || b > kMaxScanBytes || oldest < 0 || oldest >= capacity ||
+        firstOffset < 0 || firstOffset + ChannelsBytes(buffers, fields) > b)
+        return FILE_ACCESS_RANGE;
+    // The walk's first run starts furthest into the file; the second, if
+    // any, starts at the beginning of the storage.
+    long long position = oldest + static_cast<long long>(start);
+    if (position >= capacity) position -= capacity;
+    if (f->dataOffset + position * b > kLongPositionLimit) return FILE_ACCESS_RANGE;
+    ChannelsTake t{buffers, fields, firstOffset, swapped()};
+    t.expectRecords(count);
+    return readRingRecords(*f, start, count, t);
+}
+
+bool CFilacio::RingBeyondLongPositions(int unit, int fifo) {
+    const Fifo* f = fifoAt(unit, fifo);
+    return f && f->dataOffset + static_cast<long long>(f->capacity) * f->header.bytesPerScan >
+                    kLongPositionLimit;
+}
+
 char* CFilacio::ReadPCTime(char* source, LONGLONG** destination) {
     if (destination && *destination)
         *(*destination)++ = Load<LONGLONG>(reinterpret_cast<BYTE*>(source), swapped());

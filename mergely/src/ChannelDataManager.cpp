@@ -43,33 +43,16 @@ public:
                             static_cast<std::size_t>(count) * (buffers[j].sampleSize == 4 ? 4 : 6));
             return 0;
         }
-        if (start < 0 || start + static_cast<long long>(count) > getFifoScanNum(unit, fifo))
-            return FILE_ACCESS_RANGE;
-        const long long data = getFileOffsetOfFifoData(unit, fifo, start + count);
-        const long long capacity = getFifoMaxScanNum(unit, fifo);
-        const LONG b = h.bytesPerScan;
-        if (data < 0 || capacity <= 0 || b <= 0 || h.oldest < 0 || h.oldest >= capacity)
-            return FILE_ACCESS_RANGE;
         // Records beyond what a 32-bit file position reaches go through the
         // library's own reads, one channel at a time.
-        if (data + capacity * b > 0x7fffffffLL)
+        if (RingBeyondLongPositions(unit, fifo))
             return ReadChannelByChannel(unit, fifo, entries, start, count, channels, buffers);
         const int first = ((h.flags & kPcTimesFlag) ? 8 : 0) + ((h.flags & kKqTimesFlag) ? 8 : 0) +
                           getOffsetPerScan(unit, fifo, entries[0].scanPosition);
-        long long position = h.oldest + static_cast<long long>(start);
-        if (position >= capacity) position -= capacity;
-        const LONG tail = static_cast<LONG>(std::min<long long>(count, capacity - position));
-        if (int rc = ReadRecords(data + position * b, tail, channels, buffers, b, first)) return rc;
-        if (count > tail) return ReadRecords(data, count - tail, channels, buffers, b, first);
-        return 0;
+        return ReadRingFields(unit, fifo, start, count, first, channels, buffers);
     }
 
 private:
-    int ReadRecords(long long offset, LONG count, LONG channels, KQDllChReadBuffer* buffers,
-                    LONG bytesPerScan, int first) {
-        if (int rc = SetFilePointer(static_cast<LONG>(offset), FILE_BEGIN)) return rc;
-        return ReadScanData(count, channels, buffers, bytesPerScan, first);
-    }
     int ReadChannelByChannel(int unit, int fifo, const SyncChannelMapEntry* entries, LONG start,
                              LONG count, LONG channels, KQDllChReadBuffer* buffers) {
         for (LONG j = 0; j < channels; ++j) {

@@ -674,35 +674,11 @@ public:
     }
 
     // `fields` adjacent fields from `firstOffset` of count scan records from
-    // time-order index start.
+    // time-order index start; records beyond what a 32-bit file position
+    // reaches are refused.
     int ReadFields(LONG start, LONG count, int firstOffset, LONG fields,
                    KQDllChReadBuffer* buffers) {
-        KQFileFifoHeaderR0102 h{};
-        if (GetKqFileFifoHeader(0, 0, &h) || !(h.flags & kRingFlag)) return FILE_ACCESS_RANGE;
-        const long long scans = getFifoScanNum(0, 0);
-        if (start < 0 || count < 0 || start + static_cast<long long>(count) > scans)
-            return FILE_ACCESS_RANGE;
-        if (count == 0 || fields <= 0) return 0;
-        const long long data = getFileOffsetOfFifoData(0, 0, start + count);
-        const long long capacity = getFifoMaxScanNum(0, 0);
-        if (data < 0 || capacity <= 0 || h.oldest < 0 || h.oldest >= capacity)
-            return FILE_ACCESS_RANGE;
-        const LONG b = h.bytesPerScan;
-        long long position = h.oldest + static_cast<long long>(start);
-        if (position >= capacity) position -= capacity;
-        const LONG tail = static_cast<LONG>(std::min<long long>(count, capacity - position));
-        if (int rc = ReadRecords(data + position * b, tail, fields, buffers, b, firstOffset))
-            return rc;
-        if (count > tail) return ReadRecords(data, count - tail, fields, buffers, b, firstOffset);
-        return 0;
-    }
-
-private:
-    int ReadRecords(long long offset, LONG count, LONG fields, KQDllChReadBuffer* buffers,
-                    LONG bytesPerScan, int firstOffset) {
-        if (offset > 0x7fffffffLL) return FILE_ACCESS_RANGE;
-        if (int rc = SetFilePointer(static_cast<LONG>(offset), FILE_BEGIN)) return rc;
-        return ReadScanData(count, fields, buffers, bytesPerScan, firstOffset);
+        return ReadRingFields(0, 0, start, count, firstOffset, fields, buffers);
     }
 };
 
