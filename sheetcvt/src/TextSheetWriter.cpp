@@ -564,7 +564,7 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
     try {
         size_t count = 1;
         if (usePool && total >= kParallelCells) {
-            if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::DefaultWorkers());
+            if (!pool_) pool_ = std::make_unique<kq::WorkerPool>(kq::WorkerPool::DefaultWorkers());
             count = std::min<size_t>({total / kPartCells, size_t{2} * pool_->Threads(), rowCount});
             count = std::max<size_t>(count, 1);
         }
@@ -575,14 +575,14 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
         const size_t rowBytes = rowBytes_.load(std::memory_order_relaxed);
         for (size_t part = 0; part < count; ++part)
             claim.parts[part].Reserve((rowCount / count + 1) * (rowBytes + rowBytes / 4));
-        auto job = [&](size_t part) {
+        auto job = [&](unsigned, size_t part) {
             TextBuffer& text = claim.parts[part];
             text.Clear();
             AppendRows(text, cells, width, leadingTabs, rowCount * part / count,
                        rowCount * (part + 1) / count);
         };
         if (count == 1)
-            job(0);
+            job(0, 0);
         else
             pool_->Run(count, job);
         size_t bytes = 0;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "SheetWriter.h"
-#include "WorkerPool.h"
+#include "platform/WorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -111,7 +111,7 @@ private:
     std::vector<EmittedRun> emitted_;
     std::vector<Spans> patterns_;
     std::map<int32_t, std::map<int32_t, std::string>> late_;
-    std::unique_ptr<WorkerPool> pool_;
+    std::unique_ptr<kq::WorkerPool> pool_;
     TextBuffer scratch_;
 
     // Formatted blocks reach the file on a thread of their own while the
