@@ -6,6 +6,7 @@
 
 #include "Errdeck.h"
 #include "platform/Files.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,83 +71,17 @@ unsigned SyncWorkerThreads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
-namespace {
-// Threads kept for the life of the process, so that the many short loops
-// of a run start without creating threads. One loop runs at a time.
-class WorkerPool {
-public:
-    using Work = std::function<void(unsigned, LONG)>;
-
-    explicit WorkerPool(unsigned threads) {
-        for (unsigned t = 1; t < threads; ++t)
-            m_threads.emplace_back([this, t] { Loop(t); });
-    }
-    ~WorkerPool() {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
-
-    void Run(LONG first, LONG end, const Work& work) {
-        std::lock_guard<std::mutex> one(m_runLock);
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_work = &work;
-            m_next = first;
-            m_end = end;
-            m_busy = static_cast<unsigned>(m_threads.size());
-            ++m_generation;
-        }
-        m_wake.notify_all();
-        Take(0);
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_idle.wait(lock, [&] { return m_busy == 0; });
-        m_work = nullptr;
-    }
-
-private:
-    void Take(unsigned t) {
-        for (LONG item; (item = m_next++) < m_end;)
-            (*m_work)(t, item);
-    }
-    void Loop(unsigned t) {
-        unsigned seen = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(m_lock);
-                m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-                if (m_stop) return;
-                seen = m_generation;
-            }
-            Take(t);
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (--m_busy == 0) m_idle.notify_all();
-        }
-    }
-
-    std::vector<std::thread> m_threads;
-    std::mutex m_runLock, m_lock;
-    std::condition_variable m_wake, m_idle;
-    const Work* m_work = nullptr;
-    std::atomic<LONG> m_next{0};
-    LONG m_end = 0;
-    unsigned m_busy = 0, m_generation = 0;
-    bool m_stop = false;
-};
-} // namespace
-
 void RunParallel(LONG first, LONG end, const std::function<void(unsigned, LONG)>& work) {
     if (end - first <= 1) {
         for (LONG item = first; item < end; ++item)
             work(0, item);
         return;
     }
-    static WorkerPool pool(SyncWorkerThreads());
-    pool.Run(first, end, work);
+    // The threads are kept for the life of the process, so that the many
+    // short loops of a run start without creating threads.
+    kq::WorkerPool::Shared().Run(static_cast<size_t>(end - first), [&](unsigned thread, size_t i) {
+        work(thread, first + static_cast<LONG>(i));
+    });
 }
 
 CGKQSPChannelDataManager::CGKQSPChannelDataManager() = default;
