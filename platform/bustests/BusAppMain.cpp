@@ -20,6 +20,8 @@
 #include "platform/Thread.h"
 #include "platform/WindowBus.h"
 
+#include "ChildProbe.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,24 +67,6 @@ void Check(bool ok, int number, const char* what) {
     if (ok) return;
     if (!g_firstFailed) g_firstFailed = number;
     std::fprintf(stderr, "kqbus_app parent: check %d failed: %s\n", number, what);
-}
-
-struct Probe {
-    DWORD pid;
-    DWORD tid;
-    HWND found;
-};
-
-// Accepts a top-level window of the started process and thread that has no
-// parent and answers the ping.
-BOOL ProbeWindow(HWND hwnd, LPARAM lParam) {
-    auto* probe = reinterpret_cast<Probe*>(lParam);
-    DWORD pid = 0;
-    DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != probe->pid || tid != probe->tid || GetParent(hwnd)) return TRUE;
-    if (SendMessage(hwnd, UM_PING, 0, 0) == 0) return TRUE;
-    probe->found = hwnd;
-    return FALSE;
 }
 
 class ViewerFrame : public CFrameWnd {
@@ -166,11 +150,11 @@ private:
     // Finds the child's window as the viewer does: wait for it to become
     // idle in steps, then up to 50 probes 20 ms apart.
     HWND FindChildWindow() {
-        Probe probe{m_child.dwProcessId, m_child.dwThreadId, 0};
+        kqtest::ChildProbe probe{m_child.dwProcessId, m_child.dwThreadId, 0};
         for (int step = 0; step < 6 && !probe.found; ++step) {
             if (WaitForInputIdle(m_child.hProcess, 5000) == WAIT_FAILED) break;
             for (int round = 0; round < 50 && !probe.found; ++round) {
-                EnumWindows(ProbeWindow, reinterpret_cast<LPARAM>(&probe));
+                EnumWindows(kqtest::ProbeChildWindow, reinterpret_cast<LPARAM>(&probe));
                 if (!probe.found) Sleep(20);
             }
         }

@@ -4,6 +4,8 @@
 #include "platform/Process.h"
 #include "platform/WindowBus.h"
 
+#include "ChildProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -53,23 +55,6 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
     return done();
 }
 
-struct Probe {
-    DWORD pid;
-    DWORD tid;
-    HWND found;
-};
-
-// The probe a program uses to find the window of a child it started.
-BOOL ProbeWindow(HWND hwnd, LPARAM lParam) {
-    auto* probe = reinterpret_cast<Probe*>(lParam);
-    DWORD pid = 0;
-    DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != probe->pid || tid != probe->tid || GetParent(hwnd)) return TRUE;
-    if (SendMessage(hwnd, 0x702, 0, 0) == 0) return TRUE;
-    probe->found = hwnd;
-    return FALSE;
-}
-
 class WindowBus : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,9 +89,9 @@ protected:
     // does: up to 50 rounds of the probe, 20 ms apart.
     HWND FindChildWindow(const PROCESS_INFORMATION& info) {
         EXPECT_EQ(WaitForInputIdle(info.hProcess, 10000), 0u);
-        Probe probe{info.dwProcessId, info.dwThreadId, 0};
+        kqtest::ChildProbe probe{info.dwProcessId, info.dwThreadId, 0};
         for (int round = 0; round < 50 && !probe.found; ++round) {
-            EnumWindows(ProbeWindow, reinterpret_cast<LPARAM>(&probe));
+            EnumWindows(kqtest::ProbeChildWindow, reinterpret_cast<LPARAM>(&probe));
             if (!probe.found) Sleep(20);
         }
         return probe.found;

@@ -238,15 +238,7 @@ TEST(BlockNumbers, MatchPrintf) {
     ASSERT_EQ(FCvtInit(h, 0, 0, rows, columns), 0);
     ASSERT_EQ(FCvtWriteCells(h, 0, 0, rows, columns, cells.data()), 0);
     ASSERT_EQ(FCvtClose(h), 0);
-    std::string actual = ReadBytes(path);
-    size_t a = 0, e = 0;
-    while (a < actual.size() && e < expected.size()) {
-        size_t aEnd = actual.find('\n', a), eEnd = expected.find('\n', e);
-        ASSERT_EQ(actual.substr(a, aEnd - a), expected.substr(e, eEnd - e));
-        a = aEnd + 1;
-        e = eEnd + 1;
-    }
-    EXPECT_EQ(actual.size(), expected.size());
+    ExpectSameLines(ReadBytes(path), expected);
 }
 
 // Threads write blocks of disjoint rows in any order; the file holds them

@@ -142,4 +142,15 @@ void ExpectGolden(const std::string& path, const std::string& goldenName) {
                                   << path;
 }
 
+void ExpectSameLines(const std::string& actual, const std::string& expected) {
+    size_t a = 0, e = 0;
+    while (a < actual.size() && e < expected.size()) {
+        size_t aEnd = actual.find('\n', a), eEnd = expected.find('\n', e);
+        ASSERT_EQ(actual.substr(a, aEnd - a), expected.substr(e, eEnd - e));
+        a = aEnd + 1;
+        e = eEnd + 1;
+    }
+    EXPECT_EQ(actual.size(), expected.size());
+}
+
 } // namespace sheetcvt::test

@@ -53,4 +53,6 @@ void WriteTinySheet(const std::string& path, int type);
 // Compares with the golden file; on a difference the new bytes are left
 // beside the output for inspection.
 void ExpectGolden(const std::string& path, const std::string& goldenName);
+// Compares two texts line by line, so that a mismatch shows the line.
+void ExpectSameLines(const std::string& actual, const std::string& expected);
 } // namespace sheetcvt::test

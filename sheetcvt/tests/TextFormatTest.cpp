@@ -86,16 +86,7 @@ TEST_F(TextFormatTest, NumbersMatchPrintf) {
             expected += c + 1 < columns ? "\t" : "\r\n";
         }
     }
-    std::string actual = CloseAndRead(h);
-    // Compare line by line so that a mismatch shows the value.
-    size_t a = 0, e = 0;
-    while (a < actual.size() && e < expected.size()) {
-        size_t aEnd = actual.find('\n', a), eEnd = expected.find('\n', e);
-        ASSERT_EQ(actual.substr(a, aEnd - a), expected.substr(e, eEnd - e));
-        a = aEnd + 1;
-        e = eEnd + 1;
-    }
-    EXPECT_EQ(actual.size(), expected.size());
+    ExpectSameLines(CloseAndRead(h), expected);
 }
 
 // Rows interleaved the way heading rows are written (one column at a time
