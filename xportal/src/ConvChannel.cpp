@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -78,6 +79,24 @@ int CConvChannel::Load(CFilacio& file, int count, int start) {
     else
         m_loadedCount = 0; // nothing of a failed read is shown
     return result;
+}
+
+BYTE* CConvChannel::LoadTarget(int count, int* result) {
+    *result = 0;
+    if (!m_buffer && !AllocateBuffer(kBufferRecords)) {
+        *result = 7;
+        return nullptr;
+    }
+    if (count < 0 || count > m_capacity) {
+        *result = FILE_ACCESS_RANGE;
+        return nullptr;
+    }
+    return m_buffer.get();
+}
+
+void CConvChannel::Loaded(int count, int start, int result) {
+    m_loadedCount = result == 0 ? count : 0;
+    if (result == 0) m_loadedStart = start;
 }
 
 double CConvChannel::GetValue(LONGLONG record, int* status) const {
@@ -220,4 +239,121 @@ const char* CConvChannel::GetStatusText(int status) {
     default:
         return "";
     }
+}
+
+namespace {
+// FIFO header flags of the scan record layout.
+constexpr LONG kRingFlag = 0x01, kPCTimesFlag = 0x10, kKQTimesFlag = 0x20;
+} // namespace
+
+bool CConvFile::RingFields(int unit, int fifo, std::vector<Field>* fields) {
+    fields->clear();
+    KQFileFifoHeaderR0102 header{};
+    if (GetKqFileFifoHeader(unit, fifo, &header) != 0 || !(header.flags & kRingFlag)) return false;
+    const int stamps =
+        ((header.flags & kPCTimesFlag) ? 8 : 0) + ((header.flags & kKQTimesFlag) ? 8 : 0);
+    KQFileChannelR0102 ch{};
+    for (int i = 0; GetKqFileChannelInfo(i, &ch) == 0; ++i) {
+        if (ch.unitIndex != unit || ch.fifoIndex != fifo) continue;
+        const int size = (ch.type & 0xFF) + 2;
+        if (size != 4 && size != 6) return false;
+        fields->push_back({static_cast<int>(ch.scanPosition), 0, size});
+    }
+    std::sort(fields->begin(), fields->end(),
+              [](const Field& a, const Field& b) { return a.scanPosition < b.scanPosition; });
+    for (size_t i = 0; i < fields->size(); ++i) {
+        Field& f = (*fields)[i];
+        if (i > 0 && f.scanPosition == (*fields)[i - 1].scanPosition) return false;
+        f.offset = stamps + getOffsetPerScan(unit, fifo, f.scanPosition);
+        // Fields follow each other without a gap, as the one-pass read takes them.
+        if (i > 0 && f.offset != (*fields)[i - 1].offset + (*fields)[i - 1].size) return false;
+    }
+    return true;
+}
+
+void CConvChunkReader::Plan(CConvFile& file, const std::vector<CConvChannel*>& channels) {
+    m_channels = channels;
+    m_ringReads.clear();
+    m_single.clear();
+    // The channels of each FIFO, in the order they were given.
+    std::map<std::pair<int, int>, std::vector<CConvChannel*>> byFifo;
+    for (CConvChannel* channel : channels) {
+        const KQFileChannelR0102* r = channel->GetRecord();
+        byFifo[{static_cast<int>(r->unitIndex), static_cast<int>(r->fifoIndex)}].push_back(channel);
+    }
+    std::vector<CConvFile::Field> fields;
+    for (auto& [key, members] : byFifo) {
+        if (!file.RingFields(key.first, key.second, &fields)) {
+            m_single.insert(m_single.end(), members.begin(), members.end());
+            continue;
+        }
+        RingRead read;
+        read.unit = key.first;
+        read.fifo = key.second;
+        size_t lo = fields.size(), hi = 0;
+        std::vector<char> taken(fields.size(), 0);
+        for (CConvChannel* channel : members) {
+            const LONG position = channel->GetRecord()->scanPosition;
+            auto at = std::find_if(fields.begin(), fields.end(), [&](const CConvFile::Field& f) {
+                return f.scanPosition == position;
+            });
+            const size_t index = static_cast<size_t>(at - fields.begin());
+            // A channel asked for twice, or one whose samples are not the
+            // field's size, reads on its own.
+            if (at == fields.end() || taken[index] || at->size != channel->GetSampleSize()) {
+                m_single.push_back(channel);
+                continue;
+            }
+            taken[index] = 1;
+            lo = std::min(lo, index);
+            hi = std::max(hi, index);
+            read.targets.emplace_back(index, channel);
+        }
+        if (read.targets.empty()) continue;
+        read.firstOffset = fields[lo].offset;
+        for (size_t i = lo; i <= hi; ++i)
+            read.fields.push_back(KQDllChReadBuffer{0, fields[i].size, nullptr, 0});
+        for (auto& target : read.targets)
+            target.first -= lo;
+        m_ringReads.push_back(std::move(read));
+    }
+}
+
+int CConvChunkReader::Load(CConvFile& file, int count, int start) {
+    // Every channel's buffer first: a channel without one ends the load as
+    // loading the channels one by one would.
+    for (CConvChannel* channel : m_channels) {
+        int result;
+        if (!channel->LoadTarget(count, &result)) {
+            for (CConvChannel* c : m_channels) {
+                result = c->Load(file, count, start);
+                if (result != 0) return result;
+            }
+            return 0;
+        }
+    }
+    for (RingRead& read : m_ringReads) {
+        int result;
+        for (auto& [index, channel] : read.targets)
+            read.fields[index].next = channel->LoadTarget(count, &result);
+        result = file.ReadFields(read.unit, read.fifo, start, count, read.firstOffset,
+                                 static_cast<LONG>(read.fields.size()), read.fields.data());
+        if (result == FILE_ACCESS_RANGE) {
+            // Refused (a range, or a ring beyond what the one-pass read
+            // reaches): each channel on its own says what applies.
+            for (auto& target : read.targets) {
+                result = target.second->Load(file, count, start);
+                if (result != 0) return result;
+            }
+            continue;
+        }
+        for (auto& target : read.targets)
+            target.second->Loaded(count, start, result);
+        if (result != 0) return result;
+    }
+    for (CConvChannel* channel : m_single) {
+        const int result = channel->Load(file, count, start);
+        if (result != 0) return result;
+    }
+    return 0;
 }

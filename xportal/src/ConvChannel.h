@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class CConvChannel {
 public:
@@ -28,6 +29,11 @@ public:
     // Reads count (at most 5000) samples from record index start: 0, 7 when
     // the buffer cannot be allocated, or the read's result.
     int Load(CFilacio& file, int count, int start);
+    // For a read of several channels at once: where count samples go (null
+    // with *result 7 without memory, or -1 when count exceeds the buffer),
+    // then Loaded with the read's result.
+    BYTE* LoadTarget(int count, int* result);
+    void Loaded(int count, int start, int result);
     // The value and status code of record index r; status 3 and value 0
     // outside the loaded window.
     double GetValue(LONGLONG record, int* status) const;
@@ -61,4 +67,48 @@ public:
 
 private:
     const KQFileDispChR0100* m_slot;
+};
+
+// The data file as the conversion reads it: the scan record layout of a ring
+// FIFO, and reads of several adjacent channel fields in one pass.
+class CConvFile : public CFilacio {
+public:
+    struct Field {
+        int scanPosition;
+        int offset; // from the start of the scan record
+        int size;   // 4 or 6
+    };
+    // The channel fields of a ring FIFO's scan records in record order;
+    // false for a FIFO that is not a ring or whose fields are laid out in a
+    // way the one-pass read does not take (repeated positions, other sizes).
+    bool RingFields(int unit, int fifo, std::vector<Field>* fields);
+    int ReadFields(int unit, int fifo, LONG start, LONG count, int firstOffset, LONG fields,
+                   KQDllChReadBuffer* buffers) {
+        return ReadRingFields(unit, fifo, start, count, firstOffset, fields, buffers);
+    }
+};
+
+// Loads a chunk of records for a set of channels. The channels of one ring
+// FIFO are read in one pass over the scan records, covering the fields from
+// the first to the last channel asked for; any other channel (or a ring the
+// one-pass read refuses) is read on its own.
+class CConvChunkReader {
+public:
+    // Plans the reads of these channels (not owned) in this file.
+    void Plan(CConvFile& file, const std::vector<CConvChannel*>& channels);
+    // Loads count records from time-order index start into every channel:
+    // 0, or the first failing result, as loading the channels one after
+    // the other gives.
+    int Load(CConvFile& file, int count, int start);
+
+private:
+    struct RingRead {
+        int unit = 0, fifo = 0;
+        int firstOffset = 0;
+        std::vector<KQDllChReadBuffer> fields;
+        std::vector<std::pair<size_t, CConvChannel*>> targets; // field index, channel
+    };
+    std::vector<CConvChannel*> m_channels;
+    std::vector<RingRead> m_ringReads;
+    std::vector<CConvChannel*> m_single;
 };

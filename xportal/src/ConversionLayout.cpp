@@ -468,10 +468,11 @@ struct CDataFileConversion::ChunkTurns {
 };
 
 struct CDataFileConversion::ChunkWorker {
-    CFilacio* file = nullptr;
-    std::unique_ptr<CFilacio> ownFile;
+    CConvFile* file = nullptr;
+    std::unique_ptr<CConvFile> ownFile;
     std::vector<std::unique_ptr<CConvChannel>> ownChannels;
     std::vector<CConvChannel*> channels;
+    CConvChunkReader reader;
     CRowBlock block;
 };
 
@@ -482,9 +483,10 @@ bool CDataFileConversion::PrepareWorker(ChunkWorker& worker, bool own) {
         worker.file = &m_file;
         for (auto& channel : m_channels)
             worker.channels.push_back(channel.get());
+        worker.reader.Plan(*worker.file, worker.channels);
         return true;
     }
-    worker.ownFile = std::make_unique<CFilacio>();
+    worker.ownFile = std::make_unique<CConvFile>();
     if (worker.ownFile->openReadFileInfo(m_inputPath.c_str()) != 0) return false;
     worker.file = worker.ownFile.get();
     for (size_t i = 0; i < m_channels.size(); ++i) {
@@ -497,6 +499,7 @@ bool CDataFileConversion::PrepareWorker(ChunkWorker& worker, bool own) {
         worker.channels.push_back(channel.get());
         worker.ownChannels.push_back(std::move(channel));
     }
+    worker.reader.Plan(*worker.file, worker.channels);
     return true;
 }
 
@@ -525,11 +528,7 @@ void CDataFileConversion::RunChunks(ChunkWorker& worker, ChunkTurns& turns, bool
         const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
         const int count =
             static_cast<int>(std::min<LONGLONG>(CConvChannel::kBufferRecords, last - start + 1));
-        int result = XPORTAL_OK;
-        for (CConvChannel* channel : worker.channels) {
-            result = channel->Load(*worker.file, count, static_cast<int>(start));
-            if (result != 0) break;
-        }
+        int result = worker.reader.Load(*worker.file, count, static_cast<int>(start));
         // Records first + k x step with k in [k0, kEnd) lie in the chunk.
         const LONGLONG k0 = (start - first + step - 1) / step;
         const LONGLONG kEnd = std::min(m_recordCount, (start + count - first + step - 1) / step);

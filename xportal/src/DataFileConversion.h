@@ -136,7 +136,7 @@ private:
     LONGLONG m_recordCount;
     double m_clockRatio;
     int m_handle;
-    CFilacio m_file;
+    CConvFile m_file;
     int m_rows, m_columns;
     int m_lastPercent;
     CRowBlock m_block; // blocks of the heading rows and the transposed layout

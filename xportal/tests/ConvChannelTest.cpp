@@ -5,6 +5,9 @@
 
 #include <bit>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace xptest;
 
@@ -140,6 +143,64 @@ TEST(ConvChannel, ValuesOfARunEqualTheSingleValues) {
                 EXPECT_EQ(statuses[i], status) << type << " " << run.first << " " << i;
                 EXPECT_EQ(std::bit_cast<uint64_t>(values[i]), std::bit_cast<uint64_t>(value))
                     << type << " " << run.first << " " << i;
+            }
+        }
+    }
+}
+
+// Chunks read for a set of channels at once hold what each channel read on
+// its own holds: any order or subset of a ring's channels (4- and 6-byte
+// fields, unselected fields in between), a channel asked for twice, a
+// channel of another FIFO, reads across the ring's wrap, and refusals.
+TEST(ConvChannel, ChunkReadEqualsChannelReads) {
+    Folder folder;
+    struct FileCase {
+        const char* what;
+        kqfixture::File file;
+        std::vector<std::pair<int, int>> loads; // start, count
+    } files[] = {
+        {"small", SmallFile(), {{0, 11}, {3, 8}, {7, 4}, {10, 1}, {5, 7}, {-1, 2}}},
+        {"many", ManyRecordsFile(12000), {{0, 5000}, {5000, 5000}, {10000, 2000}, {11000, 1001}}},
+    };
+    const std::vector<std::vector<int>> selections = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {0, 4}, {2},
+                                                      {1, 1},          {2, 5, 0},       {5}};
+    for (auto& fc : files) {
+        std::string path = Save(folder, "chunk.kqd", fc.file);
+        CConvFile file, reference;
+        ASSERT_EQ(file.openReadFileInfo(path.c_str()), 0);
+        ASSERT_EQ(reference.openReadFileInfo(path.c_str()), 0);
+        std::vector<KQFileChannelR0102> records(6);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_EQ(file.GetKqFileChannelInfo(i, &records[i]), 0);
+        for (const auto& selection : selections) {
+            std::vector<std::unique_ptr<CConvChannel>> together, alone;
+            std::vector<CConvChannel*> pointers;
+            for (int index : selection) {
+                together.push_back(std::make_unique<CConvChannel>());
+                together.back()->Attach(&records[index]);
+                pointers.push_back(together.back().get());
+                alone.push_back(std::make_unique<CConvChannel>());
+                alone.back()->Attach(&records[index]);
+            }
+            CConvChunkReader reader;
+            reader.Plan(file, pointers);
+            for (auto [start, count] : fc.loads) {
+                const std::string where = std::string(fc.what) + " from " + std::to_string(start) +
+                                          " selection of " + std::to_string(selection.size());
+                int expected = 0;
+                for (auto& channel : alone)
+                    if (expected == 0) expected = channel->Load(reference, count, start);
+                ASSERT_EQ(reader.Load(file, count, start), expected) << where;
+                if (expected != 0) continue;
+                for (size_t c = 0; c < selection.size(); ++c)
+                    for (LONGLONG r = start - 1; r <= start + count; ++r) {
+                        int s1 = -1, s2 = -2;
+                        double v1 = together[c]->GetValue(r, &s1);
+                        double v2 = alone[c]->GetValue(r, &s2);
+                        ASSERT_EQ(s1, s2) << where << " channel " << c << " record " << r;
+                        ASSERT_EQ(std::bit_cast<uint64_t>(v1), std::bit_cast<uint64_t>(v2))
+                            << where << " channel " << c << " record " << r;
+                    }
             }
         }
     }
