@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sheetcvt {
@@ -19,8 +20,17 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::Create(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // An existing file is emptied, but only when it holds anything: some
+    // file systems flush a file emptied this way in full when it is closed,
+    // which an empty name reserved for the output does not need.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || (st.st_size != 0 && ::ftruncate(fd_, 0) != 0)) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     path_ = path;
     buffer_.reset(new char[kBufferSize]);
     capacity_ = kBufferSize;
