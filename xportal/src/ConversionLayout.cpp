@@ -600,11 +600,8 @@ int CDataFileConversion::WriteDataRows() {
     std::vector<std::unique_ptr<ChunkWorker>> workers;
     workers.push_back(std::make_unique<ChunkWorker>());
     PrepareWorker(*workers.front(), false);
-    for (size_t i = 0; i < helpers; ++i) {
-        auto worker = std::make_unique<ChunkWorker>();
-        // A worker whose reader cannot open leaves its chunks to the others.
-        if (PrepareWorker(*worker, true)) workers.push_back(std::move(worker));
-    }
+    for (size_t i = 0; i < helpers; ++i)
+        workers.push_back(std::make_unique<ChunkWorker>());
     turns.written.assign(static_cast<size_t>(turns.chunks), 0);
     // A chunk of a wide sheet goes in several blocks. The blocks written
     // ahead of the rows before them wait in the writer; the window keeps
@@ -624,8 +621,11 @@ int CDataFileConversion::WriteDataRows() {
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers.size(); ++i) {
         try {
+            // Each helper opens its reader on its own thread, while the
+            // others start on the chunks; one whose reader cannot open
+            // leaves its chunks to the others.
             threads.emplace_back([this, &turns, concurrent, worker = workers[i].get()] {
-                RunChunks(*worker, turns, concurrent);
+                if (PrepareWorker(*worker, true)) RunChunks(*worker, turns, concurrent);
             });
         } catch (const std::system_error&) {
             break; // fewer helpers
