@@ -62,7 +62,8 @@ void CConvChannel::Attach(const KQFileChannelR0102* record) {
 }
 
 bool CConvChannel::AllocateBuffer(int capacity) {
-    m_buffer.reset(new (std::nothrow) BYTE[static_cast<size_t>(capacity) * m_sampleSize]());
+    // Not zeroed: only the samples a read fills are ever looked at.
+    m_buffer.reset(new (std::nothrow) BYTE[static_cast<size_t>(capacity) * m_sampleSize]);
     m_capacity = m_buffer ? capacity : 0;
     return m_buffer != nullptr;
 }

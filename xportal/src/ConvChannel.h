@@ -24,7 +24,7 @@ public:
 
     // Binds the channel record (not owned) and sets the scale.
     void Attach(const KQFileChannelR0102* record);
-    // capacity records of zeroed samples; false when there is no memory.
+    // Room for capacity records of samples; false when there is no memory.
     bool AllocateBuffer(int capacity);
     // Reads count (at most 5000) samples from record index start: 0, 7 when
     // the buffer cannot be allocated, or the read's result.
