@@ -573,8 +573,12 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
         // Room for the text of rows a quarter longer than the rows before,
         // so that the buffers rarely grow (and copy) while they are filled.
         const size_t rowBytes = rowBytes_.load(std::memory_order_relaxed);
-        for (size_t part = 0; part < count; ++part)
+        // Emptied first, so that a buffer that grows copies nothing of the
+        // block it held before.
+        for (size_t part = 0; part < count; ++part) {
+            claim.parts[part].Clear();
             claim.parts[part].Reserve((rowCount / count + 1) * (rowBytes + rowBytes / 4));
+        }
         auto job = [&](unsigned, size_t part) {
             TextBuffer& text = claim.parts[part];
             text.Clear();
