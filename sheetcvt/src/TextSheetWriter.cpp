@@ -639,7 +639,7 @@ int TextSheetWriter::SettleClaims(std::unique_lock<std::mutex>& lock) {
 // Claims queue up for the writer thread, a few at most: a writer that falls
 // behind holds up the blocks that follow rather than letting them pile up.
 void TextSheetWriter::WriteBehind(std::unique_ptr<Claim> claim) {
-    constexpr size_t kMaxQueued = 16;
+    constexpr size_t kMaxQueued = 32;
     if (!writer_.joinable()) {
         try {
             writer_ = std::thread([this] { WriterLoop(); });
