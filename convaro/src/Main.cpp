@@ -2,6 +2,18 @@
 //   ConvaroE <request.ini>
 #include "ConvaroApp.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // A conversion frees and takes again read buffers and blocks of a few
+    // hundred kilobytes thousands of times, on many threads. Kept in the
+    // process, they are not handed back to the system and faulted in again
+    // each time; what stays is at most what the run used at its peak.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     return RunConvaro(argc, argv);
 }
