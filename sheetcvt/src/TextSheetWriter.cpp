@@ -503,9 +503,13 @@ int TextSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int
 
     Claim* claim = NewClaim(row, lastRow, column, columnCount);
     // The threads of the pool help a caller that writes its blocks alone;
-    // callers that take turns format their blocks side by side already.
+    // callers that take turns format their blocks side by side already, so
+    // once blocks have come from a second thread the pool is left out, also
+    // when one of them happens to write two blocks in a row.
     const std::thread::id caller = std::this_thread::get_id();
-    const bool usePool = formatting_++ == 0 && claims_.size() == 1 && caller == lastCaller_;
+    if (lastCaller_ != std::thread::id() && caller != lastCaller_) severalCallers_ = true;
+    const bool alone = formatting_++ == 0 && claims_.size() == 1;
+    const bool usePool = alone && !severalCallers_ && caller == lastCaller_;
     lastCaller_ = caller;
     lock.unlock();
     bool formatted = FormatClaim(*claim, cells, usePool);

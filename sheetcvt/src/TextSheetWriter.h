@@ -134,6 +134,7 @@ private:
     std::vector<std::unique_ptr<Claim>> spareClaims_;
     int formatting_ = 0;              // claims being formatted
     std::thread::id lastCaller_;      // thread of the last block claimed
+    bool severalCallers_ = false;     // blocks have come from more than one thread
     std::atomic<size_t> rowBytes_{0}; // text bytes of a row of the last claim
     std::atomic<bool> writeFailed_{false};
 };
