@@ -33,16 +33,7 @@ bool Check(int rc, const char* what) {
 }
 
 bool Generate(const std::string& path, bool ring) {
-    kqfixture::File f;
-    f.order = kqfixture::Order::Little;
-    for (int c = 0; c < kChannels; ++c) {
-        kqfixture::Channel ch;
-        ch.number = c;
-        ch.scanPosition = c;
-        f.channels.push_back(ch);
-    }
-    f.units.resize(1);
-    f.units[0].fifos.resize(1); // the header needs the unit count only
+    const kqfixture::File f = kqfixture::PlainChannelFile(kqfixture::Order::Little, kChannels);
     auto image = kqfixture::BuildHeader(f, kqfixture::HostOrder());
 
     CFilacio w;

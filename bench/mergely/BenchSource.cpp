@@ -23,8 +23,7 @@ bool GenerateSource(const std::string& path, const SourceFile& s) {
     const int scanBytes = 8 + 8 + channels * 4;
     const long long first = s.firstScan;
     const int scans = s.scans;
-    kqfixture::File f;
-    f.order = kqfixture::Order::Little;
+    kqfixture::File f = kqfixture::PlainChannelFile(kqfixture::Order::Little, channels);
     f.guid.fill(3);
     f.fileNumber = s.fileNumber;
     f.startCondition = s.first ? 1 : 0;
@@ -37,15 +36,7 @@ bool GenerateSource(const std::string& path, const SourceFile& s) {
     f.startTime[1] = static_cast<int32_t>(firstMs % 1000);
     f.endTime[0] = static_cast<int32_t>(lastMs / 1000);
     f.endTime[1] = static_cast<int32_t>(lastMs % 1000);
-    for (int c = 0; c < channels; ++c) {
-        kqfixture::Channel ch;
-        ch.number = c;
-        ch.scanPosition = c;
-        f.channels.push_back(ch);
-    }
-    f.units.resize(1);
     f.units[0].identity = s.unitIdentity;
-    f.units[0].fifos.resize(1); // the header needs the unit count only
     auto image = kqfixture::BuildHeader(f, kqfixture::HostOrder());
 
     CFilacio w;

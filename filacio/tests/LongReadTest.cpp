@@ -29,16 +29,7 @@ USHORT Status(int scan, int channel) {
 // (p - kOldest) mod kScans. The last `cut` bytes are left out.
 std::string WriteLongRing(const TempFolder& dir, Order order, std::uintmax_t cut = 0) {
     constexpr int kRecord = 16 + 4 * kChannels;
-    kqfixture::File f;
-    f.order = order;
-    for (int c = 0; c < kChannels; ++c) {
-        kqfixture::Channel ch;
-        ch.number = c;
-        ch.scanPosition = c;
-        f.channels.push_back(ch);
-    }
-    f.units.resize(1);
-    f.units[0].fifos.resize(1); // the header needs the unit count only
+    const kqfixture::File f = kqfixture::PlainChannelFile(order, kChannels);
     auto image = kqfixture::BuildHeader(f, kqfixture::HostOrder());
 
     std::vector<uint8_t> data(static_cast<std::size_t>(kScans) * kRecord);

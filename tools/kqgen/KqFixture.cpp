@@ -434,6 +434,20 @@ void FillHeader(File& f, Order order) {
 
 } // namespace
 
+File PlainChannelFile(Order order, int channels) {
+    File f;
+    f.order = order;
+    for (int c = 0; c < channels; ++c) {
+        Channel ch;
+        ch.number = c;
+        ch.scanPosition = c;
+        f.channels.push_back(ch);
+    }
+    f.units.resize(1);
+    f.units[0].fifos.resize(1); // the header needs the unit count only
+    return f;
+}
+
 File SampleRingFile(Order order) {
     File f;
     FillHeader(f, order);

@@ -157,6 +157,11 @@ std::vector<uint8_t> LoadBytes(const std::string& path);
 // A small file with every block filled: one unit, one ring FIFO of 2 int16
 // channels and one int32 channel, wrapped (capacity 6, 5 scans, oldest 3).
 File SampleRingFile(Order order);
+
+// A file of `channels` default channels numbered from 0, one per scan
+// position of unit 0's only FIFO; the header is built from it and the FIFO
+// itself is written through the writer.
+File PlainChannelFile(Order order, int channels);
 // Two units: unit 0 a ring FIFO and a channel-block FIFO, unit 1 one
 // channel-block FIFO without time columns.
 File SampleTwoUnitFile(Order order);
