@@ -195,21 +195,37 @@ int GridLineCount(double low, double high, double step) {
     if (!(n > 0) || n > 100000) return 0;
     return static_cast<int>(n);
 }
-} // namespace
 
-void DrawHGridLines(CDC* dc, int left, int top, int right, int bottom, double low, double high,
-                    double step, int penStyle, COLORREF colour) {
+// Grid lines across the rectangle at every step between low and high:
+// vertical lines with values growing to the right, horizontal ones with
+// values growing upwards.
+void DrawGridLines(CDC* dc, bool vertical, int left, int top, int right, int bottom, double low,
+                   double high, double step, int penStyle, COLORREF colour) {
     int n = GridLineCount(low, high, step);
     if (!dc || n == 0) return;
     CPen pen(penStyle, 1, colour);
     Tools tools(dc, &pen, nullptr);
     double start = step * std::floor(low / step);
     for (int i = 0; i < n; ++i) {
-        int y = top + MapToPixelInverted(bottom - top, low, high, start + i * step);
-        if (y < top || y > bottom) continue;
-        dc->MoveTo(left, y);
-        dc->LineTo(right, y);
+        const double value = start + i * step;
+        if (vertical) {
+            int x = left + MapToPixel(right - left, low, high, value);
+            if (x < left || x > right) continue;
+            dc->MoveTo(x, top);
+            dc->LineTo(x, bottom);
+        } else {
+            int y = top + MapToPixelInverted(bottom - top, low, high, value);
+            if (y < top || y > bottom) continue;
+            dc->MoveTo(left, y);
+            dc->LineTo(right, y);
+        }
     }
+}
+} // namespace
+
+void DrawHGridLines(CDC* dc, int left, int top, int right, int bottom, double low, double high,
+                    double step, int penStyle, COLORREF colour) {
+    DrawGridLines(dc, false, left, top, right, bottom, low, high, step, penStyle, colour);
 }
 
 void DrawHGridLinesInRect(CDC* dc, int left, int top, int right, int bottom, double low,
@@ -219,17 +235,7 @@ void DrawHGridLinesInRect(CDC* dc, int left, int top, int right, int bottom, dou
 
 void DrawVGridLines(CDC* dc, int left, int top, int right, int bottom, double low, double high,
                     double step, int penStyle, COLORREF colour) {
-    int n = GridLineCount(low, high, step);
-    if (!dc || n == 0) return;
-    CPen pen(penStyle, 1, colour);
-    Tools tools(dc, &pen, nullptr);
-    double start = step * std::floor(low / step);
-    for (int i = 0; i < n; ++i) {
-        int x = left + MapToPixel(right - left, low, high, start + i * step);
-        if (x < left || x > right) continue;
-        dc->MoveTo(x, top);
-        dc->LineTo(x, bottom);
-    }
+    DrawGridLines(dc, true, left, top, right, bottom, low, high, step, penStyle, colour);
 }
 
 void DrawVGridLinesInRect(CDC* dc, int left, int top, int right, int bottom, double low,

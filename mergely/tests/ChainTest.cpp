@@ -110,7 +110,7 @@ TEST(Chaining, ResultsWithoutAUsableChain) {
     // No channel to write: total size 0.
     const std::string empty = FreshFolder("empty");
     FileDesc desc;
-    desc.fifos = {FifoSpec{100, 1, {}}};
+    desc.fifos = {FifoDesc{100, 1, {}}};
     const std::string path = WriteFile(empty, "e.kqd", desc);
     CGKQSPDocument second(&viewer, nullptr);
     EXPECT_EQ(second.CollectSyncFiles(path.c_str()), SYNC_TOTAL_SIZE_ZERO);

@@ -34,7 +34,7 @@ FileDesc GroupFile(int key, int64_t number, int64_t firstScan, int32_t scans, in
     s.scans = scans;
     s.startCondition = start;
     s.endCondition = end;
-    s.fifos = {FifoSpec{interval, 1, std::vector<int32_t>(channels, 0x0002)}};
+    s.fifos = {FifoDesc{interval, 1, std::vector<int32_t>(channels, 0x0002)}};
     s.value = [key](int c, int64_t k) { return static_cast<int32_t>(key * 1000 + c * 100 + k); };
     return s;
 }

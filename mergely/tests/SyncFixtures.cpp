@@ -19,13 +19,13 @@ kqfixture::File MakeFile(const FileDesc& desc) {
     f.endCondition = desc.endCondition;
     f.comment = "sync test";
     int units = 0;
-    for (const FifoSpec& fs : desc.fifos)
+    for (const FifoDesc& fs : desc.fifos)
         units = std::max(units, fs.unit + 1);
     f.units.resize(units);
     int64_t firstMs = INT64_MAX, lastMs = INT64_MIN, firstPc = INT64_MAX, lastPc = INT64_MIN;
     int channelIndex = 0;
     for (std::size_t fi = 0; fi < desc.fifos.size(); ++fi) {
-        const FifoSpec& fs = desc.fifos[fi];
+        const FifoDesc& fs = desc.fifos[fi];
         kqfixture::Unit& unit = f.units[fs.unit];
         unit.identity = desc.unitIdentity + fs.unit;
         unit.word = desc.unitWord;

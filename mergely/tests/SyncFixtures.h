@@ -17,7 +17,7 @@ namespace synctest {
 constexpr int32_t kStartSeconds = 1700000040;
 constexpr int64_t kStartPC = int64_t{kStartSeconds} * 1000;
 
-struct FifoSpec {
+struct FifoDesc {
     int32_t interval = 100;
     int32_t factor = 1;
     std::vector<int32_t> types = {0x0002};
@@ -32,7 +32,7 @@ struct FileDesc {
     int32_t creator = 6;
     int64_t firstScan = 0; // global scan number of the first scan
     int32_t scans = 10;
-    std::vector<FifoSpec> fifos = {FifoSpec{}};
+    std::vector<FifoDesc> fifos = {FifoDesc{}};
     int64_t unitIdentity = 0x1234;
     int32_t unitWord = 0;
     // PC time of global scan k of a FIFO with the given step (ms).

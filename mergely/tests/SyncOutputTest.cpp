@@ -97,7 +97,7 @@ FileDesc Part(int64_t number, int32_t start, int32_t end, int64_t firstScan, int
     desc.endCondition = end;
     desc.firstScan = firstScan;
     desc.scans = scans;
-    desc.fifos = {FifoSpec{100, 1, {0x0002, 0x0004}}};
+    desc.fifos = {FifoDesc{100, 1, {0x0002, 0x0004}}};
     desc.markTimes = {kStartPC + firstScan * 100};
     return desc;
 }
@@ -187,7 +187,7 @@ TEST(SyncRun, TwoUnitsAtTwoIntervalsGetTwoOutputFifos) {
     const std::string folder = FreshFolder("units");
     FileDesc desc;
     desc.scans = 100;
-    desc.fifos = {FifoSpec{100, 1, {0x0002, 0x0202}, 0, 100}, FifoSpec{1000, 1, {0x0104}, 1, 10}};
+    desc.fifos = {FifoDesc{100, 1, {0x0002, 0x0202}, 0, 100}, FifoDesc{1000, 1, {0x0104}, 1, 10}};
     desc.value = [](int c, int64_t k) {
         if (c < 2) return static_cast<int32_t>(c * 1000 + k);
         const float v = 0.5f * static_cast<float>(k);
@@ -501,8 +501,8 @@ void WriteMixedMeasurement(const std::string& folder) {
         d.endCondition = p.end;
         d.firstScan = p.firstScan;
         d.scans = p.scans;
-        d.fifos = {FifoSpec{100, 1, {0x0002, 0x0202, 0x0004, 0x0204, 0x0104, 0x0802}, 0, 0},
-                   FifoSpec{100, 1, {0x0002, 0x0104}, 1, 0}};
+        d.fifos = {FifoDesc{100, 1, {0x0002, 0x0202, 0x0004, 0x0204, 0x0104, 0x0802}, 0, 0},
+                   FifoDesc{100, 1, {0x0002, 0x0104}, 1, 0}};
         d.pcTime = [](int64_t k, int64_t step) {
             return kStartPC + k * step * 1003 / 1000 + (k * 7919) % 11 - 5;
         };

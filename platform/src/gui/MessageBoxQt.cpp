@@ -15,21 +15,21 @@
 namespace kq {
 namespace {
 
-struct ButtonSpec {
+struct BoxButton {
     QMessageBox::StandardButton button;
     int answer;
     const char* japanese; // UTF-8
 };
 
-std::vector<ButtonSpec> ButtonsOf(UINT style) {
-    const ButtonSpec ok{QMessageBox::Ok, IDOK, "OK"};
-    const ButtonSpec cancel{QMessageBox::Cancel, IDCANCEL,
-                            "\xe3\x82\xad\xe3\x83\xa3\xe3\x83\xb3\xe3\x82\xbb\xe3\x83\xab"};
-    const ButtonSpec yes{QMessageBox::Yes, IDYES, "\xe3\x81\xaf\xe3\x81\x84"};
-    const ButtonSpec no{QMessageBox::No, IDNO, "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88"};
-    const ButtonSpec abort{QMessageBox::Abort, IDABORT, "\xe4\xb8\xad\xe6\xad\xa2"};
-    const ButtonSpec retry{QMessageBox::Retry, IDRETRY, "\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c"};
-    const ButtonSpec ignore{QMessageBox::Ignore, IDIGNORE, "\xe7\x84\xa1\xe8\xa6\x96"};
+std::vector<BoxButton> ButtonsOf(UINT style) {
+    const BoxButton ok{QMessageBox::Ok, IDOK, "OK"};
+    const BoxButton cancel{QMessageBox::Cancel, IDCANCEL,
+                           "\xe3\x82\xad\xe3\x83\xa3\xe3\x83\xb3\xe3\x82\xbb\xe3\x83\xab"};
+    const BoxButton yes{QMessageBox::Yes, IDYES, "\xe3\x81\xaf\xe3\x81\x84"};
+    const BoxButton no{QMessageBox::No, IDNO, "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88"};
+    const BoxButton abort{QMessageBox::Abort, IDABORT, "\xe4\xb8\xad\xe6\xad\xa2"};
+    const BoxButton retry{QMessageBox::Retry, IDRETRY, "\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c"};
+    const BoxButton ignore{QMessageBox::Ignore, IDIGNORE, "\xe7\x84\xa1\xe8\xa6\x96"};
     switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:
         return {ok, cancel};
@@ -77,28 +77,28 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
     if (request.style & (MB_TOPMOST | MB_SYSTEMMODAL))
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
-    std::vector<ButtonSpec> specs = ButtonsOf(request.style);
+    std::vector<BoxButton> choices = ButtonsOf(request.style);
     bool japanese = Japanese(request.language);
     std::vector<QPushButton*> buttons;
-    for (const ButtonSpec& spec : specs) {
-        QPushButton* b = box.addButton(spec.button);
-        if (japanese) b->setText(QString::fromUtf8(spec.japanese));
+    for (const BoxButton& choice : choices) {
+        QPushButton* b = box.addButton(choice.button);
+        if (japanese) b->setText(QString::fromUtf8(choice.japanese));
         buttons.push_back(b);
     }
     int answer = DefaultButtonAnswer(request.style);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].answer == answer) box.setDefaultButton(buttons[i]);
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (choices[i].answer == answer) box.setDefaultButton(buttons[i]);
         // Escape and the close box answer Cancel where there is one, and OK
         // on a box with only OK; a Yes/No or Abort/Retry/Ignore box has no
         // escape.
-        if (specs[i].answer == IDCANCEL || (specs.size() == 1 && specs[i].answer == IDOK))
+        if (choices[i].answer == IDCANCEL || (choices.size() == 1 && choices[i].answer == IDOK))
             box.setEscapeButton(buttons[i]);
     }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
-    for (size_t i = 0; i < specs.size(); ++i)
-        if (buttons[i] == clicked) return specs[i].answer;
-    return box.escapeButton() ? (specs.size() == 1 ? IDOK : IDCANCEL) : answer;
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (buttons[i] == clicked) return choices[i].answer;
+    return box.escapeButton() ? (choices.size() == 1 ? IDOK : IDCANCEL) : answer;
 }
 
 } // namespace
