@@ -1,0 +1,113 @@
+// Temporaries beside their targets and the one-step replacement.
+#include "platform/SafeFile.h"
+
+#include "FileInternal.h"
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kRandomLength = 6;
+
+std::string FolderOf(const std::string& nativePath) {
+    size_t slash = nativePath.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : nativePath.substr(0, slash);
+}
+
+bool FlushPath(const std::string& nativePath, int flags) {
+    int fd = ::open(nativePath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+namespace kq {
+std::string CreateTemporaryBeside(const std::string& target, const char* infix, int* fd) {
+    if (fd) *fd = -1;
+    if (target.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return {};
+    }
+    if (detail::FaultInjected("CreateTemporary", target.c_str())) return {};
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target + infix;
+        for (size_t i = 0; i < kRandomLength; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        const std::string native = NativePath(name.c_str());
+        int handle = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (handle >= 0) {
+            if (fd)
+                *fd = handle;
+            else
+                ::close(handle);
+            SetLastError(ERROR_SUCCESS);
+            return name;
+        }
+        if (errno != EEXIST) {
+            detail::FailWithErrno(errno, native);
+            return {};
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return {};
+}
+
+bool CommitTemporary(const std::string& temp, const std::string& target, bool replace) {
+    if (temp.empty() || target.empty()) return detail::Fail(ERROR_INVALID_PARAMETER);
+    if (detail::FaultInjected("CommitTemporary", target.c_str())) return false;
+    const std::string from = NativePath(temp.c_str());
+    const std::string to = NativePath(target.c_str());
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) return detail::FailWithErrno(errno, from);
+    if (!S_ISREG(st.st_mode)) return detail::Fail(ERROR_ACCESS_DENIED);
+    if (!FlushPath(from, O_RDONLY)) return detail::FailWithErrno(errno, from);
+    if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && detail::DeleteDenied(to))
+        return detail::Fail(ERROR_SHARING_VIOLATION);
+
+    if (replace) {
+        if (::rename(from.c_str(), to.c_str()) != 0) return detail::FailWithErrno(errno, to);
+    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
+            return detail::Fail(err == EEXIST ? ERROR_FILE_EXISTS : detail::PathError(err, to));
+        // File systems without the exclusive rename: a hard link fails on an
+        // existing name as well, then the temporary's name goes.
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return detail::Fail(errno == EEXIST ? ERROR_FILE_EXISTS : detail::PathError(errno, to));
+        ::unlink(from.c_str());
+    }
+    // The new name is only durable once the folder itself is on disk. The
+    // file has its name already, so a failure here is not a failed write.
+    FlushPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& target, const char* infix) {
+    const std::string prefix = BaseName(target) + infix;
+    const std::string base = BaseName(name);
+    if (base.size() != prefix.size() + kRandomLength || base.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < base.size(); ++i)
+        if (!std::strchr(kLetters, base[i])) return false;
+    return true;
+}
+} // namespace kq
