@@ -172,6 +172,21 @@ TEST_F(UnitSimUdp, EachFaultSwitchGivesItsMisbehaviour) {
     EXPECT_EQ(Collect(500ms).size(), 1u);
 }
 
+// With answers spaced far apart, only a burst brings all of them at once;
+// the burst is for one search.
+TEST_F(UnitSimUdp, BurstSendsOneSearchUnspaced) {
+    for (int i = 0; i < 3; ++i) units.push_back(SampleUnit(i));
+    SimOptions options;
+    options.answerSpacing = std::chrono::seconds(30);
+    ASSERT_TRUE(sim.Start(units, options));
+    port = sim.UdpPort();
+    sim.SetUdpBurst(1);
+    ASSERT_TRUE(client.Broadcast(SearchDatagram(), port));
+    EXPECT_EQ(Collect(1000ms).size(), 3u);
+    ASSERT_TRUE(client.Broadcast(SearchDatagram(), port));
+    EXPECT_EQ(Collect(1000ms).size(), 1u);
+}
+
 TEST_F(UnitSimUdp, MalformedDatagramsAreLoggedNotAnswered) {
     StartUnits(2);
     std::vector<uint8_t> set = SetDatagram(units[0], units[0].network);
