@@ -556,9 +556,11 @@ std::vector<uint8_t> UnitSim::Impl::Answer(Unit& unit, uint32_t command, const u
                     m.counters[c][step] = unit.pendingCounters[k][c][step];
                     unit.pendingCounterSet[k][c][step] = false;
                 }
-                std::erase_if(st.calibrated, [&](const CalibratedPoint& p) {
-                    return p.slot == int(k) && p.channel == c;
-                });
+                const auto written = std::stable_partition(
+                    st.calibrated.begin(), st.calibrated.end(),
+                    [&](const CalibratedPoint& p) { return p.slot != int(k) || p.channel != c; });
+                st.flashed.insert(st.flashed.end(), written, st.calibrated.end());
+                st.calibrated.erase(written, st.calibrated.end());
             }
         }
         st.written.push_back(words);

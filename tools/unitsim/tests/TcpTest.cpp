@@ -113,6 +113,8 @@ TEST_F(UnitSimTcp, WrittenChannelsCarryThePcTimeAndCounters) {
     EXPECT_EQ(WordAt(r, rec2 + 16 + 16), pcTime);
     st = sim.State(0);
     EXPECT_TRUE(st.calibrated.empty());
+    ASSERT_EQ(st.flashed.size(), 3u);
+    EXPECT_EQ(st.flashed[0].rangeCode, 0x1010003u);
     ASSERT_EQ(st.written.size(), 1u);
     EXPECT_EQ(st.written[0][0], 0x2u);
 }

@@ -175,7 +175,8 @@ TEST_F(UnitSimUdp, EachFaultSwitchGivesItsMisbehaviour) {
 // With answers spaced far apart, only a burst brings all of them at once;
 // the burst is for one search.
 TEST_F(UnitSimUdp, BurstSendsOneSearchUnspaced) {
-    for (int i = 0; i < 3; ++i) units.push_back(SampleUnit(i));
+    for (int i = 0; i < 3; ++i)
+        units.push_back(SampleUnit(i));
     SimOptions options;
     options.answerSpacing = std::chrono::seconds(30);
     ASSERT_TRUE(sim.Start(units, options));

@@ -195,6 +195,7 @@ struct UnitState {
     std::string pcHostName;                          // command 3
     std::vector<CalibratedPoint> calibrated;         // command 23 with adjust 0, not yet written
     std::vector<CalibratedPoint> adjusted;           // command 23 with adjust 1
+    std::vector<CalibratedPoint> flashed;            // calibrated points written by command 24
     std::vector<std::array<uint32_t, 6>> written;    // command 24, one entry per write
     std::array<ModuleSlot, 6> modules{};             // with times and counters as flashed
     std::vector<std::array<uint8_t, 2>> tcpPatterns; // command 21 pattern pairs
