@@ -15,6 +15,7 @@ namespace unitsim {
 namespace {
 
 constexpr size_t kMaxUnits = 4096;
+constexpr size_t kMaxFileSize = 4 << 20;
 constexpr size_t kMaxTextRoom = 71; // texts of the settings block: 72 bytes with the NUL
 
 struct Parser {
@@ -32,7 +33,10 @@ bool ParseNumber(const std::string& s, int64_t min, int64_t max, int64_t* out) {
     if (s.empty() || s.size() > 20) return false;
     errno = 0;
     char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, 0);
+    // Decimal, or hexadecimal after 0x; a leading 0 does not mean octal.
+    const size_t sign = s[0] == '-' || s[0] == '+' ? 1 : 0;
+    const bool hex = s.size() > sign + 2 && s[sign] == '0' && (s[sign + 1] | 0x20) == 'x';
+    const long long v = std::strtoll(s.c_str(), &end, hex ? 16 : 10);
     if (errno || *end != '\0' || v < min || v > max) return false;
     *out = v;
     return true;
@@ -295,6 +299,10 @@ bool LoadDescription(const std::string& path, std::vector<UnitDescription>* unit
     text << in.rdbuf();
     if (in.bad()) {
         if (error) *error = path + ":0: cannot be read";
+        return false;
+    }
+    if (text.str().size() > kMaxFileSize) {
+        if (error) *error = path + ":0: larger than " + std::to_string(kMaxFileSize) + " bytes";
         return false;
     }
     return ParseDescription(text.str(), path, units, error);

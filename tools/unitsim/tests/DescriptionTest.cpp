@@ -22,7 +22,7 @@ mac 00:11:22:33:44:55
 protocol 0x01020000
 options 0x10002
 frequency 60
-record 7
+record 010
 search-model 0x00100003
 module 2 code=0x0080C010 state=0x10000 variant=-2 serial=M00000001 times=10,20 counters=1/2,3/4
 address 192.168.1.10
@@ -52,7 +52,7 @@ TEST(UnitSimDescription, ReadsEveryField) {
     EXPECT_EQ(u.serial, "ABC000001");
     EXPECT_EQ(u.mac, (std::array<uint8_t, 6>{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}));
     EXPECT_EQ(u.supplyFrequency, 60);
-    EXPECT_EQ(u.recordWord, 7u);
+    EXPECT_EQ(u.recordWord, 10u); // decimal despite the leading 0
     EXPECT_EQ(u.searchModel, 0x00100003u);
     EXPECT_EQ(u.modules[2].code, 0x0080C010u);
     EXPECT_EQ(u.modules[2].state, 0x10000u);
