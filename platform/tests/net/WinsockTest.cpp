@@ -328,10 +328,14 @@ TEST_F(WinsockTest, GuardedLookupsAnswerFromTheHostsFileOnly) {
         ULONG address; // host order; 0: not found
         const char* official;
     } cases[] = {
-        {"unit-a.lab", 0x0a010203u, "unit-a.lab"}, {"UNITA", 0x0a010203u, "unit-a.lab"},
-        {"unit-b.", 0xc0a80506u, "Unit-B"},        {"10.9.8.7", 0x0a090807u, "10.9.8.7"},
-        {"localhost", 0x7f000005u, "localhost"},   {"ip6-only", 0, nullptr},
-        {"unit-c", 0, nullptr},                    {"unlisted.example.com", 0, nullptr},
+        {"unit-a.lab", 0x0a010203u, "unit-a.lab"},
+        {"UNITA", 0x0a010203u, "unit-a.lab"},
+        {"unit-b.", 0xc0a80506u, "Unit-B"},
+        {"10.9.8.7", 0x0a090807u, "10.9.8.7"},
+        {"localhost", 0x7f000005u, "localhost"},
+        {"ip6-only", 0, nullptr},
+        {"unit-c", 0, nullptr},
+        {"unlisted.example.com", 0, nullptr},
     };
     for (const Case& c : cases) {
         hostent* entry = gethostbyname(c.name);
