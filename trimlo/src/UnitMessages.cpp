@@ -302,52 +302,51 @@ void ConvertChannelList(Codec& c) {
 constexpr Field kUnitDataRecordFields[] = {{0, L}, {8, W}, {12, W}};
 constexpr Block kUnitDataRecord = {kUnitDataRecordFields};
 
-std::int64_t RecordCount(std::int32_t records, std::int32_t cells, std::int64_t first,
+std::int64_t RecordCount(std::int32_t recordAt, std::int32_t cellAt, std::int64_t first,
                          std::int64_t last) {
-    if (records < 1 || cells < 1 || first < 0 || last < 0) return 0;
+    if (recordAt < 1 || cellAt < 1 || first < 0 || last < 0) return 0;
     return static_cast<std::int64_t>(static_cast<std::int32_t>(last)) -
            static_cast<std::int64_t>(static_cast<std::int32_t>(first)) + 1;
 }
 
-void ConvertRecordsAndCells(Codec& c, std::int32_t records, std::int32_t cells, std::int64_t n,
-                            std::int64_t cellCount, std::int32_t width) {
-    c.Entries(static_cast<std::uint32_t>(records), n, 16,
+void ConvertRecordsAndCells(Codec& c, std::int32_t recordAt, std::int32_t cellAt,
+                            std::int64_t records, std::int64_t cells, std::int32_t width) {
+    c.Entries(static_cast<std::uint32_t>(recordAt), records, 16,
               [&](std::uint64_t at) { ConvertBlock(c, at, kUnitDataRecord); });
     if (width != 2 && width != 4) return;
-    c.Entries(static_cast<std::uint32_t>(cells), cellCount, width == 2 ? 4 : 6,
-              [&](std::uint64_t at) {
-                  c.Convert(at, H);
-                  c.Convert(at + 2, width == 2 ? H : W);
-              });
+    c.Entries(static_cast<std::uint32_t>(cellAt), cells, width == 2 ? 4 : 6, [&](std::uint64_t at) {
+        c.Convert(at, H);
+        c.Convert(at + 2, width == 2 ? H : W);
+    });
 }
 
 // Reply 0x10007: layout A (1.0, 1.1, 4-byte cells) or B (with a value
-// width at +52).
+// width at +52), c cells per record.
 void ConvertDataBlock7(Codec& c) {
     c.Words(32, 2);
     std::int32_t perRecord = c.Steer(40);
-    std::int32_t records = c.Steer(44);
-    std::int32_t cells = c.Steer(48);
+    std::int32_t recordAt = c.Steer(44);
+    std::int32_t cellAt = c.Steer(48);
     std::int32_t width = c.family() >= kFamily12 ? c.Steer(52) : 2;
     std::int64_t first = c.SteerLong(56);
     std::int64_t last = c.SteerLong(64);
-    std::int64_t n = RecordCount(records, cells, first, last);
-    // n and the cells per record both fit in 33 bits, so the product is exact.
-    std::int64_t cellCount = n > 0 && perRecord > 0 ? n * perRecord : 0;
-    ConvertRecordsAndCells(c, records, cells, n, cellCount, width);
+    std::int64_t n = RecordCount(recordAt, cellAt, first, last);
+    // n is below 2^33 and the cells per record below 2^31: the product is exact.
+    std::int64_t cells = n > 0 && perRecord > 0 ? n * perRecord : 0;
+    ConvertRecordsAndCells(c, recordAt, cellAt, n, cells, width);
 }
 
 // Reply 0x10008: layout C (1.0, 1.1, 4-byte cells) or D (with a value
 // width at +64), one cell per record.
 void ConvertDataBlock8(Codec& c) {
     c.Words(32, 2);
-    std::int32_t records = c.Steer(40);
-    std::int32_t cells = c.Steer(44);
+    std::int32_t recordAt = c.Steer(40);
+    std::int32_t cellAt = c.Steer(44);
     std::int64_t first = c.SteerLong(48);
     std::int64_t last = c.SteerLong(56);
     std::int32_t width = c.family() >= kFamily12 ? c.Steer(64) : 2;
-    std::int64_t n = RecordCount(records, cells, first, last);
-    ConvertRecordsAndCells(c, records, cells, n, std::max<std::int64_t>(n, 0), width);
+    std::int64_t n = RecordCount(recordAt, cellAt, first, last);
+    ConvertRecordsAndCells(c, recordAt, cellAt, n, n, width);
 }
 
 // Command 14: r rows of c 16-byte entries; rows 32 bytes apart in 1.0 and

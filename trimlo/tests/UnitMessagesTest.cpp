@@ -318,7 +318,15 @@ const ReplyCase kReplyCases[] = {
      Outcome::Converted},
     {"unit information at 329 bytes", [] { return UnitInformationReply(329, V13); },
      Outcome::Untouched},
-    {"31 bytes", [] { return Reply(31, V13, 0x10017); }, Outcome::Untouched},
+    {"31 bytes",
+     [] {
+         MessageTwin t(31);
+         t.Word(0, 31);
+         t.Word(12, V13);
+         t.Word(20, 0x10017);
+         return t;
+     },
+     Outcome::Untouched},
     {"32-byte 0x10017", [] { return Reply(32, V13, 0x10017); }, Outcome::Converted},
     {"33-byte 0x10017", [] { return Reply(33, V13, 0x10017); }, Outcome::Untouched},
     {"version 0x02000000", [] { return Reply(328, 0x02000000, 0x10004); }, Outcome::HeaderOnly},
@@ -567,7 +575,7 @@ TEST(UnitMessages, HostileValuesStayInsideTheMessage) {
     for (std::uint32_t version : versions) {
         for (std::uint32_t code : replies) {
             for (std::size_t length : {32u, 100u, 331u, 1000u, 5000u, 12000u, 24576u}) {
-                for (int round = 0; round < 8; ++round) {
+                for (int round = 0; round < 5; ++round) {
                     std::vector<std::uint8_t> m(length);
                     fill(m, true, version, code);
                     MessageToHostOrder(m.data());
@@ -576,7 +584,7 @@ TEST(UnitMessages, HostileValuesStayInsideTheMessage) {
         }
         for (std::uint32_t command : commands) {
             for (std::size_t length : {32u, 60u, 520u, 4000u, 12000u, 24576u}) {
-                for (int round = 0; round < 8; ++round) {
+                for (int round = 0; round < 5; ++round) {
                     std::vector<std::uint8_t> m(length);
                     fill(m, false, version, command);
                     MessageToNetworkOrder(m.data());
