@@ -19,10 +19,14 @@
 //     namespace other than that of process 1.
 //   - One worker thread serves every socket with a poll loop. Every public
 //     call is thread-safe and may be made while the simulator runs: fault
-//     switches take effect from the next request on.
+//     switches take effect from the next request on. Switches belong to
+//     the running units: Start begins with none, and a switch for a unit
+//     index that does not exist is ignored.
 //   - Stop (also run by the destructor) ends the worker and closes every
-//     socket; it returns within about 100 ms. A stopped simulator may be
-//     started again; its unit state then starts afresh from the description.
+//     socket; it returns within about 100 ms. Log and State stay readable
+//     after Stop; with SimOptions::logPath the log file is written then. A
+//     stopped simulator may be started again; its log and unit state then
+//     start afresh from the description.
 //   - Every request that arrives (TCP frame or UDP datagram, well-formed
 //     or not) is logged before it is answered. Malformed input is logged
 //     and never crashes the simulator; a frame whose length word is below
@@ -50,10 +54,10 @@ constexpr uint32_t kVersion13 = 0x01030000;
 
 // One of the six module slots of a unit.
 struct ModuleSlot {
-    uint32_t code = 0;     // module code; 0 = empty slot
-    uint32_t state = 0;    // module state word
-    int16_t variant = 0;   // module variant
-    std::string serial;    // up to nine 7-bit characters
+    uint32_t code = 0;   // module code; 0 = empty slot
+    uint32_t state = 0;  // module state word
+    int16_t variant = 0; // module variant
+    std::string serial;  // up to nine 7-bit characters
     // Calibration time per channel, seconds since 1970 UTC; negative =
     // never calibrated. Channels 0-3 are used by every kind, 0-7 by the
     // 10 V output module (module code 0x0080C010).
@@ -68,7 +72,7 @@ struct ModuleSlot {
 // most 71 characters.
 struct NetworkSettings {
     uint32_t address = 0;
-    uint32_t word8 = 0;    // block word +8
+    uint32_t word8 = 0; // block word +8
     uint32_t mask = 0;
     uint32_t gateway = 0;
     std::string hostName;
@@ -84,15 +88,15 @@ struct NetworkSettings {
 
 // One simulated unit.
 struct UnitDescription {
-    uint32_t model = 0x00100000;      // model code of the unit information (TCP)
-    uint32_t options = 0;             // option bits
-    uint32_t firmware = 0x01000000;   // firmware version
-    std::string serial;               // exactly nine characters, each 1..127
-    std::array<uint8_t, 6> mac{};     // MAC address
-    int32_t supplyFrequency = 50;     // Hz; 0 = not known
-    uint32_t protocolVersion = kVersion13;  // any word, odd values included
+    uint32_t model = 0x00100000;           // model code of the unit information (TCP)
+    uint32_t options = 0;                  // option bits
+    uint32_t firmware = 0x01000000;        // firmware version
+    std::string serial;                    // exactly nine characters, each 1..127
+    std::array<uint8_t, 6> mac{};          // MAC address
+    int32_t supplyFrequency = 50;          // Hz; 0 = not known
+    uint32_t protocolVersion = kVersion13; // any word, odd values included
     std::array<ModuleSlot, 6> modules{};
-    uint32_t recordWord = 0;          // UnitRecord +24, matched by set/release
+    uint32_t recordWord = 0;           // UnitRecord +24, matched by set/release
     uint32_t searchModel = 0x00100000; // model code of the search answer (UDP)
     NetworkSettings network;
 };
@@ -125,14 +129,16 @@ constexpr uint32_t kAnyCommand = 0xFFFFFFFF;
 constexpr int kAlways = -1;
 
 enum class TcpFault {
-    None,              // clears the switch
-    Silence,           // no reply; the connection stays open
-    Delay,             // reply after `value` milliseconds
-    ShortLength,       // length word `value` (default 31, kept below 32); that many bytes sent (at least 4)
-    Truncated,         // correct length word, only half the bytes; the connection stays open
+    None,        // clears the switch
+    Silence,     // no reply; the connection stays open
+    Delay,       // reply after `value` milliseconds
+    ShortLength, // length word `value` (default 31, kept below 32); that many bytes sent (at least
+                 // 4)
+    Truncated,   // correct length word, only half the bytes; the connection stays open
     CloseMidReply,     // half the reply, then the connection is closed
     LengthTooLong,     // length word 0x6001; 0x6001 bytes sent
-    LengthBeyondLimit, // length word one above the converter's limit for the reply code (within 0x6000)
+    LengthBeyondLimit, // length word one above the converter's limit for the reply code (within
+                       // 0x6000)
     WrongSequence,     // sequence number of the request + 1
     WrongReplyCode,    // reply code `value` (default: the request's code without 0x10000)
     ForeignFamily,     // reply version 0x02000000
@@ -158,12 +164,12 @@ enum class Channel { Tcp, Udp };
 struct LogEntry {
     std::chrono::system_clock::time_point arrival;
     Channel channel = Channel::Tcp;
-    int unit = -1;            // TCP: the unit; UDP: -1 (received once for all units)
-    uint32_t length = 0;      // TCP: length word; UDP: bytes received
+    int unit = -1;       // TCP: the unit; UDP: -1 (received once for all units)
+    uint32_t length = 0; // TCP: length word; UDP: bytes received
     uint32_t version = 0;
     uint32_t command = 0;
-    uint32_t sequence = 0;    // TCP only
-    std::string text;         // the decoded request, one line, with any violations
+    uint32_t sequence = 0;               // TCP only
+    std::string text;                    // the decoded request, one line, with any violations
     std::vector<std::string> violations; // broken rules of the unit's protocol family
     std::vector<uint8_t> bytes;          // the request as received (network order)
 };
@@ -183,20 +189,20 @@ struct CalibratedPoint {
 
 // What a unit has been told so far (copies, taken under the lock).
 struct UnitState {
-    int32_t pcTime = 0;              // command 16
+    int32_t pcTime = 0; // command 16
     bool pcTimeSet = false;
-    uint32_t pcAddress = 0;          // command 3
-    std::string pcHostName;          // command 3
-    std::vector<CalibratedPoint> calibrated; // command 23 with adjust 0, not yet written
-    std::vector<CalibratedPoint> adjusted;   // command 23 with adjust 1
-    std::vector<std::array<uint32_t, 6>> written; // command 24, one entry per write
-    std::array<ModuleSlot, 6> modules{};     // with times and counters as flashed
+    uint32_t pcAddress = 0;                          // command 3
+    std::string pcHostName;                          // command 3
+    std::vector<CalibratedPoint> calibrated;         // command 23 with adjust 0, not yet written
+    std::vector<CalibratedPoint> adjusted;           // command 23 with adjust 1
+    std::vector<std::array<uint32_t, 6>> written;    // command 24, one entry per write
+    std::array<ModuleSlot, 6> modules{};             // with times and counters as flashed
     std::vector<std::array<uint8_t, 2>> tcpPatterns; // command 21 pattern pairs
     std::vector<std::array<uint8_t, 2>> udpPatterns; // display-pattern datagrams
-    NetworkSettings network;         // as last stored by a set request
-    int sets = 0;                    // set requests stored
-    int releases = 0;                // release requests answered with 0
-    int connections = 0;             // TCP connections accepted
+    NetworkSettings network;                         // as last stored by a set request
+    int sets = 0;                                    // set requests stored
+    int releases = 0;                                // release requests answered with 0
+    int connections = 0;                             // TCP connections accepted
 };
 
 struct Endpoint {
