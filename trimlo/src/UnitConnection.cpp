@@ -3,6 +3,7 @@
 #include "UnitMessages.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -113,7 +114,6 @@ BOOL CUnitConnection::Handshake(LONG* unitVersion) {
         return Fail();
 
     BYTE reply[kUnitMessageMinimumSize];
-    if (!WaitReadable()) return Fail();
     if (!ReceiveFrame(reply, kUnitMessageMinimumSize, kUnitMessageMinimumSize)) return Fail();
     MessageHeaderToHostOrder(reply);
     if (GetMessageWord(reply, kUnitMessageSequenceOffset) != sequence) return Fail();
@@ -144,18 +144,36 @@ BOOL CUnitConnection::Send(BYTE* message) {
     return TRUE;
 }
 
+BOOL CUnitConnection::ReceiveBytes(BYTE* into, int length) {
+    // A whole-length receive blocks for as long as the unit holds back the
+    // rest of a frame, so every piece is waited for within the bound and
+    // only what has arrived is read.
+    int received = 0;
+    while (received < length) {
+        if (!WaitReadable()) return FALSE;
+        ULONG available = 0;
+        if (ioctlsocket(m_socket, FIONREAD, &available) != 0) return FALSE;
+        // Readable with nothing to read: the unit closed, which the receive
+        // of one byte then reports.
+        int piece = static_cast<int>(
+            std::min<ULONG>(std::max<ULONG>(available, 1), static_cast<ULONG>(length - received)));
+        if (SocketReceive(m_socket, reinterpret_cast<char*>(into) + received, piece, 0) != piece)
+            return FALSE;
+        received += piece;
+    }
+    return TRUE;
+}
+
 BOOL CUnitConnection::ReceiveFrame(BYTE* buffer, DWORD minimum, DWORD maximum) {
     SetMessageWord(buffer, kUnitMessageLengthOffset, 0);
-    if (SocketReceive(m_socket, reinterpret_cast<char*>(buffer), 4, 0) != 4) return FALSE;
+    if (!ReceiveBytes(buffer, 4)) return FALSE;
     DWORD length = ntohl(static_cast<ULONG>(GetMessageWord(buffer, kUnitMessageLengthOffset)));
     if (length < minimum || length > maximum) return FALSE;
-    int rest = static_cast<int>(length) - 4;
-    return SocketReceive(m_socket, reinterpret_cast<char*>(buffer) + 4, rest, 0) == rest;
+    return ReceiveBytes(buffer + 4, static_cast<int>(length) - 4);
 }
 
 BOOL CUnitConnection::Receive(BYTE* buffer) {
     if (m_socket == INVALID_SOCKET || !m_awaiting) return FALSE;
-    if (!WaitReadable()) return Fail();
     if (!ReceiveFrame(buffer, kUnitMessageMinimumSize, kUnitReceiveBufferSize)) return Fail();
     // The whole frame was read, but a reply the converter refuses or one
     // that answers another request leaves no way to trust what follows.

@@ -52,6 +52,8 @@ public:
 private:
     // Closes the socket and reports failure.
     BOOL Fail();
+    // Reads exactly length bytes, each piece within the reply wait.
+    BOOL ReceiveBytes(BYTE* into, int length);
     // Reads one frame's length word and the rest of it; FALSE unless its
     // length lies within [minimum, maximum] and it arrived whole.
     BOOL ReceiveFrame(BYTE* buffer, DWORD minimum, DWORD maximum);
