@@ -10,7 +10,9 @@
 //
 // Safety guard for tests: with KQ_TEST_LOOPBACK_ONLY=1 in the environment,
 // connect, send and sendto towards any address outside 127.0.0.0/8 fail with
-// WSAENETUNREACH, so nothing a test does can leave the machine.
+// WSAENETUNREACH, and gethostbyname and gethostbyaddr answer only dotted
+// text, localhost and the lines of the hosts file (read directly), so no
+// name-server query leaves the machine either.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -295,6 +297,10 @@ namespace kq {
 // Winsock error number to fail it with that error.
 using SocketFaultHook = std::function<int(const char* call, SOCKET s, int* length)>;
 void SetSocketFaultHook(SocketFaultHook hook);
+
+// Test seam: the hosts file that look-ups under the loopback guard read
+// (null restores /etc/hosts).
+void SetLookupHostsFile(const char* path);
 
 // The Winsock number for an errno value (EINTR -> WSAEINTR, ...).
 int WinsockErrorFromErrno(int err);

@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -114,6 +116,47 @@ template <typename Call> LookupError HostLookup(Call call, HostRecord& out) {
         if (out.addresses.empty()) return LookupError::NoData;
         return LookupError::None;
     }
+}
+
+bool SameHostName(const std::string& a, const char* b) {
+    std::size_t length = std::strlen(b);
+    if (length > 0 && b[length - 1] == '.') --length;
+    return a.size() == length && ::strncasecmp(a.c_str(), b, length) == 0;
+}
+
+// Walks the IPv4 lines of a hosts file ("address name aliases... # comment")
+// until match accepts one.
+template <typename Match>
+LookupError HostsFileLookup(const std::string& path, Match match, HostRecord& out) {
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file) return LookupError::NotFound;
+    LookupError result = LookupError::NotFound;
+    std::string line;
+    int c;
+    for (bool more = true; more && result != LookupError::None;) {
+        line.clear();
+        while ((c = std::fgetc(file)) != EOF && c != '\n')
+            line.push_back(static_cast<char>(c));
+        more = c != EOF;
+        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::vector<std::string> words;
+        std::size_t at = 0;
+        while ((at = line.find_first_not_of(" \t\r", at)) != std::string::npos) {
+            std::size_t end = line.find_first_of(" \t\r", at);
+            words.push_back(line.substr(at, end - at));
+            at = end;
+        }
+        in_addr parsed{};
+        if (words.size() < 2 || ::inet_pton(AF_INET, words[0].c_str(), &parsed) != 1) continue;
+        std::vector<std::string> names(words.begin() + 1, words.end());
+        if (!match(parsed.s_addr, names)) continue;
+        out.name = names[0];
+        out.aliases.assign(names.begin() + 1, names.end());
+        out.addresses.assign(1, parsed.s_addr);
+        result = LookupError::None;
+    }
+    std::fclose(file);
+    return result;
 }
 
 template <typename Call> bool ServiceLookup(Call call, ServiceRecord& out) {
@@ -278,6 +321,23 @@ LookupError HostByAddress(std::uint32_t address, HostRecord& out) {
             return ::gethostbyaddr_r(&address, sizeof address, AF_INET, entry, buf, len, result,
                                      herr);
         },
+        out);
+}
+
+LookupError HostsFileByName(const std::string& path, const char* name, HostRecord& out) {
+    return HostsFileLookup(
+        path,
+        [name](std::uint32_t, const std::vector<std::string>& names) {
+            for (const std::string& n : names)
+                if (SameHostName(n, name)) return true;
+            return false;
+        },
+        out);
+}
+
+LookupError HostsFileByAddress(const std::string& path, std::uint32_t address, HostRecord& out) {
+    return HostsFileLookup(
+        path, [address](std::uint32_t a, const std::vector<std::string>&) { return a == address; },
         out);
 }
 

@@ -62,6 +62,11 @@ struct HostRecord {
 };
 LookupError HostByName(const char* name, HostRecord& out);
 LookupError HostByAddress(std::uint32_t address, HostRecord& out);
+// The same answered from a hosts file alone (read directly, no resolver and
+// no name server): the first IPv4 line that lists the name (case-insensitive)
+// or the address. NotFound when no line does or the file cannot be read.
+LookupError HostsFileByName(const std::string& path, const char* name, HostRecord& out);
+LookupError HostsFileByAddress(const std::string& path, std::uint32_t address, HostRecord& out);
 
 struct ServiceRecord {
     std::string name;

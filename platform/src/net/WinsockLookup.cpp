@@ -5,11 +5,13 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 using kq::winsock::Fail;
 using kq::winsock::IsStarted;
+using kq::winsock::LoopbackOnly;
 
 namespace {
 // What a host entry of the calling thread points into.
@@ -33,6 +35,9 @@ struct ServiceStorage {
 thread_local HostStorage t_host;
 thread_local ServiceStorage t_service;
 thread_local char t_dotted[16];
+
+std::mutex g_hostsMutex;
+std::string g_hostsFile = "/etc/hosts";
 
 std::nullptr_t FailNull(int error) {
     Fail(error);
@@ -110,7 +115,55 @@ bool IsReservedInvalidName(const char* name) {
            (lower.size() > suffix.size() &&
             lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0);
 }
+std::string HostsFile() {
+    std::lock_guard<std::mutex> lock(g_hostsMutex);
+    return g_hostsFile;
+}
+
+bool IsLocalhost(const char* name) {
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "localhost" || lower == "localhost.";
+}
+
+// Under the loopback guard no look-up may reach a name server: a name is
+// answered from its dotted form, the hosts file, or as localhost; anything
+// else is not found.
+kq::sys::LookupError GuardedHostByName(const char* name, kq::sys::HostRecord& out) {
+    std::uint32_t address;
+    if (kq::sys::ParseDotted(name, &address)) {
+        out.name = name;
+        out.aliases.clear();
+        out.addresses.assign(1, address);
+        return kq::sys::LookupError::None;
+    }
+    if (kq::sys::HostsFileByName(HostsFile(), name, out) == kq::sys::LookupError::None)
+        return kq::sys::LookupError::None;
+    if (!IsLocalhost(name)) return kq::sys::LookupError::NotFound;
+    out.name = "localhost";
+    out.aliases.clear();
+    out.addresses.assign(1, htonl(INADDR_LOOPBACK));
+    return kq::sys::LookupError::None;
+}
+
+kq::sys::LookupError GuardedHostByAddress(std::uint32_t address, kq::sys::HostRecord& out) {
+    if (kq::sys::HostsFileByAddress(HostsFile(), address, out) == kq::sys::LookupError::None)
+        return kq::sys::LookupError::None;
+    if (address != htonl(INADDR_LOOPBACK)) return kq::sys::LookupError::NotFound;
+    out.name = "localhost";
+    out.aliases.clear();
+    out.addresses.assign(1, address);
+    return kq::sys::LookupError::None;
+}
 } // namespace
+
+namespace kq {
+void SetLookupHostsFile(const char* path) {
+    std::lock_guard<std::mutex> lock(g_hostsMutex);
+    g_hostsFile = path ? path : "/etc/hosts";
+}
+} // namespace kq
 
 ULONG inet_addr(const char* cp) {
     std::uint32_t address;
@@ -130,7 +183,9 @@ hostent* gethostbyname(const char* name) {
     if (!name) return FailNull(WSAEFAULT);
     if (IsReservedInvalidName(name)) return FailNull(WSAHOST_NOT_FOUND);
     kq::sys::HostRecord record;
-    if (int error = WinsockLookupError(kq::sys::HostByName(name, record))) return FailNull(error);
+    kq::sys::LookupError found =
+        LoopbackOnly() ? GuardedHostByName(name, record) : kq::sys::HostByName(name, record);
+    if (int error = WinsockLookupError(found)) return FailNull(error);
     return StoreHost(record);
 }
 
@@ -141,8 +196,9 @@ hostent* gethostbyaddr(const char* addr, int len, int type) {
     std::uint32_t address;
     std::memcpy(&address, addr, 4);
     kq::sys::HostRecord record;
-    if (int error = WinsockLookupError(kq::sys::HostByAddress(address, record)))
-        return FailNull(error);
+    kq::sys::LookupError found = LoopbackOnly() ? GuardedHostByAddress(address, record)
+                                                : kq::sys::HostByAddress(address, record);
+    if (int error = WinsockLookupError(found)) return FailNull(error);
     return StoreHost(record);
 }
 

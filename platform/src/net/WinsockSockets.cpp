@@ -11,6 +11,7 @@
 using kq::winsock::Fail;
 using kq::winsock::FailFromErrno;
 using kq::winsock::IsStarted;
+using kq::winsock::LoopbackOnly;
 
 namespace {
 std::mutex g_hookMutex;
@@ -24,11 +25,6 @@ int AskFaultHook(const char* call, SOCKET s, int* length) {
         hook = g_faultHook;
     }
     return hook ? hook(call, s, length) : 0;
-}
-
-bool LoopbackOnly() {
-    const char* value = std::getenv("KQ_TEST_LOOPBACK_ONLY");
-    return value && std::strcmp(value, "1") == 0;
 }
 
 bool IsLoopback(const sockaddr_in& address) {

@@ -1,6 +1,7 @@
 #include "WinsockState.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -30,6 +31,11 @@ int Fail(int error) {
 
 int FailFromErrno() {
     return Fail(kq::WinsockErrorFromErrno(errno));
+}
+
+bool LoopbackOnly() {
+    const char* value = std::getenv("KQ_TEST_LOOPBACK_ONLY");
+    return value && std::strcmp(value, "1") == 0;
 }
 } // namespace kq::winsock
 

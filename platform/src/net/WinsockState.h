@@ -11,4 +11,7 @@ bool IsStarted();
 int Fail(int error);
 // Sets the thread's last error from errno and gives SOCKET_ERROR.
 int FailFromErrno();
+// True while the test guard KQ_TEST_LOOPBACK_ONLY=1 is set: traffic only to
+// 127.0.0.0/8, look-ups answered on this machine only.
+bool LoopbackOnly();
 } // namespace kq::winsock

@@ -305,6 +305,81 @@ TEST_F(WinsockTest, HostLookups) {
     EXPECT_STREQ(byAddress->h_name, "localhost");
 }
 
+// Under the guard a look-up reads the hosts file itself and never asks the
+// resolver: this file's localhost differs from any system's, so finding its
+// address shows where the answer came from.
+TEST_F(WinsockTest, GuardedLookupsAnswerFromTheHostsFileOnly) {
+    char path[] = "/tmp/kq-hosts.XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string hosts = "# lab units\n"
+                              "10.1.2.3\tunit-a.lab  unitA   # first unit\n"
+                              "::1 ip6-only\n"
+                              "not-an-address unit-c\n"
+                              "192.168.5.6 Unit-B\n"
+                              "10.1.2.3 second-line\n"
+                              "127.0.0.5 localhost";
+    ASSERT_EQ(write(fd, hosts.data(), hosts.size()), static_cast<ssize_t>(hosts.size()));
+    close(fd);
+    kq::SetLookupHostsFile(path);
+
+    struct Case {
+        const char* name;
+        ULONG address; // host order; 0: not found
+        const char* official;
+    } cases[] = {
+        {"unit-a.lab", 0x0a010203u, "unit-a.lab"},
+        {"UNITA", 0x0a010203u, "unit-a.lab"},
+        {"unit-b.", 0xc0a80506u, "Unit-B"},
+        {"10.9.8.7", 0x0a090807u, "10.9.8.7"},
+        {"localhost", 0x7f000005u, "localhost"},
+        {"ip6-only", 0, nullptr},
+        {"unit-c", 0, nullptr},
+        {"unlisted.example.com", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        hostent* entry = gethostbyname(c.name);
+        if (!c.address) {
+            EXPECT_EQ(entry, nullptr) << c.name;
+            EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND) << c.name;
+            continue;
+        }
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_STREQ(entry->h_name, c.official);
+        ASSERT_NE(entry->h_addr_list[0], nullptr);
+        EXPECT_EQ(entry->h_addr_list[1], nullptr) << c.name;
+        ULONG first;
+        std::memcpy(&first, entry->h_addr_list[0], 4);
+        EXPECT_EQ(ntohl(first), c.address) << c.name;
+    }
+    hostent* aliased = gethostbyname("unit-a.lab");
+    ASSERT_NE(aliased, nullptr);
+    ASSERT_NE(aliased->h_aliases[0], nullptr);
+    EXPECT_STREQ(aliased->h_aliases[0], "unitA");
+
+    ULONG address = htonl(0x0a010203u);
+    hostent* byAddress = gethostbyaddr(reinterpret_cast<const char*>(&address), 4, AF_INET);
+    ASSERT_NE(byAddress, nullptr);
+    EXPECT_STREQ(byAddress->h_name, "unit-a.lab");
+    address = htonl(0x08080808u);
+    EXPECT_EQ(gethostbyaddr(reinterpret_cast<const char*>(&address), 4, AF_INET), nullptr);
+    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+
+    // Without a hosts file localhost is still this machine.
+    unlink(path);
+    hostent* local = gethostbyname("localhost");
+    ASSERT_NE(local, nullptr);
+    ULONG first;
+    std::memcpy(&first, local->h_addr_list[0], 4);
+    EXPECT_EQ(ntohl(first), INADDR_LOOPBACK);
+    address = htonl(INADDR_LOOPBACK);
+    byAddress = gethostbyaddr(reinterpret_cast<const char*>(&address), 4, AF_INET);
+    ASSERT_NE(byAddress, nullptr);
+    EXPECT_STREQ(byAddress->h_name, "localhost");
+    EXPECT_EQ(gethostbyname("unit-a.lab"), nullptr);
+    kq::SetLookupHostsFile(nullptr);
+}
+
 TEST_F(WinsockTest, HostEntriesBelongToTheirThread) {
     hostent* mine = gethostbyname("localhost");
     ASSERT_NE(mine, nullptr);
