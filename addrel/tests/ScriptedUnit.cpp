@@ -45,18 +45,21 @@ uint16_t UseLoopbackUnitPort(int waitMs) {
 ScriptedUnit::ScriptedUnit(uint16_t port) {
     m_receiver = BoundSocket("127.255.255.255", port, true);
     m_stray = BoundSocket("127.0.0.1", 0, false);
+    if (::pipe(m_stop) != 0) throw std::runtime_error("pipe");
 }
 
 ScriptedUnit::~ScriptedUnit() {
+    char stop = 1;
+    (void)!::write(m_stop[1], &stop, 1);
     Finish();
-    ::close(m_receiver);
-    ::close(m_stray);
+    for (int fd : {m_receiver, m_stray, m_stop[0], m_stop[1]})
+        ::close(fd);
 }
 
 void ScriptedUnit::Answer(std::vector<Datagram> script, int waitMs) {
     m_thread = std::thread([this, script = std::move(script), waitMs] {
-        pollfd p{m_receiver, POLLIN, 0};
-        if (::poll(&p, 1, waitMs) != 1) return;
+        pollfd p[2] = {{m_receiver, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        if (::poll(p, 2, waitMs) < 1 || !(p[0].revents & POLLIN)) return;
         uint8_t buffer[2048];
         sockaddr_in from{};
         socklen_t length = sizeof from;

@@ -22,6 +22,7 @@ public:
     };
 
     // Listens for broadcasts to the units' port; ready when constructed.
+    // Destroying it ends a wait that is still going on.
     explicit ScriptedUnit(uint16_t port);
     ~ScriptedUnit();
 
@@ -35,6 +36,7 @@ public:
 private:
     int m_receiver = -1;
     int m_stray = -1;
+    int m_stop[2] = {-1, -1};
     std::thread m_thread;
     std::vector<uint8_t> m_request;
     bool m_received = false;
