@@ -28,9 +28,10 @@ int BoundSocket(const char* address, uint16_t port, bool shared) {
 
 uint16_t UseLoopbackUnitPort(int waitMs) {
     // A socket that stays bound for the process keeps the port out of the
-    // kernel's choice for other processes; ours share it.
+    // kernel's choice for other processes. It sits on an address of its
+    // own, so the units of this process bind theirs without sharing.
     static const uint16_t port = [] {
-        int fd = BoundSocket("127.0.0.1", 0, true);
+        int fd = BoundSocket("127.0.0.254", 0, false);
         sockaddr_in a{};
         socklen_t length = sizeof a;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
