@@ -1,6 +1,7 @@
 #include "ConvaroApp.h"
 
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 
 #include <sys/resource.h>
 #include <thread>
@@ -29,6 +30,8 @@ std::string RequestPathFromCommandLine(int argc, char** argv) {
 int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier notifier) {
     CConvaroStatus plain;
     if (!status) status = &plain;
+    // A stopped conversion takes its unfinished output files with it.
+    kq::RemoveTemporariesOnSignals();
     const std::string requestPath = RequestPathFromCommandLine(argc, argv);
     if (requestPath.empty()) return kJobBadRequest;
 

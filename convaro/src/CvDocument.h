@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <ctime>
 #include <sys/types.h>
 #include <vector>
 
@@ -70,10 +71,12 @@ private:
     void CheckDisplaySettingFile();
     void DeleteDisplaySettingFile();
     int ConvertOne(ConvertCall call);
+    void RemoveLeftTemporaries(const std::string& target) const;
     bool OpenResultFile();
     bool AppendResult(const std::string& line);
 
     ConvertFunction m_convert;
+    timespec m_runStart;
     ParentNotifier m_notify;
     HANDLE m_input = nullptr;
     FILE* m_result = nullptr;
