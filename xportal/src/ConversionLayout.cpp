@@ -609,8 +609,9 @@ int CDataFileConversion::WriteDataRows() {
     // as empty (and takes their late cells one by one).
     const LONGLONG columns = kFirstValueColumn + static_cast<LONGLONG>(m_channels.size());
     const LONGLONG blockRows = std::max<LONGLONG>(1, kBlockCells / columns);
-    const LONGLONG chunkRows = std::min<LONGLONG>(
-        m_recordCount, (CConvChannel::kBufferRecords + m_request.step - 1) / m_request.step);
+    const LONGLONG step = m_request.step;
+    const LONGLONG chunkRows =
+        std::min<LONGLONG>(m_recordCount, (CConvChannel::kBufferRecords + step - 1) / step);
     const LONGLONG blocksPerChunk = (chunkRows + blockRows - 1) / blockRows;
     constexpr LONGLONG kBlocksAhead = 48;
     turns.window = std::clamp<LONGLONG>(kBlocksAhead / blocksPerChunk, 1,
