@@ -117,6 +117,8 @@ bool CommitTemporary(const std::string& temp, const std::string& target, bool re
     if (detail::FaultInjected("CommitTemporary", target.c_str())) return false;
     const std::string from = NativePath(temp.c_str());
     const std::string to = NativePath(target.c_str());
+    // Taken before the rename, so that nothing after it can fail for memory.
+    const std::string folder = FolderOf(to);
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0) return detail::FailWithErrno(errno, from);
     if (!S_ISREG(st.st_mode)) return detail::Fail(ERROR_ACCESS_DENIED);
@@ -139,7 +141,7 @@ bool CommitTemporary(const std::string& temp, const std::string& target, bool re
     Untrack(from);
     // The new name is only durable once the folder itself is on disk. The
     // file has its name already, so a failure here is not a failed write.
-    FlushPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
+    FlushPath(folder, O_RDONLY | O_DIRECTORY);
     SetLastError(ERROR_SUCCESS);
     return true;
 }
