@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -677,7 +678,11 @@ void TextSheetWriter::WriterLoop() {
         if (out_.Failed()) writeFailed_ = true;
         lock.lock();
         writerBusy_ = false;
-        written_.push_back(std::move(toWrite_.front()));
+        try {
+            written_.push_back(std::move(toWrite_.front()));
+        } catch (const std::bad_alloc&) {
+            // Not kept for reuse: the claim is freed below.
+        }
         toWrite_.pop_front();
         writeChanged_.notify_all();
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -619,20 +620,33 @@ int CDataFileConversion::WriteDataRows() {
     // Sheetcvt orders concurrent blocks of a text file itself.
     const bool concurrent =
         m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
+    // Memory that runs out in a worker ends the run as a failed chunk does;
+    // nothing may leave a thread.
+    auto runGuarded = [this, &turns, concurrent](ChunkWorker& worker, bool own) {
+        try {
+            if (!own || PrepareWorker(worker, true)) RunChunks(worker, turns, concurrent);
+        } catch (const std::bad_alloc&) {
+            {
+                std::lock_guard lock(turns.mutex);
+                turns.Fail(0, XPORTAL_E_MEMORY);
+            }
+            turns.WakeAll();
+        }
+    };
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers.size(); ++i) {
         try {
             // Each helper opens its reader on its own thread, while the
             // others start on the chunks; one whose reader cannot open
             // leaves its chunks to the others.
-            threads.emplace_back([this, &turns, concurrent, worker = workers[i].get()] {
-                if (PrepareWorker(*worker, true)) RunChunks(*worker, turns, concurrent);
+            threads.emplace_back([&runGuarded, worker = workers[i].get()] {
+                runGuarded(*worker, true);
             });
         } catch (const std::system_error&) {
             break; // fewer helpers
         }
     }
-    RunChunks(*workers.front(), turns, concurrent);
+    runGuarded(*workers.front(), false);
     for (auto& thread : threads)
         thread.join();
     return turns.result;

@@ -39,7 +39,19 @@ CDataFileConversion::CDataFileConversion(const ConversionRequest& request)
     m_request.displaySettingPath = m_displaySettingPath.c_str();
 }
 
-CDataFileConversion::~CDataFileConversion() = default;
+CDataFileConversion::~CDataFileConversion() {
+    // A run that an exception ended.
+    if (m_handle >= 0) AbandonOutput();
+}
+
+// A conversion that failed leaves no output: a cell outside the sheet fails
+// the writer on purpose, and a failed writer removes its file when closed.
+void CDataFileConversion::AbandonOutput() {
+    auto& output = xportal::SheetOutput();
+    output.WriteString(m_handle, -1, -1, "");
+    output.Close(m_handle);
+    m_handle = -1;
+}
 
 int CDataFileConversion::Run() {
     int result = CheckArguments();
@@ -57,6 +69,12 @@ int CDataFileConversion::Run() {
         result = XPORTAL_E_OUTPUT;
     else
         result = WriteAll();
+    // A writer that failed removes its file itself; a failure of the reading
+    // must not leave the rows written so far as if they were the output.
+    if (result != XPORTAL_OK && result != XPORTAL_E_OUTPUT) {
+        AbandonOutput();
+        return result;
+    }
     output.Close(m_handle);
     m_handle = -1;
     return result;

@@ -220,6 +220,7 @@ TEST_F(RunTest, FailedSampleReadIsReturned) {
     kq::SetFileFaultHook(nullptr);
     EXPECT_EQ(result, FILE_ACCESS_READ);
     EXPECT_EQ(sheet.closes, 1);
+    EXPECT_FALSE(sheet.faults.empty()) << "the partial output is failed before it is closed";
     // No value cell was written from the unread samples.
     for (const auto& [key, text] : sheet.cells)
         EXPECT_LT(key.first, 26) << text;
