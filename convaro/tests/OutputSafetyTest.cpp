@@ -68,7 +68,8 @@ protected:
 };
 
 // An output named in the code page gets the data under that name (as UTF-8
-// on the disk) in both flavours, also when it replaces an older file.
+// on the disk) in both flavours, also when it replaces an older file; the
+// request's own non-ASCII path on the command line is found.
 TEST_F(OutputSafetyTest, CodePageOutputNamesGetTheData) {
     struct Case {
         const char* program;
@@ -85,16 +86,19 @@ TEST_F(OutputSafetyTest, CodePageOutputNamesGetTheData) {
             SCOPED_TRACE(std::string(c.program) + " Overwrite=" + overwrite);
             const std::string onDisk = Path(c.diskName);
             if (std::string(overwrite) == "YES") Touch(onDisk, "old");
+            // The request itself is named on the command line in UTF-8.
             const std::string request = WriteRequest({{"InputFile", input},
                                                       {"OutputFile", Path(c.codePageName)},
                                                       {"ResultFile", Path("result.txt")},
-                                                      {"Overwrite", overwrite}});
+                                                      {"Overwrite", overwrite}},
+                                                     std::string(c.diskName) + ".ini");
             ASSERT_EQ(RunProgram(c.program, request), 0);
             ASSERT_EQ(ReadCells(onDisk).size(), 26u + 12);
             EXPECT_EQ(ReadText(Path("result.txt")), "1\n" + Path(c.codePageName) + "\n");
-            EXPECT_EQ(Files(), (std::vector<std::string>{"data.kqd", "request.ini", "result.txt",
-                                                         c.diskName}));
+            EXPECT_EQ(Files(), (std::vector<std::string>{"data.kqd", "result.txt", c.diskName,
+                                                         std::string(c.diskName) + ".ini"}));
             fs::remove(onDisk);
+            fs::remove(request);
         }
     }
 }
