@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
 
+#include <new>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -46,7 +47,12 @@ int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier not
     std::thread worker([&] {
         LowerThreadPriority();
         document.SetStatusWindow(window);
-        exitCode = document.RunJob();
+        // Memory that runs out anywhere in the job is its memory result.
+        try {
+            exitCode = document.RunJob();
+        } catch (const std::bad_alloc&) {
+            exitCode = kJobNoMemory;
+        }
         status->JobDone(exitCode);
     });
     worker.join();

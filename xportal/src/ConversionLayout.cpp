@@ -129,7 +129,7 @@ void CDataFileConversion::MakeTimeCells(CRowBlock& block, LONGLONG record, int d
     } else {
         const KQTime& first = m_fifoHeader.firstTime;
         LONGLONG elapsed = (static_cast<LONGLONG>(time.seconds) - first.seconds) * 1000 +
-                           (time.milliseconds - first.milliseconds);
+                           (static_cast<LONGLONG>(time.milliseconds) - first.milliseconds);
         key = elapsed / 1000;
         *seconds = (elapsed % 1000) * 0.001;
     }
