@@ -54,6 +54,7 @@ CGKQCVDocument::CGKQCVDocument() : m_convert(ConvertWithXportal), m_runStart(Run
 
 CGKQCVDocument::~CGKQCVDocument() {
     if (m_result) std::fclose(m_result);
+    kq::DiscardTemporary(m_resultTemp);
     if (m_input && m_input != INVALID_HANDLE_VALUE) CloseHandle(m_input);
 }
 
@@ -72,8 +73,8 @@ int CGKQCVDocument::RunJob() {
             result = ConvertFifo(*m_fifos[i]);
             if (result != kJobOk) break;
         }
-        if (m_result && std::fclose(m_result) != 0) m_resultFailed = true;
-        m_result = nullptr;
+        // A result file that could not be written whole leaves the old one.
+        if (m_result && (m_resultFailed || !CloseResultFile())) m_resultFailed = true;
         if (m_resultFailed) {
             DeleteDisplaySettingFile();
             return kJobOutputError;
@@ -361,11 +362,28 @@ void CGKQCVDocument::RemoveLeftTemporaries(const std::string& target) const {
     ::closedir(dir);
 }
 
+// The result file is written beside its name and takes it when the job
+// ends, whether or not every conversion succeeded.
 bool CGKQCVDocument::OpenResultFile() {
-    m_result = std::fopen(kq::NativePath(m_request.resultPath.c_str()).c_str(), "w");
-    if (!m_result) return false;
+    RemoveLeftTemporaries(m_request.resultPath);
+    int fd = -1;
+    m_resultTemp = kq::CreateTemporaryBeside(m_request.resultPath, kq::kTemporaryInfix, &fd);
+    if (m_resultTemp.empty()) return false;
+    m_result = ::fdopen(fd, "w");
+    if (!m_result) {
+        ::close(fd);
+        return false;
+    }
     if (m_request.hasComment && !AppendResult(m_request.resultComment)) return false;
     return AppendResult(std::to_string(m_plannedFiles));
+}
+
+bool CGKQCVDocument::CloseResultFile() {
+    const bool written = std::fclose(m_result) == 0;
+    m_result = nullptr;
+    if (!written || !kq::CommitTemporary(m_resultTemp, m_request.resultPath, true)) return false;
+    m_resultTemp.clear();
+    return true;
 }
 
 // Each line is flushed at once, so the lines written stay when a later

@@ -73,6 +73,7 @@ private:
     int ConvertOne(ConvertCall call);
     void RemoveLeftTemporaries(const std::string& target) const;
     bool OpenResultFile();
+    bool CloseResultFile();
     bool AppendResult(const std::string& line);
 
     ConvertFunction m_convert;
@@ -80,6 +81,7 @@ private:
     ParentNotifier m_notify;
     HANDLE m_input = nullptr;
     FILE* m_result = nullptr;
+    std::string m_resultTemp;
     bool m_resultFailed = false;
     // The display-setting file is deleted only when it belongs to this data
     // file, and only while it is still the file that was checked.

@@ -103,15 +103,17 @@ TEST_F(OutputSafetyTest, CodePageOutputNamesGetTheData) {
     }
 }
 
-// kill -9 in the middle of a job leaves the old output whole and its
-// temporaries behind; the next run for that output removes them. SIGTERM
+// kill -9 in the middle of a job leaves the old output and result file whole
+// and their temporaries behind; the next run for that output removes them. SIGTERM
 // and SIGINT take the temporaries with them at once.
 TEST_F(OutputSafetyTest, StoppedConversionsLeaveNoTemporaries) {
     const std::string input = WriteDataFile(SmallFile(8, 400000));
     const std::string output = Path("out.txt");
-    const std::string request =
-        WriteRequest({{"InputFile", input}, {"OutputFile", output}, {"Overwrite", "YES"}});
+    const std::string result = Path("result.txt");
+    const std::string request = WriteRequest(
+        {{"InputFile", input}, {"OutputFile", output}, {"ResultFile", result}, {"Overwrite", "YES"}});
     Touch(output, "old");
+    Touch(result, "old result");
 
     pid_t pid = Start("ConvaroE", request);
     ASSERT_GT(pid, 0);
@@ -119,7 +121,9 @@ TEST_F(OutputSafetyTest, StoppedConversionsLeaveNoTemporaries) {
     kill(pid, SIGKILL);
     ASSERT_EQ(Wait(pid), 128 + SIGKILL);
     EXPECT_EQ(ReadText(output), "old");
+    EXPECT_EQ(ReadText(result), "old result");
     EXPECT_FALSE(Leftovers(output).empty());
+    EXPECT_EQ(Leftovers(result).size(), 1u);
 
     // A temporary of another output and a foreign file of the same form stay.
     const std::string other = Path("other.txt.~abcdef");
@@ -127,10 +131,12 @@ TEST_F(OutputSafetyTest, StoppedConversionsLeaveNoTemporaries) {
     fs::create_directory(Path("out.txt.~folder"));
     const std::string small = WriteRequest(
         {{"InputFile", WriteDataFile(SmallFile(1, 3), "small.kqd")}, {"OutputFile", output},
-         {"Overwrite", "YES"}},
+         {"ResultFile", result}, {"Overwrite", "YES"}},
         "small.ini");
     ASSERT_EQ(RunProgram("ConvaroE", small), 0);
     EXPECT_EQ(Leftovers(output), (std::vector<std::string>{"out.txt.~folder"}));
+    EXPECT_TRUE(Leftovers(result).empty());
+    EXPECT_EQ(ReadText(result), "1\n" + output + "\n");
     EXPECT_TRUE(Exists(other));
 
     for (int signal : {SIGTERM, SIGINT}) {
@@ -143,6 +149,7 @@ TEST_F(OutputSafetyTest, StoppedConversionsLeaveNoTemporaries) {
         EXPECT_EQ(Wait(pid), 128 + signal);
         EXPECT_EQ(ReadText(output), before);
         EXPECT_EQ(Leftovers(output), (std::vector<std::string>{"out.txt.~folder"}));
+        EXPECT_TRUE(Leftovers(result).empty());
     }
 }
 
