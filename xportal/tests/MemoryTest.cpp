@@ -17,6 +17,8 @@ namespace {
 std::atomic<long> g_allocationsLeft{-1};
 } // namespace
 
+// Every plain form of new and delete is replaced, so that all of them meet
+// in malloc and free (also under the address sanitizer).
 void* operator new(std::size_t size) {
     if (g_allocationsLeft.load(std::memory_order_relaxed) >= 0 &&
         g_allocationsLeft.fetch_sub(1) == 0)
@@ -24,10 +26,35 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
