@@ -344,8 +344,9 @@ int CGKQCVDocument::ConvertOne(ConvertCall call) {
 void CGKQCVDocument::RemoveLeftTemporaries(const std::string& target) const {
     const std::string native = kq::NativePath(target.c_str());
     const size_t slash = native.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : native.substr(0, slash);
     const std::string targetName = slash == std::string::npos ? native : native.substr(slash + 1);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;

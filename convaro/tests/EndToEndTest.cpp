@@ -88,7 +88,8 @@ TEST_F(ConvaroTest, ExtremeRequestValuesEndWithTheirExitCode) {
         {{{"UnitNO", "0"}, {"FIFONO", "0"}, {"StartDataNO", "2147483647"}}, 8},
         {{{"UnitNO", "0"}, {"FIFONO", "0"}, {"EndDataNO", "2147483647"}}, 0},
         {{{"UnitNO", "2147483647"}}, 20},
-        {{{"GroupOrChannel", "GROUP"}, {"StartGroupNO", "2147483647"},
+        {{{"GroupOrChannel", "GROUP"},
+          {"StartGroupNO", "2147483647"},
           {"EndGroupNO", "2147483647"}},
          20},
     };
@@ -96,8 +97,9 @@ TEST_F(ConvaroTest, ExtremeRequestValuesEndWithTheirExitCode) {
         RequestLines lines = {{"InputFile", input}, {"Overwrite", "YES"}};
         lines.insert(lines.end(), c.lines.begin(), c.lines.end());
         Output run = RunCommand(Program("ConvaroE") + " " + Quote(WriteRequest(lines)));
-        EXPECT_EQ(run.status, c.status) << c.lines.front().first << "=" << c.lines.front().second
-                                        << "\n" << run.text;
+        EXPECT_EQ(run.status, c.status)
+            << c.lines.front().first << "=" << c.lines.front().second << "\n"
+            << run.text;
     }
 }
 

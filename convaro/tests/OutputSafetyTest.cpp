@@ -110,8 +110,10 @@ TEST_F(OutputSafetyTest, StoppedConversionsLeaveNoTemporaries) {
     const std::string input = WriteDataFile(SmallFile(8, 400000));
     const std::string output = Path("out.txt");
     const std::string result = Path("result.txt");
-    const std::string request = WriteRequest(
-        {{"InputFile", input}, {"OutputFile", output}, {"ResultFile", result}, {"Overwrite", "YES"}});
+    const std::string request = WriteRequest({{"InputFile", input},
+                                              {"OutputFile", output},
+                                              {"ResultFile", result},
+                                              {"Overwrite", "YES"}});
     Touch(output, "old");
     Touch(result, "old result");
 
@@ -129,10 +131,12 @@ TEST_F(OutputSafetyTest, StoppedConversionsLeaveNoTemporaries) {
     const std::string other = Path("other.txt.~abcdef");
     Touch(other, "other");
     fs::create_directory(Path("out.txt.~folder"));
-    const std::string small = WriteRequest(
-        {{"InputFile", WriteDataFile(SmallFile(1, 3), "small.kqd")}, {"OutputFile", output},
-         {"ResultFile", result}, {"Overwrite", "YES"}},
-        "small.ini");
+    const std::string small =
+        WriteRequest({{"InputFile", WriteDataFile(SmallFile(1, 3), "small.kqd")},
+                      {"OutputFile", output},
+                      {"ResultFile", result},
+                      {"Overwrite", "YES"}},
+                     "small.ini");
     ASSERT_EQ(RunProgram("ConvaroE", small), 0);
     EXPECT_EQ(Leftovers(output), (std::vector<std::string>{"out.txt.~folder"}));
     EXPECT_TRUE(Leftovers(result).empty());

@@ -24,7 +24,8 @@ std::string PrivateFile(const char* pattern) {
 const std::string& DataPath() {
     static const std::string path = [] {
         std::string p = PrivateFile("/tmp/convaro_fuzz_data.XXXXXX");
-        kqfixture::SaveBytes(p, kqfixture::Build(kqfixture::SampleTwoUnitFile(kqfixture::Order::Big)));
+        kqfixture::SaveBytes(p,
+                             kqfixture::Build(kqfixture::SampleTwoUnitFile(kqfixture::Order::Big)));
         return p;
     }();
     return path;

@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.step == 0) r.step = 1;
     // The record range is bounded by the records it converts.
     r.firstRecord = data[4] & 0x0F;
-    r.lastRecord = static_cast<int>(
-        std::min<int64_t>(INT32_MAX, r.firstRecord + int64_t{kMaxRecords - 1} * (r.step > 0 ? r.step : 1)));
+    r.lastRecord = static_cast<int>(std::min<int64_t>(
+        INT32_MAX, r.firstRecord + int64_t{kMaxRecords - 1} * (r.step > 0 ? r.step : 1)));
 
     FILE* out = std::fopen(InputPath().c_str(), "wb");
     if (!out) return 0;

@@ -24,8 +24,7 @@ TEST(MergelyArguments, NonAsciiPathsOnTheCommandLineOpenTheirFiles) {
         const char* name; // UTF-8, as on the command line
     };
     const Case cases[] = {
-        {"MergelyE", "mesure_\xC3\xA9t\xC3\xA9"},
-        {"MergelyJ", "\xE6\xB8\xAC\xE5\xAE\x9A"}, // 測定
+        {"MergelyE", "mesure_\xC3\xA9t\xC3\xA9"}, {"MergelyJ", "\xE6\xB8\xAC\xE5\xAE\x9A"}, // 測定
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -43,8 +42,8 @@ TEST(MergelyArguments, NonAsciiPathsOnTheCommandLineOpenTheirFiles) {
         const std::string input = folder + c.name + ".kqd";
         std::filesystem::rename(folder + "p1.kqd", input);
 
-        const std::string command = "'" + BinFolder() + c.program + "' '/IFN=" + input +
-                                    "' /TYP=0 /SWF=0 2>/dev/null";
+        const std::string command =
+            "'" + BinFolder() + c.program + "' '/IFN=" + input + "' /TYP=0 /SWF=0 2>/dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);

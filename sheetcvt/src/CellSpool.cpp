@@ -50,8 +50,9 @@ CellSpool::~CellSpool() {
 bool CellSpool::OpenBeside(const std::string& path) {
     const std::string native = kq::NativePath(path.c_str());
     const size_t slash = native.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : native.substr(0, slash);
     fd_ = OpenTemporary(folder);
     if (fd_ < 0) {
         const char* tmp = std::getenv("TMPDIR");

@@ -4,7 +4,6 @@
 #include "Sheetcvt.h"
 #include "platform/Flavour.h"
 
-
 namespace sheetcvt {
 namespace {
 enum : uint16_t {

@@ -639,9 +639,8 @@ int CDataFileConversion::WriteDataRows() {
             // Each helper opens its reader on its own thread, while the
             // others start on the chunks; one whose reader cannot open
             // leaves its chunks to the others.
-            threads.emplace_back([&runGuarded, worker = workers[i].get()] {
-                runGuarded(*worker, true);
-            });
+            threads.emplace_back(
+                [&runGuarded, worker = workers[i].get()] { runGuarded(*worker, true); });
         } catch (const std::system_error&) {
             break; // fewer helpers
         }

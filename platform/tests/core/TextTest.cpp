@@ -125,13 +125,11 @@ TEST(Text, NamesKeepEveryByteInBothCodePages) {
         const char* name;
         const char* utf8;
     } cases[] = {
-        {932, "a\x80z", "a\xED\xB2\x80z"},         // undefined single bytes
-        {932, "a\xA0z", "a\xED\xB2\xA0z"},
-        {932, "a\xFFz", "a\xED\xB3\xBFz"},
+        {932, "a\x80z", "a\xED\xB2\x80z"}, // undefined single bytes
+        {932, "a\xA0z", "a\xED\xB2\xA0z"},         {932, "a\xFFz", "a\xED\xB3\xBFz"},
         {932, "a\x85\x40z", "a\xED\xB2\x85\x40z"}, // a pair the code page leaves empty
         {932, "a\x93", "a\xED\xB2\x93"},           // a lone lead byte at the end
-        {932, kJapanese932, kJapaneseUtf8},
-        {1252, "caf\xE9\x81", "caf\xC3\xA9\xC2\x81"},
+        {932, kJapanese932, kJapaneseUtf8},        {1252, "caf\xE9\x81", "caf\xC3\xA9\xC2\x81"},
     };
     std::vector<std::string> names;
     for (const Case& c : cases) {
