@@ -3,6 +3,7 @@
 // conversion leaves beside its output.
 #include "ConvaroFixture.h"
 
+#include "platform/Files.h"
 #include "platform/SafeFile.h"
 
 #include <chrono>
@@ -101,6 +102,25 @@ TEST_F(OutputSafetyTest, CodePageOutputNamesGetTheData) {
             fs::remove(request);
         }
     }
+}
+
+// With Overwrite, an output that another program holds without letting it
+// be deleted is not replaced: the job ends with 5 and the file stays whole.
+TEST_F(OutputSafetyTest, AHeldOutputIsNotReplaced) {
+    const std::string input = WriteDataFile(SmallFile(2, 12));
+    const std::string output = Path("held.txt");
+    Touch(output, "old");
+    const std::string request =
+        WriteRequest({{"InputFile", input}, {"OutputFile", output}, {"Overwrite", "YES"}});
+    HANDLE held = CreateFile(output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(RunProgram("ConvaroE", request), 5);
+    CloseHandle(held);
+    EXPECT_EQ(ReadText(output), "old");
+    EXPECT_TRUE(Leftovers(output).empty());
+    EXPECT_EQ(RunProgram("ConvaroE", request), 0);
+    EXPECT_NE(ReadText(output), "old");
 }
 
 // kill -9 in the middle of a job leaves the old output and result file whole
