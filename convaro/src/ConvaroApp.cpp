@@ -1,7 +1,9 @@
 #include "ConvaroApp.h"
 
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 
+#include <new>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +31,8 @@ std::string RequestPathFromCommandLine(int argc, char** argv) {
 int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier notifier) {
     CConvaroStatus plain;
     if (!status) status = &plain;
+    // A stopped conversion takes its unfinished output files with it.
+    kq::RemoveTemporariesOnSignals();
     const std::string requestPath = RequestPathFromCommandLine(argc, argv);
     if (requestPath.empty()) return kJobBadRequest;
 
@@ -43,7 +47,12 @@ int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier not
     std::thread worker([&] {
         LowerThreadPriority();
         document.SetStatusWindow(window);
-        exitCode = document.RunJob();
+        // Memory that runs out anywhere in the job is its memory result.
+        try {
+            exitCode = document.RunJob();
+        } catch (const std::bad_alloc&) {
+            exitCode = kJobNoMemory;
+        }
         status->JobDone(exitCode);
     });
     worker.join();

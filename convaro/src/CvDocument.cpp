@@ -5,12 +5,12 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,51 +24,37 @@ bool Exists(const std::string& path) {
     return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Reserves a fresh, unused name beside the target for the file being
-// written; it gets the target's name once it is complete.
-std::string CreateTemporaryBeside(const std::string& target) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + ".~";
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[random() % (sizeof kLetters - 1)];
-        int fd = ::open(kq::NativePath(name.c_str()).c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) break;
-    }
-    return {};
+// File times come from the coarse clock; taking the run's start from the
+// same clock keeps a file written after it from looking older.
+timespec RunStart() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
 }
 
-// Gives the finished file its final name; without overwrite an existing file
-// under that name is never replaced.
-bool CommitTemporary(const std::string& temp, const std::string& target, bool overwrite) {
-    const std::string from = kq::NativePath(temp.c_str());
-    const std::string to = kq::NativePath(target.c_str());
-    if (overwrite) return ::rename(from.c_str(), to.c_str()) == 0;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the exclusive rename: a hard link fails on an
-    // existing name as well.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
+// A temporary of target that a run of this program left behind: the
+// convertor's own "<target>.~xxxxxx", or the one the spreadsheet writer makes
+// beside that while it writes ("<target>.~xxxxxx.~xxxxxx").
+bool WrittenBefore(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool IsLeftTemporary(const std::string& name, const std::string& targetName) {
+    if (kq::IsTemporaryOf(name, targetName)) return true;
+    const size_t outer = targetName.size() + 8; // ".~" and six letters
+    return name.size() > outer && kq::IsTemporaryOf(name.substr(0, outer), targetName) &&
+           kq::IsTemporaryOf(name, name.substr(0, outer));
 }
 
 } // namespace
 
-CGKQCVDocument::CGKQCVDocument() : m_convert(ConvertWithXportal) {
+CGKQCVDocument::CGKQCVDocument() : m_convert(ConvertWithXportal), m_runStart(RunStart()) {
     std::fill(std::begin(m_blockTable), std::end(m_blockTable), -1);
 }
 
 CGKQCVDocument::~CGKQCVDocument() {
     if (m_result) std::fclose(m_result);
+    kq::DiscardTemporary(m_resultTemp);
     if (m_input && m_input != INVALID_HANDLE_VALUE) CloseHandle(m_input);
 }
 
@@ -87,8 +73,8 @@ int CGKQCVDocument::RunJob() {
             result = ConvertFifo(*m_fifos[i]);
             if (result != kJobOk) break;
         }
-        if (m_result && std::fclose(m_result) != 0) m_resultFailed = true;
-        m_result = nullptr;
+        // A result file that could not be written whole leaves the old one.
+        if (m_result && (m_resultFailed || !CloseResultFile())) m_resultFailed = true;
         if (m_resultFailed) {
             DeleteDisplaySettingFile();
             return kJobOutputError;
@@ -333,14 +319,15 @@ int CGKQCVDocument::ConvertFifo(const CGKQCVFifo& fifo) {
 int CGKQCVDocument::ConvertOne(ConvertCall call) {
     const std::string target = MakeOutputFileName();
     if (target.empty() || SameFile(target, m_request.inputPath)) return kJobOutputError;
-    const std::string temp = CreateTemporaryBeside(target);
+    RemoveLeftTemporaries(target);
+    const std::string temp = kq::CreateTemporaryBeside(target);
     if (temp.empty()) return kJobOutputError;
     call.output = temp;
     int result = m_convert(call);
-    if (result == kJobOk && !CommitTemporary(temp, target, m_request.overwrite))
+    if (result == kJobOk && !kq::CommitTemporary(temp, target, m_request.overwrite))
         result = kJobOutputError;
     if (result != kJobOk) {
-        ::unlink(kq::NativePath(temp.c_str()).c_str());
+        kq::DiscardTemporary(temp);
         return result;
     }
     if (m_result && !AppendResult(target)) {
@@ -350,11 +337,54 @@ int CGKQCVDocument::ConvertOne(ConvertCall call) {
     return kJobOk;
 }
 
+// A run that was killed leaves its temporaries beside the output. Only files
+// with this program's name pattern, owned by this user and last written
+// before this run began are removed, so a conversion still running elsewhere
+// keeps its own.
+void CGKQCVDocument::RemoveLeftTemporaries(const std::string& target) const {
+    const std::string native = kq::NativePath(target.c_str());
+    const size_t slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : native.substr(0, slash);
+    const std::string targetName = slash == std::string::npos ? native : native.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsLeftTemporary(name, targetName)) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != user || !WrittenBefore(st.st_mtim, m_runStart))
+            continue;
+        ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+// The result file is written beside its name and takes it when the job
+// ends, whether or not every conversion succeeded.
 bool CGKQCVDocument::OpenResultFile() {
-    m_result = std::fopen(kq::NativePath(m_request.resultPath.c_str()).c_str(), "w");
-    if (!m_result) return false;
+    RemoveLeftTemporaries(m_request.resultPath);
+    int fd = -1;
+    m_resultTemp = kq::CreateTemporaryBeside(m_request.resultPath, kq::kTemporaryInfix, &fd);
+    if (m_resultTemp.empty()) return false;
+    m_result = ::fdopen(fd, "w");
+    if (!m_result) {
+        ::close(fd);
+        return false;
+    }
     if (m_request.hasComment && !AppendResult(m_request.resultComment)) return false;
     return AppendResult(std::to_string(m_plannedFiles));
+}
+
+bool CGKQCVDocument::CloseResultFile() {
+    const bool written = std::fclose(m_result) == 0;
+    m_result = nullptr;
+    if (!written || !kq::CommitTemporary(m_resultTemp, m_request.resultPath, true)) return false;
+    m_resultTemp.clear();
+    return true;
 }
 
 // Each line is flushed at once, so the lines written stay when a later

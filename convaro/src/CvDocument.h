@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <ctime>
 #include <sys/types.h>
 #include <vector>
 
@@ -70,13 +71,17 @@ private:
     void CheckDisplaySettingFile();
     void DeleteDisplaySettingFile();
     int ConvertOne(ConvertCall call);
+    void RemoveLeftTemporaries(const std::string& target) const;
     bool OpenResultFile();
+    bool CloseResultFile();
     bool AppendResult(const std::string& line);
 
     ConvertFunction m_convert;
+    timespec m_runStart;
     ParentNotifier m_notify;
     HANDLE m_input = nullptr;
     FILE* m_result = nullptr;
+    std::string m_resultTemp;
     bool m_resultFailed = false;
     // The display-setting file is deleted only when it belongs to this data
     // file, and only while it is still the file that was checked.

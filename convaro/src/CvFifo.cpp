@@ -1,5 +1,8 @@
 #include "CvFifo.h"
 
+#include <algorithm>
+#include <climits>
+
 bool CGKQCVFifo::SetRange(CFilacio& file, const JobFileFacts& facts) {
     if (file.GetKqFileFifoHeader(m_block, m_fifo, &m_header) != 0) return false;
     // A FIFO whose first or last scan number is -1 holds no scans; counts
@@ -8,7 +11,8 @@ bool CGKQCVFifo::SetRange(CFilacio& file, const JobFileFacts& facts) {
     if (m_header.firstScan != -1 && m_header.lastScan != -1)
         n = static_cast<long long>(static_cast<int32_t>(m_header.lastScan)) -
             static_cast<int32_t>(m_header.firstScan) + 1;
-    if (n < 0) n = 0;
+    // Records are counted in int, as the request and the library count them.
+    n = std::clamp<long long>(n, 0, INT_MAX);
     if (m_firstRecord < 0) m_firstRecord = 0;
     if (m_lastRecord < 0 || m_lastRecord >= n) m_lastRecord = static_cast<int>(n - 1);
     // A recording that stopped mid-scan may hold a last record stamped after

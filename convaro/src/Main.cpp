@@ -2,6 +2,11 @@
 //   ConvaroE <request.ini>
 #include "ConvaroApp.h"
 
+#include "platform/Process.h"
+
+#include <string>
+#include <vector>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -15,5 +20,11 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
-    return RunConvaro(argc, argv);
+    // The words arrive in UTF-8; the program works in its code page.
+    std::vector<std::string> words = kq::ArgumentsFromNative(argc, argv);
+    std::vector<char*> converted;
+    for (std::string& word : words)
+        converted.push_back(word.data());
+    converted.push_back(nullptr);
+    return RunConvaro(static_cast<int>(words.size()), converted.data());
 }

@@ -73,6 +73,36 @@ TEST_F(ConvaroTest, ProgramExitCodes) {
     EXPECT_EQ(RunCommand(Program("ConvaroE") + " " + Quote(missing)).status, 1);
 }
 
+// Request values at the ends of their type run to a defined exit code.
+TEST_F(ConvaroTest, ExtremeRequestValuesEndWithTheirExitCode) {
+    const std::string input = WriteDataFile(SmallFile(2, 12));
+    struct Case {
+        RequestLines lines;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{{"Step", "2147483647"}}, 0},
+        {{{"Step", "2147483646"}, {"ConversionType", "EXCEL"}}, 0},
+        {{{"Step", "2147483647"}, {"Transposition", "YES"}, {"ConversionType", "LOTUS"}}, 0},
+        {{{"Step", "4294967295"}}, 19},
+        {{{"UnitNO", "0"}, {"FIFONO", "0"}, {"StartDataNO", "2147483647"}}, 8},
+        {{{"UnitNO", "0"}, {"FIFONO", "0"}, {"EndDataNO", "2147483647"}}, 0},
+        {{{"UnitNO", "2147483647"}}, 20},
+        {{{"GroupOrChannel", "GROUP"},
+          {"StartGroupNO", "2147483647"},
+          {"EndGroupNO", "2147483647"}},
+         20},
+    };
+    for (const Case& c : cases) {
+        RequestLines lines = {{"InputFile", input}, {"Overwrite", "YES"}};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        Output run = RunCommand(Program("ConvaroE") + " " + Quote(WriteRequest(lines)));
+        EXPECT_EQ(run.status, c.status)
+            << c.lines.front().first << "=" << c.lines.front().second << "\n"
+            << run.text;
+    }
+}
+
 TEST_F(ConvaroTest, ExcelOutputReadsBackWithXlrd) {
     const std::string input = WriteDataFile(SmallFile(3, 8));
     const std::string request = WriteRequest(

@@ -3,8 +3,12 @@
 // result as its exit code.
 #include "MergelyJob.h"
 
+#include "platform/Process.h"
+
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The words arrive in UTF-8; the program works in its code page.
+    std::vector<std::string> arguments = kq::ArgumentsFromNative(argc, argv);
+    if (!arguments.empty()) arguments.erase(arguments.begin());
     CHeadlessViewerLink viewer;
     CHeadlessStatusDisplay status;
     return RunMergely(arguments, viewer, status);

@@ -326,6 +326,8 @@ TEST(CommandLine, SwitchesAreKnownNamesAndPathsAreFiles) {
         {{"/Unregister"}, C::AppUnregister, "", ""},
         // Unknown switch-like words are parameters (an absolute path).
         {{"/pwh=3"}, C::FileOpen, "/pwh=3", ""},
+        // The system's UTF-8 becomes the program's code page.
+        {{"/tmp/mesure_\xC3\xA9t\xC3\xA9.kqd"}, C::FileOpen, "/tmp/mesure_\xE9t\xE9.kqd", ""},
     };
     for (const Case& c : cases) {
         CWinApp app("CmdLine");

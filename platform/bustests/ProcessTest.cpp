@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/Flavour.h"
 #include "platform/Mutex.h"
 #include "platform/Process.h"
 #include "platform/Thread.h"
@@ -93,6 +94,32 @@ TEST(CreateProcess, PassesArgumentsAndReportsExitCode) {
     EXPECT_EQ(code, 7u);
     CloseBoth(info);
     EXPECT_FALSE(GetExitCodeProcess(info.hProcess, &code));
+}
+
+// Arguments in the program's code page reach the child as the UTF-8 the
+// system passes, in both flavours; undefined bytes as their escapes.
+TEST(CreateProcess, ConvertsArgumentsToUtf8) {
+    struct Case {
+        kq::BuildFlavour flavour;
+        const char* word;
+        const char* utf8;
+    } cases[] = {
+        {kq::BuildFlavour::English, "/IFN=r\xE9sum\xE9.kqd", "/IFN=r\xC3\xA9sum\xC3\xA9.kqd"},
+        {kq::BuildFlavour::Japanese, "\x91\xaa\x92\xe8", "\xE6\xB8\xAC\xE5\xAE\x9A"},
+        {kq::BuildFlavour::Japanese, "a\x80", "a\xED\xB2\x80"},
+    };
+    const std::string out = TempPath("utf8args.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        kq::SetBuildFlavour(c.flavour);
+        PROCESS_INFORMATION info{};
+        const bool started = Start("kqbus_tool args \"" + out + "\" \"" + c.word + "\"", info);
+        kq::SetBuildFlavour(kq::BuildFlavour::English);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(WaitExit(info.hProcess), 0u);
+        EXPECT_EQ(ReadText(out), std::string(c.utf8) + "\n");
+        CloseBoth(info);
+    }
 }
 
 TEST(CreateProcess, FindsProgramsOnlyInTheSuiteFolder) {

@@ -3,7 +3,7 @@
 //
 // Calling order: FCvtOpen; FCvtInit once with the final sheet size; any number
 // of writes, each cell inside the declared size and written once; FCvtClose,
-// also after a failed FCvtInit or write (the file is then removed). A failed
+// also after a failed FCvtInit or write (nothing is written then). A failed
 // FCvtOpen is not followed by FCvtClose.
 //
 // Every result but FCvtOpen's has 0 in its low 16 bits for success and one of
@@ -53,9 +53,11 @@ enum {
     SHEETCVT_E_MEMORY = 8    // out of memory
 };
 
-// Creates (or truncates) the file at path for the given type. Returns a
-// handle in 1..255, or -1 when the type is unknown or the file cannot be
-// created.
+// Starts the file at path (in the program's code page) for the given type.
+// The content goes to a temporary beside it that replaces any file of that
+// name in one step at a successful FCvtClose; after a failure the old file
+// stays as it was. Returns a handle in 1..255, or -1 when the type is
+// unknown or the temporary cannot be created.
 SHEETCVT_API int16_t FCvtOpen(const char* path, int32_t type);
 
 // Declares the final sheet size. reserved1 and reserved2 are passed as 0.
@@ -104,8 +106,9 @@ typedef struct SheetcvtCell {
 SHEETCVT_API int32_t FCvtWriteCells(int32_t handle, int32_t row, int32_t column, int32_t rowCount,
                                     int32_t columnCount, const SheetcvtCell* cells);
 
-// Finishes the file and frees the handle. After a failure the file is
-// removed. Returns 0 when a complete file was left behind.
+// Finishes the file, gives it its name and frees the handle. After a
+// failure the temporary is removed and any old file of that name stays.
+// Returns 0 when the complete file has the name.
 SHEETCVT_API int32_t FCvtClose(int32_t handle);
 
 #ifdef __cplusplus

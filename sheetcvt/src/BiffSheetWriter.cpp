@@ -4,8 +4,6 @@
 #include "Sheetcvt.h"
 #include "platform/Flavour.h"
 
-#include <filesystem>
-
 namespace sheetcvt {
 namespace {
 enum : uint16_t {
@@ -109,9 +107,6 @@ std::string Xf(uint16_t format, bool style) {
     return b;
 }
 
-std::string FolderOf(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
-}
 } // namespace
 
 int32_t BiffSheetWriter::MaxRows() const {
@@ -124,7 +119,7 @@ int32_t BiffSheetWriter::MaxColumns() const {
 int BiffSheetWriter::Start() {
     converter_ = std::make_unique<Utf16Converter>(GetACP());
     cells_.Resize(rows_, columns_);
-    return spool_.Open(FolderOf(out_.Path())) ? 0 : SHEETCVT_E_WRITE;
+    return spool_.OpenBeside(out_.Path()) ? 0 : SHEETCVT_E_WRITE;
 }
 
 int BiffSheetWriter::AddRecord(int32_t row, int32_t column) {

@@ -1,5 +1,7 @@
 #include "CellSpool.h"
 
+#include "platform/Paths.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -45,8 +47,13 @@ CellSpool::~CellSpool() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool CellSpool::Open(const std::string& folder) {
-    fd_ = OpenTemporary(folder.empty() ? std::string(".") : folder);
+bool CellSpool::OpenBeside(const std::string& path) {
+    const std::string native = kq::NativePath(path.c_str());
+    const size_t slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : native.substr(0, slash);
+    fd_ = OpenTemporary(folder);
     if (fd_ < 0) {
         const char* tmp = std::getenv("TMPDIR");
         fd_ = OpenTemporary(tmp && *tmp ? tmp : "/tmp");

@@ -20,8 +20,9 @@ public:
     CellSpool(const CellSpool&) = delete;
     CellSpool& operator=(const CellSpool&) = delete;
 
-    // Creates the temporary file in folder (falls back to the system's).
-    bool Open(const std::string& folder);
+    // Creates the temporary file in the folder of path, a path in the
+    // program's code page (falls back to the system's temporary folder).
+    bool OpenBeside(const std::string& path);
     // key orders the records (row * 256 + column); record is the final bytes.
     bool Add(uint32_t key, std::string_view record);
     // Bytes of all records (without the spool's own framing).

@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "platform/SafeFile.h"
+
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
@@ -16,35 +18,30 @@ constexpr size_t kDirectWrite = 64 << 10;
 } // namespace
 
 OutputFile::~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    Discard();
 }
 
 bool OutputFile::Create(const std::string& path) {
-    // An existing file is emptied, but only when it holds anything: some
-    // file systems flush a file emptied this way in full when it is closed,
-    // which an empty name reserved for the output does not need.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || (st.st_size != 0 && ::ftruncate(fd_, 0) != 0)) {
-        ::close(fd_);
-        fd_ = -1;
-        return false;
-    }
-    path_ = path;
+    Discard();
+    temp_ = kq::CreateTemporaryBeside(path, kq::kTemporaryInfix, &fd_);
+    if (temp_.empty()) return false;
+    target_ = path;
+    failed_ = false;
+    used_ = 0;
     buffer_.reset(new char[kBufferSize]);
     capacity_ = kBufferSize;
     return true;
 }
 
-bool OutputFile::CreateUnique(const std::string& prefix) {
-    std::string name = prefix + "XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return false;
-    path_ = name;
-    buffer_.reset(new char[kBufferSize]);
-    capacity_ = kBufferSize;
-    return true;
+void OutputFile::ReplaceWith(OutputFile& other) {
+    Discard();
+    std::swap(fd_, other.fd_);
+    std::swap(target_, other.target_);
+    std::swap(temp_, other.temp_);
+    std::swap(buffer_, other.buffer_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(used_, other.used_);
+    std::swap(failed_, other.failed_);
 }
 
 bool OutputFile::Flush() {
@@ -117,14 +114,22 @@ bool OutputFile::Close() {
     Flush();
     if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
-    return !failed_;
+    if (!failed_ && !kq::CommitTemporary(temp_, target_, true)) failed_ = true;
+    if (failed_) {
+        kq::DiscardTemporary(temp_);
+        temp_.clear();
+        return false;
+    }
+    temp_.clear();
+    return true;
 }
 
 void OutputFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     used_ = 0;
-    if (!path_.empty()) ::unlink(path_.c_str());
+    kq::DiscardTemporary(temp_);
+    temp_.clear();
 }
 
 void PutDouble(std::string& b, double v) {

@@ -1,5 +1,8 @@
-// A file written through a large buffer with plain POSIX calls. Remembers the
-// first write failure so that callers can check once at the end.
+// A file written through a large buffer. The bytes go to a temporary created
+// exclusively beside the target (through the platform file layer: code-page
+// paths, share modes, fault seam); Close gives it the target's name in one
+// step, so a failed or interrupted write leaves any old file whole. Remembers
+// the first write failure so that callers can check once at the end.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +21,14 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates or truncates path for writing.
+    // Starts the replacement of path (a path in the program's code page).
     bool Create(const std::string& path);
-    // Creates a new file with a unique name that starts with prefix.
-    bool CreateUnique(const std::string& prefix);
-    const std::string& Path() const { return path_; }
+    // The target's path, as given to Create.
+    const std::string& Path() const { return target_; }
+    // The descriptor of the temporary (open for reading as well).
+    int Descriptor() const { return fd_; }
+    // Takes over other's temporary and buffer; this one's is removed.
+    void ReplaceWith(OutputFile& other);
 
     void Write(const void* data, size_t size);
     void Write(std::string_view text) { Write(text.data(), text.size()); }
@@ -38,14 +44,16 @@ public:
 
     bool Flush();
     bool Failed() const { return failed_; }
-    // Flushes and closes; false when any write failed.
+    // Flushes, closes and gives the temporary the target's name; false when
+    // any write or the rename failed (the temporary is then removed).
     bool Close();
-    // Closes and removes the file.
+    // Closes and removes the temporary; the target stays as it was.
     void Discard();
 
 private:
     int fd_ = -1;
-    std::string path_;
+    std::string target_;
+    std::string temp_;
     std::unique_ptr<char[]> buffer_; // kBufferSize bytes, or more after a large Reserve
     size_t capacity_ = 0;
     size_t used_ = 0;

@@ -135,7 +135,11 @@ int SheetWriter::Close() {
         } catch (const std::bad_alloc&) {
             Fail(SHEETCVT_E_MEMORY);
         }
-        if (!failure_ && !out_.Close()) Fail(SHEETCVT_E_WRITE);
+        try {
+            if (!failure_ && !out_.Close()) Fail(SHEETCVT_E_WRITE);
+        } catch (const std::bad_alloc&) {
+            Fail(SHEETCVT_E_MEMORY);
+        }
     }
     if (failure_) out_.Discard();
     return failure_;

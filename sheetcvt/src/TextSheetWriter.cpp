@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -677,7 +678,11 @@ void TextSheetWriter::WriterLoop() {
         if (out_.Failed()) writeFailed_ = true;
         lock.lock();
         writerBusy_ = false;
-        written_.push_back(std::move(toWrite_.front()));
+        try {
+            written_.push_back(std::move(toWrite_.front()));
+        } catch (const std::bad_alloc&) {
+            // Not kept for reuse: the claim is freed below.
+        }
         toWrite_.pop_front();
         writeChanged_.notify_all();
     }
@@ -709,13 +714,17 @@ int TextSheetWriter::Finish() {
 
 // Rewrites the file with the cells that arrived after their row was written.
 int TextSheetWriter::MergeLateCells() {
-    const std::string& path = out_.Path();
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return SHEETCVT_E_WRITE;
-    struct stat original {};
-    if (::stat(path.c_str(), &original) != 0) original.st_mode = 0644;
+    // The rows written so far are read back from the temporary itself; the
+    // merged file is a second temporary that then takes its place.
+    const int copy = ::dup(out_.Descriptor());
+    FILE* in = copy >= 0 ? ::fdopen(copy, "rb") : nullptr;
+    if (!in) {
+        if (copy >= 0) ::close(copy);
+        return SHEETCVT_E_WRITE;
+    }
+    std::rewind(in);
     OutputFile merged;
-    if (!merged.CreateUnique(path + ".merge.")) {
+    if (!merged.Create(out_.Path())) {
         std::fclose(in);
         return SHEETCVT_E_WRITE;
     }
@@ -757,13 +766,12 @@ int TextSheetWriter::MergeLateCells() {
         }
         line.push_back(static_cast<char>(c));
     }
+    const bool readFailed = std::ferror(in) != 0;
     std::fclose(in);
+    if (readFailed) return SHEETCVT_E_WRITE;
     if (!line.empty()) finishRow();
-    if (!merged.Close() || std::rename(merged.Path().c_str(), path.c_str()) != 0) {
-        merged.Discard();
-        return SHEETCVT_E_WRITE;
-    }
-    ::chmod(path.c_str(), original.st_mode & 07777); // the merge file was created private
+    if (!merged.Flush()) return SHEETCVT_E_WRITE;
+    out_.ReplaceWith(merged);
     return 0;
 }
 

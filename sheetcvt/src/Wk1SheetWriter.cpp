@@ -4,8 +4,6 @@
 #include "Sheetcvt.h"
 #include "platform/Flavour.h"
 
-#include <filesystem>
-
 namespace sheetcvt {
 namespace {
 enum : uint16_t {
@@ -33,9 +31,6 @@ void PutCellAddress(std::string& r, uint8_t format, int32_t row, int32_t column)
     PutU16(r, static_cast<uint16_t>(column));
     PutU16(r, static_cast<uint16_t>(row));
 }
-std::string FolderOf(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
-}
 } // namespace
 
 int32_t Wk1SheetWriter::MaxRows() const {
@@ -48,7 +43,7 @@ int32_t Wk1SheetWriter::MaxColumns() const {
 int Wk1SheetWriter::Start() {
     codePage_ = GetACP();
     cells_.Resize(rows_, columns_);
-    return spool_.Open(FolderOf(out_.Path())) ? 0 : SHEETCVT_E_WRITE;
+    return spool_.OpenBeside(out_.Path()) ? 0 : SHEETCVT_E_WRITE;
 }
 
 int Wk1SheetWriter::AddRecord(int32_t row, int32_t column) {

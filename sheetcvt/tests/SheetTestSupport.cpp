@@ -1,5 +1,7 @@
 #include "SheetTestSupport.h"
 
+#include "platform/SafeFile.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,14 @@ namespace sheetcvt::test {
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "sheetcvt.XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+std::vector<std::string> TemporariesOf(const std::string& path) {
+    std::vector<std::string> found;
+    const std::filesystem::path target(path);
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+        if (kq::IsTemporaryOf(entry.path().string(), path)) found.push_back(entry.path().string());
+    return found;
 }
 
 TempFolder::~TempFolder() {

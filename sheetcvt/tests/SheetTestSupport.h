@@ -23,6 +23,8 @@ private:
 };
 
 std::string ReadBytes(const std::string& path);
+// The files beside path that have the form of its temporaries.
+std::vector<std::string> TemporariesOf(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string GoldenPath(const std::string& name);
 

@@ -150,9 +150,13 @@ TEST_F(TextFormatTest, StreamsRowsWrittenInOrder) {
     int16_t h = Open(rows, 2);
     for (int32_t r = 0; r < rows; ++r)
         ASSERT_EQ(FCvtWriteDouble(h, r, 0, r * 0.5, 3), 0);
+    // The rows are already in the temporary; the name comes at close.
+    const std::vector<std::string> temporaries = TemporariesOf(path_);
+    ASSERT_EQ(temporaries.size(), 1u);
     struct stat st {};
-    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    ASSERT_EQ(stat(temporaries[0].c_str(), &st), 0);
     EXPECT_GT(st.st_size, 1000000);
+    EXPECT_FALSE(std::filesystem::exists(path_));
     std::string text = CloseAndRead(h);
     EXPECT_EQ(text.substr(0, 21), "0.000\r\n0.500\r\n1.000\r\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), rows);

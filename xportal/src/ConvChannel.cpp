@@ -1,5 +1,7 @@
 #include "ConvChannel.h"
 
+#include "Xportal.h"
+
 #include "ViewerHelpers.h"
 
 #include <algorithm>
@@ -69,7 +71,7 @@ bool CConvChannel::AllocateBuffer(int capacity) {
 }
 
 int CConvChannel::Load(CFilacio& file, int count, int start) {
-    if (!m_buffer && !AllocateBuffer(kBufferRecords)) return 7;
+    if (!m_buffer && !AllocateBuffer(kBufferRecords)) return XPORTAL_E_MEMORY;
     if (count < 0 || count > m_capacity) return FILE_ACCESS_RANGE;
     m_loadedCount = count;
     int result = file.GetKqFileFifoDataByIndex(m_record->unitIndex, m_record->fifoIndex,
@@ -85,7 +87,7 @@ int CConvChannel::Load(CFilacio& file, int count, int start) {
 BYTE* CConvChannel::LoadTarget(int count, int* result) {
     *result = 0;
     if (!m_buffer && !AllocateBuffer(kBufferRecords)) {
-        *result = 7;
+        *result = XPORTAL_E_MEMORY;
         return nullptr;
     }
     if (count < 0 || count > m_capacity) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -128,7 +129,7 @@ void CDataFileConversion::MakeTimeCells(CRowBlock& block, LONGLONG record, int d
     } else {
         const KQTime& first = m_fifoHeader.firstTime;
         LONGLONG elapsed = (static_cast<LONGLONG>(time.seconds) - first.seconds) * 1000 +
-                           (time.milliseconds - first.milliseconds);
+                           (static_cast<LONGLONG>(time.milliseconds) - first.milliseconds);
         key = elapsed / 1000;
         *seconds = (elapsed % 1000) * 0.001;
     }
@@ -609,8 +610,9 @@ int CDataFileConversion::WriteDataRows() {
     // as empty (and takes their late cells one by one).
     const LONGLONG columns = kFirstValueColumn + static_cast<LONGLONG>(m_channels.size());
     const LONGLONG blockRows = std::max<LONGLONG>(1, kBlockCells / columns);
-    const LONGLONG chunkRows = std::min<LONGLONG>(
-        m_recordCount, (CConvChannel::kBufferRecords + m_request.step - 1) / m_request.step);
+    const LONGLONG step = m_request.step;
+    const LONGLONG chunkRows =
+        std::min<LONGLONG>(m_recordCount, (CConvChannel::kBufferRecords + step - 1) / step);
     const LONGLONG blocksPerChunk = (chunkRows + blockRows - 1) / blockRows;
     constexpr LONGLONG kBlocksAhead = 48;
     turns.window = std::clamp<LONGLONG>(kBlocksAhead / blocksPerChunk, 1,
@@ -618,20 +620,32 @@ int CDataFileConversion::WriteDataRows() {
     // Sheetcvt orders concurrent blocks of a text file itself.
     const bool concurrent =
         m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
+    // Memory that runs out in a worker ends the run as a failed chunk does;
+    // nothing may leave a thread.
+    auto runGuarded = [this, &turns, concurrent](ChunkWorker& worker, bool own) {
+        try {
+            if (!own || PrepareWorker(worker, true)) RunChunks(worker, turns, concurrent);
+        } catch (const std::bad_alloc&) {
+            {
+                std::lock_guard lock(turns.mutex);
+                turns.Fail(0, XPORTAL_E_MEMORY);
+            }
+            turns.WakeAll();
+        }
+    };
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers.size(); ++i) {
         try {
             // Each helper opens its reader on its own thread, while the
             // others start on the chunks; one whose reader cannot open
             // leaves its chunks to the others.
-            threads.emplace_back([this, &turns, concurrent, worker = workers[i].get()] {
-                if (PrepareWorker(*worker, true)) RunChunks(*worker, turns, concurrent);
-            });
+            threads.emplace_back(
+                [&runGuarded, worker = workers[i].get()] { runGuarded(*worker, true); });
         } catch (const std::system_error&) {
             break; // fewer helpers
         }
     }
-    RunChunks(*workers.front(), turns, concurrent);
+    runGuarded(*workers.front(), false);
     for (auto& thread : threads)
         thread.join();
     return turns.result;

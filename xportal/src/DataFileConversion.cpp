@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 // Sheetcvt file types of the three output kinds.
@@ -39,7 +40,19 @@ CDataFileConversion::CDataFileConversion(const ConversionRequest& request)
     m_request.displaySettingPath = m_displaySettingPath.c_str();
 }
 
-CDataFileConversion::~CDataFileConversion() = default;
+CDataFileConversion::~CDataFileConversion() {
+    // A run that an exception ended.
+    if (m_handle >= 0) AbandonOutput();
+}
+
+// A conversion that failed leaves no output: a cell outside the sheet fails
+// the writer on purpose, and a failed writer removes its file when closed.
+void CDataFileConversion::AbandonOutput() {
+    auto& output = xportal::SheetOutput();
+    output.WriteString(m_handle, -1, -1, "");
+    output.Close(m_handle);
+    m_handle = -1;
+}
 
 int CDataFileConversion::Run() {
     int result = CheckArguments();
@@ -57,6 +70,12 @@ int CDataFileConversion::Run() {
         result = XPORTAL_E_OUTPUT;
     else
         result = WriteAll();
+    // A writer that failed removes its file itself; a failure of the reading
+    // must not leave the rows written so far as if they were the output.
+    if (result != XPORTAL_OK && result != XPORTAL_E_OUTPUT) {
+        AbandonOutput();
+        return result;
+    }
     output.Close(m_handle);
     m_handle = -1;
     return result;
@@ -140,13 +159,14 @@ int CDataFileConversion::ReadFileInfo() {
 void CDataFileConversion::ComputeClockRatio() {
     m_clockRatio = 1.0;
     if (m_creator == 1 || m_creator == 6) return;
-    LONGLONG pcSpan = m_endPC - m_startPC;
-    LONGLONG unitSpan =
+    // Wide enough for any header's values, however damaged.
+    const __int128 pcSpan = static_cast<__int128>(m_endPC) - m_startPC;
+    const LONGLONG unitSpan =
         (static_cast<LONGLONG>(m_endTime.seconds) * 1000 + m_endTime.milliseconds) -
         (static_cast<LONGLONG>(m_startTime.seconds) * 1000 + m_startTime.milliseconds);
     if (pcSpan == 0 || unitSpan == 0) return;
     // |ratio - 1| <= 0.02, the bound included, without rounding errors.
-    __int128 difference = static_cast<__int128>(pcSpan) - unitSpan;
+    __int128 difference = pcSpan - unitSpan;
     if (difference < 0) difference = -difference;
     __int128 bound = unitSpan < 0 ? -static_cast<__int128>(unitSpan) : unitSpan;
     if (difference * 50 <= bound) m_clockRatio = static_cast<double>(pcSpan) / unitSpan;
@@ -292,10 +312,13 @@ void CDataFileConversion::SizeOutput() {
     m_columns = columns > INT_MAX ? -1 : static_cast<int>(columns);
 }
 
+// Times of records and marks are worked out in 128 bits: a damaged header's
+// interval, factor or times cannot overflow them. A time beyond the 32-bit
+// seconds wraps as the stored fields do.
 KQTime CDataFileConversion::GetRecordTime(LONGLONG record) const {
     if (record < 0) return KQTime{0, -1};
-    LONGLONG t =
-        record * (static_cast<LONGLONG>(m_fifoHeader.interval) * m_fifoHeader.recordFactor) +
+    const __int128 t =
+        record * (static_cast<__int128>(m_fifoHeader.interval) * m_fifoHeader.recordFactor) +
         m_fifoHeader.firstTime.milliseconds;
     KQTime time;
     time.seconds = static_cast<LONG>(m_fifoHeader.firstTime.seconds + t / 1000);
@@ -304,17 +327,21 @@ KQTime CDataFileConversion::GetRecordTime(LONGLONG record) const {
 }
 
 LONGLONG CDataFileConversion::MarkTimeToMs(const KQFileMarkR0100& mark) const {
-    LONGLONG offset = RoundToNearest(static_cast<double>(mark.pcTime - m_startPC) / m_clockRatio);
-    return static_cast<LONGLONG>(m_startTime.seconds) * 1000 + m_startTime.milliseconds + offset;
+    const LONGLONG offset = RoundToNearest(
+        (static_cast<double>(mark.pcTime) - static_cast<double>(m_startPC)) / m_clockRatio);
+    const __int128 ms =
+        static_cast<__int128>(m_startTime.seconds) * 1000 + m_startTime.milliseconds + offset;
+    return static_cast<LONGLONG>(std::clamp<__int128>(ms, std::numeric_limits<LONGLONG>::min(),
+                                                      std::numeric_limits<LONGLONG>::max()));
 }
 
 int CDataFileConversion::GetMarkKind(LONGLONG record) const {
-    LONGLONG b = static_cast<LONGLONG>(m_fifoHeader.interval) * m_fifoHeader.recordFactor;
+    const __int128 b = static_cast<__int128>(m_fifoHeader.interval) * m_fifoHeader.recordFactor;
     KQTime time = GetRecordTime(record);
-    LONGLONG g = static_cast<LONGLONG>(time.seconds) * 1000 + time.milliseconds;
+    const __int128 g = static_cast<LONGLONG>(time.seconds) * 1000 + time.milliseconds;
     int kind = 0;
     for (size_t i = 0; i < m_marks.size(); ++i) {
-        LONGLONG w = m_markMs[i];
+        const __int128 w = m_markMs[i];
         int markKind = (static_cast<WORD>(m_marks[i].flags) & 0x8000) ? 2 : 1;
         if (w == g) return markKind;
         if (w < g && g - w <= w - (g - b)) kind = markKind;

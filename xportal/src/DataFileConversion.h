@@ -41,6 +41,7 @@ public:
 private:
     enum TimeForm { kAbsolute = 1, kRelative = 2 };
 
+    void AbandonOutput();
     int CheckArguments() const;
     int ReadFileInfo();
     void ComputeClockRatio();

@@ -4,6 +4,8 @@
 #include "DataFileConversion.h"
 #include "XportalState.h"
 
+#include <new>
+
 extern "C" XPORTAL_API int DllSetConvertSoftID(const char* packageName, const char* packageVersion,
                                                const char* softwareName,
                                                const char* softwareVersion) {
@@ -25,23 +27,31 @@ extern "C" XPORTAL_API int DllConvertKQFile(const char* inputPath, const char* o
                                             int firstRecord, int lastRecord, int step,
                                             int transpose, int progress,
                                             const char* displaySettingPath) {
-    ConversionRequest request;
-    request.inputPath = inputPath;
-    request.outputPath = outputPath;
-    request.kind = kind;
-    request.byChannel = byChannel;
-    request.firstGroup = firstGroup;
-    request.lastGroup = lastGroup;
-    request.firstChannel = firstChannel;
-    request.lastChannel = lastChannel;
-    request.unit = unit;
-    request.fifo = fifo;
-    request.firstRecord = firstRecord;
-    request.lastRecord = lastRecord;
-    request.step = step;
-    request.transpose = transpose;
-    request.progress = progress;
-    request.displaySettingPath = displaySettingPath;
-    CDataFileConversion conversion(request);
-    return conversion.Run();
+    // Nothing thrown inside may cross the library's boundary: memory that
+    // runs out anywhere in a conversion is its memory result.
+    try {
+        ConversionRequest request;
+        request.inputPath = inputPath;
+        request.outputPath = outputPath;
+        request.kind = kind;
+        request.byChannel = byChannel;
+        request.firstGroup = firstGroup;
+        request.lastGroup = lastGroup;
+        request.firstChannel = firstChannel;
+        request.lastChannel = lastChannel;
+        request.unit = unit;
+        request.fifo = fifo;
+        request.firstRecord = firstRecord;
+        request.lastRecord = lastRecord;
+        request.step = step;
+        request.transpose = transpose;
+        request.progress = progress;
+        request.displaySettingPath = displaySettingPath;
+        CDataFileConversion conversion(request);
+        return conversion.Run();
+    } catch (const std::bad_alloc&) {
+        return XPORTAL_E_MEMORY;
+    } catch (...) {
+        return XPORTAL_E_OUTPUT;
+    }
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -275,5 +277,53 @@ TEST_F(LayoutTest, ClockRatioPlacesMarksWithinTwoPercent) {
         EXPECT_EQ(ratio.Row(36)[0], c.mark) << c.pcSpan;
         for (int k = 0; k < 10; ++k)
             EXPECT_EQ(ratio.Row(26 + k)[0], "S:") << k;
+    }
+}
+
+// Header values at the ends of their types (interval, record factor, FIFO
+// and file times, mark times) give times and marks without overflowing: the
+// conversion completes and every cell lies inside the sheet.
+TEST_F(LayoutTest, ExtremeHeaderTimesConvert) {
+    struct Case {
+        const char* what;
+        void (*damage)(kqfixture::File&);
+    } cases[] = {
+        {"largest interval and factor",
+         [](kqfixture::File& f) {
+             f.units[0].fifos[0].interval = INT32_MAX;
+             f.units[0].fifos[0].recordFactor = INT32_MAX;
+         }},
+        {"smallest interval and factor",
+         [](kqfixture::File& f) {
+             f.units[0].fifos[0].interval = INT32_MIN;
+             f.units[0].fifos[0].recordFactor = INT32_MAX;
+         }},
+        {"FIFO times at the ends",
+         [](kqfixture::File& f) {
+             f.units[0].fifos[0].firstTime[0] = INT32_MAX;
+             f.units[0].fifos[0].firstTime[1] = INT32_MIN;
+         }},
+        {"file and mark times at the ends",
+         [](kqfixture::File& f) {
+             f.creator = 2; // clock ratio from the file's spans
+             f.startPC = INT64_MIN;
+             f.endPC = INT64_MAX;
+             f.startTime[0] = INT32_MAX;
+             f.startTime[1] = INT32_MAX;
+             for (auto& mark : f.marks)
+                 mark.pcTime = INT64_MAX;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kqfixture::File f = SmallFile();
+        c.damage(f);
+        call.input = Save(folder, "damaged.kqd", f);
+        for (int transpose : {0, 1}) {
+            RecordingSheet recording;
+            call.transpose = transpose;
+            EXPECT_EQ(call.Run(), 0);
+            EXPECT_TRUE(recording.faults.empty());
+        }
     }
 }

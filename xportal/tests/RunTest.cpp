@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -138,6 +139,59 @@ TEST_F(RunTest, BadArgumentsAreRefusedBeforeAnyOutput) {
     }
 }
 
+// Values at the ends of their types convert what lies in range instead of
+// overflowing: a step past the last record gives the first record alone.
+TEST_F(RunTest, ExtremeValuesStayInRange) {
+    struct Case {
+        const char* what;
+        void (*change)(Call&);
+        int result;
+        int rows; // data rows written
+    } cases[] = {
+        {"largest step", [](Call& c) { c.step = INT_MAX; }, 0, 1},
+        {"largest step less one", [](Call& c) { c.step = INT_MAX - 1; }, 0, 1},
+        {"largest step, transposed",
+         [](Call& c) {
+             c.step = INT_MAX;
+             c.transpose = 1;
+         },
+         0, 1},
+        {"largest last record", [](Call& c) { c.lastRecord = INT_MAX; }, 0, 11},
+        {"largest first record",
+         [](Call& c) {
+             c.firstRecord = INT_MAX;
+             c.lastRecord = INT_MAX;
+         },
+         XPORTAL_E_RANGE, 0},
+        {"widest channel range",
+         [](Call& c) {
+             c.firstChannel = INT_MIN;
+             c.lastChannel = INT_MAX;
+         },
+         0, 11},
+        {"largest groups",
+         [](Call& c) {
+             c.byChannel = 0;
+             c.firstGroup = INT_MAX;
+             c.lastGroup = INT_MAX;
+             c.step = INT_MAX;
+         },
+         0, 1},
+        {"largest unit", [](Call& c) { c.unit = INT_MAX; }, XPORTAL_E_NO_CHANNEL, 0},
+        {"smallest unit", [](Call& c) { c.unit = INT_MIN; }, XPORTAL_E_NO_CHANNEL, 0},
+        {"largest FIFO", [](Call& c) { c.fifo = INT_MAX; }, FILE_ACCESS_RANGE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSheet sheet;
+        Call changed = call;
+        c.change(changed);
+        EXPECT_EQ(changed.Run(), c.result);
+        if (c.result == 0)
+            EXPECT_EQ(changed.transpose ? sheet.columns - 4 : sheet.rows - 26, c.rows);
+    }
+}
+
 TEST_F(RunTest, OutputFailuresGiveFiveAndCloseTheFile) {
     {
         RecordingSheet sheet;
@@ -166,6 +220,7 @@ TEST_F(RunTest, FailedSampleReadIsReturned) {
     kq::SetFileFaultHook(nullptr);
     EXPECT_EQ(result, FILE_ACCESS_READ);
     EXPECT_EQ(sheet.closes, 1);
+    EXPECT_FALSE(sheet.faults.empty()) << "the partial output is failed before it is closed";
     // No value cell was written from the unread samples.
     for (const auto& [key, text] : sheet.cells)
         EXPECT_LT(key.first, 26) << text;

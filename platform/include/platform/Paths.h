@@ -28,9 +28,10 @@ DWORD GetFullPathName(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* 
 namespace kq {
 // What the file functions open: the path with every '\' separator turned
 // into '/' (trail bytes of double-byte characters left alone) and converted
-// from the program's code page to the file system's UTF-8.
+// from the program's code page to the file system's UTF-8 (ToUtf8Name: two
+// different paths never become one).
 std::string NativePath(const char* path);
-// A file-system (UTF-8) path in the program's code page.
+// A file-system (UTF-8) path in the program's code page (FromUtf8Name).
 std::string PathFromNative(const std::string& path);
 // The folder of the running executable, ending with '/'.
 std::string ExecutableFolder();

@@ -54,7 +54,8 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 struct SECURITY_ATTRIBUTES;
 
 // Starts the program that the first word of commandLine names (applicationName
-// must be null) with the remaining words as its arguments. The program is the
+// must be null) with the remaining words as its arguments, converted from the
+// code page to the UTF-8 the system passes (ToUtf8Name). The program is the
 // file of that name in the suite's bin folder (a trailing ".exe" and the case
 // of the name do not matter); ERROR_FILE_NOT_FOUND when there is none.
 // STARTF_USESHOWWINDOW with SW_HIDE starts the program's windows hidden.
@@ -91,6 +92,10 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // The path of the suite program a command line names, or "" when the bin
 // folder holds no such executable.
 std::string ResolveSuiteProgram(const std::string& name);
+// The command line a program was started with (argv, the program word
+// included), in the program's code page: the system passes UTF-8, which is
+// converted as paths are (FromUtf8Name), so a name keeps its meaning.
+std::vector<std::string> ArgumentsFromNative(int argc, char** argv);
 // The variable through which a parent asks a child to start hidden.
 inline constexpr const char* kStartHiddenVariable = "KQ_START_HIDDEN";
 // Whether this process was started with SW_HIDE.

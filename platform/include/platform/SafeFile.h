@@ -37,4 +37,14 @@ bool CommitTemporary(const std::string& temp, const std::string& target, bool re
 // CreateTemporaryBeside makes for target with infix.
 bool IsTemporaryOf(const std::string& name, const std::string& target,
                    const char* infix = kTemporaryInfix);
+
+// Removes a temporary that will not be committed.
+void DiscardTemporary(const std::string& temp);
+
+// From this call on, the temporaries of this process that are neither
+// committed nor discarded are removed when SIGTERM or SIGINT arrives, after
+// which the signal ends the process as it would have. They are kept in a
+// fixed table the handler reads without locks or allocation; a temporary
+// beyond its room is left for a later run to clean up.
+void RemoveTemporariesOnSignals();
 } // namespace kq

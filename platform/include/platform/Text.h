@@ -50,6 +50,12 @@ namespace kq {
 std::string ToUtf8(std::string_view text, UINT codePage = GetACP());
 // UTF-8 to code-page bytes; characters the code page cannot hold become '?'.
 std::string FromUtf8(std::string_view text, UINT codePage = GetACP());
+// The same for names that cross to the system (paths, program arguments),
+// without ever making two names one: a byte the code page does not define
+// becomes the escape U+DC00 + byte (U+DC80..U+DCFF written as UTF-8, which
+// no valid UTF-8 name holds), and FromUtf8Name turns it back into the byte.
+std::string ToUtf8Name(std::string_view text, UINT codePage = GetACP());
+std::string FromUtf8Name(std::string_view text, UINT codePage = GetACP());
 
 // Copies src into dst[size] (always terminated when size > 0), cutting it
 // so that no double-byte character of the program's code page is split.

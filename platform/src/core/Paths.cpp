@@ -167,11 +167,11 @@ std::string NativePath(const char* path) {
         else if (out[i] == '\\')
             out[i] = '/';
     }
-    return ToUtf8(out);
+    return ToUtf8Name(out);
 }
 
 std::string PathFromNative(const std::string& path) {
-    return FromUtf8(path);
+    return FromUtf8Name(path);
 }
 
 std::string ExecutableFolder() {

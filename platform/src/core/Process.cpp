@@ -5,6 +5,7 @@
 #include "ProcessBusWire.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,6 +79,13 @@ bool IsExecutable(const std::string& path) {
 }
 
 } // namespace
+
+std::vector<std::string> ArgumentsFromNative(int argc, char** argv) {
+    std::vector<std::string> words;
+    for (int i = 0; i < argc && argv && argv[i]; ++i)
+        words.push_back(FromUtf8Name(argv[i]));
+    return words;
+}
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
     std::vector<std::string> words;
@@ -182,6 +190,8 @@ BOOL CreateProcess(LPCSTR applicationName, LPSTR commandLine, SECURITY_ATTRIBUTE
     std::string program = kq::ResolveSuiteProgram(words[0]);
     if (program.empty()) return Fail(ERROR_FILE_NOT_FOUND);
     words[0] = program;
+    for (size_t i = 1; i < words.size(); ++i)
+        words[i] = kq::ToUtf8Name(words[i]);
 
     std::vector<char*> argv;
     for (auto& w : words)

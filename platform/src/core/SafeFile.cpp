@@ -4,7 +4,9 @@
 #include "FileInternal.h"
 #include "platform/Paths.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -31,6 +33,45 @@ bool FlushPath(const std::string& nativePath, int flags) {
     return ok;
 }
 
+// The live temporaries, for the signal handler. A slot is free (0), being
+// filled or emptied (1), or holds a name the handler may remove (2).
+constexpr int kTrackedTemporaries = 64;
+constexpr size_t kTrackedPathSize = 4096;
+struct TrackedTemporary {
+    std::atomic<int> state{0};
+    char path[kTrackedPathSize];
+};
+TrackedTemporary g_tracked[kTrackedTemporaries];
+std::atomic<bool> g_tracking{false};
+
+void Track(const std::string& nativePath) {
+    if (!g_tracking.load() || nativePath.size() >= kTrackedPathSize) return;
+    for (TrackedTemporary& slot : g_tracked) {
+        int expected = 0;
+        if (!slot.state.compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(slot.path, nativePath.c_str(), nativePath.size() + 1);
+        slot.state.store(2);
+        return;
+    }
+}
+
+void Untrack(const std::string& nativePath) {
+    if (!g_tracking.load()) return;
+    for (TrackedTemporary& slot : g_tracked) {
+        if (slot.state.load() != 2 || nativePath != slot.path) continue;
+        int expected = 2;
+        if (slot.state.compare_exchange_strong(expected, 1)) slot.state.store(0);
+        return;
+    }
+}
+
+extern "C" void RemoveTrackedAndReraise(int signal) {
+    for (TrackedTemporary& slot : g_tracked)
+        if (slot.state.load() == 2) ::unlink(slot.path);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -54,6 +95,7 @@ std::string CreateTemporaryBeside(const std::string& target, const char* infix, 
         const std::string native = NativePath(name.c_str());
         int handle = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (handle >= 0) {
+            Track(native);
             if (fd)
                 *fd = handle;
             else
@@ -75,6 +117,8 @@ bool CommitTemporary(const std::string& temp, const std::string& target, bool re
     if (detail::FaultInjected("CommitTemporary", target.c_str())) return false;
     const std::string from = NativePath(temp.c_str());
     const std::string to = NativePath(target.c_str());
+    // Taken before the rename, so that nothing after it can fail for memory.
+    const std::string folder = FolderOf(to);
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0) return detail::FailWithErrno(errno, from);
     if (!S_ISREG(st.st_mode)) return detail::Fail(ERROR_ACCESS_DENIED);
@@ -94,9 +138,10 @@ bool CommitTemporary(const std::string& temp, const std::string& target, bool re
             return detail::Fail(errno == EEXIST ? ERROR_FILE_EXISTS : detail::PathError(errno, to));
         ::unlink(from.c_str());
     }
+    Untrack(from);
     // The new name is only durable once the folder itself is on disk. The
     // file has its name already, so a failure here is not a failed write.
-    FlushPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
+    FlushPath(folder, O_RDONLY | O_DIRECTORY);
     SetLastError(ERROR_SUCCESS);
     return true;
 }
@@ -109,5 +154,21 @@ bool IsTemporaryOf(const std::string& name, const std::string& target, const cha
     for (size_t i = prefix.size(); i < base.size(); ++i)
         if (!std::strchr(kLetters, base[i])) return false;
     return true;
+}
+
+void DiscardTemporary(const std::string& temp) {
+    if (temp.empty()) return;
+    const std::string native = NativePath(temp.c_str());
+    ::unlink(native.c_str());
+    Untrack(native);
+}
+
+void RemoveTemporariesOnSignals() {
+    if (g_tracking.exchange(true)) return;
+    struct sigaction action {};
+    action.sa_handler = RemoveTrackedAndReraise;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 } // namespace kq

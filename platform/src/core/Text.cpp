@@ -224,6 +224,9 @@ template <typename OnBad> std::string Convert(iconv_t cd, std::string_view text,
     return out;
 }
 
+// Names escape the bytes their code page does not define as U+DC80..U+DCFF.
+constexpr unsigned kNameEscape = 0xDC00;
+
 // Length of the UTF-8 sequence that starts at s (1 for a stray byte).
 size_t Utf8Length(std::string_view s) {
     const unsigned char c = s[0];
@@ -258,6 +261,45 @@ std::string FromUtf8(std::string_view text, UINT codePage) {
     iconv_t cd = Converter(name, "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
     return Convert(cd, text, [codePage](std::string& out, std::string_view rest) -> size_t {
+        const size_t n = Utf8Length(rest);
+        const unsigned char c0 = rest[0];
+        if (codePage == 1252 && n == 2 && c0 == 0xC2) {
+            const unsigned cp = 0x80 | (static_cast<unsigned char>(rest[1]) & 0x3F);
+            if (IsCp1252Hole(cp)) {
+                out += static_cast<char>(cp);
+                return 2;
+            }
+        }
+        out += '?';
+        return n;
+    });
+}
+
+std::string ToUtf8Name(std::string_view text, UINT codePage) {
+    const char* name = IconvName(codePage);
+    if (!name) return std::string(text);
+    iconv_t cd = Converter("UTF-8", name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+    return Convert(cd, text, [codePage](std::string& out, std::string_view rest) -> size_t {
+        const unsigned c = static_cast<unsigned char>(rest[0]);
+        AppendUtf8(out, codePage == 1252 && IsCp1252Hole(c) ? c : kNameEscape + c);
+        return 1;
+    });
+}
+
+std::string FromUtf8Name(std::string_view text, UINT codePage) {
+    const char* name = IconvName(codePage);
+    if (!name) return std::string(text);
+    iconv_t cd = Converter(name, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+    return Convert(cd, text, [codePage](std::string& out, std::string_view rest) -> size_t {
+        // An escaped byte: ED B2 80..ED B3 BF.
+        if (rest.size() >= 3 && static_cast<unsigned char>(rest[0]) == 0xED &&
+            (static_cast<unsigned char>(rest[1]) & 0xFE) == 0xB2 &&
+            (static_cast<unsigned char>(rest[2]) & 0xC0) == 0x80) {
+            out += static_cast<char>(0x80 | ((rest[1] & 1) << 6) | (rest[2] & 0x3F));
+            return 3;
+        }
         const size_t n = Utf8Length(rest);
         const unsigned char c0 = rest[0];
         if (codePage == 1252 && n == 2 && c0 == 0xC2) {

@@ -171,14 +171,15 @@ CWinApp::~CWinApp() {
 }
 
 void CWinApp::SetArguments(int argc, char** argv) {
-    m_args.assign(argv, argv + argc);
+    // The system's UTF-8 words become the program's code page here, once.
+    m_args = kq::ArgumentsFromNative(argc, argv);
     m_cmdLine.clear();
-    for (int i = 1; i < argc; ++i) {
+    for (size_t i = 1; i < m_args.size(); ++i) {
         if (i > 1) m_cmdLine += ' ';
-        m_cmdLine += argv[i];
+        m_cmdLine += m_args[i];
     }
     m_lpCmdLine = m_cmdLine.data();
-    std::string exe = argc > 0 ? argv[0] : "";
+    std::string exe = m_args.empty() ? "" : m_args[0];
     size_t slash = exe.find_last_of('/');
     if (slash != std::string::npos) exe = exe.substr(slash + 1);
     m_exeName = exe;

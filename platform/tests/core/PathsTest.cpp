@@ -1,11 +1,15 @@
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Flavour.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 TEST(Paths, SplitPathAcceptsBothSeparators) {
     struct Case {
@@ -90,4 +94,31 @@ TEST(Paths, FullPathResolvesDots) {
     EXPECT_EQ(GetFullPathName("\\x\\y\\..\\z.ini", sizeof full, full, &part), 8u);
     EXPECT_STREQ(full, "/x/z.ini");
     EXPECT_STREQ(part, "z.ini");
+}
+
+// Two names that differ only in bytes code page 932 does not define are two
+// files, and a folder listing gives each name back as it was made.
+TEST(Paths, UndefinedBytesNameDifferentFiles) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    char folder[] = "/tmp/kqpaths.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string names[] = {"a\x80.kqd", "a\xA0.kqd", "a\xFD.kqd"};
+    for (const std::string& name : names) {
+        HANDLE h = CreateFile((std::string(folder) + "/" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << name;
+        CloseHandle(h);
+    }
+    std::vector<std::string> listed;
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile((std::string(folder) + "/*.kqd").c_str(), &found);
+    for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFile(find, &found))
+        listed.push_back(found.cFileName);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, std::vector<std::string>(std::begin(names), std::end(names)));
+    for (const std::string& name : names)
+        DeleteFile((std::string(folder) + "/" + name).c_str());
+    rmdir(folder);
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
 }

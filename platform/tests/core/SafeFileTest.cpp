@@ -154,3 +154,30 @@ TEST_F(SafeFile, TemporaryNamesAreRecognised) {
     for (const Case& c : cases)
         EXPECT_EQ(kq::IsTemporaryOf(c.name, "/data/out.txt"), c.matches) << c.name;
 }
+
+// A process stopped by SIGTERM or SIGINT takes its live temporaries with it
+// and still ends by that signal; committed and discarded ones are not
+// touched again.
+TEST_F(SafeFile, ASignalRemovesTheLiveTemporaries) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string kept = Path("kept.txt"), open = Path("open.txt");
+        pid_t pid = fork();
+        if (pid == 0) {
+            kq::RemoveTemporariesOnSignals();
+            std::string done = kq::CreateTemporaryBeside(kept);
+            if (!kq::CommitTemporary(done, kept, true)) _exit(2);
+            kq::DiscardTemporary(kq::CreateTemporaryBeside(open));
+            if (kq::CreateTemporaryBeside(open).empty()) _exit(2);
+            ::raise(signal);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(fs::exists(kept));
+        EXPECT_EQ(Entries(), 1u);
+        fs::remove(kept);
+    }
+}

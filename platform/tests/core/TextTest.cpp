@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 class JapaneseBuild : public ::testing::Test {
 protected:
@@ -111,4 +115,40 @@ TEST(CStringTest, FormatAndBuffers) {
     s.ReleaseBuffer();
     EXPECT_EQ(s, "abc");
     EXPECT_EQ(CString("a") + "b" + 'c', "abc");
+}
+
+// Names never collapse: every code-page byte string, defined or not, comes
+// back from its UTF-8 name unchanged, and different names stay different.
+TEST(Text, NamesKeepEveryByteInBothCodePages) {
+    struct Case {
+        UINT codePage;
+        const char* name;
+        const char* utf8;
+    } cases[] = {
+        {932, "a\x80z", "a\xED\xB2\x80z"}, // undefined single bytes
+        {932, "a\xA0z", "a\xED\xB2\xA0z"},         {932, "a\xFFz", "a\xED\xB3\xBFz"},
+        {932, "a\x85\x40z", "a\xED\xB2\x85\x40z"}, // a pair the code page leaves empty
+        {932, "a\x93", "a\xED\xB2\x93"},           // a lone lead byte at the end
+        {932, kJapanese932, kJapaneseUtf8},        {1252, "caf\xE9\x81", "caf\xC3\xA9\xC2\x81"},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kq::ToUtf8Name(c.name, c.codePage), c.utf8);
+        EXPECT_EQ(kq::FromUtf8Name(c.utf8, c.codePage), c.name);
+        if (c.codePage == 932) names.push_back(kq::ToUtf8Name(c.name, 932));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    // Every pair of bytes of code page 932 gets a name without a replacement
+    // character that leads back to itself (characters the code page holds
+    // twice, such as its NEC and IBM rows, come back in one spelling).
+    for (int a = 1; a < 256; ++a) {
+        for (int b = 1; b < 256; ++b) {
+            const std::string name = {static_cast<char>(a), static_cast<char>(b)};
+            const std::string utf8 = kq::ToUtf8Name(name, 932);
+            ASSERT_EQ(utf8.find("\xEF\xBF\xBD"), std::string::npos) << a << " " << b;
+            ASSERT_EQ(kq::ToUtf8Name(kq::FromUtf8Name(utf8, 932), 932), utf8) << a << " " << b;
+        }
+    }
 }

@@ -1,0 +1,54 @@
+// A measurement whose path holds characters beyond ASCII, named on the
+// command line as the system passes it (UTF-8), in both flavours.
+#include "SyncFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+using namespace synctest;
+
+std::string BinFolder() {
+    if (const char* bin = std::getenv("KQ_BIN_DIR")) return std::string(bin) + "/";
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() +
+           "/bin/";
+}
+
+TEST(MergelyArguments, NonAsciiPathsOnTheCommandLineOpenTheirFiles) {
+    struct Case {
+        const char* program;
+        const char* name; // UTF-8, as on the command line
+    };
+    const Case cases[] = {
+        {"MergelyE", "mesure_\xC3\xA9t\xC3\xA9"}, {"MergelyJ", "\xE6\xB8\xAC\xE5\xAE\x9A"}, // 測定
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string folder = FreshFolder(std::string("args_") + c.program);
+        FileDesc first, second;
+        first.number = 1;
+        first.endCondition = 2;
+        first.scans = 50;
+        second.number = 2;
+        second.startCondition = 0;
+        second.firstScan = 50;
+        second.scans = 50;
+        WriteFile(folder, "p1.kqd", first);
+        WriteFile(folder, "p2.kqd", second);
+        const std::string input = folder + c.name + ".kqd";
+        std::filesystem::rename(folder + "p1.kqd", input);
+
+        const std::string command =
+            "'" + BinFolder() + c.program + "' '/IFN=" + input + "' /TYP=0 /SWF=0 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(std::filesystem::exists(folder + c.name + ".kqs"));
+    }
+}
+
+} // namespace
