@@ -188,7 +188,8 @@ int CGPrimitive::GetIndexOfKindInState(const GClassRecord* record, DWORD mask) c
             ++count;
         if (c == this) done = true;
     });
-    return count - 1;
+    // Not among its parent's children (unlinked): no position.
+    return done ? count - 1 : -1;
 }
 
 // ---- Geometry ---------------------------------------------------------------
