@@ -9,6 +9,7 @@ namespace kq::bus {
 
 size_t FrameReader::Feed(const char* data, size_t n) {
     size_t used = 0;
+    if (n == 0) return 0;
     if (m_state == kReading && m_headerHave < m_headerSize) {
         size_t take = std::min(n, m_headerSize - m_headerHave);
         std::memcpy(static_cast<char*>(m_header) + m_headerHave, data, take);
@@ -29,6 +30,13 @@ size_t FrameReader::Feed(const char* data, size_t n) {
     used += take;
     if (m_payload.size() == m_payloadLength) m_state = kComplete;
     return used;
+}
+
+void FrameReader::Reset() {
+    m_headerHave = 0;
+    m_payloadLength = 0;
+    m_state = kReading;
+    m_payload.clear();
 }
 
 size_t FrameReader::Wanted() const {
@@ -110,7 +118,7 @@ LRESULT FinishSend(UINT msg, WPARAM wParam, LPARAM lParam, const Reply& reply,
     char* buffer = reinterpret_cast<char*>(lParam);
     if (!buffer || wParam == 0) return 0;
     size_t n = std::min<size_t>(replyPayload.size(), static_cast<size_t>(wParam) - 1);
-    std::memcpy(buffer, replyPayload.data(), n);
+    if (n) std::memcpy(buffer, replyPayload.data(), n);
     buffer[n] = '\0';
     return static_cast<LRESULT>(n);
 }

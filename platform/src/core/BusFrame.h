@@ -69,6 +69,11 @@ class FrameReader {
 public:
     enum State { kReading, kComplete, kBad };
     virtual ~FrameReader() = default;
+    // The header lives in the derived reader: a reader is never copied.
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
+    // Starts over for the next frame.
+    void Reset();
     // Takes bytes from data (up to n); answers how many it used.
     size_t Feed(const char* data, size_t n);
     // Bytes still wanted (0 once complete or bad).
