@@ -393,6 +393,16 @@ TEST_F(WindowBus, WindowListsThatAreNotFilesOrAreJunkAreSkipped) {
     std::ofstream(list) << "zz\t\t\n\t\t\t\t\t\t\n1\t2\t3\tKqBusJunk\n"
                         << std::string(100000, '\t') << "\n";
     EXPECT_EQ(FindWindow("KqBusJunk", nullptr), 0u) << "token 1 is no window token";
+
+    // Once the process has ended, its list and a list it was replacing when
+    // it was killed are removed.
+    const std::string temporary = list + ".~k1ll3d";
+    std::ofstream(temporary) << "half a list";
+    kill(static_cast<pid_t>(sleeper.dwProcessId), SIGKILL);
+    ASSERT_EQ(WaitForSingleObject(sleeper.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(FindWindow("KqBusJunk", nullptr), 0u);
+    EXPECT_NE(access(list.c_str(), F_OK), 0);
+    EXPECT_NE(access(temporary.c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -175,14 +175,21 @@ std::vector<Entry> OtherEntries() {
     DIR* dir = opendir(NativePath(folder.c_str()).c_str());
     if (!dir) return out;
     std::vector<std::pair<pid_t, std::string>> files;
+    std::vector<std::pair<pid_t, std::string>> temporaries;
     while (dirent* d = readdir(dir)) {
         if (std::strncmp(d->d_name, "windows-", 8) != 0) continue;
         char* end = nullptr;
         long pid = std::strtol(d->d_name + 8, &end, 10);
-        if (!end || *end || pid <= 0 || pid > 0x7FFFFFFF) continue;
-        files.emplace_back(static_cast<pid_t>(pid), folder + d->d_name);
+        if (!end || pid <= 0 || pid > 0x7FFFFFFF) continue;
+        if (!*end)
+            files.emplace_back(static_cast<pid_t>(pid), folder + d->d_name);
+        else if (IsTemporaryOf(d->d_name, std::string(d->d_name, end)))
+            temporaries.emplace_back(static_cast<pid_t>(pid), folder + d->d_name);
     }
     closedir(dir);
+    // A list being replaced when its process was killed.
+    for (auto& [pid, path] : temporaries)
+        if (ProcessEnded(pid)) unlink(NativePath(path.c_str()).c_str());
     std::sort(files.begin(), files.end());
     for (auto& [pid, path] : files) {
         if (pid == getpid()) continue;
