@@ -138,12 +138,18 @@ CGCore* CGCore::GetChild(int n) const {
     return nullptr;
 }
 
+// A node unlinked from its parent's ring still names that parent but has no
+// position among its children: -1, as without a parent.
 int CGCore::GetIndex() const {
-    if (!m_parent) return -1;
+    if (!m_parent || !m_parent->m_firstChild) return -1;
     int index = 0;
-    for (CGCore* c = m_parent->m_firstChild; c && c != this; c = c->m_next)
+    CGCore* c = m_parent->m_firstChild;
+    do {
+        if (c == this) return index;
         ++index;
-    return index;
+        c = c->m_next;
+    } while (c != m_parent->m_firstChild);
+    return -1;
 }
 
 int CGCore::GetIndexOfKind(const GClassRecord* record) const {
@@ -152,10 +158,10 @@ int CGCore::GetIndexOfKind(const GClassRecord* record) const {
     CGCore* c = m_parent->m_firstChild;
     do {
         if (c->IsKindOf(record)) ++count;
-        if (c == this) break;
+        if (c == this) return count - 1;
         c = c->m_next;
     } while (c != m_parent->m_firstChild);
-    return count - 1;
+    return -1;
 }
 
 void CGCore::LinkLast(CGCore* parent) {

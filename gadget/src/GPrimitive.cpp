@@ -20,7 +20,6 @@ HWND g_repeatTimerWindow = 0;
 const GClassRecord* g_scrollManagerRecord = nullptr;
 int g_printScale = 1;
 int g_printOptionFlag = 0;
-GSetMaxPageFn g_maxPageHook = nullptr;
 } // namespace
 
 GDragState& GetDragState() {
@@ -54,12 +53,6 @@ int GetPrintOptionFlag() {
 }
 void SetPrintOptionFlag(int flag) {
     g_printOptionFlag = flag;
-}
-void SetPrintMaxPageHook(GSetMaxPageFn hook) {
-    g_maxPageHook = hook;
-}
-void SetPrintInfoMaxPage(CPrintInfo* info, UINT maxPage) {
-    if (g_maxPageHook && info) g_maxPageHook(info, maxPage);
 }
 
 CGPrimitive* PrimitiveParent(const CGCore* node) {
@@ -195,7 +188,8 @@ int CGPrimitive::GetIndexOfKindInState(const GClassRecord* record, DWORD mask) c
             ++count;
         if (c == this) done = true;
     });
-    return count - 1;
+    // Not among its parent's children (unlinked): no position.
+    return done ? count - 1 : -1;
 }
 
 // ---- Geometry ---------------------------------------------------------------

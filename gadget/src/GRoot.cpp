@@ -5,6 +5,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Cursor.h"
 #include "platform/Input.h"
+#include "platform/Print.h"
 #include "platform/WindowDC.h"
 
 #include <new>
@@ -557,7 +558,7 @@ int CGRoot::ComputePrintScale(CDC* dc) {
 int CGRoot::BeginPrinting(CDC* dc, CPrintInfo* info) {
     SetPrintScale(ComputePrintScale(dc));
     int pages = GetPageCount(dc);
-    SetPrintInfoMaxPage(info, static_cast<UINT>(pages));
+    if (info) info->SetMaxPage(static_cast<UINT>(pages));
     return pages;
 }
 

@@ -63,6 +63,9 @@ TEST(State, EffectiveStateCombinesAncestorsAndCountsUseMasks) {
 
     top.SetChildrenState(0);
     EXPECT_EQ(top.CountChildrenInState(1), 0);
+
+    c.UnlinkSelf();
+    EXPECT_EQ(c.GetIndexOfKindInState(GRECORD(CGPrimitive), 0), -1) << "unlinked: no position";
 }
 
 TEST(Drawing, LastChildFirstClippedToTheVisibleRectAndHiddenSubtreesSkipped) {

@@ -2,6 +2,8 @@
 // rects, the print scale of a printer context, and the root's print steps.
 #include "GadgetTestUtil.h"
 
+#include "platform/Print.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -24,11 +26,6 @@ struct PagedRoot : CGRoot {
     int GetPageCount(CDC*) override { return pages; }
     void PrintPage(CDC*, CPrintInfo*) override { ++printed; }
 };
-
-UINT g_maxPage = 0;
-void RememberMaxPage(CPrintInfo*, UINT maxPage) {
-    g_maxPage = maxPage;
-}
 } // namespace
 
 TEST(Print, ScaleFromTheVerticalResolution) {
@@ -42,20 +39,23 @@ TEST(Print, ScaleFromTheVerticalResolution) {
     }
 }
 
-TEST(Print, BeginPrintingSetsTheScaleAndTheMaxPage) {
-    SetPrintMaxPageHook(RememberMaxPage);
+// The job's last page is the root's page count: without it the print loop
+// runs on to the dialog's default maximum of 65535 pages.
+TEST(Print, BeginPrintingSetsTheScaleAndTheJobsLastPage) {
     PagedRoot root;
     PrinterDC dc(600);
-    auto* info = reinterpret_cast<CPrintInfo*>(&dc); // any non-null token
-    EXPECT_EQ(root.BeginPrinting(&dc, info), 1);
-    EXPECT_EQ(g_maxPage, 1u);
+    CPrintInfo info;
+    EXPECT_EQ(root.BeginPrinting(&dc, &info), 1);
+    EXPECT_EQ(info.GetMaxPage(), 1u);
+    EXPECT_EQ(info.GetToPage(), 1u);
     EXPECT_EQ(GetPrintScale(), 5);
     root.pages = 4;
     PrinterDC low(96);
-    EXPECT_EQ(root.BeginPrinting(&low, info), 4);
-    EXPECT_EQ(g_maxPage, 4u);
+    EXPECT_EQ(root.BeginPrinting(&low, &info), 4);
+    EXPECT_EQ(info.GetMaxPage(), 4u);
+    EXPECT_EQ(info.GetToPage(), 4u);
     EXPECT_EQ(GetPrintScale(), 1);
-    SetPrintMaxPageHook(nullptr);
+    EXPECT_EQ(root.BeginPrinting(&low, nullptr), 4) << "a root may begin without a job";
 }
 
 TEST(Print, DefaultArrangementScalesScreenRects) {

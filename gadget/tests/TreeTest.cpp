@@ -80,6 +80,26 @@ TEST(Tree, UnlinkSelfOfTheOnlyChildLeavesTheParentEmpty) {
     delete a;
 }
 
+// UnlinkSelf keeps the former parent named: the node has no position there,
+// whether the parent has other children left or none.
+TEST(Tree, UnlinkedNodeHasNoPositionAmongItsFormerSiblings) {
+    CGCore parent(nullptr, 0);
+    new Leaf(&parent, 1);
+    new CGCore(&parent, 2);
+    Leaf gone(&parent, 3);
+    gone.UnlinkSelf();
+    ASSERT_EQ(gone.GetParent(), &parent);
+    EXPECT_EQ(gone.GetIndex(), -1);
+    EXPECT_EQ(gone.GetIndexOfKind(GRECORD(Leaf)), -1);
+    EXPECT_EQ(gone.GetIndexOfKind(GRECORD(CGCore)), -1);
+
+    CGCore lone(nullptr, 0);
+    Leaf only(&lone, 1);
+    only.UnlinkSelf();
+    EXPECT_EQ(only.GetIndex(), -1);
+    EXPECT_EQ(only.GetIndexOfKind(GRECORD(Leaf)), -1);
+}
+
 TEST(Tree, CountsAndPositions) {
     CGCore parent(nullptr, 0);
     new CGCore(&parent, 1);

@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -267,6 +272,137 @@ TEST_F(WindowBus, OwnWindowsAreFoundByTheirOwnTokens) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_FALSE(PostMessage(token, WM_USER + 21, 4));
     EXPECT_EQ(FindWindow("KqBusGone", nullptr), 0u);
+}
+
+// A hostile process of the same user talks raw frames to this program's
+// socket: pointers it names are never followed, frames in pieces neither
+// stall the GUI thread nor get lost, and it cannot hold more than a few
+// connections (or hold them long).
+TEST_F(WindowBus, HostilePeerNeitherCrashesNorStallsTheProgram) {
+    char dir[] = "/tmp/kqhostile.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string out = std::string(dir) + "/answers.txt";
+    char line[128];
+    std::snprintf(line, sizeof(line), "kqbus_tool.exe hostile %d %x %s", static_cast<int>(getpid()),
+                  parent.m_hWnd, out.c_str());
+    STARTUPINFO si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(
+        CreateProcess(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info));
+    started.push_back(info);
+
+    // The GUI thread keeps turning while the peer works (a read that waited
+    // for the rest of a frame held it for seconds per connection).
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    long long longestGapMs = 0;
+    const auto end = last + std::chrono::seconds(60);
+    while (WaitForSingleObject(info.hProcess, 0) != WAIT_OBJECT_0 && Clock::now() < end) {
+        kq::PumpMessages();
+        Sleep(5);
+        auto now = Clock::now();
+        longestGapMs = std::max<long long>(
+            longestGapMs,
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+    }
+    EXPECT_EQ(ExitCode(info.hProcess), 0u);
+    EXPECT_LT(longestGapMs, 2500);
+
+    std::map<std::string, std::string> answers;
+    std::ifstream in(out);
+    for (std::string text; std::getline(in, text);) {
+        size_t blank = text.find(' ');
+        answers[text.substr(0, blank)] = blank == std::string::npos ? "" : text.substr(blank + 1);
+    }
+    const std::string refused = "refused " + std::to_string(ERROR_INVALID_PARAMETER);
+    const std::map<std::string, std::string> expected = {
+        {"settext-pointer", refused},     {"gettext-pointer", refused},
+        {"copydata-pointer", refused},    {"create-pointer", refused},
+        {"filedialog-pointer", refused},  {"post-settext", refused},
+        {"settext-as-copydata", refused}, {"numbers-with-data", "closed"},
+        {"bad-magic", "closed"},          {"huge-payload", "closed"},
+        {"settext-value", "ok 1"},        {"gettext-value", "ok 7 Hostile"},
+        {"slow-frame", "ok 70"},          {"connections-refused", "4"},
+        {"peer-limit-reached", "closed"}, {"partial-frames-dropped", "12"},
+        {"ping-after", "ok 0"},
+    };
+    EXPECT_EQ(answers, expected);
+    char title[32] = {};
+    parent.GetWindowText(title, sizeof(title));
+    EXPECT_STREQ(title, "Hostile");
+    unlink(out.c_str());
+    rmdir(dir);
+}
+
+// Text crosses by value: a program sets and reads another's window title
+// with WM_SETTEXT and WM_GETTEXT (cut to the buffer); messages that would
+// carry a pointer of the sender are refused before they leave.
+TEST_F(WindowBus, WindowTextCrossesByValueAndPointersDoNot) {
+    PROCESS_INFORMATION info = Start("child 0");
+    HWND child = FindChildWindow(info);
+    ASSERT_NE(child, 0u);
+    EXPECT_EQ(SendMessage(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Renamed child")), 1);
+    char text[64] = {};
+    EXPECT_EQ(SendMessage(child, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text)), 13);
+    EXPECT_STREQ(text, "Renamed child");
+    EXPECT_EQ(SendMessage(child, WM_GETTEXTLENGTH), 13);
+    char small[5] = {'x', 'x', 'x', 'x', 'x'};
+    EXPECT_EQ(SendMessage(child, WM_GETTEXT, sizeof(small), reinterpret_cast<LPARAM>(small)), 4);
+    EXPECT_STREQ(small, "Rena");
+    EXPECT_TRUE(PumpUntil([&] { return FindWindow(nullptr, "Renamed child") == child; }));
+
+    struct Case {
+        bool post;
+        UINT msg;
+        LPARAM lParam;
+    } cases[] = {
+        {false, WM_CREATE, reinterpret_cast<LPARAM>(text)},
+        {false, WM_COPYDATA, 0},
+        {true, WM_COPYDATA, 0},
+        {true, WM_SETTEXT, reinterpret_cast<LPARAM>(text)},
+        {false, WM_SETFONT, 0},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        if (c.post)
+            EXPECT_FALSE(PostMessage(child, c.msg, 0, c.lParam)) << c.msg;
+        else
+            EXPECT_EQ(SendMessage(child, c.msg, 0, c.lParam), 0) << c.msg;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.msg;
+    }
+    EXPECT_EQ(SendMessage(child, WM_USER + 10, 3, 4), 11) << "numbers still cross";
+}
+
+// Another process of the user may put anything at a window list's name: a
+// FIFO is passed over rather than waited on, and lines of junk name no
+// window.
+TEST_F(WindowBus, WindowListsThatAreNotFilesOrAreJunkAreSkipped) {
+    PROCESS_INFORMATION sleeper = Start("instance");
+    ASSERT_EQ(WaitForInputIdle(sleeper.hProcess, 10000), 0u);
+    HWND window = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindow("KqBusInstance", nullptr)) != 0; }));
+    const std::string folder = kq::RuntimeFolder();
+    const std::string list = folder + "windows-" + std::to_string(sleeper.dwProcessId);
+    ASSERT_EQ(unlink(list.c_str()), 0);
+    ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+    EXPECT_EQ(FindWindow("NoSuchClass", nullptr), 0u);
+    EXPECT_FALSE(IsWindow(window));
+    unlink(list.c_str());
+    std::ofstream(list) << "zz\t\t\n\t\t\t\t\t\t\n1\t2\t3\tKqBusJunk\n"
+                        << std::string(100000, '\t') << "\n";
+    EXPECT_EQ(FindWindow("KqBusJunk", nullptr), 0u) << "token 1 is no window token";
+
+    // Once the process has ended, its list and a list it was replacing when
+    // it was killed are removed.
+    const std::string temporary = list + ".~k1ll3d";
+    std::ofstream(temporary) << "half a list";
+    kill(static_cast<pid_t>(sleeper.dwProcessId), SIGKILL);
+    ASSERT_EQ(WaitForSingleObject(sleeper.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(FindWindow("KqBusJunk", nullptr), 0u);
+    EXPECT_NE(access(list.c_str(), F_OK), 0);
+    EXPECT_NE(access(temporary.c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -302,13 +302,8 @@ void StopProgramRepeatTimer();
 void SetScrollManagerRecord(const GClassRecord* record);
 const GClassRecord* GetScrollManagerRecord();
 
-// Print scale, print option flag, and the print information hook.
+// Print scale and print option flag.
 int GetPrintScale();
 void SetPrintScale(int scale);
 int GetPrintOptionFlag();
 void SetPrintOptionFlag(int flag);
-// How the root tells the print machinery its page count; the application
-// layer installs it (no effect until then).
-using GSetMaxPageFn = void (*)(CPrintInfo* info, UINT maxPage);
-void SetPrintMaxPageHook(GSetMaxPageFn hook);
-void SetPrintInfoMaxPage(CPrintInfo* info, UINT maxPage);

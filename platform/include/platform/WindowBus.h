@@ -12,9 +12,16 @@
 // serves sends that arrive meanwhile (so two programs may send to each
 // other); a peer that has gone or stays silent past the reply time-out gives
 // 0 with ERROR_INVALID_WINDOW_HANDLE (gone) or ERROR_TIMEOUT (silent).
-// WM_COPYDATA carries the COPYDATASTRUCT's bytes whole; other messages carry
-// wParam and lParam as numbers, so pointers in them cannot cross.
-// WM_COPYDATA cannot be posted.
+// WM_COPYDATA carries the COPYDATASTRUCT's bytes whole, WM_SETTEXT and
+// WM_GETTEXT their text; the programs' own messages (WM_USER and above) and
+// the few system messages of numbers (WM_CLOSE, WM_COMMAND, ...) carry
+// wParam and lParam as numbers. Every other system message, and the
+// platform's dialog and control messages that hold pointers, give 0 with
+// ERROR_INVALID_PARAMETER, as does a post of anything but numbers. A program
+// never takes a pointer out of a message another program could send.
+// The serving side reads frames as they come without waiting for the rest,
+// drops a connection whose frame or reply is late, and takes a bounded
+// number of connections from each peer.
 #pragma once
 #include "platform/Window.h"
 

@@ -1,6 +1,7 @@
 // The wire form of the window bus: one request and one reply per connection
 // to a process's socket in the runtime folder. Shared by the process start-up
-// check (a ping) and the window bus itself.
+// check (a ping) and the window bus itself. Records are sent and received
+// as they are laid out here (both ends are programs of the same build).
 #pragma once
 #include "platform/Files.h"
 #include "platform/WinTypes.h"
@@ -22,8 +23,8 @@ struct Request {
     std::uint64_t wParam = 0;
     std::int64_t lParam = 0;
     std::uint64_t copyData = 0; // dwData of WM_COPYDATA
-    std::uint32_t payload = 0;  // bytes of WM_COPYDATA that follow
-    std::uint32_t hasCopyData = 0;
+    std::uint32_t payload = 0;  // bytes that follow (copy data or text)
+    std::uint32_t form = 0;     // how lParam crosses (bus::Form)
 };
 static_assert(sizeof(Request) == 48);
 
@@ -31,15 +32,17 @@ struct Reply {
     std::uint32_t magic = kMagic;
     std::uint32_t ok = 0;
     std::int64_t result = 0;
+    std::uint32_t payload = 0; // bytes that follow (the text of WM_GETTEXT)
+    std::uint32_t error = 0;   // Win32 error of a refused request
 };
-static_assert(sizeof(Reply) == 16);
+static_assert(sizeof(Reply) == 24);
 
 // The largest WM_COPYDATA the bus carries.
 inline constexpr std::uint32_t kMaxPayload = 16 * 1024 * 1024;
 
 // The socket path of a process ("" when the runtime folder is unusable).
 std::string SocketPath(pid_t pid);
-// A connected, non-blocking-free stream socket to the process, or -1.
+// A connected stream socket to the process (blocking), or -1.
 int Connect(pid_t pid);
 // Writes or reads exactly n bytes before deadlineMs (a steady-clock time in
 // milliseconds); false on error, end of stream or time-out.

@@ -1,11 +1,12 @@
 // Private-profile files. The whole file is read for every call (profiles
-// are small) and rewritten whole through a temporary file in the same
-// folder that replaces the old one by rename.
+// are small) and rewritten whole through a temporary file beside it that
+// replaces the old one by rename.
 #include "platform/Profile.h"
 #include "FileInternal.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -209,30 +210,21 @@ std::string Serialise(const Profile& profile) {
     return out;
 }
 
-// Replaces the file at nativePath with data: a temporary file in the same
-// folder, flushed, then renamed over it. The old file's mode is kept.
-bool Store(const std::string& nativePath, const std::string& data) {
-    std::string target = nativePath;
+// Replaces the profile with data through a temporary beside it (see
+// SafeFile.h). The old file's permission bits are kept; a link at the
+// profile's name is replaced by the new file, never followed.
+bool Store(const char* fileName, const std::string& nativePath, const std::string& data) {
     struct stat st;
     mode_t mode = 0600;
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (::lstat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
     // A profile another program holds without sharing writes stays as it is.
-    if (kq::detail::WriteDenied(target)) {
+    if (kq::detail::WriteDenied(nativePath)) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return false;
     }
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        SetLastError(kq::detail::PathError(errno, target));
-        return false;
-    }
+    int fd = -1;
+    const std::string temp = kq::CreateTemporaryBeside(fileName, kq::kTemporaryInfix, &fd);
+    if (temp.empty()) return false;
     bool ok = ::fchmod(fd, mode) == 0;
     for (size_t done = 0; ok && done < data.size();) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -244,13 +236,15 @@ bool Store(const std::string& nativePath, const std::string& data) {
         }
         done += static_cast<size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
     int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-    if (ok) err = errno;
-    ::unlink(temp.c_str());
-    SetLastError(kq::Win32ErrorFromErrno(err));
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && kq::CommitTemporary(temp, fileName, true)) return true;
+    const DWORD error = ok ? GetLastError() : kq::Win32ErrorFromErrno(err);
+    ::unlink(kq::NativePath(temp.c_str()).c_str());
+    SetLastError(error);
     return false;
 }
 
@@ -295,13 +289,14 @@ long long LeadingNumber(const std::string& text) {
     return negative ? -value : value;
 }
 
-bool Write(const std::string& nativePath, const char* section, const char* key, const char* value) {
+bool Write(const char* fileName, const char* section, const char* key, const char* value) {
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
         FindByte(section, ']') != std::string_view::npos ||
         (key && (std::strchr(key, '=') || Trim(key).empty() || Trim(key)[0] == '['))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
+    const std::string nativePath = kq::NativePath(fileName);
     std::lock_guard lock(g_writeMutex);
     FolderLock folderLock(nativePath);
     Profile profile;
@@ -342,7 +337,7 @@ bool Write(const std::string& nativePath, const char* section, const char* key, 
     }
     // A deletion that found nothing leaves the file (or its absence) alone.
     if (!value && profile.lines.size() == lineCount) return true;
-    return Store(nativePath, Serialise(profile));
+    return Store(fileName, nativePath, Serialise(profile));
 }
 
 std::string TrimRightBlanks(const char* text) {
@@ -387,7 +382,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!Write(kq::NativePath(fileName), section, key, value)) return FALSE;
+    if (!Write(fileName, section, key, value)) return FALSE;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -1,15 +1,29 @@
 // The window bus: a Unix-domain socket per process, served on the GUI
 // thread, and a file per process listing its top-level windows, both in the
 // private runtime folder.
+//
+// Any process of the user can connect, so the serving side trusts no peer:
+// frames are read without ever waiting for bytes that have not come (each
+// connection gathers its frame as it arrives), a connection that does not
+// finish its frame or take its reply in time is dropped, a peer has a
+// bounded number of connections at once, and parameters are rebuilt by
+// value or refused (BusFrame.h).
 #include "platform/WindowBus.h"
 
+#include "../core/BusFrame.h"
 #include "../core/ProcessBusWire.h"
+#include "../core/WindowList.h"
 #include "WindowInternal.h"
+#include "platform/CommonDialogs.h"
+#include "platform/DialogControls.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/SafeFile.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -22,15 +36,29 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
+// The platform's own pointer-carrying messages in the programs' range never
+// cross.
+static_assert(kq::bus::FormOf(CDM_GETFILEPATH) == kq::bus::kRefused);
+static_assert(kq::bus::FormOf(CDM_SETCONTROLTEXT) == kq::bus::kRefused);
+static_assert(kq::bus::FormOf(TCM_GETITEM) == kq::bus::kRefused);
+
 namespace kq {
 namespace {
+
+// Connections one peer process may hold open at once, and all peers
+// together; more are closed as soon as they are accepted.
+constexpr size_t kMaxConnectionsPerPeer = 8;
+constexpr size_t kMaxConnections = 64;
+// Time a peer has to deliver its whole frame, and to take the reply.
+constexpr long long kFrameTimeoutMs = 5000;
 
 struct Entry {
     HWND hwnd = 0;
@@ -41,14 +69,31 @@ struct Entry {
     std::string title;
 };
 
+// One accepted connection: its frame as far as it has come, then the reply
+// until it has gone.
+struct Connection {
+    int fd = -1;
+    pid_t pid = 0;
+    long long deadline = 0;
+    bus::RequestReader frame;
+    bool answering = false; // the request is being handled
+    std::string out;        // the reply
+    size_t sent = 0;
+    QPointer<QSocketNotifier> readable;
+    QPointer<QSocketNotifier> writable;
+};
+using ConnectionPtr = std::shared_ptr<Connection>;
+
 struct Bus {
     int listenFd = -1;
     std::thread::id guiThread;
     DWORD guiTid = 0;
     std::string published; // the registry text last written
     std::string socketPath;
-    std::string registryPath;
+    std::string registryPath;   // in the program's code page
+    std::string registryNative; // the same for the system (StopBus runs at exit)
     std::atomic<DWORD> replyTimeout{30000};
+    std::map<int, ConnectionPtr> connections; // GUI thread only
 };
 
 Bus& TheBus() {
@@ -57,12 +102,6 @@ Bus& TheBus() {
 }
 
 thread_local DWORD t_senderPid = 0;
-
-std::string Clean(std::string s) {
-    for (char& c : s)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return s;
-}
 
 bool OnGuiThread() {
     return TheBus().listenFd >= 0 && std::this_thread::get_id() == TheBus().guiThread;
@@ -103,27 +142,13 @@ std::vector<Entry> OwnEntries() {
     return entries;
 }
 
-// A registry file: one line per window, "token tid parent class title"
-// separated by tabs (tokens in hexadecimal).
+// The windows a process's registry file lists (WindowList.h).
 std::vector<Entry> ReadRegistry(const std::string& path, pid_t pid) {
     std::vector<Entry> entries;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::stringstream s(line);
-        std::string part;
-        while (std::getline(s, part, '\t'))
-            f.push_back(part);
-        if (f.size() < 3) continue;
-        Entry e;
-        e.pid = pid;
-        e.hwnd = static_cast<HWND>(std::strtoul(f[0].c_str(), nullptr, 16));
-        e.tid = static_cast<DWORD>(std::strtoul(f[1].c_str(), nullptr, 10));
-        e.parent = static_cast<HWND>(std::strtoul(f[2].c_str(), nullptr, 16));
-        if (f.size() > 3) e.className = f[3];
-        if (f.size() > 4) e.title = f[4];
-        if (e.hwnd >= kFirstWindowToken) entries.push_back(e);
+    for (WindowListEntry& w : ParseWindowList(ReadWindowListFile(NativePath(path.c_str())))) {
+        if (w.hwnd < kFirstWindowToken) continue;
+        entries.push_back(
+            Entry{w.hwnd, pid, w.tid, w.parent, std::move(w.className), std::move(w.title)});
     }
     return entries;
 }
@@ -147,22 +172,29 @@ std::vector<Entry> OtherEntries() {
     std::vector<Entry> out;
     std::string folder = RuntimeFolder();
     if (folder.empty()) return out;
-    DIR* dir = opendir(folder.c_str());
+    DIR* dir = opendir(NativePath(folder.c_str()).c_str());
     if (!dir) return out;
     std::vector<std::pair<pid_t, std::string>> files;
+    std::vector<std::pair<pid_t, std::string>> temporaries;
     while (dirent* d = readdir(dir)) {
         if (std::strncmp(d->d_name, "windows-", 8) != 0) continue;
         char* end = nullptr;
         long pid = std::strtol(d->d_name + 8, &end, 10);
-        if (!end || *end || pid <= 0) continue;
-        files.emplace_back(static_cast<pid_t>(pid), folder + d->d_name);
+        if (!end || pid <= 0 || pid > 0x7FFFFFFF) continue;
+        if (!*end)
+            files.emplace_back(static_cast<pid_t>(pid), folder + d->d_name);
+        else if (IsTemporaryOf(d->d_name, std::string(d->d_name, end)))
+            temporaries.emplace_back(static_cast<pid_t>(pid), folder + d->d_name);
     }
     closedir(dir);
+    // A list being replaced when its process was killed.
+    for (auto& [pid, path] : temporaries)
+        if (ProcessEnded(pid)) unlink(NativePath(path.c_str()).c_str());
     std::sort(files.begin(), files.end());
     for (auto& [pid, path] : files) {
         if (pid == getpid()) continue;
         if (ProcessEnded(pid)) {
-            unlink(path.c_str());
+            unlink(NativePath(path.c_str()).c_str());
             unlink(bus::SocketPath(pid).c_str());
             continue;
         }
@@ -184,127 +216,274 @@ bool FindRemote(HWND hwnd, Entry* found) {
     return false;
 }
 
-void ServeOne();
+// ---- serving: the connections of other programs (GUI thread) ----------------------
 
-// Sends one request to another program and waits for its reply; the GUI
-// thread answers requests that arrive meanwhile.
-bool Exchange(const Entry& target, bus::Request req, const void* payload, LRESULT* result) {
+void ReadFrom(const ConnectionPtr& c);
+void WriteTo(const ConnectionPtr& c);
+
+void CloseConnection(const ConnectionPtr& c) {
+    Bus& bus = TheBus();
+    auto it = bus.connections.find(c->fd);
+    if (it == bus.connections.end() || it->second != c) return;
+    bus.connections.erase(it);
+    for (QSocketNotifier* n : {c->readable.data(), c->writable.data()})
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+    close(c->fd);
+    c->fd = -1;
+}
+
+QSocketNotifier* Watch(const ConnectionPtr& c, QSocketNotifier::Type type) {
+    auto* n = new QSocketNotifier(c->fd, type, QCoreApplication::instance());
+    std::weak_ptr<Connection> weak = c;
+    QObject::connect(n, &QSocketNotifier::activated, n, [weak, type] {
+        if (ConnectionPtr c = weak.lock()) {
+            if (type == QSocketNotifier::Read)
+                ReadFrom(c);
+            else
+                WriteTo(c);
+        }
+    });
+    return n;
+}
+
+// Takes the connections waiting at the socket. Only programs of the same
+// user are served, each with a bounded number of connections.
+void AcceptWaiting() {
+    Bus& bus = TheBus();
+    for (int round = 0; round < 64 && bus.listenFd >= 0; ++round) {
+        int fd = accept4(bus.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        ucred cred{};
+        socklen_t len = sizeof(cred);
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+            close(fd);
+            continue;
+        }
+        size_t fromPeer = 0;
+        for (auto& [other, c] : bus.connections)
+            if (c->pid == cred.pid) ++fromPeer;
+        if (fromPeer >= kMaxConnectionsPerPeer || bus.connections.size() >= kMaxConnections) {
+            close(fd);
+            continue;
+        }
+        auto c = std::make_shared<Connection>();
+        c->fd = fd;
+        c->pid = cred.pid;
+        c->deadline = bus::NowMs() + kFrameTimeoutMs;
+        bus.connections[fd] = c;
+        c->readable = Watch(c, QSocketNotifier::Read);
+        ReadFrom(c);
+    }
+}
+
+// Runs a complete request and starts sending the reply.
+void Answer(const ConnectionPtr& c) {
+    c->answering = true;
+    if (c->readable) c->readable->setEnabled(false);
+    const bus::Request& req = c->frame.GetRequest();
+    bus::Reply reply;
+    std::string replyPayload;
+    HWND target = req.kind != bus::kPing && LookupWindow(req.target) ? req.target : 0;
+    if (req.kind == bus::kPing) {
+        reply.ok = 1;
+    } else if (!target) {
+        reply.error = ERROR_INVALID_WINDOW_HANDLE;
+    } else if (req.kind == bus::kPost) {
+        if (bus::MayPost(req, c->frame.Payload().size()))
+            reply.ok = ::PostMessage(target, req.message, static_cast<WPARAM>(req.wParam),
+                                     static_cast<LPARAM>(req.lParam));
+        else
+            reply.error = ERROR_INVALID_PARAMETER;
+    } else if (req.kind == bus::kForeground) {
+        reply.ok = 1;
+        reply.result = ::SetForegroundWindow(target);
+    } else if (req.kind == bus::kSend) {
+        // The handler learns who sent the message.
+        DWORD outer = t_senderPid;
+        t_senderPid = static_cast<DWORD>(c->pid);
+        bus::AnswerSend(
+            req, c->frame.Payload(),
+            [target](UINT msg, WPARAM wParam, LPARAM lParam) {
+                return ::SendMessage(target, msg, wParam, lParam);
+            },
+            &reply, &replyPayload);
+        t_senderPid = outer;
+    }
+    c->frame.Payload() = {};
+    c->answering = false;
+    if (c->fd < 0) return; // closed meanwhile
+    c->out.assign(reinterpret_cast<const char*>(&reply), sizeof(reply));
+    c->out += replyPayload;
+    c->deadline = bus::NowMs() + kFrameTimeoutMs;
+    WriteTo(c);
+}
+
+// Reads what has arrived, never waiting for more.
+void ReadFrom(const ConnectionPtr& c) {
+    if (c->fd < 0 || c->answering || c->frame.GetState() != bus::FrameReader::kReading) return;
+    char buffer[65536];
+    while (c->frame.Wanted() > 0) {
+        ssize_t n = recv(c->fd, buffer, std::min(sizeof(buffer), c->frame.Wanted()), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            CloseConnection(c);
+            return;
+        }
+        c->frame.Feed(buffer, static_cast<size_t>(n));
+    }
+    if (c->frame.GetState() == bus::FrameReader::kComplete)
+        Answer(c);
+    else
+        CloseConnection(c);
+}
+
+// Sends what the socket takes of the reply; closes once it has all gone.
+void WriteTo(const ConnectionPtr& c) {
+    if (c->fd < 0 || c->answering || c->out.empty()) return;
+    while (c->sent < c->out.size()) {
+        ssize_t n = send(c->fd, c->out.data() + c->sent, c->out.size() - c->sent,
+                         MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!c->writable) c->writable = Watch(c, QSocketNotifier::Write);
+            return;
+        }
+        if (n <= 0) break;
+        c->sent += static_cast<size_t>(n);
+    }
+    CloseConnection(c);
+}
+
+// Drops the connections that have run out of time (never one whose request
+// is being handled).
+void DropLateConnections() {
+    long long now = bus::NowMs();
+    std::vector<ConnectionPtr> late;
+    for (auto& [fd, c] : TheBus().connections)
+        if (!c->answering && now > c->deadline) late.push_back(c);
+    for (const ConnectionPtr& c : late)
+        CloseConnection(c);
+}
+
+// Serves what is ready among the socket and the connections within
+// timeoutMs; extra adds one more descriptor to wait for (its revents go to
+// *extraEvents).
+void ServeOnce(int timeoutMs, pollfd* extra, short* extraEvents) {
+    Bus& bus = TheBus();
+    std::vector<pollfd> fds;
+    std::vector<ConnectionPtr> watched;
+    if (extra) fds.push_back(*extra);
+    fds.push_back({bus.listenFd, POLLIN, 0});
+    for (auto& [fd, c] : bus.connections) {
+        if (c->answering) continue;
+        fds.push_back({fd, static_cast<short>(c->out.empty() ? POLLIN : POLLOUT), 0});
+        watched.push_back(c);
+    }
+    int r = poll(fds.data(), fds.size(), timeoutMs);
+    if (extraEvents) *extraEvents = r > 0 && extra ? fds[0].revents : 0;
+    if (r <= 0) {
+        DropLateConnections();
+        return;
+    }
+    size_t first = extra ? 1 : 0;
+    for (size_t i = 0; i < watched.size(); ++i) {
+        if (!fds[first + 1 + i].revents) continue;
+        if (watched[i]->out.empty())
+            ReadFrom(watched[i]);
+        else
+            WriteTo(watched[i]);
+    }
+    if (fds[first].revents & POLLIN) AcceptWaiting();
+    DropLateConnections();
+}
+
+// ---- sending: a request to another program and its reply --------------------------
+
+// Sends one request and waits for the reply; the GUI thread serves the
+// requests of other programs meanwhile (so two programs may send to each
+// other). The reply, too, is taken as it comes.
+bool Exchange(const Entry& target, bus::Request req, const void* payload, bus::Reply* reply,
+              std::vector<char>* replyPayload) {
     int fd = bus::Connect(target.pid);
     if (fd < 0) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    DWORD timeout = TheBus().replyTimeout;
-    long long deadline = bus::NowMs() + timeout;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const long long deadline = bus::NowMs() + TheBus().replyTimeout;
     req.target = target.hwnd;
-    bool ok = bus::WriteAll(fd, &req, sizeof(req), deadline) &&
-              (!req.payload || bus::WriteAll(fd, payload, req.payload, deadline));
-    bus::Reply reply;
-    if (ok) {
-        bool serve = OnGuiThread();
-        for (;;) {
-            long long left = deadline - bus::NowMs();
-            if (left <= 0) {
-                ok = false;
-                break;
-            }
-            pollfd p[2] = {{fd, POLLIN, 0}, {TheBus().listenFd, POLLIN, 0}};
-            int r = poll(p, serve ? 2 : 1, static_cast<int>(std::min<long long>(left, 1000)));
-            if (r < 0 && errno != EINTR) {
-                ok = false;
-                break;
-            }
-            if (r <= 0) continue;
-            if (serve && (p[1].revents & POLLIN)) ServeOne();
-            if (p[0].revents) {
-                ok =
-                    bus::ReadAll(fd, &reply, sizeof(reply), deadline) && reply.magic == bus::kMagic;
-                break;
-            }
+    std::string out(reinterpret_cast<const char*>(&req), sizeof(req));
+    if (req.payload) out.append(static_cast<const char*>(payload), req.payload);
+    size_t sent = 0;
+    bus::ReplyReader in;
+    const bool serve = OnGuiThread();
+    bool failed = false;
+    while (!failed && in.GetState() == bus::FrameReader::kReading) {
+        long long left = deadline - bus::NowMs();
+        if (left <= 0) break;
+        const bool sending = sent < out.size();
+        pollfd mine{fd, static_cast<short>(sending ? POLLOUT : POLLIN), 0};
+        const int wait = static_cast<int>(std::min<long long>(left, 1000));
+        short events = 0;
+        if (serve) {
+            ServeOnce(wait, &mine, &events);
+        } else {
+            int r = poll(&mine, 1, wait);
+            if (r < 0 && errno != EINTR) break;
+            events = r > 0 ? mine.revents : 0;
         }
+        if (!events) continue;
+        if (sending) {
+            ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent += static_cast<size_t>(n);
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                failed = true;
+            continue;
+        }
+        char buffer[65536];
+        ssize_t n = recv(fd, buffer, std::min(sizeof(buffer), in.Wanted()), MSG_DONTWAIT);
+        if (n > 0)
+            in.Feed(buffer, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            failed = true;
     }
     close(fd);
-    if (!ok) {
-        SetLastError(bus::NowMs() >= deadline ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+    if (in.GetState() != bus::FrameReader::kComplete) {
+        SetLastError(!failed && bus::NowMs() >= deadline ? ERROR_TIMEOUT
+                                                         : ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    if (!reply.ok) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    *reply = in.GetReply();
+    *replyPayload = std::move(in.Payload());
+    if (!reply->ok) {
+        SetLastError(reply->error ? reply->error : ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    *result = static_cast<LRESULT>(reply.result);
     return true;
-}
-
-// Accepts one waiting connection and answers it. Only programs of the same
-// user are answered; the handler learns the sender's process id.
-void ServeOne() {
-    Bus& bus = TheBus();
-    int fd = accept4(bus.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;
-    ucred cred{};
-    socklen_t len = sizeof(cred);
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
-        close(fd);
-        return;
-    }
-    long long deadline = bus::NowMs() + 5000;
-    bus::Request req;
-    if (!bus::ReadAll(fd, &req, sizeof(req), deadline) || req.magic != bus::kMagic ||
-        req.payload > bus::kMaxPayload) {
-        close(fd);
-        return;
-    }
-    std::vector<char> payload(req.payload);
-    if (req.payload && !bus::ReadAll(fd, payload.data(), payload.size(), deadline)) {
-        close(fd);
-        return;
-    }
-    bus::Reply reply;
-    HWND target = req.kind != bus::kPing && LookupWindow(req.target) ? req.target : 0;
-    if (req.kind == bus::kPing) {
-        reply.ok = 1;
-    } else if (target && req.kind == bus::kPost) {
-        reply.ok = ::PostMessage(target, req.message, static_cast<WPARAM>(req.wParam),
-                                 static_cast<LPARAM>(req.lParam));
-    } else if (target && req.kind == bus::kForeground) {
-        reply.ok = 1;
-        reply.result = ::SetForegroundWindow(target);
-    } else if (target && req.kind == bus::kSend) {
-        COPYDATASTRUCT cds{};
-        LPARAM lParam = static_cast<LPARAM>(req.lParam);
-        if (req.hasCopyData) {
-            cds.dwData = static_cast<ULONG_PTR>(req.copyData);
-            cds.cbData = req.payload;
-            cds.lpData = payload.empty() ? nullptr : payload.data();
-            lParam = reinterpret_cast<LPARAM>(&cds);
-        }
-        DWORD outer = t_senderPid;
-        t_senderPid = static_cast<DWORD>(cred.pid);
-        reply.ok = 1;
-        reply.result = ::SendMessage(target, req.message, static_cast<WPARAM>(req.wParam), lParam);
-        t_senderPid = outer;
-    }
-    bus::WriteAll(fd, &reply, sizeof(reply), bus::NowMs() + 5000);
-    close(fd);
 }
 
 void WriteRegistry() {
     Bus& bus = TheBus();
     if (bus.registryPath.empty()) return;
-    std::string text;
-    char line[64];
-    for (const Entry& e : OwnEntries()) {
-        std::snprintf(line, sizeof(line), "%x\t%u\t%x\t", e.hwnd, e.tid, e.parent);
-        text += line + Clean(e.className) + "\t" + Clean(e.title) + "\n";
-    }
+    std::vector<WindowListEntry> list;
+    for (const Entry& e : OwnEntries())
+        list.push_back({e.hwnd, e.tid, e.parent, e.className, e.title});
+    std::string text = FormatWindowList(list);
     if (text == bus.published) return;
-    std::string tmp = bus.registryPath + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
+    int fd = -1;
+    std::string temp = CreateTemporaryBeside(bus.registryPath, kTemporaryInfix, &fd);
+    if (temp.empty()) return;
     bool ok = static_cast<size_t>(write(fd, text.data(), text.size())) == text.size();
-    close(fd);
-    if (ok && rename(tmp.c_str(), bus.registryPath.c_str()) == 0) bus.published = text;
+    ok = close(fd) == 0 && ok;
+    if (ok && CommitTemporary(temp, bus.registryPath, true))
+        bus.published = text;
+    else
+        unlink(NativePath(temp.c_str()).c_str());
 }
 
 void StopBus() {
@@ -312,8 +491,13 @@ void StopBus() {
     if (bus.listenFd < 0) return;
     close(bus.listenFd);
     bus.listenFd = -1;
+    for (auto& [fd, c] : bus.connections) {
+        close(fd);
+        c->fd = -1;
+    }
+    bus.connections.clear();
     unlink(bus.socketPath.c_str());
-    unlink(bus.registryPath.c_str());
+    unlink(bus.registryNative.c_str());
 }
 
 // Starts serving when the process's Qt application is made.
@@ -324,6 +508,7 @@ void StartBus() {
     if (folder.empty()) return;
     bus.socketPath = bus::SocketPath(getpid());
     bus.registryPath = folder + "windows-" + std::to_string(getpid());
+    bus.registryNative = NativePath(bus.registryPath.c_str());
     sockaddr_un addr{};
     if (bus.socketPath.size() >= sizeof(addr.sun_path)) return;
     addr.sun_family = AF_UNIX;
@@ -341,12 +526,15 @@ void StartBus() {
 
     QCoreApplication* app = QCoreApplication::instance();
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [] { ServeOne(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] { AcceptWaiting(); });
     // Titles change without notice: the registry follows within a few tens
     // of milliseconds. New and destroyed top-level windows are published at
-    // once.
+    // once. Late connections go on the same beat.
     auto* timer = new QTimer(app);
-    QObject::connect(timer, &QTimer::timeout, app, [] { WriteRegistry(); });
+    QObject::connect(timer, &QTimer::timeout, app, [] {
+        WriteRegistry();
+        DropLateConnections();
+    });
     timer->start(40);
     QObject::connect(app, &QObject::destroyed, [] { StopBus(); });
     std::atexit(StopBus);
@@ -363,32 +551,26 @@ LRESULT SendToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     bus::Request req;
-    req.kind = bus::kSend;
-    req.message = msg;
-    req.wParam = static_cast<std::uint64_t>(wParam);
-    req.lParam = static_cast<std::int64_t>(lParam);
     const void* payload = nullptr;
-    if (msg == WM_COPYDATA && lParam) {
-        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (cds->cbData > bus::kMaxPayload || (cds->cbData && !cds->lpData)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        req.hasCopyData = 1;
-        req.copyData = static_cast<std::uint64_t>(cds->dwData);
-        req.payload = cds->cbData;
-        req.lParam = 0;
-        payload = cds->lpData;
+    DWORD error = 0;
+    if (!bus::PrepareRequest(bus::kSend, msg, wParam, lParam, &req, &payload, &error)) {
+        SetLastError(error);
+        return 0;
     }
-    LRESULT result = 0;
-    if (!Exchange(target, req, payload, &result)) return 0;
-    return result;
+    bus::Reply reply;
+    std::vector<char> replyPayload;
+    if (!Exchange(target, req, payload, &reply, &replyPayload)) return 0;
+    return bus::FinishSend(msg, wParam, lParam, reply, replyPayload);
 }
 
 BOOL PostToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    // The data of WM_COPYDATA lives only as long as a send.
-    if (msg == WM_COPYDATA) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    bus::Request req;
+    const void* payload = nullptr;
+    DWORD error = 0;
+    // Only numbers can be posted: the data of a pointer lives only as long
+    // as a send.
+    if (!bus::PrepareRequest(bus::kPost, msg, wParam, lParam, &req, &payload, &error)) {
+        SetLastError(error);
         return FALSE;
     }
     Entry target;
@@ -396,13 +578,9 @@ BOOL PostToOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    bus::Request req;
-    req.kind = bus::kPost;
-    req.message = msg;
-    req.wParam = static_cast<std::uint64_t>(wParam);
-    req.lParam = static_cast<std::int64_t>(lParam);
-    LRESULT result = 0;
-    return Exchange(target, req, nullptr, &result);
+    bus::Reply reply;
+    std::vector<char> replyPayload;
+    return Exchange(target, req, payload, &reply, &replyPayload);
 }
 
 bool IsOtherProgramsWindow(HWND hwnd) {
@@ -420,8 +598,9 @@ BOOL SetOtherProgramsWindowForeground(HWND hwnd) {
     if (!FindRemote(hwnd, &target)) return FALSE;
     bus::Request req;
     req.kind = bus::kForeground;
-    LRESULT result = 0;
-    return Exchange(target, req, nullptr, &result) && result;
+    bus::Reply reply;
+    std::vector<char> replyPayload;
+    return Exchange(target, req, nullptr, &reply, &replyPayload) && reply.result;
 }
 
 void PublishWindowsNow() {

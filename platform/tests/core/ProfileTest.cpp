@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -220,4 +221,46 @@ TEST_F(Profile, HeldProfileIsNotRewritten) {
     EXPECT_EQ(Read("Network", "Port"), "5000"); // reading alongside is allowed
     CloseHandle(held);
     EXPECT_TRUE(WritePrivateProfileString("Network", "Port", "1", file.c_str()));
+}
+
+// The profile is replaced whole: its mode stays, a link at its name is
+// replaced rather than followed, and a failed replacement leaves the old
+// file and no temporary behind.
+TEST_F(Profile, ReplacedWholeWithoutFollowingALink) {
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(root))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    EXPECT_TRUE(WritePrivateProfileString("Network", "Port", "6000", file.c_str()));
+    struct stat st {};
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(names(), std::vector<std::string>{"settings.ini"});
+
+    for (const char* call : {"CreateTemporary", "CommitTemporary"}) {
+        kq::SetFileFaultHook([call](const char* c, const char*) -> DWORD {
+            return std::strcmp(c, call) == 0 ? ERROR_DISK_FULL : 0;
+        });
+        const std::string before = Contents();
+        EXPECT_FALSE(WritePrivateProfileString("Network", "Port", "7000", file.c_str())) << call;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL)) << call;
+        kq::SetFileFaultHook(nullptr);
+        EXPECT_EQ(Contents(), before) << call;
+        EXPECT_EQ(names(), std::vector<std::string>{"settings.ini"}) << call;
+    }
+
+    const std::string precious = (root / "precious.txt").string();
+    std::ofstream(precious) << "precious\n";
+    fs::remove(file);
+    fs::create_symlink("precious.txt", file);
+    EXPECT_TRUE(WritePrivateProfileString("Network", "Port", "8000", file.c_str()));
+    std::ifstream in(precious);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious\n");
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link is replaced, its target left alone";
+    EXPECT_EQ(Read("Network", "Port"), "8000");
 }

@@ -19,9 +19,9 @@ public:
     // or type 0x1000002 with a unit list of 1 to 21 entries.
     BOOL CheckHeader() override;
     // Writes this unit's block into path + extension through a temporary file
-    // in the same folder (target + ".tmp"); the other units of an existing
-    // file are copied unchanged. The target is replaced only when the
-    // temporary file is complete.
+    // beside it that replaces the target whole in one step once complete;
+    // the other units of an existing file are copied unchanged. On failure
+    // the target stays as it was.
     BOOL Write(LPCSTR path, LPCSTR extension) override;
     // The body, with its mark count set to the marks held, then the marks.
     BOOL WriteBody() override;
@@ -71,5 +71,4 @@ private:
     HANDLE m_hOld;
     BYTE m_oldHeader[kqv::kHeaderSize];
     char m_target[MAX_PATH];
-    char m_temporary[MAX_PATH];
 };

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kqv {
@@ -104,11 +105,19 @@ protected:
     static bool WriteExact(HANDLE file, const void* data, DWORD n);
     // Bytes of the open file after the current position.
     LONGLONG BytesLeft();
+    // Writing replaces a file whole: m_hFile becomes a fresh temporary
+    // created exclusively beside target (a link is never followed), and
+    // FinishTemporary closes it and, when ok, renames it over target in one
+    // step; otherwise, or when that fails, the temporary goes and the target
+    // stays as it was. FinishTemporary answers whether target was replaced.
+    bool CreateTemporaryFor(const char* target);
+    bool FinishTemporary(const char* target, bool ok);
 
     HANDLE m_hFile;
     BYTE m_header[kqv::kHeaderSize];
     DWORD m_checkedType;
     std::vector<BYTE> m_body;
+    std::string m_temporary; // while writing
 };
 
 // path + extension into out when the sum of both lengths + 1 fits in

@@ -9,8 +9,8 @@ public:
     BOOL ReadBody(LONG unit) override;
     // Accepts type 0x1000000; the checked type is then taken from offset 188.
     BOOL CheckHeader() override;
-    // Creates (or replaces) the file and writes header and body; a failed
-    // write removes the file.
+    // Writes header and body into a temporary beside the file that then
+    // replaces it whole; a failed write leaves the old file as it was.
     BOOL Write(LPCSTR path, LPCSTR extension) override;
     BOOL WriteBody() override;
     void FillHeader() override;

@@ -25,7 +25,7 @@ LONG UnitCountOf(const BYTE* header) {
 
 CDisplaySettingFile::CDisplaySettingFile()
     : m_guid{}, m_syncProcessed(0), m_fileNumber(0), m_unit(-1), m_markCount(0), m_unitCount(0),
-      m_foundIndex(-1), m_hOld(INVALID_HANDLE_VALUE), m_oldHeader{}, m_target{}, m_temporary{} {
+      m_foundIndex(-1), m_hOld(INVALID_HANDLE_VALUE), m_oldHeader{}, m_target{} {
     std::fill(std::begin(m_unitList), std::end(m_unitList), -1);
 }
 
@@ -254,12 +254,11 @@ bool CDisplaySettingFile::WriteFresh() {
 
 BOOL CDisplaySettingFile::Write(LPCSTR path, LPCSTR extension) {
     Close();
-    if (!JoinSettingPath(m_target, path, extension) ||
-        !JoinSettingPath(m_temporary, m_target, ".tmp"))
+    // The target and a temporary name four bytes longer must fit in a path.
+    char longest[MAX_PATH];
+    if (!JoinSettingPath(m_target, path, extension) || !JoinSettingPath(longest, m_target, ".tmp"))
         return FALSE;
-    m_hFile = CreateFile(m_temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+    if (!CreateTemporaryFor(m_target)) return FALSE;
 
     bool ok;
     m_hOld = CreateFile(m_target, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -292,12 +291,5 @@ BOOL CDisplaySettingFile::Write(LPCSTR path, LPCSTR extension) {
         CloseHandle(m_hOld);
         m_hOld = INVALID_HANDLE_VALUE;
     }
-    if (!CloseHandle(m_hFile)) ok = false;
-    m_hFile = INVALID_HANDLE_VALUE;
-    if (ok) {
-        DeleteFile(m_target);
-        ok = MoveFile(m_temporary, m_target);
-    }
-    if (!ok) DeleteFile(m_temporary);
-    return ok ? TRUE : FALSE;
+    return FinishTemporary(m_target, ok) ? TRUE : FALSE;
 }

@@ -1,8 +1,12 @@
 #include "SettingFile.h"
 
 #include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kqv;
 
@@ -62,6 +66,43 @@ LONGLONG CSettingFile::BytesLeft() {
         return 0;
     LONGLONG left = size.QuadPart - position.QuadPart;
     return left > 0 ? left : 0;
+}
+
+bool CSettingFile::CreateTemporaryFor(const char* target) {
+    Close();
+    int fd = -1;
+    m_temporary = kq::CreateTemporaryBeside(target, kq::kTemporaryInfix, &fd);
+    if (m_temporary.empty()) return false;
+    // The file layer opens the temporary by name; it must be the very file
+    // that was just created, not one put in its place meanwhile.
+    m_hFile = CreateFile(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    struct stat made {
+    }, opened{};
+    const bool same = m_hFile != INVALID_HANDLE_VALUE && ::fstat(fd, &made) == 0 &&
+                      ::fstat(kq::FileDescriptor(m_hFile), &opened) == 0 &&
+                      made.st_dev == opened.st_dev && made.st_ino == opened.st_ino;
+    ::close(fd);
+    if (same) return true;
+    const DWORD error = m_hFile == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_ACCESS_DENIED;
+    FinishTemporary(target, false);
+    SetLastError(error);
+    return false;
+}
+
+bool CSettingFile::FinishTemporary(const char* target, bool ok) {
+    if (m_hFile != INVALID_HANDLE_VALUE && !CloseHandle(m_hFile)) ok = false;
+    m_hFile = INVALID_HANDLE_VALUE;
+    if (m_temporary.empty()) return false;
+    if (ok && kq::CommitTemporary(m_temporary, target, true)) {
+        m_temporary.clear();
+        return true;
+    }
+    const DWORD error = GetLastError();
+    ::unlink(kq::NativePath(m_temporary.c_str()).c_str());
+    m_temporary.clear();
+    SetLastError(error);
+    return false;
 }
 
 LONG CSettingFile::GetDisplayFormat() const {

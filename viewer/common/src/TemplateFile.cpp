@@ -40,14 +40,8 @@ BOOL CTemplateFile::WriteBody() {
 BOOL CTemplateFile::Write(LPCSTR path, LPCSTR extension) {
     Close();
     char name[MAX_PATH];
-    if (!JoinSettingPath(name, path, extension)) return FALSE;
-    m_hFile =
-        CreateFile(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+    if (!JoinSettingPath(name, path, extension) || !CreateTemporaryFor(name)) return FALSE;
     FillHeader();
     bool ok = WriteExact(m_hFile, m_header, kHeaderSize) && WriteBody();
-    if (!CloseHandle(m_hFile)) ok = false;
-    m_hFile = INVALID_HANDLE_VALUE;
-    if (!ok) DeleteFile(name);
-    return ok ? TRUE : FALSE;
+    return FinishTemporary(name, ok) ? TRUE : FALSE;
 }

@@ -60,7 +60,7 @@ TEST(DisplaySettingFile, FreshFileLayoutAndReadBack) {
     TempFolder folder;
     std::string data = folder.File("run01.kqd");
     ASSERT_TRUE(Save(data, 2, 42, 3));
-    EXPECT_FALSE(std::filesystem::exists(data + ".kqv.tmp"));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"run01.kqd.kqv"});
 
     auto bytes = ReadAll(data + ".kqv");
     ASSERT_EQ(bytes.size(), kHeaderSize + 4 + kBodySize + 3 * kMarkSize);
@@ -282,7 +282,7 @@ TEST(DisplaySettingFile, FailedSaveLeavesTheOldFile) {
     kq::SetFileFaultHook(nullptr);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadAll(data + ".kqv"), before);
-    EXPECT_FALSE(std::filesystem::exists(data + ".kqv.tmp"));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.kqd.kqv"});
 
     // A full unit list takes no further unit.
     for (LONG unit = 2; unit <= kMaxUnits; ++unit)
@@ -293,4 +293,40 @@ TEST(DisplaySettingFile, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(ReadAll(data + ".kqv"), full);
     EXPECT_TRUE(Save(data, 7, 70)); // a unit already listed still saves
     EXPECT_EQ(Load(data, 7, 7), 70);
+}
+
+// Saving never writes through a link: one planted at the old fixed temporary
+// name is left alone, and one at the file's own name is replaced by the new
+// file while what it pointed at stays as it was. A failed rename leaves the
+// old file and no temporary.
+TEST(DisplaySettingFile, SaveWritesNoLinkAndReplacesWhole) {
+    TempFolder folder;
+    const std::string data = folder.File("run.kqd");
+    const std::string precious = folder.File("precious.txt");
+    WriteAllBytes(precious, {'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink("precious.txt", data + ".kqv.tmp");
+    ASSERT_TRUE(Save(data, 1, 10));
+    EXPECT_EQ(ReadAll(precious), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(std::filesystem::is_symlink(data + ".kqv.tmp"));
+    EXPECT_EQ(Load(data, 1, 1), 10);
+
+    std::filesystem::remove(data + ".kqv.tmp");
+    std::filesystem::rename(data + ".kqv", folder.File("saved.kqv"));
+    std::filesystem::create_symlink("saved.kqv", data + ".kqv");
+    ASSERT_TRUE(Save(data, 2, 20));
+    EXPECT_FALSE(std::filesystem::is_symlink(data + ".kqv"));
+    EXPECT_EQ(Load(data, 2, 1), 10) << "the linked file's unit was merged";
+    EXPECT_EQ(Load(data, 2, 2), 20);
+    EXPECT_EQ(UnitList(ReadAll(folder.File("saved.kqv"))), (std::vector<LONG>{1}));
+
+    const auto before = ReadAll(data + ".kqv");
+    kq::SetFileFaultHook([](const char* call, const char*) -> DWORD {
+        return std::strcmp(call, "CommitTemporary") == 0 ? ERROR_ACCESS_DENIED : 0;
+    });
+    const bool saved = Save(data, 3, 30);
+    kq::SetFileFaultHook(nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadAll(data + ".kqv"), before);
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"precious.txt", "run.kqd.kqv", "saved.kqv"}));
 }

@@ -3,6 +3,8 @@
 
 #include "SettingFileTestSupport.h"
 
+#include "platform/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,4 +76,27 @@ TEST(TemplateFile, RefusesOtherKindsAndShortFiles) {
     CTemplateFile badGroup;
     ASSERT_TRUE(badGroup.OpenRead(path.c_str(), nullptr));
     EXPECT_FALSE(badGroup.ReadBody(0));
+}
+
+// A template that cannot be written whole leaves the old one as it was (and
+// no temporary beside it).
+TEST(TemplateFile, FailedWriteKeepsTheOldTemplate) {
+    TempFolder folder;
+    const std::string path = folder.File("default.kqt");
+    CTemplateFile file;
+    PutLong(file.GetBody() + kBodyCurrentGroup, 3);
+    ASSERT_TRUE(file.Write(path.c_str(), nullptr));
+    const auto before = ReadAll(path);
+    for (const char* failing : {"CreateTemporary", "WriteFile", "CommitTemporary"}) {
+        kq::SetFileFaultHook([failing](const char* call, const char*) -> DWORD {
+            return std::strcmp(call, failing) == 0 ? ERROR_DISK_FULL : 0;
+        });
+        CTemplateFile other;
+        PutLong(other.GetBody() + kBodyCurrentGroup, 9);
+        const BOOL written = other.Write(path.c_str(), nullptr);
+        kq::SetFileFaultHook(nullptr);
+        EXPECT_FALSE(written) << failing;
+        EXPECT_EQ(ReadAll(path), before) << failing;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"default.kqt"}) << failing;
+    }
 }

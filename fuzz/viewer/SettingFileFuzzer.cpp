@@ -1,0 +1,127 @@
+// Reads the input as a display-setting file and as a template: the header,
+// every unit block the header lists (and the unit written last), the marks;
+// then saves another unit into it, which copies the old unit blocks over.
+// The identity the reader wants is taken from the input itself, so that the
+// unit blocks behind a well-formed header are reached.
+//
+// Bodies are 200 KB of mostly zeros, so an input may also describe a file
+// sparsely: "KQSP", the file's length (u32), then records of an offset
+// (u32), a length (u16) and that many bytes, laid over zeros. Seeds stay
+// small and mutations reach the fields deep in a body.
+#include "DisplaySettingFile.h"
+#include "TemplateFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace kqv;
+
+namespace {
+std::string g_folder;
+
+void RemoveFolder() {
+    for (const char* name : {"/fuzz.kqd.kqv", "/default.kqt"})
+        unlink((g_folder + name).c_str());
+    rmdir(g_folder.c_str());
+}
+
+const std::string& Folder() {
+    if (g_folder.empty()) {
+        // Memory-backed when possible: every save is flushed to disk.
+        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-setting-fuzz.XXXXXX"
+                                                         : "/tmp/kq-setting-fuzz.XXXXXX";
+        if (!mkdtemp(name.data())) std::abort();
+        g_folder = name;
+        std::atexit(RemoveFolder);
+    }
+    return g_folder;
+}
+
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The file an input stands for: the sparse form expanded, else the input.
+std::vector<uint8_t> FileOf(const uint8_t* data, size_t size) {
+    if (size < 8 || std::memcmp(data, "KQSP", 4) != 0) return {data, data + size};
+    std::vector<uint8_t> file(std::min<uint32_t>(U32(data + 4), 1u << 20));
+    for (size_t at = 8; at + 6 <= size;) {
+        uint32_t offset = U32(data + at);
+        size_t length = std::min<size_t>(data[at + 4] | data[at + 5] << 8, size - at - 6);
+        for (size_t i = 0; i < length && offset + i < file.size(); ++i)
+            file[offset + i] = data[at + 6 + i];
+        at += 6 + length;
+    }
+    return file;
+}
+
+void Put(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+// The identity a header of either form names.
+void IdentifyFrom(CDisplaySettingFile& file, const uint8_t* data, size_t size, bool older) {
+    BYTE header[kHeaderSize] = {};
+    if (size) std::memcpy(header, data, size < kHeaderSize ? size : kHeaderSize);
+    GUID guid;
+    std::memcpy(&guid, header + (older ? kOldHdrGuid : kHdrGuid), sizeof guid);
+    LONG sync = GetLong(header + (older ? kOldHdrSync : kHdrSync));
+    LONGLONG number = GetLongLong(header + (older ? kOldHdrFileNumber : kHdrFileNumber));
+    LONG unit = older ? GetLong(header + kOldHdrUnit) : GetLong(header + kHdrUnitList);
+    file.SetIdentity(guid, sync, number, unit);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
+    const std::vector<uint8_t> expanded = FileOf(input, inputSize);
+    const uint8_t* data = expanded.data();
+    const size_t size = expanded.size();
+    const std::string data_path = Folder() + "/fuzz.kqd";
+    const std::string kqv = data_path + ".kqv";
+    Put(kqv, data, size);
+    for (bool older : {false, true}) {
+        CDisplaySettingFile file;
+        IdentifyFrom(file, data, size, older);
+        if (!file.OpenRead(data_path.c_str(), ".kqv")) continue;
+        std::vector<LONG> units{kLastWrittenUnit};
+        for (int i = 0; i < file.GetUnitCount(); ++i)
+            units.push_back(file.GetUnit(i));
+        file.Close(); // opened without sharing: the next reader would be refused
+        for (LONG unit : units) {
+            CDisplaySettingFile again;
+            IdentifyFrom(again, data, size, older);
+            if (!again.OpenRead(data_path.c_str(), ".kqv") || !again.ReadBody(unit)) continue;
+            volatile LONG sink = again.GetDisplayFormat() + again.GetCurrentGroup();
+            for (int g = 0; g < kGroupCount; ++g)
+                sink = sink + again.GetGroupSlot(g, 31)[0];
+            if (again.GetMarkCount() > 0) sink = sink + again.GetMarks()[0];
+            (void)sink;
+        }
+    }
+
+    // Saving a unit merges it into the old file: its unit blocks are
+    // skipped or copied by the sizes they declare.
+    CDisplaySettingFile save;
+    IdentifyFrom(save, data, size, false);
+    save.m_unit = size > 0 ? data[0] % 24 : 0;
+    save.Write(data_path.c_str(), ".kqv");
+
+    const std::string kqt = Folder() + "/default.kqt";
+    Put(kqt, data, size);
+    CTemplateFile tmpl;
+    if (tmpl.OpenRead(kqt.c_str(), nullptr) && tmpl.ReadBody(0)) {
+        volatile LONG sink =
+            tmpl.GetDisplayFormat() + tmpl.GetGroupRecord(tmpl.GetCurrentGroup())[0];
+        (void)sink;
+    }
+    return 0;
+}
