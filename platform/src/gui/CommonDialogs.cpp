@@ -89,13 +89,14 @@ void CentreOnOwner(QWidget* dialog, CWnd* owner) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
     QRect around = area;
-    if (owner && owner->GetWidget()) {
-        RECT r;
-        owner->GetWindowRect(&r);
-        around = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        if (QScreen* at = QGuiApplication::screenAt(around.center())) area = at->availableGeometry();
-    }
     QSize size = dialog->frameGeometry().size();
+    if (QWidget* o = owner ? owner->GetWidget() : nullptr) {
+        around = o->frameGeometry();
+        if (QScreen* at = QGuiApplication::screenAt(around.center())) area = at->availableGeometry();
+        // Before it is shown the dialog has no frame yet: it gets one like
+        // its owner's.
+        if (!dialog->isVisible()) size += around.size() - o->size();
+    }
     int x = around.center().x() - size.width() / 2;
     int y = around.center().y() - size.height() / 2;
     x = std::max(area.left(), std::min(x, area.right() + 1 - size.width()));
