@@ -221,7 +221,7 @@ TEST_F(ModalInputTest, MessageBoxesTakeClicksAndKeysWhileTheirOwnersTakeNone) {
     plain.DestroyWindow();
 }
 
-TEST_F(ModalInputTest, AcceleratorsDoNotRunBehindAMessageBox) {
+TEST_F(ModalInputTest, AcceleratorsDoNotRunBehindAMessageBoxOrADialog) {
     When([] { return ShownModal<QMessageBox>() != nullptr; },
          [&] {
              QMessageBox* box = ShownModal<QMessageBox>();
@@ -231,6 +231,17 @@ TEST_F(ModalInputTest, AcceleratorsDoNotRunBehindAMessageBox) {
              ClickOn(box->button(QMessageBox::Ok));
          });
     EXPECT_EQ(AfxMessageBox("Close the document?", MB_OKCANCEL), IDOK);
+    Pump();
+    EXPECT_TRUE(Log().empty()) << Log().front();
+    // The keys of a modal dialog never pass the frame's accelerators.
+    CDialog ask(IDD_ASK, main);
+    When([&] { return ask.m_hWnd && ask.IsWindowVisible(); },
+         [&] {
+             Press(ask.GetWidget(), Qt::Key_G, Qt::ControlModifier);
+             KeyPastQt(*view, Qt::Key_G, Qt::ControlModifier);
+             Press(ask.GetWidget(), Qt::Key_Escape);
+         });
+    EXPECT_EQ(ask.DoModal(), IDCANCEL);
     Pump();
     EXPECT_TRUE(Log().empty()) << Log().front();
     // Once the box is gone the same key runs the command.
