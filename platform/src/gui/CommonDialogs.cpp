@@ -198,6 +198,9 @@ public:
         case WM_CLOSE:
             if (Widget* d = Dialog()) d->reject();
             return 0;
+        case WM_ACTIVATE:
+            // Qt keeps the focus among the dialog's own widgets.
+            return 0;
         default:
             return CWnd::DefWindowProc(msg, wParam, lParam);
         }
