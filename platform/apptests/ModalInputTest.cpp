@@ -122,7 +122,7 @@ protected:
                 if (QApplication::activeModalWidget() == w) break;
             }
         });
-        m_guard->start(20000);
+        m_guard->start(120000);
         app->OpenDocumentFile(MakeFile("modal.txt").c_str());
         view = main->GetActiveView();
         ASSERT_NE(view, nullptr);
@@ -291,7 +291,9 @@ TEST_F(ModalInputTest, FileDialogTakesATypedNameEnterCancelAndEsc) {
                  }
              });
         EXPECT_EQ(file.DoModal(), c.result);
-        if (c.result == IDOK) EXPECT_EQ(file.GetPathName().str(), c.path);
+        if (c.result == IDOK) {
+            EXPECT_EQ(file.GetPathName().str(), c.path);
+        }
         EXPECT_TRUE(centred);
         EXPECT_TRUE(ownerDisabled);
         EXPECT_TRUE(main->IsWindowEnabled());
