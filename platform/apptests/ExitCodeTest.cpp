@@ -17,6 +17,8 @@ int RunProbe(const std::string& arg) {
 TEST(ExitCode, IsTheValueOfExitInstance) {
     EXPECT_EQ(RunProbe("stop"), 7);
     EXPECT_EQ(RunProbe("quit"), 9);
+    // Qt objects the application object holds go before the process ends.
+    EXPECT_EQ(RunProbe("menu"), 7);
 }
 
 } // namespace

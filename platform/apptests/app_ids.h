@@ -7,3 +7,5 @@
 #define ID_CMD_MARK 32771
 #define ID_CMD_GRID 32772
 #define ID_CMD_DOCONLY 32773
+#define IDD_ASK 200
+#define IDC_ANSWER 1001

@@ -54,7 +54,11 @@ protected:
         if (LOWORD(wParam) == IDC_BROWSE && HIWORD(wParam) == BN_CLICKED) {
             CFileDialog file(TRUE, "txt", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                              "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", this);
-            if (file.DoModal() == IDOK) SetDlgItemText(IDC_STATUS, file.GetPathName());
+            if (file.DoModal() == IDOK) {
+                SetDlgItemText(IDC_STATUS, file.GetPathName());
+                std::printf("file \"%s\"\n", file.GetPathName().GetString());
+                std::fflush(stdout);
+            }
             return TRUE;
         }
         return CDialog::OnCommand(wParam, lParam);

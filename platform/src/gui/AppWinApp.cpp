@@ -450,7 +450,16 @@ int RunApplication(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     app->SetArguments(argc, argv);
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    // The application object outlives main, and Qt cannot destroy a menu
+    // that has been on the screen after that: the templates' menus go now.
+    for (POSITION pos = app->GetFirstDocTemplatePosition(); pos;) {
+        CDocTemplate* tmpl = app->GetNextDocTemplate(pos);
+        if (tmpl && tmpl->m_hMenuShared) {
+            ::DestroyMenu(tmpl->m_hMenuShared);
+            tmpl->m_hMenuShared = nullptr;
+        }
+    }
+    return code;
 }
 } // namespace kq

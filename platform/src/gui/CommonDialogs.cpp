@@ -12,12 +12,15 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QDialogButtonBox>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -77,6 +80,28 @@ QString QtFilter(const std::string& description, const std::string& patterns) {
         text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
         text += " " + tail;
     return QtText(text);
+}
+
+// Places a dialog Qt made centred on its owner's window (on the screen
+// without an owner), kept inside the screen's work area.
+void CentreOnOwner(QWidget* dialog, CWnd* owner) {
+    if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    QRect around = area;
+    QSize size = dialog->frameGeometry().size();
+    if (QWidget* o = owner ? owner->GetWidget() : nullptr) {
+        around = o->frameGeometry();
+        if (QScreen* at = QGuiApplication::screenAt(around.center())) area = at->availableGeometry();
+        // Before it is shown the dialog has no frame yet: it gets one like
+        // its owner's.
+        if (!dialog->isVisible()) size += around.size() - o->size();
+    }
+    int x = around.center().x() - size.width() / 2;
+    int y = around.center().y() - size.height() / 2;
+    x = std::max(area.left(), std::min(x, area.right() + 1 - size.width()));
+    y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
+    dialog->move(x, y);
 }
 
 } // namespace
@@ -173,6 +198,9 @@ public:
         case WM_CLOSE:
             if (Widget* d = Dialog()) d->reject();
             return 0;
+        case WM_ACTIVATE:
+            // Qt keeps the focus among the dialog's own widgets.
+            return 0;
         default:
             return CWnd::DefWindowProc(msg, wParam, lParam);
         }
@@ -189,6 +217,8 @@ public:
 protected:
     QWidget* CreateWidget(const CREATESTRUCT&, QWidget* parentWidget) override {
         auto* d = new Widget(this, parentWidget);
+        // The dialog's own widgets take their input from Qt directly.
+        kq::WindowState::Of(this)->qtOwnsInput = true;
         d->setOption(QFileDialog::DontUseNativeDialog);
         d->setOption(QFileDialog::DontConfirmOverwrite);
         d->setWindowFlag(Qt::Dialog);
@@ -355,6 +385,8 @@ INT_PTR CFileDialog::DoModal() {
     CWnd* owner = m_pParentWnd ? m_pParentWnd->GetTopLevelParent() : CWnd::GetActiveWindow();
     kq::StartGui();
     BuildHost(owner);
+    // The owner takes no input until the dialog ends.
+    kq::ModalOwner disabledOwner(owner ? owner->m_hWnd : 0);
     if (m_hWnd) InitDialog();
     OnInitDone();
 
@@ -388,6 +420,7 @@ INT_PTR CFileDialog::DoModal() {
         QEventLoop loop;
         d->loop = &loop;
         d->setWindowModality(Qt::ApplicationModal);
+        CentreOnOwner(d, owner);
         d->show();
         loop.exec();
         d->loop = nullptr;
@@ -396,7 +429,9 @@ INT_PTR CFileDialog::DoModal() {
     shown.result = result;
     shown.path = result == IDOK ? m_current : std::string();
     if (script) script->Record(shown);
+    disabledOwner.Release();
     DestroyHost();
+    disabledOwner.ReleaseAndActivate();
     m_modal = false;
     m_nModalResult = static_cast<int>(result);
     if (result != IDOK) m_current = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
@@ -547,11 +582,14 @@ INT_PTR CColorDialog::DoModal() {
             COLORREF k = m_cc.lpCustColors[i];
             QColorDialog::setCustomColor(i, QColor(GetRValue(k), GetGValue(k), GetBValue(k)));
         }
+        kq::ModalOwner disabledOwner(owner ? owner->m_hWnd : 0);
+        CentreOnOwner(&dialog, owner);
         if (dialog.exec() == QDialog::Accepted) {
             QColor q = dialog.selectedColor();
             m_cc.rgbResult = RGB(q.red(), q.green(), q.blue());
             result = IDOK;
         }
+        disabledOwner.ReleaseAndActivate();
     }
     shown.result = result;
     if (script) script->Record(shown);

@@ -328,7 +328,8 @@ INT_PTR CDialog::DoModal() {
         return -1;
     }
     CreateControls();
-    HWND ownerHwnd = owner ? owner->m_hWnd : 0;
+    // The owner takes no input until the dialog ends.
+    kq::ModalOwner disabledOwner(owner ? owner->m_hWnd : 0);
     CString caption;
     GetWindowText(caption);
 
@@ -361,9 +362,12 @@ INT_PTR CDialog::DoModal() {
         }
     }
     INT_PTR result = m_nModalResult;
+    // The owner is enabled before the dialog goes, so that it takes the
+    // activation back.
+    disabledOwner.Release();
     DestroyWindow();
     m_modal = false;
-    if (CWnd* o = kq::LookupWindow(ownerHwnd); o && o->IsWindowVisible()) o->SetActiveWindow();
+    disabledOwner.ReleaseAndActivate();
     return result;
 }
 

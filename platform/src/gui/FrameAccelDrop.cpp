@@ -35,6 +35,10 @@ bool Down(int vk) {
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
     auto* t = reinterpret_cast<const kq::AcceleratorTemplate*>(table);
     if (!t || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return 0;
+    // A disabled window (the owner of a modal window) runs no commands.
+    CWnd* target = kq::LookupWindow(hwnd);
+    CWnd* top = target ? target->GetTopLevelParent() : nullptr;
+    if (!top || !top->IsWindowEnabled()) return 0;
     UINT vk = static_cast<UINT>(msg->wParam);
     bool shift = Down(VK_SHIFT), control = Down(VK_CONTROL), alt = Down(VK_MENU);
     for (UINT i = 0; i < t->count; ++i) {

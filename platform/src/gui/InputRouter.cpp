@@ -374,14 +374,21 @@ public:
         bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease;
         bool wheel = t == QEvent::Wheel;
         if (mouse || key || wheel) {
-            if (!WindowOfObject(object)) {
+            // Input to a window Qt made stays with it.
+            if (!InputWindowOfObject(object)) {
                 if (key) NoteModifiers(static_cast<QKeyEvent*>(event)->modifiers());
                 return false;
             }
             // Messages posted before this input come first.
             DrainPosted();
-            CWnd* wnd = WindowOfObject(object);
+            CWnd* wnd = InputWindowOfObject(object);
             if (!wnd) return true;
+            // A disabled top-level window (the owner of a modal window) and
+            // everything in it take no input.
+            if (CWnd* top = wnd->GetTopLevelParent(); top && !top->IsWindowEnabled()) {
+                if (key) NoteModifiers(static_cast<QKeyEvent*>(event)->modifiers());
+                return true;
+            }
             if (mouse) return RouteMouse(object, static_cast<QMouseEvent*>(event), wnd);
             if (wheel) return RouteWheel(object, static_cast<QWheelEvent*>(event), wnd);
             return RouteKey(object, static_cast<QKeyEvent*>(event), wnd);
@@ -407,9 +414,13 @@ public:
                 WindowState::Of(wnd)->SyncClientSize();
             break;
         case QEvent::Close:
-            if (CWnd* wnd = WindowOfObject(object); wnd && object == wnd->GetWidget()) {
+            // A window Qt made content for (the file dialog) closes by
+            // itself: its close is also how Qt ends it after an answer.
+            if (CWnd* wnd = WindowOfObject(object);
+                wnd && object == wnd->GetWidget() && !WindowState::Of(wnd)->qtOwnsInput) {
                 event->ignore();
-                wnd->SendMessage(WM_CLOSE);
+                // A disabled window cannot be closed by the user.
+                if (wnd->IsWindowEnabled()) wnd->SendMessage(WM_CLOSE);
                 return true;
             }
             break;

@@ -94,7 +94,10 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
         if (choices[i].answer == IDCANCEL || (choices.size() == 1 && choices[i].answer == IDOK))
             box.setEscapeButton(buttons[i]);
     }
+    // The owner takes no input while the box is open.
+    ModalOwner disabledOwner(request.owner);
     box.exec();
+    disabledOwner.ReleaseAndActivate();
     QAbstractButton* clicked = box.clickedButton();
     for (size_t i = 0; i < choices.size(); ++i)
         if (buttons[i] == clicked) return choices[i].answer;

@@ -1,5 +1,8 @@
-// The modal script of tests and the non-interactive mode.
+// The modal script of tests, the non-interactive mode and the owner that a
+// modal window disables.
 #include "platform/ModalHooks.h"
+
+#include "WindowInternal.h"
 
 #include "platform/Text.h"
 
@@ -101,6 +104,35 @@ bool NonInteractive() {
 
 void ReportNonInteractive(const char* what, const std::string& caption) {
     std::fprintf(stderr, "[%s] %s\n", what, ToUtf8(caption).c_str());
+}
+
+ModalOwner::ModalOwner(HWND owner) {
+    CWnd* wnd = LookupWindow(owner);
+    CWnd* top = wnd ? wnd->GetTopLevelParent() : nullptr;
+    if (!top || !top->m_hWnd) return;
+    m_window = top->m_hWnd;
+    // An owner that is already disabled (by an outer modal window) stays as
+    // it is, and the outer window enables it when it ends.
+    if (top->IsWindowEnabled()) {
+        top->EnableWindow(FALSE);
+        m_disabled = true;
+    }
+}
+
+ModalOwner::~ModalOwner() {
+    Release();
+}
+
+void ModalOwner::Release() {
+    if (!m_disabled) return;
+    m_disabled = false;
+    if (CWnd* top = LookupWindow(m_window)) top->EnableWindow(TRUE);
+}
+
+void ModalOwner::ReleaseAndActivate() {
+    Release();
+    CWnd* top = LookupWindow(m_window);
+    if (top && top->IsWindowVisible() && top->IsWindowEnabled()) top->SetActiveWindow();
 }
 
 } // namespace kq

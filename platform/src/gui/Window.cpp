@@ -150,7 +150,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
         widget->resize(std::max(cs.cx, 0), std::max(cs.cy, 0));
         widget->setWindowTitle(kq::FromCodePage(st.text));
     }
-    if (cs.style & WS_DISABLED) widget->setEnabled(false);
+    if ((cs.style & WS_DISABLED) && (cs.style & WS_CHILD)) widget->setEnabled(false);
     st.clientSize = widget->size();
     st.surface = QImage(kq::SurfaceSize(st.clientSize), QImage::Format_RGB32);
     st.surface.fill(kq::kWindowBackground);
@@ -318,7 +318,9 @@ BOOL CWnd::EnableWindow(BOOL enable) {
         st.style &= ~WS_DISABLED;
     else
         st.style |= WS_DISABLED;
-    if (st.widget) st.widget->setEnabled(enable != 0);
+    // A disabled control greys; a disabled top-level window looks the same
+    // and keeps its focus widget: the input router holds its input back.
+    if (st.widget && !kq::IsTopLevel(&st)) st.widget->setEnabled(enable != 0);
     if (wasDisabled == !enable) return wasDisabled;
     SendMessage(WM_ENABLE, enable ? TRUE : FALSE, 0);
     if (!enable && kq::CurrentFocus() == m_hWnd) kq::NoteFocus(0);

@@ -40,6 +40,9 @@ struct WindowState {
     int dcCount = 0;
     // The class name the window was created with (FindWindow by class).
     std::string className;
+    // The widget is a whole window that Qt made (the file dialog): input to
+    // it and to the widgets inside it stays with Qt.
+    bool qtOwnsInput = false;
 
     // The client size changed (resize by code or by the user): grows or
     // shrinks the surface, sends WM_SIZE and invalidates the window.
@@ -63,8 +66,12 @@ HWND RegisterWindow(CWnd* wnd);
 void UnregisterWindow(HWND hwnd);
 void MapWidget(const QObject* widget, HWND hwnd);
 void UnmapWidget(const QObject* widget);
-// The window a Qt object belongs to (walking up its parents).
+// The window a Qt object belongs to (walking up its parents, never past a
+// top-level window that Qt made, such as a message box).
 CWnd* WindowOfObject(const QObject* object);
+// The window that takes the input sent to a Qt object as messages; null
+// when the input belongs to a window Qt made and stays with Qt.
+CWnd* InputWindowOfObject(const QObject* object);
 HWND HandleOf(const CWnd* wnd);
 // The child windows (children true) or the owned top-level windows of a
 // window, in creation order.
@@ -114,6 +121,28 @@ void ApplyClassCursor(CWnd* wnd);
 
 // The surface colour before anything is drawn and the default erase colour.
 constexpr QRgb kWindowBackground = 0xFFFFFFFF;
+
+// A modal window's owner: the owner's top-level window is disabled while the
+// object lives (unless it already was), so that no mouse, key or
+// accelerator reaches it; Release enables it again, before the modal window
+// goes, so that the activation can return to it. Nested modal windows
+// unwind in order because each one enables only what it disabled.
+class ModalOwner {
+public:
+    explicit ModalOwner(HWND owner);
+    ~ModalOwner();
+    ModalOwner(const ModalOwner&) = delete;
+    ModalOwner& operator=(const ModalOwner&) = delete;
+    // The top-level window (0 without an owner).
+    HWND Window() const { return m_window; }
+    void Release();
+    // Releases, then activates the owner when it is shown.
+    void ReleaseAndActivate();
+
+private:
+    HWND m_window = 0;
+    bool m_disabled = false;
+};
 
 void InstallMessageBoxBackend();
 // Creates the object that delivers posted messages on the GUI thread.

@@ -95,8 +95,18 @@ CWnd* WindowOfObject(const QObject* object) {
     for (const QObject* o = object; o; o = o->parent()) {
         auto it = widgets.find(o);
         if (it != widgets.end()) return LookupWindow(it->second);
+        // A top-level window Qt made (a message box, the colour dialog, a
+        // pop-up list) is a window of its own, not a part of the window it
+        // is shown over.
+        if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) return nullptr;
     }
     return nullptr;
+}
+
+CWnd* InputWindowOfObject(const QObject* object) {
+    CWnd* wnd = WindowOfObject(object);
+    WindowState* st = WindowState::Of(wnd);
+    return st && st->qtOwnsInput ? nullptr : wnd;
 }
 
 CWnd* WindowOfWidget(const QWidget* widget) {
