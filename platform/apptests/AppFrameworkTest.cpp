@@ -3,6 +3,7 @@
 // bars, command routing, child windows, dropped files and the profile.
 #include "AppFixture.h"
 
+#include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <fstream>
@@ -155,6 +157,37 @@ TEST_F(AppFixture, UpdateHandlersSetMenuItemsAndToolBarButtons) {
     Log().clear();
     ::SendMessage(mainHwnd(), WM_COMMAND, ID_CMD_GRID);
     EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(AppFixture, IdleUpdateRunsWhenTheLoopStartsBeforeAnyInput) {
+    auto* doc = static_cast<TextDoc*>(app->OpenDocumentFile(MakeFile("i.txt").c_str()));
+    ASSERT_NE(doc, nullptr);
+    Pump();
+    QAction* gridButton = main->m_toolBar.ButtonAction(ID_CMD_GRID);
+    ASSERT_NE(gridButton, nullptr);
+    // Stale bars: the grid is on but its button is not checked, and the
+    // CAP indicator shows although Caps Lock is off.
+    kq::ResetKeyState();
+    doc->m_gridOn = FALSE;
+    app->OnIdle(0);
+    doc->m_gridOn = TRUE;
+    UINT id = 0, style = 0;
+    int width = 0;
+    main->m_statusBar.GetPaneInfo(1, id, style, width);
+    main->m_statusBar.SetPaneInfo(1, id, style & ~SBPS_DISABLED, width);
+    ASSERT_FALSE(gridButton->isChecked());
+
+    // What the bars show while the loop waits for its first input.
+    bool checked = false;
+    UINT capStyle = 0;
+    QTimer::singleShot(300, [&] {
+        checked = gridButton->isChecked();
+        main->m_statusBar.GetPaneInfo(1, id, capStyle, width);
+        ::PostQuitMessage(0);
+    });
+    app->Run();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(capStyle & SBPS_DISABLED);
 }
 
 TEST_F(AppFixture, CommandsReachTheDocumentBeforeTheFrame) {

@@ -40,6 +40,7 @@ void StartGui() {
     }
     started = true;
     InstallInputRouter();
+    SyncLockKeys();
     StartPump();
     InstallMessageBoxBackend();
 }

@@ -107,6 +107,10 @@ HWND CurrentFocus();
 HWND CurrentActive();
 // The window that received the last mouse input.
 HWND MouseWindow();
+// Lock keys: the toggle bit of a key in the key state, and the toggles of
+// Caps, Num and Scroll Lock read from the system where it tells them.
+void SetKeyToggled(int vk, bool on);
+void SyncLockKeys();
 
 // Cursors.
 QCursor CursorOf(HCURSOR cursor);
