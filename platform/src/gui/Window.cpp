@@ -614,6 +614,6 @@ int CWnd::ReleaseDC(CDC* dc) {
     dc->DetachImage();
     delete dc;
     if (m_state->dcCount > 0) --m_state->dcCount;
-    if (m_state->widget) m_state->widget->update();
+    kq::ShowDrawing(m_state.get());
     return 1;
 }

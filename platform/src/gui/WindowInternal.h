@@ -78,6 +78,10 @@ void SchedulePaint(HWND hwnd);
 // Sends WM_PAINT now when the window has something to paint.
 void PaintNow(CWnd* wnd);
 void KillWindowTimers(HWND hwnd);
+// Drawing through a context outside WM_PAINT (a progress display inside
+// long work, an animation that waits between frames) reaches the screen
+// when its last context is released, without a return to the event loop.
+void ShowDrawing(WindowState* st);
 // The thread's message filter (Loop.h); true when it took the message.
 bool FilterMessage(MSG* msg);
 // A message was handled: idle processing follows once the queue is empty.

@@ -195,6 +195,66 @@ TEST_F(WindowTest, DrawingThroughGetDCOutsidePaintShowsAfterTheNextPaint) {
     EXPECT_EQ(Pixel(Surface(wnd), 15, 15), 0xFF0000u);
 }
 
+// What Qt has put on the screen for a window: its part of the top-level
+// window's backing store, not a fresh rendering.
+QImage OnScreen(CWnd& wnd) {
+    QWidget* w = wnd.GetWidget();
+    QWidget* top = w->window();
+    QPoint at = w->mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(WindowTest, DrawingInsideLongWorkReachesTheScreenWithoutTheEventLoop) {
+    struct Painter : LoggingWnd {
+        COLORREF colour = 0;
+        void OnPaint() override {
+            CPaintDC dc(this);
+            dc.FillSolidRect(0, 0, 100, 100, colour);
+        }
+    };
+    using Draw = void (*)(Painter&, COLORREF);
+    struct Case {
+        const char* how;
+        Draw draw;
+    } cases[] = {
+        {"CClientDC",
+         [](Painter& w, COLORREF c) {
+             CClientDC dc(&w);
+             dc.FillSolidRect(0, 0, 100, 100, c);
+         }},
+        {"GetDC by handle",
+         [](Painter& w, COLORREF c) {
+             HDC hdc = ::GetDC(w.m_hWnd);
+             CDC::FromHandle(hdc)->FillSolidRect(0, 0, 100, 100, c);
+             ::ReleaseDC(w.m_hWnd, hdc);
+         }},
+        {"UpdateWindow",
+         [](Painter& w, COLORREF c) {
+             w.colour = c;
+             w.Invalidate(FALSE);
+             w.UpdateWindow();
+         }},
+    };
+    for (const Case& c : cases) {
+        Painter wnd;
+        ASSERT_TRUE(wnd.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 100, 100), &Host(), 1));
+        Pump();
+        // Frames of an animation drawn inside one call, as long work does.
+        COLORREF last = 0;
+        for (int frame = 1; frame <= 8; ++frame) {
+            last = RGB(frame * 30, 255 - frame * 30, 40);
+            c.draw(wnd, last);
+        }
+        QRgb expected = qRgb(GetRValue(last), GetGValue(last), GetBValue(last)) & 0xFFFFFF;
+        EXPECT_EQ(Pixel(OnScreen(wnd), 50, 50), expected) << c.how;
+        wnd.DestroyWindow();
+        Pump();
+    }
+}
+
 TEST_F(WindowTest, TooltipPopupShowsWithoutTakingActivation) {
     Host().SetActiveWindow();
     CWnd tip;
