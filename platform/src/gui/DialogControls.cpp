@@ -273,8 +273,11 @@ public:
     HICON icon = nullptr;
 };
 
+// A label keeps its '&' for Qt to underline only while it has a buddy (the
+// control its mnemonic leads to); without one Qt would show the '&'.
 void SetStaticText(QLabel* label, DWORD style, const std::string& text) {
-    label->setText(QtText((style & SS_NOPREFIX) ? text : kq::WithoutMnemonics(text)));
+    bool keep = (style & SS_NOPREFIX) || label->buddy();
+    label->setText(QtText(keep ? text : kq::WithoutMnemonics(text)));
 }
 
 } // namespace
