@@ -43,6 +43,7 @@ void StartGui() {
     SyncLockKeys();
     StartPump();
     InstallMessageBoxBackend();
+    InstallProgramIcon();
 }
 
 } // namespace kq

@@ -123,6 +123,17 @@ void ApplyClassCursor(CWnd* wnd);
 // The surface colour before anything is drawn and the default erase colour.
 constexpr QRgb kWindowBackground = 0xFFFFFFFF;
 
+// Frames: the title-bar buttons that the style bits ask for (base: the
+// window's kind of Qt window), and a frame the user cannot resize without
+// WS_THICKFRAME; a size change by the program keeps a fixed frame fixed.
+void ApplyFrameStyle(QWidget* widget, DWORD style, Qt::WindowFlags base);
+void ResizeFrame(QWidget* widget, DWORD style, QSize size);
+// The program's icon, shown by all its windows (Qt's own dialogs and MDI
+// children too): the main frame's icon resource, else a plain picture of a
+// window. The first frame with an icon of its own sets it.
+void InstallProgramIcon();
+void SetProgramIcon(const QImage& image);
+
 void InstallMessageBoxBackend();
 // Creates the object that delivers posted messages on the GUI thread.
 void StartPump();

@@ -3,6 +3,7 @@
 #include "GuiFixture.h"
 
 #include "platform/Desktop.h"
+#include "platform/Dialog.h"
 #include "platform/WindowDC.h"
 
 #include <QGuiApplication>
@@ -252,6 +253,37 @@ TEST_F(WindowTest, DrawingInsideLongWorkReachesTheScreenWithoutTheEventLoop) {
         EXPECT_EQ(Pixel(OnScreen(wnd), 50, 50), expected) << c.how;
         wnd.DestroyWindow();
         Pump();
+    }
+}
+
+TEST_F(WindowTest, TopLevelFramesHonourTheirStyleBits) {
+    struct Case {
+        DWORD style;
+        bool resizable, minimize, maximize, close;
+    } cases[] = {
+        {WS_OVERLAPPEDWINDOW, true, true, true, true},
+        {WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME, false, true, true, true},
+        {WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, false, true, false, true},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, false, false, false, true},
+        {WS_CAPTION | WS_THICKFRAME, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CWnd wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Frame", c.style, 50, 50, 300, 200, 0, 0));
+        QWidget* w = wnd.GetWidget();
+        Qt::WindowFlags flags = w->windowFlags();
+        EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.resizable) << std::hex << c.style;
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minimize) << std::hex << c.style;
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.maximize) << std::hex << c.style;
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close) << std::hex << c.style;
+        // The program still sizes a frame the user cannot.
+        wnd.MoveWindow(60, 60, 350, 260);
+        RECT client;
+        wnd.GetClientRect(&client);
+        EXPECT_EQ(client.right, w->width());
+        EXPECT_GT(client.right, 320) << std::hex << c.style;
+        EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.resizable) << std::hex << c.style;
+        wnd.DestroyWindow();
     }
 }
 
