@@ -23,6 +23,10 @@ TEST(ExitCode, IsTheValueOfExitInstance) {
     EXPECT_EQ(RunProbe("quit"), 9);
 }
 
+TEST(ExitCode, AProgramEndsNormallyAfterItsMenusHaveBeenOpen) {
+    EXPECT_EQ(RunProbe("menu"), 9);
+}
+
 TEST(ExitCode, AProgramWithWindowsRunsWithoutADisplay) {
     EXPECT_EQ(RunProbe("quit", kNoDisplay), 9);
 }

@@ -1,6 +1,13 @@
 // A tiny program whose ExitInstance decides the exit code: "quit" runs a
-// frame until it closes, anything else ends at InitInstance.
+// frame until it closes, "menu" does so after a template's menu has been
+// open, anything else ends at InitInstance.
+#include "app_ids.h"
+
 #include "platform/App.h"
+#include "platform/DocTemplate.h"
+#include "platform/Menu.h"
+
+#include <QMenu>
 
 #include <cstring>
 
@@ -9,10 +16,20 @@ namespace {
 class ProbeApp : public CWinApp {
 public:
     BOOL InitInstance() override {
-        if (m_lpCmdLine && std::strcmp(m_lpCmdLine, "quit") == 0) {
+        bool menu = m_lpCmdLine && std::strcmp(m_lpCmdLine, "menu") == 0;
+        if (m_lpCmdLine && (std::strcmp(m_lpCmdLine, "quit") == 0 || menu)) {
             auto* frame = new CFrameWnd;
             if (!frame->Create(nullptr, "Probe")) return FALSE;
             m_pMainWnd = frame;
+            if (menu) {
+                // A popup that was shown has a window of its own.
+                auto* tmpl = new CMultiDocTemplate(IDR_TEXTTYPE, RUNTIME_CLASS(CDocument),
+                                                   RUNTIME_CLASS(CFrameWnd), nullptr);
+                AddDocTemplate(tmpl);
+                if (QMenu* popup =
+                        CMenu::FromHandle(tmpl->m_hMenuShared)->GetSubMenu(0)->GetQMenu())
+                    popup->winId();
+            }
             frame->PostMessage(WM_CLOSE);
             return TRUE;
         }
@@ -20,8 +37,9 @@ public:
     }
     int ExitInstance() override {
         CWinApp::ExitInstance();
-        return m_pMainWnd == nullptr && m_lpCmdLine && std::strcmp(m_lpCmdLine, "quit") == 0 ? 9
-                                                                                             : 7;
+        bool ran = m_lpCmdLine &&
+                   (std::strcmp(m_lpCmdLine, "quit") == 0 || std::strcmp(m_lpCmdLine, "menu") == 0);
+        return m_pMainWnd == nullptr && ran ? 9 : 7;
     }
 };
 

@@ -165,9 +165,14 @@ CWinApp::CWinApp(LPCTSTR appName) {
 }
 
 CWinApp::~CWinApp() {
+    DeleteTemplates();
+    if (g_app == this) g_app = nullptr;
+}
+
+void CWinApp::DeleteTemplates() {
     for (CDocTemplate* tmpl : m_templates)
         delete tmpl;
-    if (g_app == this) g_app = nullptr;
+    m_templates.clear();
 }
 
 void CWinApp::SetArguments(int argc, char** argv) {
@@ -449,7 +454,10 @@ int RunApplication(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     app->SetArguments(argc, argv);
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    // A menu that has been open owns a Qt window, which cannot go after
+    // main when Qt's own data has gone.
+    app->DeleteTemplates();
+    return code;
 }
 } // namespace kq
