@@ -376,13 +376,15 @@ TEST_F(NoPrinter, PdfGoesToTheDocumentsFolderNamedAfterTheDocumentAndNeverReplac
 
 TEST_F(NoPrinter, WithoutADocumentsFolderThePdfGoesToTheCacheAndAMessageBoxSaysSo) {
     kq::RecordingMessageBoxes boxes;
+    doc.SetTitle("Q1/Q2\\report");
     CFrameWnd* frame = MakeFrame(false);
     frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
     frame->DestroyWindow();
     const std::string cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/Print";
-    EXPECT_EQ(Names(cache), std::vector<std::string>{"Weekly report.pdf"});
+    // Separators in the title do not become folders.
+    EXPECT_EQ(Names(cache), std::vector<std::string>{"Q1_Q2_report.pdf"});
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Printed to " + cache + "/Weekly report.pdf");
+    EXPECT_EQ(boxes.Shown()[0].text, "Printed to " + cache + "/Q1_Q2_report.pdf");
 }
 
 } // namespace

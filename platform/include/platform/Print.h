@@ -58,8 +58,9 @@ class CPrinterDC : public CDC {
 public:
     CPrinterDC();
     ~CPrinterDC() override;
-    // Opens the printer (the PDF file when pdfPath is not empty) and binds
-    // the context to its first page.
+    // Opens the printer (the PDF file when pdfPath is not empty; a file
+    // system path) and binds the context to its first page; title is the
+    // job's name in UTF-8.
     BOOL Open(const std::string& pdfPath, const std::string& title);
     // Ends the current page and starts the next.
     BOOL NewPage();

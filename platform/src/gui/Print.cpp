@@ -48,11 +48,19 @@ std::string FolderOf(const std::string& path, std::string* name) {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-// The document's title as a file name: no separators or control bytes.
+// The document's title as a file name (UTF-8): no separators or control
+// bytes, and short enough for a numbered name and its temporary.
 std::string FileNameOf(const std::string& title) {
+    constexpr size_t kMaxBytes = 200;
     std::string name;
     for (unsigned char c : ToUtf8(title))
-        name += (c < 0x20 || c == '/' || c == 0x7F) ? '_' : static_cast<char>(c);
+        name += (c < 0x20 || c == '/' || c == '\\' || c == 0x7F) ? '_' : static_cast<char>(c);
+    if (name.size() > kMaxBytes) {
+        size_t cut = kMaxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
     if (name.empty() || name == "." || name == "..") name = "Untitled";
     return name;
 }
@@ -308,7 +316,7 @@ BOOL PrintView(CView* view, BOOL direct) {
         if (temp.empty()) return FALSE;
     }
     CPrinterDC dc;
-    if (!dc.Open(temp, title.empty() ? "Untitled" : title)) {
+    if (!dc.Open(temp, title.empty() ? "Untitled" : ToUtf8(title))) {
         if (!temp.empty()) ::unlink(temp.c_str());
         return FALSE;
     }
