@@ -57,6 +57,18 @@ TEST_F(ConvaroTest, ProgramConvertsToTextWritesTheResultFileAndDeletesTheRequest
     EXPECT_EQ(cells[26 + 2][5], "10.1");
 }
 
+TEST_F(ConvaroTest, ProgramRunsItsJobWithoutADisplay) {
+    const std::string input = WriteDataFile(SmallFile(2, 12));
+    const std::string request = WriteRequest({{"InputFile", input},
+                                              {"OutputFile", Path("out.txt")},
+                                              {"ResultFile", Path("result.txt")},
+                                              {"Step", "5"}});
+    Output run = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                            Program("ConvaroE") + " " + Quote(request));
+    ASSERT_EQ(run.status, 0) << run.text;
+    EXPECT_EQ(ReadText(Path("result.txt")), "1\n" + Path("out.txt") + "\n");
+}
+
 TEST_F(ConvaroTest, ProgramExitCodes) {
     const std::string input = WriteDataFile(SmallFile(2, 3));
     EXPECT_EQ(RunCommand(Program("ConvaroE")).status, 19);

@@ -3,12 +3,15 @@
 // bars, command routing, child windows, dropped files and the profile.
 #include "AppFixture.h"
 
+#include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
 #include <QCoreApplication>
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <fstream>
@@ -155,6 +159,74 @@ TEST_F(AppFixture, UpdateHandlersSetMenuItemsAndToolBarButtons) {
     Log().clear();
     ::SendMessage(mainHwnd(), WM_COMMAND, ID_CMD_GRID);
     EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(AppFixture, MenuItemsShowAMarkOnlyWhenCheckedAndAClickLeavesItToTheProgram) {
+    auto* doc = static_cast<TextDoc*>(app->OpenDocumentFile(MakeFile("m.txt").c_str()));
+    ASSERT_NE(doc, nullptr);
+    CMenu* edit = main->GetMenu()->GetSubMenu(1);
+    QAction* mark = edit->FindCommand(ID_CMD_MARK);
+    QAction* grid = edit->FindCommand(ID_CMD_GRID);
+    ASSERT_TRUE(mark && grid);
+    // Qt draws a box for every checkable item: only a checked one is.
+    emit edit->GetQMenu()->aboutToShow();
+    EXPECT_FALSE(mark->isCheckable());
+    EXPECT_TRUE(grid->isCheckable() && grid->isChecked());
+    doc->m_gridOn = FALSE;
+    emit edit->GetQMenu()->aboutToShow();
+    EXPECT_FALSE(grid->isCheckable());
+
+    // A click does not turn the mark over by itself; the command decides.
+    doc->m_gridOn = TRUE;
+    emit edit->GetQMenu()->aboutToShow();
+    Log().clear();
+    grid->trigger();
+    EXPECT_TRUE(grid->isChecked());
+    Pump();
+    EXPECT_EQ(Log(), std::vector<std::string>{"grid"});
+    EXPECT_EQ(edit->GetMenuState(ID_CMD_GRID, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+}
+
+TEST_F(AppFixture, ChildFramesShowTheProgramsIconNotQtsLogo) {
+    ASSERT_NE(app->OpenDocumentFile(MakeFile("c.txt").c_str()), nullptr);
+    auto* child = dynamic_cast<CMDIChildWnd*>(main->MDIGetActive());
+    ASSERT_TRUE(child && child->GetSubWindow());
+    auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    QImage shown = image(child->GetSubWindow()->windowIcon());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, image(QApplication::windowIcon()));
+    EXPECT_NE(shown, image(QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton)));
+}
+
+TEST_F(AppFixture, IdleUpdateRunsWhenTheLoopStartsBeforeAnyInput) {
+    auto* doc = static_cast<TextDoc*>(app->OpenDocumentFile(MakeFile("i.txt").c_str()));
+    ASSERT_NE(doc, nullptr);
+    Pump();
+    QAction* gridButton = main->m_toolBar.ButtonAction(ID_CMD_GRID);
+    ASSERT_NE(gridButton, nullptr);
+    // Stale bars: the grid is on but its button is not checked, and the
+    // CAP indicator shows although Caps Lock is off.
+    kq::ResetKeyState();
+    doc->m_gridOn = FALSE;
+    app->OnIdle(0);
+    doc->m_gridOn = TRUE;
+    UINT id = 0, style = 0;
+    int width = 0;
+    main->m_statusBar.GetPaneInfo(1, id, style, width);
+    main->m_statusBar.SetPaneInfo(1, id, style & ~SBPS_DISABLED, width);
+    ASSERT_FALSE(gridButton->isChecked());
+
+    // What the bars show while the loop waits for its first input.
+    bool checked = false;
+    UINT capStyle = 0;
+    QTimer::singleShot(300, [&] {
+        checked = gridButton->isChecked();
+        main->m_statusBar.GetPaneInfo(1, id, capStyle, width);
+        ::PostQuitMessage(0);
+    });
+    app->Run();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(capStyle & SBPS_DISABLED);
 }
 
 TEST_F(AppFixture, CommandsReachTheDocumentBeforeTheFrame) {

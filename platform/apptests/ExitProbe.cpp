@@ -1,7 +1,11 @@
 // A tiny program whose ExitInstance decides the exit code: "quit" runs a
-// frame until it closes, "menu" shows a document template's menu once and
-// ends, anything else ends at InitInstance.
+// frame until it closes, "menu" does so after a template's menu has been
+// open, "popup" shows a template's popup menu once and ends, anything else
+// ends at InitInstance.
+#include "app_ids.h"
+
 #include "platform/App.h"
+#include "platform/DocTemplate.h"
 #include "platform/Menu.h"
 
 #include <QMenu>
@@ -13,14 +17,24 @@ namespace {
 class ProbeApp : public CWinApp {
 public:
     BOOL InitInstance() override {
-        if (m_lpCmdLine && std::strcmp(m_lpCmdLine, "quit") == 0) {
+        bool menu = m_lpCmdLine && std::strcmp(m_lpCmdLine, "menu") == 0;
+        if (m_lpCmdLine && (std::strcmp(m_lpCmdLine, "quit") == 0 || menu)) {
             auto* frame = new CFrameWnd;
             if (!frame->Create(nullptr, "Probe")) return FALSE;
             m_pMainWnd = frame;
+            if (menu) {
+                // A popup that was shown has a window of its own.
+                auto* tmpl = new CMultiDocTemplate(IDR_TEXTTYPE, RUNTIME_CLASS(CDocument),
+                                                   RUNTIME_CLASS(CFrameWnd), nullptr);
+                AddDocTemplate(tmpl);
+                if (QMenu* popup =
+                        CMenu::FromHandle(tmpl->m_hMenuShared)->GetSubMenu(0)->GetQMenu())
+                    popup->winId();
+            }
             frame->PostMessage(WM_CLOSE);
             return TRUE;
         }
-        if (m_lpCmdLine && std::strcmp(m_lpCmdLine, "menu") == 0) {
+        if (m_lpCmdLine && std::strcmp(m_lpCmdLine, "popup") == 0) {
             // A menu that has been on the screen has a window of its own;
             // the template keeps it until the program ends.
             auto* tmpl = new CMultiDocTemplate(0, nullptr, nullptr, nullptr);
@@ -37,8 +51,9 @@ public:
     }
     int ExitInstance() override {
         CWinApp::ExitInstance();
-        return m_pMainWnd == nullptr && m_lpCmdLine && std::strcmp(m_lpCmdLine, "quit") == 0 ? 9
-                                                                                             : 7;
+        bool ran = m_lpCmdLine &&
+                   (std::strcmp(m_lpCmdLine, "quit") == 0 || std::strcmp(m_lpCmdLine, "menu") == 0);
+        return m_pMainWnd == nullptr && ran ? 9 : 7;
     }
 };
 

@@ -1,19 +1,26 @@
+#include "platform/Document.h"
 #include "platform/Loop.h"
+#include "platform/MessageBox.h"
 #include "platform/ModalHooks.h"
 #include "platform/Print.h"
 #include "platform/PrintDialog.h"
+#include "platform/StatusBar.h"
 #include "platform/View.h"
 
 #include <QApplication>
+#include <QPrinterInfo>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -304,6 +311,80 @@ TEST_F(PrintCommands, PreviewShowsThePagesInAWindow) {
         if (w->isVisible() && w->windowTitle() == "Print Preview") preview = w;
     ASSERT_NE(preview, nullptr);
     preview->close();
+}
+
+// Printing without a printer: the PDF is named after the document, a taken
+// name gets a number, and the user is told where the file went.
+class NoPrinter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kq::StartGui();
+        if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a printer is set up";
+        ::unsetenv("KQ_PRINT_TO_PDF");
+        kq::SetPrintToFile("");
+        doc.m_bAutoDelete = FALSE; // the test owns it
+        doc.SetTitle("Weekly report");
+    }
+    // A frame (with a status bar or without) holding a view of the document.
+    CFrameWnd* MakeFrame(bool statusBar) {
+        auto* frame = new CFrameWnd;
+        EXPECT_TRUE(frame->Create(nullptr, "No printer"));
+        if (statusBar) {
+            static const UINT panes[] = {ID_SEPARATOR};
+            EXPECT_TRUE(status.Create(frame) && status.SetIndicators(panes, 1));
+        }
+        auto* view = new RoutedView(&record);
+        EXPECT_TRUE(view->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE,
+                                   CRect(0, 0, 200, 100), frame, AFX_IDW_PANE_FIRST));
+        doc.AddView(view);
+        frame->SetActiveView(view);
+        return frame;
+    }
+    // The names in a folder, sorted (a temporary left behind shows too).
+    static std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.push_back(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    CDocument doc;
+    CStatusBar status;
+    PrintRecord record;
+};
+
+TEST_F(NoPrinter, PdfGoesToTheDocumentsFolderNamedAfterTheDocumentAndNeverReplaces) {
+    const std::string documents = Home() + "/Documents";
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    CFrameWnd* frame = MakeFrame(true);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    EXPECT_STREQ(status.GetPaneText(0), ("Printed to " + documents + "/Weekly report.pdf").c_str());
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    EXPECT_STREQ(status.GetPaneText(0),
+                 ("Printed to " + documents + "/Weekly report (2).pdf").c_str());
+    EXPECT_EQ(Names(documents),
+              (std::vector<std::string>{"Weekly report (2).pdf", "Weekly report.pdf"}));
+    EXPECT_EQ(PdfPages(documents + "/Weekly report.pdf"), 3);
+    EXPECT_EQ(PdfPages(documents + "/Weekly report (2).pdf"), 3);
+    frame->DestroyWindow();
+}
+
+TEST_F(NoPrinter, WithoutADocumentsFolderThePdfGoesToTheCacheAndAMessageBoxSaysSo) {
+    kq::RecordingMessageBoxes boxes;
+    doc.SetTitle("Q1/Q2\\report");
+    CFrameWnd* frame = MakeFrame(false);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    frame->DestroyWindow();
+    const std::string cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/Print";
+    // Separators in the title do not become folders.
+    EXPECT_EQ(Names(cache), std::vector<std::string>{"Q1_Q2_report.pdf"});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Printed to " + cache + "/Q1_Q2_report.pdf");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -157,6 +158,58 @@ TEST_F(DialogTest, TabMovesAlongTheTabStopsInTemplateOrder) {
     Key(*CWnd::GetFocus(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), IDCANCEL);
     dlg.DestroyWindow();
+}
+
+class NoteDialog : public CDialog {
+public:
+    NoteDialog() : CDialog(IDD_NOTE) {}
+    std::vector<int> clicked;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (HIWORD(wParam) == BN_CLICKED) clicked.push_back(LOWORD(wParam));
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+TEST_F(DialogTest, AltWithAMnemonicMovesTheFocusAfterTheStaticOrPressesTheButton) {
+    struct Case {
+        Qt::Key key;
+        int focusId;   // where the focus is afterwards
+        int clickedId; // the button pressed, 0 for none
+    } cases[] = {
+        {Qt::Key_C, IDC_COMMENT, 0},   // "&Comment:" leads to the edit after it
+        {Qt::Key_N, IDC_NOTE_NAME, 0}, // "&Name:"
+        {Qt::Key_U, IDC_URGENT, IDC_URGENT},
+        {Qt::Key_S, IDC_NOTE_NAME, IDC_SEND}, // a push button keeps the focus where it was
+    };
+    // Both ways a key arrives: through Qt's shortcuts (as real keys do) and
+    // as a plain key event that becomes the dialog's message.
+    for (bool throughShortcuts : {true, false}) {
+        for (const Case& c : cases) {
+            NoteDialog dlg;
+            ASSERT_TRUE(dlg.Create(IDD_NOTE, &Host()));
+            dlg.ShowWindow(SW_SHOW);
+            dlg.SetActiveWindow();
+            Pump();
+            dlg.GotoDlgCtrl(dlg.GetDlgItem(IDC_NOTE_NAME));
+            QWidget* focus = dlg.GetDlgItem(IDC_NOTE_NAME)->GetWidget();
+            if (throughShortcuts)
+                QTest::keyClick(focus, c.key, Qt::AltModifier);
+            else
+                Key(*dlg.GetDlgItem(IDC_NOTE_NAME), c.key, Qt::AltModifier);
+            Pump();
+            QTest::qWait(150); // a button pressed by its shortcut clicks after a moment
+            Pump();
+            ASSERT_NE(CWnd::GetFocus(), nullptr);
+            EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), c.focusId)
+                << char(c.key) << " shortcuts " << throughShortcuts;
+            EXPECT_EQ(dlg.clicked, c.clickedId ? std::vector<int>{c.clickedId} : std::vector<int>{})
+                << char(c.key) << " shortcuts " << throughShortcuts;
+            if (c.key == Qt::Key_U) EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_URGENT), BST_CHECKED);
+            dlg.DestroyWindow();
+        }
+    }
 }
 
 TEST_F(DialogTest, DataExchangeRoundTripKeepsTheDialogOpenOnABadInteger) {

@@ -37,6 +37,10 @@ public:
     virtual void ParseParam(LPCTSTR param, BOOL flag, BOOL last);
 };
 
+namespace kq {
+int RunApplication(int argc, char** argv);
+} // namespace kq
+
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -116,6 +120,11 @@ protected:
     afx_msg void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
 
 private:
+    // Deletes the templates (and their menus) while Qt is still there; the
+    // application object itself goes only after main.
+    void DeleteTemplates();
+    friend int kq::RunApplication(int argc, char** argv);
+
     std::vector<CDocTemplate*> m_templates;
     std::vector<CString> m_recent;
     std::vector<std::string> m_args;

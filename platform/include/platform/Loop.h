@@ -26,8 +26,8 @@ int RunMessageLoop();
 // empty filter removes it.
 using MessageFilter = std::function<BOOL(MSG*)>;
 void SetMessageFilter(MessageFilter filter);
-// Idle processing: once the queue has run empty after messages were
-// handled, the handler is called with a count that starts at 0 and grows
+// Idle processing: when a message loop starts, and once the queue has run
+// empty after messages were handled, the handler is called with a count that starts at 0 and grows
 // while it answers true (more idle work wanted); it is called again only
 // after further messages.
 using IdleHandler = std::function<bool(long count)>;

@@ -3,8 +3,11 @@
 // drive a view's printing callbacks.
 //
 // Output goes to the PDF file named by $KQ_PRINT_TO_PDF (or SetPrintToFile),
-// else to the system's default printer, else to a PDF file in the cache
-// folder when there is no printer.
+// else to the system's default printer. Without a printer it goes to a PDF
+// named after the document's title in the user's documents folder (the
+// cache folder when there is none), "title (2).pdf" and so on when the name
+// is taken; the frame's status bar (or a message box) says where it went.
+// A PDF takes its name only once it is complete.
 #pragma once
 #include "platform/CString.h"
 #include "platform/GdiDC.h"
@@ -55,8 +58,9 @@ class CPrinterDC : public CDC {
 public:
     CPrinterDC();
     ~CPrinterDC() override;
-    // Opens the printer (the PDF file when pdfPath is not empty) and binds
-    // the context to its first page.
+    // Opens the printer (the PDF file when pdfPath is not empty; a file
+    // system path) and binds the context to its first page; title is the
+    // job's name in UTF-8.
     BOOL Open(const std::string& pdfPath, const std::string& title);
     // Ends the current page and starts the next.
     BOOL NewPage();

@@ -165,9 +165,14 @@ CWinApp::CWinApp(LPCTSTR appName) {
 }
 
 CWinApp::~CWinApp() {
+    DeleteTemplates();
+    if (g_app == this) g_app = nullptr;
+}
+
+void CWinApp::DeleteTemplates() {
     for (CDocTemplate* tmpl : m_templates)
         delete tmpl;
-    if (g_app == this) g_app = nullptr;
+    m_templates.clear();
 }
 
 void CWinApp::SetArguments(int argc, char** argv) {
@@ -451,15 +456,9 @@ int RunApplication(int argc, char** argv) {
     if (!app) return 1;
     app->SetArguments(argc, argv);
     int code = app->InitInstance() ? app->Run() : app->ExitInstance();
-    // The application object outlives main, and Qt cannot destroy a menu
-    // that has been on the screen after that: the templates' menus go now.
-    for (POSITION pos = app->GetFirstDocTemplatePosition(); pos;) {
-        CDocTemplate* tmpl = app->GetNextDocTemplate(pos);
-        if (tmpl && tmpl->m_hMenuShared) {
-            ::DestroyMenu(tmpl->m_hMenuShared);
-            tmpl->m_hMenuShared = nullptr;
-        }
-    }
+    // A menu that has been open owns a Qt window, which cannot go after
+    // main when Qt's own data has gone.
+    app->DeleteTemplates();
     return code;
 }
 } // namespace kq

@@ -208,6 +208,7 @@ void CDialog::CreateControls(int placeholderId) {
         m_controls.push_back(std::move(slot));
         MakeControl(m_controls.back(), m_controls.back().owned.get());
     }
+    kq::LinkMnemonicLabels(this);
 }
 
 BOOL CDialog::MakeControl(ControlSlot& slot, CWnd* object) {
@@ -257,6 +258,7 @@ BOOL CDialog::SubclassDlgItem(UINT id, CWnd* control) {
                 break;
             }
         }
+        kq::LinkMnemonicLabels(this);
         if (hadFocus) control->SetFocus();
         return TRUE;
     }
@@ -484,6 +486,8 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 
 // The keyboard interface: Enter, Esc and Tab.
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_SYSKEYDOWN && !(GetStyle() & WS_CHILD) && m_hWnd)
+        return kq::PressMnemonic(this, static_cast<UINT>(msg->wParam));
     if (msg->message != WM_KEYDOWN || (GetStyle() & WS_CHILD) || !m_hWnd) return FALSE;
     CWnd* focus = CWnd::GetFocus();
     switch (msg->wParam) {

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -273,8 +274,11 @@ public:
     HICON icon = nullptr;
 };
 
+// A label keeps its '&' for Qt to underline only while it has a buddy (the
+// control its mnemonic leads to); without one Qt would show the '&'.
 void SetStaticText(QLabel* label, DWORD style, const std::string& text) {
-    label->setText(QtText((style & SS_NOPREFIX) ? text : kq::WithoutMnemonics(text)));
+    bool keep = (style & SS_NOPREFIX) || label->buddy();
+    label->setText(QtText(keep ? text : kq::WithoutMnemonics(text)));
 }
 
 } // namespace
@@ -383,10 +387,46 @@ HICON CStatic::GetIcon() const {
 // ---- list box --------------------------------------------------------------------
 
 namespace {
+// Every row is one line of the list's font high.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(option.fontMetrics.height() + 2);
+        return size;
+    }
+};
+
 class ListWidget : public QListWidget {
 public:
-    using QListWidget::QListWidget;
+    ListWidget(QWidget* parent, bool wholeRows) : QListWidget(parent), m_wholeRows(wholeRows) {
+        setItemDelegate(new RowDelegate(this));
+        setUniformItemSizes(true);
+    }
     bool quiet = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QListWidget::resizeEvent(event);
+        FitWholeRows();
+    }
+    void changeEvent(QEvent* event) override {
+        QListWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) FitWholeRows();
+    }
+
+private:
+    // Without LBS_NOINTEGRALHEIGHT the list is as high as the whole rows
+    // that fit, so no row shows cut off at the bottom.
+    void FitWholeRows() {
+        if (!m_wholeRows) return;
+        int frame = 2 * frameWidth();
+        int row = fontMetrics().height() + 2;
+        int fitted = std::max(1, (height() - frame) / row) * row + frame;
+        if (fitted != height()) resize(width(), fitted);
+    }
+    bool m_wholeRows;
 };
 } // namespace
 
@@ -396,7 +436,7 @@ BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 
 QWidget* CListBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) {
     HWND self = m_hWnd;
-    auto* list = new ListWidget(parentWidget);
+    auto* list = new ListWidget(parentWidget, !(cs.style & LBS_NOINTEGRALHEIGHT));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setFrameStyle((cs.style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
     list->setVerticalScrollBarPolicy((cs.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class CDialog;
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,14 @@ std::vector<CWnd*> ChildrenInOrder(CWnd* parent);
 // The radio-button group of a control: the controls from the closest
 // WS_GROUP control at or before it up to the next WS_GROUP control.
 std::vector<CWnd*> GroupOf(CWnd* control);
+
+// Mnemonics: the letter after a single '&' (upper case; 0 when none); the
+// buddies of a dialog's statics with a mnemonic (the control after each),
+// which let Qt underline the letter and take Alt+letter; and the dialog's
+// answer to Alt+letter reaching it as a message (false: no control has it).
+char MnemonicOf(const std::string& text);
+void LinkMnemonicLabels(CDialog* dialog);
+bool PressMnemonic(CDialog* dialog, UINT vk);
 
 inline int RoundDiv(int value, int numerator, int denominator) {
     long long n = static_cast<long long>(value) * numerator;

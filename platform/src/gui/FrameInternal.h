@@ -22,6 +22,7 @@ public:
     explicit ActionCmdUI(QAction* action) : m_action(action) {}
     void Enable(BOOL on = TRUE) override;
     void SetCheck(int check = 1) override;
+    void SetRadio(BOOL on = TRUE) override;
     void SetText(LPCTSTR text) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/View.h"
 
 #include <QMainWindow>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -283,6 +284,10 @@ BOOL CMDIChildWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreate
         int h = area ? std::max(area->height() * 2 / 3, 150) : 300;
         m_sub->resize(w, h);
         m_sub->setWindowTitle(kq::FrameText(m_strTitle.str()));
+        // The child's title bar: the buttons its style asks for and the
+        // program's icon (Qt would show its own logo).
+        kq::ApplyFrameStyle(m_sub, createStyle, Qt::SubWindow);
+        m_sub->setWindowIcon(QApplication::windowIcon());
     }
     return TRUE;
 }

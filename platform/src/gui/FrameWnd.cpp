@@ -1,6 +1,7 @@
 // CFrameWnd: a QMainWindow that lays out its menu bar, control bars and
 // view, routes commands and translates its accelerators.
 #include "FrameInternal.h"
+#include "MenuInternal.h"
 
 #include "platform/App.h"
 #include "platform/Document.h"
@@ -49,6 +50,7 @@ void HookMenu(QMenu* menu, HWND frame) {
             // A popup opened from another repeats its items' signals.
             if (!menu->actions().contains(action) || action->menu() || action->isSeparator())
                 return;
+            KeepItemCheckOnClick(action);
             HWND owner = menu->property("kqFrame").toUInt();
             ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(action->data().toUInt(), 0), 0);
         });
@@ -78,8 +80,11 @@ void ActionCmdUI::Enable(BOOL on) {
 }
 
 void ActionCmdUI::SetCheck(int check) {
-    m_action->setCheckable(true);
-    m_action->setChecked(check != 0);
+    SetItemCheck(m_action, check != 0);
+}
+
+void ActionCmdUI::SetRadio(BOOL on) {
+    SetItemCheck(m_action, on != FALSE, true);
 }
 
 void ActionCmdUI::SetText(LPCTSTR text) {
@@ -145,8 +150,10 @@ BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateCon
                 cs.dwExStyle, context))
         return FALSE;
     if (HICON icon = kq::LoadIconResource(idResource))
-        if (QImage* image = kq::IconImage(icon))
+        if (QImage* image = kq::IconImage(icon)) {
             GetWidget()->setWindowIcon(QIcon(QPixmap::fromImage(*image)));
+            kq::SetProgramIcon(*image);
+        }
     OnUpdateFrameTitle(TRUE);
     return TRUE;
 }

@@ -10,6 +10,20 @@
 #include <cstdlib>
 
 namespace kq {
+namespace {
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a display Qt's default platform cannot start and aborts the
+// process. Programs run from scripts and CI (the sync-processor, the
+// convertor) then run hidden on the offscreen platform instead.
+void ChooseOffscreenWithoutDisplay() {
+    if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+} // namespace
 
 void StartGui() {
     static bool started = false;
@@ -18,6 +32,7 @@ void StartGui() {
         static int argc = 1;
         static char name[] = "kq";
         static char* argv[] = {name, nullptr};
+        ChooseOffscreenWithoutDisplay();
         new QApplication(argc, argv);
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "kq: windows need a QApplication, the process has another kind\n");
@@ -25,8 +40,10 @@ void StartGui() {
     }
     started = true;
     InstallInputRouter();
+    SyncLockKeys();
     StartPump();
     InstallMessageBoxBackend();
+    InstallProgramIcon();
 }
 
 } // namespace kq

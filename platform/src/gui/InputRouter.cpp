@@ -519,6 +519,10 @@ void OverrideWindowFromPoint(std::function<HWND(POINT)> lookup) {
 void ResetKeyState() {
     g_keys.fill(0);
 }
+void SetKeyToggled(int vk, bool on) {
+    BYTE& k = g_keys[static_cast<size_t>(vk & 0xFF)];
+    k = static_cast<BYTE>(on ? (k | 0x01) : (k & ~0x01));
+}
 
 } // namespace kq
 

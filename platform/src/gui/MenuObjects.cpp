@@ -1,10 +1,13 @@
 // Menus over QMenu: a menu handle is its QMenu. Command items carry their id
 // in the action's data; a popup item is the action of its submenu.
+#include "MenuInternal.h"
+
 #include "platform/Menu.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QObject>
 
@@ -41,8 +44,7 @@ void AddItems(QMenu* menu, const kq::MenuItemTemplate* items, UINT count) {
         }
         QAction* action = menu->addAction(text);
         action->setData(item.id);
-        action->setCheckable(true);
-        action->setChecked(item.flags & kq::menu_flag::Checked);
+        kq::SetItemCheck(action, item.flags & kq::menu_flag::Checked);
         action->setEnabled(!(item.flags & (kq::menu_flag::Grayed | kq::menu_flag::Disabled)));
     }
 }
@@ -94,8 +96,7 @@ QAction* MakeItem(QMenu* owner, UINT flags, UINT_PTR idOrPopup, LPCTSTR text) {
     }
     auto* action = new QAction(FromCodePage(text), owner);
     action->setData(static_cast<UINT>(idOrPopup));
-    action->setCheckable(true);
-    action->setChecked(flags & MF_CHECKED);
+    kq::SetItemCheck(action, flags & MF_CHECKED);
     action->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
     return action;
 }
@@ -106,6 +107,30 @@ std::map<QMenu*, CMenu*>& Wrappers() {
 }
 
 } // namespace
+
+namespace kq {
+void SetItemCheck(QAction* action, bool checked, bool radio) {
+    // A bullet is Qt's mark of the checked item of an exclusive group; each
+    // radio-checked item has a group of its own.
+    QActionGroup* own = action->actionGroup();
+    if (own && own->parent() != action) own = nullptr;
+    if (checked && radio && !own) {
+        own = new QActionGroup(action);
+        own->setExclusive(true);
+        action->setActionGroup(own);
+    } else if (own && !(checked && radio)) {
+        action->setActionGroup(nullptr);
+        delete own;
+    }
+    action->setCheckable(checked);
+    action->setChecked(checked);
+}
+
+void KeepItemCheckOnClick(QAction* action) {
+    // Qt has already turned the mark over (a radio item's group keeps it).
+    if (action->isCheckable() && !action->actionGroup()) action->setChecked(!action->isChecked());
+}
+} // namespace kq
 
 CMenu::~CMenu() {
     DestroyMenu();
@@ -212,8 +237,7 @@ UINT CMenu::CheckMenuItem(UINT item, UINT flags) {
     QAction* a = FindItem(GetQMenu(), item, flags);
     if (!a) return 0xFFFFFFFF;
     UINT previous = StateOf(a) & MF_CHECKED;
-    a->setCheckable(true);
-    a->setChecked(flags & MF_CHECKED);
+    kq::SetItemCheck(a, flags & MF_CHECKED);
     return previous;
 }
 
@@ -243,7 +267,7 @@ BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT_PTR idOrPopup, LPCTSTR text) 
     a->setText(FromCodePage(text));
     if (!(flags & (MF_POPUP | MF_SEPARATOR))) a->setData(static_cast<UINT>(idOrPopup));
     a->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
-    a->setChecked(flags & MF_CHECKED);
+    if (!(flags & (MF_POPUP | MF_SEPARATOR))) kq::SetItemCheck(a, flags & MF_CHECKED);
     return TRUE;
 }
 

@@ -93,6 +93,8 @@ void RunIdle() {
         std::lock_guard lock(q.mutex);
         if (!q.posted.empty()) return; // messages first; they arm idle again
     }
+    // The lock-key indicators show what the system holds now.
+    if (g_idleCount == 0) SyncLockKeys();
     if (g_idle(g_idleCount++)) {
         g_idleArmed = true;
         QTimer::singleShot(0, TheQueue().pump, RunIdle);
@@ -233,6 +235,9 @@ int RunMessageLoop() {
     if (!q.quitPending) {
         QEventLoop loop;
         q.loops.push_back(&loop);
+        // Idle work runs as the loop starts too, so that tool bars, menus
+        // and status-bar indicators are right before the first input.
+        MessageHandled();
         loop.exec();
         q.loops.pop_back();
     }

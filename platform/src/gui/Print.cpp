@@ -1,8 +1,15 @@
 // The printer context, the print job state and the print and preview loops.
+#include "PrintInternal.h"
+
 #include "platform/Print.h"
 
 #include "platform/App.h"
-#include "platform/Folders.h"
+#include "platform/Document.h"
+#include "platform/Frame.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/StatusBar.h"
+#include "platform/Text.h"
 #include "platform/PrintDialog.h"
 #include "platform/View.h"
 
@@ -11,33 +18,31 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 namespace kq {
 namespace {
-std::string g_printToFile;
-
-// Where a job goes: the named PDF file, else the default printer (""),
-// else a PDF file in the cache folder.
-std::string OutputFile() {
-    if (!g_printToFile.empty()) return g_printToFile;
-    if (const char* env = std::getenv("KQ_PRINT_TO_PDF"); env && *env) return env;
-    if (!QPrinterInfo::defaultPrinter().isNull()) return {};
-    std::string folder = CacheFolder("Print");
-    return folder.empty() ? std::string() : folder + "print.pdf";
+// Tells the user where a PDF went: the status bar of the view's frame (or
+// of a frame around it), else a message box.
+void ReportOutput(CView* view, const std::string& path) {
+    std::string text = "Printed to " + PathFromNative(path);
+    for (CWnd* w = view ? view->GetParent() : nullptr; w; w = w->GetParent()) {
+        auto* frame = dynamic_cast<CFrameWnd*>(w);
+        if (frame && frame->GetControlBar(AFX_IDW_STATUS_BAR)) {
+            frame->SetMessageText(text.c_str());
+            return;
+        }
+    }
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 constexpr int kPdfResolution = 300;
 } // namespace
-
-void SetPrintToFile(const std::string& path) {
-    g_printToFile = path;
-}
 } // namespace kq
 
 CPrinterDC::CPrinterDC() {
@@ -176,14 +181,29 @@ BOOL PrintView(CView* view, BOOL direct) {
     CPrintInfo info;
     info.m_bDirect = direct;
     if (!view->OnPreparePrinting(&info)) return FALSE;
+    CDocument* doc = view->GetDocument();
+    std::string title = doc ? doc->GetTitle().str() : std::string();
+    PrintOutput out = ChoosePrintOutput(title);
+    std::string temp;
+    if (!out.folder.empty()) {
+        temp = CreatePrintTemporary(out);
+        if (temp.empty()) return FALSE;
+    }
     CPrinterDC dc;
-    if (!dc.Open(OutputFile(), "print")) return FALSE;
+    if (!dc.Open(temp, title.empty() ? "Untitled" : ToUtf8(title))) {
+        if (!temp.empty()) ::unlink(temp.c_str());
+        return FALSE;
+    }
     info.m_pPD->m_pd.hDC = dc.m_hDC;
     RunPages(
         view, &dc, info, [&](bool first) { return first || dc.NewPage(); },
         dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
     info.m_pPD->m_pd.hDC = nullptr;
     dc.Close();
+    if (temp.empty()) return TRUE;
+    std::string placed = PlacePrintedFile(temp, out);
+    if (placed.empty()) return FALSE;
+    if (out.numbered) ReportOutput(view, placed);
     return TRUE;
 }
 

@@ -149,6 +149,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
         widget->move(cs.x, cs.y);
         widget->resize(std::max(cs.cx, 0), std::max(cs.cy, 0));
         widget->setWindowTitle(kq::FromCodePage(st.text));
+        kq::ApplyFrameStyle(widget, st.style, widget->windowType());
     }
     if ((cs.style & WS_DISABLED) && (cs.style & WS_CHILD)) widget->setEnabled(false);
     st.clientSize = widget->size();
@@ -371,7 +372,11 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     }
     if (!(flags & SWP_NOSIZE)) {
         QSize extra = top ? FrameExtra(w) : QSize(0, 0);
-        w->resize(std::max(cx - extra.width(), 0), std::max(cy - extra.height(), 0));
+        QSize size(std::max(cx - extra.width(), 0), std::max(cy - extra.height(), 0));
+        if (top)
+            kq::ResizeFrame(w, st.style, size);
+        else
+            w->resize(size);
         st.SyncClientSize();
     }
     if (!(flags & SWP_NOZORDER)) {
@@ -616,6 +621,6 @@ int CWnd::ReleaseDC(CDC* dc) {
     dc->DetachImage();
     delete dc;
     if (m_state->dcCount > 0) --m_state->dcCount;
-    if (m_state->widget) m_state->widget->update();
+    kq::ShowDrawing(m_state.get());
     return 1;
 }

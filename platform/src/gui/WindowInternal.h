@@ -85,6 +85,10 @@ void SchedulePaint(HWND hwnd);
 // Sends WM_PAINT now when the window has something to paint.
 void PaintNow(CWnd* wnd);
 void KillWindowTimers(HWND hwnd);
+// Drawing through a context outside WM_PAINT (a progress display inside
+// long work, an animation that waits between frames) reaches the screen
+// when its last context is released, without a return to the event loop.
+void ShowDrawing(WindowState* st);
 // The thread's message filter (Loop.h); true when it took the message.
 bool FilterMessage(MSG* msg);
 // A message was handled: idle processing follows once the queue is empty.
@@ -114,6 +118,10 @@ HWND CurrentFocus();
 HWND CurrentActive();
 // The window that received the last mouse input.
 HWND MouseWindow();
+// Lock keys: the toggle bit of a key in the key state, and the toggles of
+// Caps, Num and Scroll Lock read from the system where it tells them.
+void SetKeyToggled(int vk, bool on);
+void SyncLockKeys();
 
 // Cursors.
 QCursor CursorOf(HCURSOR cursor);
@@ -143,6 +151,17 @@ private:
     HWND m_window = 0;
     bool m_disabled = false;
 };
+
+// Frames: the title-bar buttons that the style bits ask for (base: the
+// window's kind of Qt window), and a frame the user cannot resize without
+// WS_THICKFRAME; a size change by the program keeps a fixed frame fixed.
+void ApplyFrameStyle(QWidget* widget, DWORD style, Qt::WindowFlags base);
+void ResizeFrame(QWidget* widget, DWORD style, QSize size);
+// The program's icon, shown by all its windows (Qt's own dialogs and MDI
+// children too): the main frame's icon resource, else a plain picture of a
+// window. The first frame with an icon of its own sets it.
+void InstallProgramIcon();
+void SetProgramIcon(const QImage& image);
 
 void InstallMessageBoxBackend();
 // Creates the object that delivers posted messages on the GUI thread.

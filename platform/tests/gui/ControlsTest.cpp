@@ -4,9 +4,11 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
+#include "platform/DialogControls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 using kqtest::GuiFixture;
@@ -179,6 +181,41 @@ TEST_F(ControlsTest, ComboListSelectionAndNotification) {
 
     combo.ResetContent();
     EXPECT_EQ(combo.GetCount(), 0);
+}
+
+TEST_F(ControlsTest, ListBoxShowsWholeRowsUnlessNoIntegralHeight) {
+    struct Case {
+        DWORD style;
+        int height;
+        bool whole;
+    } cases[] = {
+        {WS_BORDER | WS_VSCROLL, 100, true},
+        {WS_BORDER | WS_VSCROLL, 57, true},
+        {WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 57, false},
+    };
+    for (const Case& c : cases) {
+        CListBox list;
+        ASSERT_TRUE(
+            list.Create(WS_VISIBLE | c.style, CRect(10, 10, 150, 10 + c.height), &Host(), 7));
+        for (int i = 0; i < 20; ++i)
+            list.AddString(("row " + std::to_string(i)).c_str());
+        Pump();
+        auto* widget = qobject_cast<QListWidget*>(list.GetWidget());
+        ASSERT_NE(widget, nullptr);
+        CRect client;
+        list.GetClientRect(&client);
+        int row = widget->visualItemRect(widget->item(0)).height();
+        int inside = client.Height() - 2 * widget->frameWidth();
+        if (c.whole) {
+            EXPECT_EQ(inside % row, 0) << c.height << ": " << inside << " / " << row;
+            EXPECT_LE(client.Height(), c.height);
+            EXPECT_GT(client.Height(), c.height - row);
+        } else {
+            EXPECT_EQ(client.Height(), c.height);
+        }
+        // The last row that shows is whole: the row below starts at the edge.
+        if (c.whole) EXPECT_EQ(widget->viewport()->height() % row, 0) << c.height;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "GuiFixture.h"
 
 #include "platform/Desktop.h"
+#include "platform/Dialog.h"
 #include "platform/WindowDC.h"
 
 #include <QGuiApplication>
@@ -193,6 +194,97 @@ TEST_F(WindowTest, DrawingThroughGetDCOutsidePaintShowsAfterTheNextPaint) {
     wnd.MoveWindow(0, 0, 150, 120);
     EXPECT_EQ(Surface(wnd).width(), 150);
     EXPECT_EQ(Pixel(Surface(wnd), 15, 15), 0xFF0000u);
+}
+
+// What Qt has put on the screen for a window: its part of the top-level
+// window's backing store, not a fresh rendering.
+QImage OnScreen(CWnd& wnd) {
+    QWidget* w = wnd.GetWidget();
+    QWidget* top = w->window();
+    QPoint at = w->mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(WindowTest, DrawingInsideLongWorkReachesTheScreenWithoutTheEventLoop) {
+    struct Painter : LoggingWnd {
+        COLORREF colour = 0;
+        void OnPaint() override {
+            CPaintDC dc(this);
+            dc.FillSolidRect(0, 0, 100, 100, colour);
+        }
+    };
+    using Draw = void (*)(Painter&, COLORREF);
+    struct Case {
+        const char* how;
+        Draw draw;
+    } cases[] = {
+        {"CClientDC",
+         [](Painter& w, COLORREF c) {
+             CClientDC dc(&w);
+             dc.FillSolidRect(0, 0, 100, 100, c);
+         }},
+        {"GetDC by handle",
+         [](Painter& w, COLORREF c) {
+             HDC hdc = ::GetDC(w.m_hWnd);
+             CDC::FromHandle(hdc)->FillSolidRect(0, 0, 100, 100, c);
+             ::ReleaseDC(w.m_hWnd, hdc);
+         }},
+        {"UpdateWindow",
+         [](Painter& w, COLORREF c) {
+             w.colour = c;
+             w.Invalidate(FALSE);
+             w.UpdateWindow();
+         }},
+    };
+    for (const Case& c : cases) {
+        Painter wnd;
+        ASSERT_TRUE(wnd.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 100, 100), &Host(), 1));
+        Pump();
+        // Frames of an animation drawn inside one call, as long work does.
+        COLORREF last = 0;
+        for (int frame = 1; frame <= 8; ++frame) {
+            last = RGB(frame * 30, 255 - frame * 30, 40);
+            c.draw(wnd, last);
+        }
+        QRgb expected = qRgb(GetRValue(last), GetGValue(last), GetBValue(last)) & 0xFFFFFF;
+        EXPECT_EQ(Pixel(OnScreen(wnd), 50, 50), expected) << c.how;
+        wnd.DestroyWindow();
+        Pump();
+    }
+}
+
+TEST_F(WindowTest, TopLevelFramesHonourTheirStyleBits) {
+    struct Case {
+        DWORD style;
+        bool resizable, minimize, maximize, close;
+    } cases[] = {
+        {WS_OVERLAPPEDWINDOW, true, true, true, true},
+        {WS_OVERLAPPEDWINDOW & ~WS_THICKFRAME, false, true, true, true},
+        {WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, false, true, false, true},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, false, false, false, true},
+        {WS_CAPTION | WS_THICKFRAME, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CWnd wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Frame", c.style, 50, 50, 300, 200, 0, 0));
+        QWidget* w = wnd.GetWidget();
+        Qt::WindowFlags flags = w->windowFlags();
+        EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.resizable) << std::hex << c.style;
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minimize) << std::hex << c.style;
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.maximize) << std::hex << c.style;
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close) << std::hex << c.style;
+        // The program still sizes a frame the user cannot.
+        wnd.MoveWindow(60, 60, 350, 260);
+        RECT client;
+        wnd.GetClientRect(&client);
+        EXPECT_EQ(client.right, w->width());
+        EXPECT_GT(client.right, 320) << std::hex << c.style;
+        EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.resizable) << std::hex << c.style;
+        wnd.DestroyWindow();
+    }
 }
 
 TEST_F(WindowTest, TooltipPopupShowsWithoutTakingActivation) {

@@ -4,6 +4,7 @@
 #define IDD_GADGET 102
 #define IDD_PANEL 103
 #define IDD_PREVIEW 104
+#define IDD_NOTE 105
 #define IDI_INFO 110
 
 #define IDC_NAME 1001
@@ -23,3 +24,8 @@
 #define IDC_INFO_BOX 1010
 #define IDC_INFO_LABEL 1012
 #define IDC_INFO_VALUE 1026
+#define IDC_NOTE_NAME 1030
+#define IDC_COMMENT 1031
+#define IDC_URGENT 1032
+#define IDC_SEND 1033
+#define IDC_PLAIN 1034

@@ -1,0 +1,28 @@
+// Where a print job goes, shared by the print loop and the output files.
+#pragma once
+
+#include <string>
+
+namespace kq {
+
+// The output of one job. A PDF is written to a temporary beside its target
+// and takes the target's name only when the job is complete.
+struct PrintOutput {
+    std::string folder;    // file-system path, ending with '/'; empty: the printer
+    std::string name;      // the target's name in the folder
+    bool numbered = false; // never replaces a file: "name (2).pdf" and so on
+};
+
+// The named PDF file (SetPrintToFile, $KQ_PRINT_TO_PDF), else the default
+// printer, else a PDF named after the document's title (code-page bytes)
+// in the user's documents folder, or in the cache folder without one.
+PrintOutput ChoosePrintOutput(const std::string& title);
+// A new, empty temporary beside the target, created exclusively; "" when
+// it cannot be made.
+std::string CreatePrintTemporary(const PrintOutput& out);
+// Flushes the finished temporary and gives it its name: over the named
+// file, or the first free numbered name. The path it took, or "" (the
+// temporary removed) on failure.
+std::string PlacePrintedFile(const std::string& temp, const PrintOutput& out);
+
+} // namespace kq
