@@ -161,6 +161,25 @@ int FileDescriptor(HANDLE file) {
     return f ? f->fd : -1;
 }
 
+HANDLE AdoptFileDescriptor(int fd, DWORD access, DWORD share, const char* path) {
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto file = std::make_shared<FileObject>(fd, access, path ? NativePath(path) : std::string());
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!AcquireShare(fd, access, share)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return RegisterHandle(std::move(file));
+}
+
 namespace detail {
 bool FaultInjected(const char* call, const char* path) {
     FileFaultHook faultHook;
