@@ -49,13 +49,14 @@ std::unique_ptr<CGKQLinkFileInfo> TakeFirstNumbered(LinkFileList& list, LONGLONG
 CGKQSPFileLinkManager::CGKQSPFileLinkManager(CGKQSPDocument* document) : m_document(document) {}
 CGKQSPFileLinkManager::~CGKQSPFileLinkManager() = default;
 
-void CGKQSPFileLinkManager::SetInput(const char* inputPath) {
+int CGKQSPFileLinkManager::SetInput(const char* inputPath) {
     if (!m_input) m_input = std::make_unique<CGKQLinkFileInfo>();
     m_input->Reset();
-    // An unreadable input keeps a zero GUID: no file matches it.
-    m_input->ReadHeaders(inputPath);
+    // An input that is no data file keeps a zero GUID: no file matches it.
+    const int read = m_input->ReadHeaders(inputPath);
     SplitFolder(inputPath, &m_folder, &m_name);
     m_startNumber = m_currentNumber = ChainNumber(m_input->m_fileNumber);
+    return read;
 }
 
 int CGKQSPFileLinkManager::CollectLinkedFiles(const char* inputPath) {
@@ -247,9 +248,7 @@ void CGKQSPFileLinkManager::UpdateEstimate(CGKQLinkFileInfo& file) {
 }
 
 void CGKQSPFileLinkManager::ShowLimitMessage(int id, int stringId) {
-    if (!m_document->m_showMessages) return;
-    ShowMessageBox(m_document->m_viewer->Owner(), id, MESSAGE_KIND_WARNING, MergelyString(stringId),
-                   0);
+    m_document->ShowLimitMessage(id, stringId);
 }
 
 int CGKQSPFileLinkManager::IsLatest() const {
