@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kColumnStride = 6; // bytes per sample slot of a column
 
 LONG Scans(const KQFileFifoHeaderR0102& h) {
-    return static_cast<LONG>(std::clamp<long long>(h.lastScan - h.firstScan + 1, 0, 0x7fffffff));
+    return ClampedScanCount(h.firstScan, h.lastScan);
 }
 
 constexpr LONG kRingFlag = 0x01, kPcTimesFlag = 0x10, kKqTimesFlag = 0x20;
@@ -132,9 +132,9 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
     for (const auto& file : links.Chain()) {
         if (!file->FifoHasScans(unit, fifo)) continue;
         const KQFileFifoHeaderR0102& h = *file->Fifo(unit, fifo);
-        if (any && h.firstScan > previousLast + 1) {
+        if (any && ScansBetween(previousLast, h.firstScan) > 0) {
             const long long gap =
-                std::min<long long>(h.firstScan - previousLast - 1, kColumnSamples - m_pcCount);
+                std::min<long long>(ScansBetween(previousLast, h.firstScan), kColumnSamples - m_pcCount);
             if (gap > 0) {
                 m_pcPieces.push_back(PcPiece{nullptr, 0, static_cast<LONG>(gap), m_pcCount});
                 m_pcCount += static_cast<LONG>(gap);
@@ -216,7 +216,7 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
         const LONGLONG last = pc(count - 1);
         for (LONG i = count - 2; i >= 0 && !found; --i) {
             if (pc(i) == last) continue;
-            const double d = static_cast<double>(last - pc(i));
+            const double d = PcDifference(last, pc(i));
             if (nominal > 0 && (d > nominal || std::fabs(nominal - d) * 100 / nominal <= 2)) {
                 l = i + 1;
                 found = true;
@@ -255,7 +255,7 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
     }
     m_unitPerScan = clockRatio != 0 ? m_pcPerScan / clockRatio : m_pcPerScan;
     const double scan0 = pc(f) - f * m_pcPerScan;
-    m_pcScan0 = static_cast<LONGLONG>(scan0);
+    m_pcScan0 = ClampedLongLong(scan0);
     if (m_pcScan0 < 0) m_pcScan0 = pc(0);
 }
 
@@ -302,10 +302,12 @@ int CGKQSPChannelDataManager::ReadBatch(LONG firstPosition, const CGKQSPFileLink
         if (!any) {
             firstTime = h.firstTime;
             factor = h.recordFactor;
-            if (h.interval > 60000) factor *= h.interval / 60000;
-        } else if (h.firstScan > previousLast + 1) {
-            FillMissing(
-                static_cast<LONG>(std::min<long long>(h.firstScan - previousLast - 1, 0x7fffffff)));
+            if (h.interval > 60000)
+                factor = static_cast<LONG>(std::clamp<long long>(
+                    static_cast<long long>(factor) * (h.interval / 60000), INT_MIN, INT_MAX));
+        } else if (ScansBetween(previousLast, h.firstScan) > 0) {
+            FillMissing(static_cast<LONG>(
+                std::min<long long>(ScansBetween(previousLast, h.firstScan), 0x7fffffff)));
         }
         if (!any || h.firstScan > previousLast) previousLast = h.lastScan;
         any = true;
@@ -520,8 +522,8 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
     for (const auto& file : links.Chain()) {
         if (!file->FifoHasScans(m_unit, m_fifo)) continue;
         const KQFileFifoHeaderR0102& h = *file->Fifo(m_unit, m_fifo);
-        if (any && h.firstScan > previousLast + 1) {
-            const long long gap = std::min<long long>(h.firstScan - previousLast - 1,
+        if (any && ScansBetween(previousLast, h.firstScan) > 0) {
+            const long long gap = std::min<long long>(ScansBetween(previousLast, h.firstScan),
                                                       m_columnLength - position - filled);
             if (int rc = add(nullptr, gap, 0, 0)) return rc;
         }

@@ -37,8 +37,7 @@ int CountEntries(const std::string& pattern) {
 
 LONG RecordCount(const KQFileFifoHeaderR0102& h) {
     if (h.firstScan == -1 || h.lastScan == -1) return 0;
-    const long long n = h.lastScan - h.firstScan + 1;
-    return n <= 0 ? 0 : static_cast<LONG>(std::min<long long>(n, 0x7fffffff));
+    return ClampedScanCount(h.firstScan, h.lastScan);
 }
 
 const KQFileFifoHeaderR0102* FirstFifo(const CGKQLinkFileInfo& file) {
@@ -409,8 +408,7 @@ bool CGKQCFCombFile::AddSetToEstimate(const CGKQCFFileSet& set, bool initial) {
                               static_cast<long long>(h.interval) * h.recordFactor);
             h.lastScan = n - 1;
         } else {
-            n = h.lastScan - h.firstScan + 1;
-            if (h.firstScan == -1 || h.lastScan == -1 || n < 0) n = 0;
+            n = RecordCount(h);
         }
         long long scanBytes = 0;
         for (const KQFileChannelR0102& ch : m_channels)

@@ -193,7 +193,7 @@ bool CGKQSPFileLinkManager::AddToEstimate(CGKQLinkFileInfo& file) {
         e.lastTime = GridRoundDown(m_kqEnd, e.interval);
         const LONG n = GridStepCount(e.firstTime, e.lastTime,
                                      static_cast<long long>(e.interval) * e.recordFactor);
-        e.lastScan = e.firstScan + n - 1;
+        e.lastScan = SaturatedSum(e.firstScan, static_cast<long long>(n) - 1);
         long long scanBytes = 0;
         for (std::size_t c = 0; c < m_estimateChannelFifo.size(); ++c)
             if (m_estimateChannelFifo[c] == k) scanBytes += m_estimateChannelBytes[c];
@@ -262,7 +262,7 @@ int CGKQSPFileLinkManager::IsLatest() const {
 double CGKQSPFileLinkManager::GetClockRatio() const {
     const double span = (TimeMillis(m_kqEndCopy) - TimeMillis(m_kqStart)) / 1000.0;
     if (span <= 0) return 1.0;
-    const double r = (m_pcEndCopy - m_pcStart) * 0.001 / span;
+    const double r = PcDifference(m_pcEndCopy, m_pcStart) * 0.001 / span;
     return std::fabs(r - 1) > 0.02 ? 1.0 : r;
 }
 
@@ -276,10 +276,11 @@ LONG CGKQSPFileLinkManager::GetScanCount(int unit, int fifo) const {
     for (const auto& file : m_chain) {
         if (!file->FifoHasScans(unit, fifo)) continue;
         const KQFileFifoHeaderR0102& h = *file->Fifo(unit, fifo);
-        total += h.lastScan - h.firstScan + 1;
-        if (any && h.firstScan > previousLast + 1) total += h.firstScan - previousLast - 1;
+        total += ClampedScanCount(h.firstScan, h.lastScan);
+        if (any) total += std::min<long long>(ScansBetween(previousLast, h.firstScan), 0x7fffffff);
         if (!any || h.firstScan > previousLast) previousLast = h.lastScan;
         any = true;
+        if (total > 0x7fffffff) break;
     }
     return static_cast<LONG>(std::clamp<long long>(total, 0, 0x7fffffff));
 }

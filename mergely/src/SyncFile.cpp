@@ -234,7 +234,7 @@ int CGKQSyncFile::ComputeTiming() {
     }
     const long long span = TimeMillis(m_kqEnd) - TimeMillis(m_kqStart);
     if (span <= 0) return SYNC_INVALID_FILE;
-    m_clockRatio = (m_pcEnd - m_pcStart) * 0.001 / (span / 1000.0);
+    m_clockRatio = PcDifference(m_pcEnd, m_pcStart) * 0.001 / (span / 1000.0);
     if (std::fabs(m_clockRatio - 1) > 0.02) m_clockRatio = 1.0;
 
     m_largestScans = 0;
