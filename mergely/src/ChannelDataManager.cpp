@@ -98,22 +98,32 @@ int CGKQSPChannelDataManager::Setup(LONG columnLength, LONG fifoChannelCount) {
     m_nominalTiming = false;
     m_columnLength = std::max<LONG>(columnLength, 0);
     m_fifoChannels = std::max<LONG>(fifoChannelCount, 0);
-    if (!m_samples || !m_pcTimes) {
-        m_samples.reset(new (std::nothrow) BYTE[kColumnSamples * kColumnStride]);
-        m_pcTimes.reset(new (std::nothrow) LONGLONG[kColumnSamples]);
-        if (!m_samples || !m_pcTimes) {
-            m_samples.reset();
-            m_pcTimes.reset();
-            DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
-            return SYNC_WRITE_ERROR;
-        }
-    }
     // A column longer than the buffer would leave no room for one channel.
     if (m_columnLength > kColumnSamples) return SYNC_TOTAL_SIZE_ZERO;
     m_batchCapacity = m_columnLength ? kColumnSamples / m_columnLength : m_fifoChannels;
     if (static_cast<LONG>(m_descriptors.size()) < m_batchCapacity)
         m_descriptors.resize(std::min<LONG>(m_batchCapacity, kMaxChannels));
     m_batchCapacity = std::min({m_batchCapacity, m_fifoChannels, LONG{kMaxChannels}});
+    // The sample buffer holds one batch of columns (at most kColumnSamples
+    // samples); it grows to the largest batch of the run.
+    const std::size_t bytes = static_cast<std::size_t>(std::max<LONG>(m_batchCapacity, 1)) *
+                              static_cast<std::size_t>(std::max<LONG>(m_columnLength, 1)) *
+                              kColumnStride;
+    if (m_sampleBytes < bytes) {
+        m_samples.reset(new (std::nothrow) BYTE[bytes]);
+        m_sampleBytes = m_samples ? bytes : 0;
+    }
+    // The stamp table starts with room for the column; ReadPCTimes grows it
+    // when the files hold more.
+    const LONG stamps = std::max<LONG>(m_columnLength, 1);
+    if (m_pcSlots < stamps) {
+        m_pcTimes.reset(new (std::nothrow) LONGLONG[stamps]);
+        m_pcSlots = m_pcTimes ? stamps : 0;
+    }
+    if (!m_samples || !m_pcTimes) {
+        DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
+        return SYNC_WRITE_ERROR;
+    }
     return 0;
 }
 
@@ -146,6 +156,17 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
         if (count <= 0) continue;
         m_pcPieces.push_back(PcPiece{file->m_path, 0, count, m_pcCount});
         m_pcCount += count;
+    }
+    // The stamp table grows to the longest of the run.
+    if (m_pcSlots < m_pcCount) {
+        m_pcTimes.reset(new (std::nothrow) LONGLONG[m_pcCount]);
+        m_pcSlots = m_pcTimes ? m_pcCount : 0;
+        if (!m_pcTimes) {
+            m_pcCount = 0;
+            m_pcPieces.clear();
+            DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
+            return SYNC_WRITE_ERROR;
+        }
     }
     const LONG blocks = (m_pcCount + kPcBlock - 1) / kPcBlock;
     m_pcLoaded.assign(blocks, 0);

@@ -12,16 +12,16 @@
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -164,9 +164,14 @@ TEST(MergelyProgram, ALinkAtTheOldTemporaryNameIsNeverFollowed) {
 
 TEST(MergelyProgram, AKillInTheMiddleOfAJobLeavesTheOlderOutputWhole) {
     // A second part long enough that the job takes a while.
-    TwoPartMeasurement m("program_kill", 2000000, {0x0002, 0x0002, 0x0004});
+    TwoPartMeasurement m("program_kill", 500000, {0x0002, 0x0002, 0x0004});
     const std::string program = BinFolder() + "MergelyE";
     const std::string argument = "/IFN=" + m.input;
+    // The folder is watched, so that the job is killed the moment its
+    // temporary appears.
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, m.folder.c_str(), IN_CREATE), 0);
     const pid_t child = fork();
     if (child == 0) {
         freopen("/dev/null", "w", stderr);
@@ -174,20 +179,22 @@ TEST(MergelyProgram, AKillInTheMiddleOfAJobLeavesTheOlderOutputWhole) {
         _exit(127);
     }
     ASSERT_GT(child, 0);
-    // Killed as soon as the new output is being written.
-    bool writing = false, ended = false;
+    bool writing = false;
+    alignas(inotify_event) char events[4096];
+    pollfd ready{watch, POLLIN, 0};
+    while (!writing && poll(&ready, 1, 60000) == 1) {
+        const ssize_t got = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && kq::IsTemporaryOf(event->name, m.output())) writing = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    kill(child, SIGKILL);
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!writing && !ended && std::chrono::steady_clock::now() < deadline) {
-        writing = TemporaryLeftBeside(m.output());
-        ended = !writing && waitpid(child, &status, WNOHANG) == child;
-        if (!writing && !ended) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    ASSERT_TRUE(writing) << "the job ended (status " << status << ") before its temporary was seen";
+    waitpid(child, &status, 0);
+    close(watch);
+    ASSERT_TRUE(writing) << "no temporary appeared";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(Contents(m.output()), m.old);
 
@@ -197,7 +204,7 @@ TEST(MergelyProgram, AKillInTheMiddleOfAJobLeavesTheOlderOutputWhole) {
     ASSERT_EQ(file.openReadFileInfo(m.output().c_str()), 0);
     KQFileFifoHeaderR0102 h{};
     ASSERT_EQ(file.GetKqFileFifoHeader(0, 0, &h), 0);
-    EXPECT_EQ(h.lastScan, 2000049);
+    EXPECT_EQ(h.lastScan, 500049);
 }
 
 // A FIFO neither as the input nor beside it in the measurement's folder (as
