@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -183,6 +185,30 @@ TEST_F(Files, NamesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
     }
     close(listener);
     EXPECT_TRUE(fs::is_fifo(Path("pipe.kqd")));
+}
+
+// A descriptor the caller opened becomes a handle with the share mode of a
+// CreateFile open; anything but a regular file is refused and closed.
+TEST_F(Files, AdoptedDescriptorsActAsOpenedFiles) {
+    const int fd = ::open(Path("own.dat").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    HANDLE h = kq::AdoptFileDescriptor(fd, GENERIC_WRITE, 0, Path("own.dat").c_str());
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "data", 4, &written, nullptr));
+    EXPECT_EQ(Open("own.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(Get("own.dat"), "data");
+
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    const int pipe = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+    EXPECT_EQ(kq::AdoptFileDescriptor(pipe, GENERIC_READ, FILE_SHARE_READ, Path("pipe").c_str()),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(fcntl(pipe, F_GETFD), -1) << "the refused descriptor is closed";
 }
 
 TEST_F(Files, ReadWriteAndSeekInBothForms) {
