@@ -113,5 +113,5 @@ KQTime GridRoundDown(const KQTime& time, LONG c);
 LONG GridStepCount(const KQTime& a, const KQTime& b, long long step);
 
 // A writer failure and its system error as a run result; never 0. The
-// caller removes a half-written output on a full disk.
+// caller removes the unfinished temporary whatever the failure.
 int WriteFailureResult(int writerResult, DWORD systemError);
