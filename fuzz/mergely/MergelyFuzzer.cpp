@@ -32,7 +32,7 @@ constexpr long long kMaxFuzzOutputScans = 1 << 16;
 const std::string& Folder() {
     static const std::string folder = [] {
         std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-mergely-fuzz.XXXXXX"
-                                                           : "/tmp/kq-mergely-fuzz.XXXXXX";
+                                                            : "/tmp/kq-mergely-fuzz.XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();
         return pattern + "/";
     }();

@@ -85,7 +85,8 @@ inline LONG ClampedScanCount(LONGLONG first, LONGLONG last) {
 // they meet or overlap.
 inline long long ScansBetween(LONGLONG previousLast, LONGLONG first) {
     long long d = 0;
-    if (__builtin_sub_overflow(first, previousLast, &d)) return first > previousLast ? LLONG_MAX : 0;
+    if (__builtin_sub_overflow(first, previousLast, &d))
+        return first > previousLast ? LLONG_MAX : 0;
     return d > 1 ? d - 1 : 0;
 }
 inline long long SaturatedSum(long long a, long long b) {

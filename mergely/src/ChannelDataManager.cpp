@@ -143,8 +143,8 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
         if (!file->FifoHasScans(unit, fifo)) continue;
         const KQFileFifoHeaderR0102& h = *file->Fifo(unit, fifo);
         if (any && ScansBetween(previousLast, h.firstScan) > 0) {
-            const long long gap =
-                std::min<long long>(ScansBetween(previousLast, h.firstScan), kColumnSamples - m_pcCount);
+            const long long gap = std::min<long long>(ScansBetween(previousLast, h.firstScan),
+                                                      kColumnSamples - m_pcCount);
             if (gap > 0) {
                 m_pcPieces.push_back(PcPiece{nullptr, 0, static_cast<LONG>(gap), m_pcCount});
                 m_pcCount += static_cast<LONG>(gap);

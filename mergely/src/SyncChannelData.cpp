@@ -246,8 +246,8 @@ void CGKQSPSyncChannelData::SetTimes(const KQTime& kqStart, const KQTime& kqEnd,
                                      LONGLONG pcStart, LONGLONG pcEnd, double clockRatio) {
     m_pcFirst = SaturatedSum(
         pcStart, ClampedLongLong((TimeMillis(fifoFirst) - TimeMillis(kqStart)) * clockRatio));
-    m_pcLast =
-        SaturatedSum(pcEnd, ClampedLongLong((TimeMillis(fifoLast) - TimeMillis(kqEnd)) * clockRatio));
+    m_pcLast = SaturatedSum(
+        pcEnd, ClampedLongLong((TimeMillis(fifoLast) - TimeMillis(kqEnd)) * clockRatio));
 }
 
 void CGKQSPSyncChannelData::Reset() {

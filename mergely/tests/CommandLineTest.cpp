@@ -139,8 +139,8 @@ TEST(RetryRules, FullOrProtectedMediaMoveToTheFallbackFolderOnlyWhenTheUserSaysS
         int result;
         const char* shown;
     };
-    const Case cases[] = {{false, 9, nullptr}, {false, 10, nullptr},
-                          {true, 9, "E3158"},  {true, 10, "E3160"}};
+    const Case cases[] = {
+        {false, 9, nullptr}, {false, 10, nullptr}, {true, 9, "E3158"}, {true, 10, "E3160"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.result) + (c.showMessages ? " shown" : " silent"));
         CHeadlessViewerLink viewer;

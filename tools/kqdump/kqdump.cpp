@@ -211,9 +211,9 @@ int main(int argc, char** argv) {
             for (const auto& ch : channels) {
                 if (ch.unitIndex != u || ch.fifoIndex != f) continue;
                 std::printf("    CH%05lld %-16s %-32s %-8s %s, %d decimals, position %d\n",
-                            ChannelNumber(ch), Text(ch.tag, 16).c_str(), Text(ch.comment, 32).c_str(),
-                            Text(ch.unitText, 8).c_str(), TypeName(ch.type), ch.decimals,
-                            ch.scanPosition);
+                            ChannelNumber(ch), Text(ch.tag, 16).c_str(),
+                            Text(ch.comment, 32).c_str(), Text(ch.unitText, 8).c_str(),
+                            TypeName(ch.type), ch.decimals, ch.scanPosition);
             }
             if (scans > 0) {
                 PrintScan(file, channels, u, f, 0, "first");

@@ -274,7 +274,8 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         // A folder, or a FIFO or socket that cannot be opened without a
         // peer, is refused like any other name that is not a disk file.
         struct stat st;
-        if (err == EISDIR || (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
+        if (err == EISDIR ||
+            (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
             SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
