@@ -352,6 +352,10 @@ public:
     // Writer: 0, 1 (create failed) or 5 (write failed); *error gets the
     // system error number of the failed call.
     int OpenForWrite(const char* path, DWORD* error);
+    // Writes into a file the caller has opened for writing (a temporary
+    // created exclusively, for one); the writer owns and closes the handle.
+    // 0, or 1 for an invalid handle.
+    int OpenForWrite(HANDLE file, DWORD* error);
     int EditWriteKqFileHeader(KQFileHeaderR0102* header, DWORD* error);
     int EditWriteKqFileUnitDataSizeHeader(LONG unitSize, KQFileUnitHeaderR0100* header,
                                           DWORD* error);

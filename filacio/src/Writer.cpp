@@ -38,6 +38,19 @@ int CFilacio::OpenForWrite(const char* path, DWORD* error) {
     return 0;
 }
 
+int CFilacio::OpenForWrite(HANDLE file, DWORD* error) {
+    DWORD ignored = 0;
+    if (!error) error = &ignored;
+    *error = 0;
+    if (m_file) close();
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+        *error = ERROR_INVALID_HANDLE;
+        return FILE_ACCESS_OPEN;
+    }
+    m_file = file;
+    return 0;
+}
+
 // Writes all bytes; a short write without a system error counts as a full disk.
 int CFilacio::writeBytes(const void* data, long long bytes, DWORD* error) {
     const BYTE* p = static_cast<const BYTE*>(data);

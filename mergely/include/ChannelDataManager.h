@@ -126,8 +126,10 @@ private:
     std::vector<uint16_t> m_lastLow;
 
 public:
-    std::unique_ptr<BYTE[]> m_samples;     // kColumnSamples samples of up to 6 bytes
-    std::unique_ptr<LONGLONG[]> m_pcTimes; // kColumnSamples PC times
+    std::unique_ptr<BYTE[]> m_samples;     // a batch of columns, up to kColumnSamples samples
+    std::unique_ptr<LONGLONG[]> m_pcTimes; // the FIFO's PC times, up to kColumnSamples
+    std::size_t m_sampleBytes = 0;         // room in m_samples
+    LONG m_pcSlots = 0;                    // room in m_pcTimes
 };
 
 // Statuses and values of stored samples.

@@ -158,6 +158,8 @@ public:
     const CGKQLinkFileInfo& MasterOf(const CGKQCFFileSet& set) const;
     const CGKQCFFileSet& InitialSet() const { return *m_sets[m_initialIndex]; }
 
+    // The output, the temporary being written (empty when none) and the
+    // output's folder.
     std::string m_finalPath, m_tempPath, m_outputFolder;
     CGKQCFFileManager* m_files;
     bool m_limitReached = false;
@@ -182,6 +184,8 @@ private:
     void ShowLimitMessage(int id, int stringId);
     void Supersede(const std::string& path);
     int Finish();
+    // Closes the writer and removes the unfinished temporary, if any.
+    void DiscardTemporary();
 
     CGKQSPDocument* m_document;
     std::unique_ptr<CombineOutputWriter> m_writer;

@@ -22,7 +22,8 @@ public:
 
     void SetBackupManager(CGKQSPBackupFileManager* backup) { m_backup = backup; }
     void SetUnitManager(CGKQSPUnitManager* units) { m_units = units; }
-    void SetInput(const char* inputPath);
+    // Reads the input's header; the read result (a FileAccessResult).
+    int SetInput(const char* inputPath);
     // 0, 6 (the input already covers the chain), 8 or 16.
     int CollectLinkedFiles(const char* inputPath);
     double GetClockRatio() const;

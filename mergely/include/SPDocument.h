@@ -16,6 +16,7 @@ class CGKQSPLackDataManager;
 class CGKQSyncFile;
 class CGKQCFFileManager;
 class CGKQCFCombFile;
+class CFilacio;
 
 class CGKQSPDocument {
 public:
@@ -36,6 +37,23 @@ public:
     // viewer to let it go and tries again. 0, or 11.
     int DeleteOutputWithRetry(const char* path);
 
+    // An output is written to a temporary beside it, created exclusively
+    // (never through a link or over another file), and takes the output's
+    // name in one rename once complete, so a stop at any moment leaves the
+    // older output whole. Opens the writer on a new temporary for target,
+    // its path in *temp: 0, or 1 with the system error in *error.
+    int OpenOutputTemporary(CFilacio& writer, const std::string& target, std::string* temp,
+                            DWORD* error);
+    // Gives the finished temporary the target's name: over an older output
+    // with replace (one the viewer holds is released through it first),
+    // else only where no file has the name. False with the last error set;
+    // the temporary is then removed.
+    bool CommitOutput(const std::string& temp, const std::string& target, bool replace);
+
+    // The warning that a size limit stopped the collection of files; a run
+    // without messages writes it to standard error, since its result does
+    // not tell that the output holds fewer files than the measurement.
+    void ShowLimitMessage(int id, int stringId);
     void ShowStageProgress(int percent, int stringId);
     void ShowChannelProgress(int percent, int stringId, int channelNumber);
     // The one-time notice that some channels are synchronised on their

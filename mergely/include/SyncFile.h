@@ -1,7 +1,7 @@
 // The synchronised output (".kqs"): one unit with up to four FIFOs, one per
 // (scan interval, factor) pair of the first chained file's channels, each on
 // a regular time grid from the measurement's start to its end. It is written
-// to "<output>.tmp" and renamed into place when complete.
+// to a temporary beside the output and renamed into place when complete.
 #pragma once
 
 #include "ChannelDataManager.h"
@@ -42,6 +42,7 @@ public:
     void MergeHeader(const CGKQLinkFileInfo& file, int index);
     int ComputeTiming();
 
+    // The temporary being written (empty when none) and the output's path.
     std::string m_tempPath, m_finalPath;
     LONG m_unitSize = 0;
     KQFileUnitHeaderR0100 m_unitHeader{};
@@ -65,8 +66,11 @@ private:
         LONG n;
         double step;
     };
+    int WriteAll();
     int Finish();
     void CloseWriter();
+    // Closes the writer and removes the unfinished temporary, if any.
+    void DiscardTemporary();
     bool GroupHasBackupData(const Group& group) const;
     int WriteGroupInWindows(const Group& group);
     int WriteGroupInBatches(const Group& group);

@@ -4,6 +4,8 @@
 
 #include "Filacio.h"
 
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,6 +70,43 @@ inline KQTime MillisTime(long long v) {
     return KQTime{static_cast<LONG>(v / 1000), static_cast<LONG>(v % 1000)};
 }
 
+// Scan numbers and PC times come from file headers as any 64-bit values; the
+// arithmetic on them saturates instead of overflowing on a damaged header,
+// and gives the plain result for every header that is not.
+
+// Scans from first to last (inclusive); 0 when last lies before first, at
+// most 0x7fffffff.
+inline LONG ClampedScanCount(LONGLONG first, LONGLONG last) {
+    long long d = 0;
+    if (__builtin_sub_overflow(last, first, &d)) return last > first ? 0x7fffffff : 0;
+    return d < 0 ? 0 : d >= 0x7fffffff ? 0x7fffffff : static_cast<LONG>(d + 1);
+}
+// Scans strictly between a last scan number and a later first one; 0 when
+// they meet or overlap.
+inline long long ScansBetween(LONGLONG previousLast, LONGLONG first) {
+    long long d = 0;
+    if (__builtin_sub_overflow(first, previousLast, &d))
+        return first > previousLast ? LLONG_MAX : 0;
+    return d > 1 ? d - 1 : 0;
+}
+inline long long SaturatedSum(long long a, long long b) {
+    long long sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? LLONG_MAX : LLONG_MIN;
+    return sum;
+}
+// A time or count worked out in floating point, back as a 64-bit value:
+// the nearest end of the range when it lies beyond, 0 for no number.
+inline LONGLONG ClampedLongLong(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2e18) return LLONG_MAX;
+    if (v <= -9.2e18) return LLONG_MIN;
+    return static_cast<LONGLONG>(v);
+}
+// The difference of two PC times as a double.
+inline double PcDifference(LONGLONG later, LONGLONG earlier) {
+    return static_cast<double>(later) - static_cast<double>(earlier);
+}
+
 // The output grid: a start rounded up and an end rounded down to the scan
 // interval c (ms), and the number of grid points from a to b.
 KQTime GridRoundUp(const KQTime& time, LONG c);
@@ -75,5 +114,5 @@ KQTime GridRoundDown(const KQTime& time, LONG c);
 LONG GridStepCount(const KQTime& a, const KQTime& b, long long step);
 
 // A writer failure and its system error as a run result; never 0. The
-// caller removes a half-written output on a full disk.
+// caller removes the unfinished temporary whatever the failure.
 int WriteFailureResult(int writerResult, DWORD systemError);

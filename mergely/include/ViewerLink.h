@@ -37,6 +37,10 @@ public:
     virtual void SendChildClosed(HWND parent) = 0;
     // The window that owns the job's message boxes (0: none).
     virtual HWND Owner() { return 0; }
+    // Whether a question in a message box reaches a user who answers it:
+    // without a window to own the box nobody sees it, and the job makes no
+    // choice that is the user's to make.
+    virtual bool UserPresent() { return Owner() != 0; }
 };
 
 // No viewer: no window exists, nothing is sent; the job-done post is noted.

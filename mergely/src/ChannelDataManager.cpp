@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kColumnStride = 6; // bytes per sample slot of a column
 
 LONG Scans(const KQFileFifoHeaderR0102& h) {
-    return static_cast<LONG>(std::clamp<long long>(h.lastScan - h.firstScan + 1, 0, 0x7fffffff));
+    return ClampedScanCount(h.firstScan, h.lastScan);
 }
 
 constexpr LONG kRingFlag = 0x01, kPcTimesFlag = 0x10, kKqTimesFlag = 0x20;
@@ -98,22 +98,32 @@ int CGKQSPChannelDataManager::Setup(LONG columnLength, LONG fifoChannelCount) {
     m_nominalTiming = false;
     m_columnLength = std::max<LONG>(columnLength, 0);
     m_fifoChannels = std::max<LONG>(fifoChannelCount, 0);
-    if (!m_samples || !m_pcTimes) {
-        m_samples.reset(new (std::nothrow) BYTE[kColumnSamples * kColumnStride]);
-        m_pcTimes.reset(new (std::nothrow) LONGLONG[kColumnSamples]);
-        if (!m_samples || !m_pcTimes) {
-            m_samples.reset();
-            m_pcTimes.reset();
-            DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
-            return SYNC_WRITE_ERROR;
-        }
-    }
     // A column longer than the buffer would leave no room for one channel.
     if (m_columnLength > kColumnSamples) return SYNC_TOTAL_SIZE_ZERO;
     m_batchCapacity = m_columnLength ? kColumnSamples / m_columnLength : m_fifoChannels;
     if (static_cast<LONG>(m_descriptors.size()) < m_batchCapacity)
         m_descriptors.resize(std::min<LONG>(m_batchCapacity, kMaxChannels));
     m_batchCapacity = std::min({m_batchCapacity, m_fifoChannels, LONG{kMaxChannels}});
+    // The sample buffer holds one batch of columns (at most kColumnSamples
+    // samples); it grows to the largest batch of the run.
+    const std::size_t bytes = static_cast<std::size_t>(std::max<LONG>(m_batchCapacity, 1)) *
+                              static_cast<std::size_t>(std::max<LONG>(m_columnLength, 1)) *
+                              kColumnStride;
+    if (m_sampleBytes < bytes) {
+        m_samples.reset(new (std::nothrow) BYTE[bytes]);
+        m_sampleBytes = m_samples ? bytes : 0;
+    }
+    // The stamp table starts with room for the column; ReadPCTimes grows it
+    // when the files hold more.
+    const LONG stamps = std::max<LONG>(m_columnLength, 1);
+    if (m_pcSlots < stamps) {
+        m_pcTimes.reset(new (std::nothrow) LONGLONG[stamps]);
+        m_pcSlots = m_pcTimes ? stamps : 0;
+    }
+    if (!m_samples || !m_pcTimes) {
+        DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
+        return SYNC_WRITE_ERROR;
+    }
     return 0;
 }
 
@@ -132,9 +142,9 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
     for (const auto& file : links.Chain()) {
         if (!file->FifoHasScans(unit, fifo)) continue;
         const KQFileFifoHeaderR0102& h = *file->Fifo(unit, fifo);
-        if (any && h.firstScan > previousLast + 1) {
-            const long long gap =
-                std::min<long long>(h.firstScan - previousLast - 1, kColumnSamples - m_pcCount);
+        if (any && ScansBetween(previousLast, h.firstScan) > 0) {
+            const long long gap = std::min<long long>(ScansBetween(previousLast, h.firstScan),
+                                                      kColumnSamples - m_pcCount);
             if (gap > 0) {
                 m_pcPieces.push_back(PcPiece{nullptr, 0, static_cast<LONG>(gap), m_pcCount});
                 m_pcCount += static_cast<LONG>(gap);
@@ -146,6 +156,17 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
         if (count <= 0) continue;
         m_pcPieces.push_back(PcPiece{file->m_path, 0, count, m_pcCount});
         m_pcCount += count;
+    }
+    // The stamp table grows to the longest of the run.
+    if (m_pcSlots < m_pcCount) {
+        m_pcTimes.reset(new (std::nothrow) LONGLONG[m_pcCount]);
+        m_pcSlots = m_pcTimes ? m_pcCount : 0;
+        if (!m_pcTimes) {
+            m_pcCount = 0;
+            m_pcPieces.clear();
+            DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
+            return SYNC_WRITE_ERROR;
+        }
     }
     const LONG blocks = (m_pcCount + kPcBlock - 1) / kPcBlock;
     m_pcLoaded.assign(blocks, 0);
@@ -216,7 +237,7 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
         const LONGLONG last = pc(count - 1);
         for (LONG i = count - 2; i >= 0 && !found; --i) {
             if (pc(i) == last) continue;
-            const double d = static_cast<double>(last - pc(i));
+            const double d = PcDifference(last, pc(i));
             if (nominal > 0 && (d > nominal || std::fabs(nominal - d) * 100 / nominal <= 2)) {
                 l = i + 1;
                 found = true;
@@ -255,7 +276,7 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
     }
     m_unitPerScan = clockRatio != 0 ? m_pcPerScan / clockRatio : m_pcPerScan;
     const double scan0 = pc(f) - f * m_pcPerScan;
-    m_pcScan0 = static_cast<LONGLONG>(scan0);
+    m_pcScan0 = ClampedLongLong(scan0);
     if (m_pcScan0 < 0) m_pcScan0 = pc(0);
 }
 
@@ -302,10 +323,12 @@ int CGKQSPChannelDataManager::ReadBatch(LONG firstPosition, const CGKQSPFileLink
         if (!any) {
             firstTime = h.firstTime;
             factor = h.recordFactor;
-            if (h.interval > 60000) factor *= h.interval / 60000;
-        } else if (h.firstScan > previousLast + 1) {
-            FillMissing(
-                static_cast<LONG>(std::min<long long>(h.firstScan - previousLast - 1, 0x7fffffff)));
+            if (h.interval > 60000)
+                factor = static_cast<LONG>(std::clamp<long long>(
+                    static_cast<long long>(factor) * (h.interval / 60000), INT_MIN, INT_MAX));
+        } else if (ScansBetween(previousLast, h.firstScan) > 0) {
+            FillMissing(static_cast<LONG>(
+                std::min<long long>(ScansBetween(previousLast, h.firstScan), 0x7fffffff)));
         }
         if (!any || h.firstScan > previousLast) previousLast = h.lastScan;
         any = true;
@@ -520,8 +543,8 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
     for (const auto& file : links.Chain()) {
         if (!file->FifoHasScans(m_unit, m_fifo)) continue;
         const KQFileFifoHeaderR0102& h = *file->Fifo(m_unit, m_fifo);
-        if (any && h.firstScan > previousLast + 1) {
-            const long long gap = std::min<long long>(h.firstScan - previousLast - 1,
+        if (any && ScansBetween(previousLast, h.firstScan) > 0) {
+            const long long gap = std::min<long long>(ScansBetween(previousLast, h.firstScan),
                                                       m_columnLength - position - filled);
             if (int rc = add(nullptr, gap, 0, 0)) return rc;
         }

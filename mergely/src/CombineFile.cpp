@@ -37,8 +37,7 @@ int CountEntries(const std::string& pattern) {
 
 LONG RecordCount(const KQFileFifoHeaderR0102& h) {
     if (h.firstScan == -1 || h.lastScan == -1) return 0;
-    const long long n = h.lastScan - h.firstScan + 1;
-    return n <= 0 ? 0 : static_cast<LONG>(std::min<long long>(n, 0x7fffffff));
+    return ClampedScanCount(h.firstScan, h.lastScan);
 }
 
 const KQFileFifoHeaderR0102* FirstFifo(const CGKQLinkFileInfo& file) {
@@ -249,7 +248,15 @@ int CGKQCFFileSet::CompareGroups(const CGKQLinkFileInfo& other) const {
 CGKQCFCombFile::CGKQCFCombFile(CGKQSPDocument* document, CGKQCFFileManager* files)
     : m_files(files), m_document(document) {}
 
-CGKQCFCombFile::~CGKQCFCombFile() = default;
+CGKQCFCombFile::~CGKQCFCombFile() {
+    DiscardTemporary();
+}
+
+void CGKQCFCombFile::DiscardTemporary() {
+    m_writer.reset();
+    if (!m_tempPath.empty()) DeleteFile(m_tempPath.c_str());
+    m_tempPath.clear();
+}
 
 const CGKQLinkFileInfo& CGKQCFCombFile::MasterOf(const CGKQCFFileSet& set) const {
     return *set.m_files[m_files->m_master];
@@ -401,8 +408,7 @@ bool CGKQCFCombFile::AddSetToEstimate(const CGKQCFFileSet& set, bool initial) {
                               static_cast<long long>(h.interval) * h.recordFactor);
             h.lastScan = n - 1;
         } else {
-            n = h.lastScan - h.firstScan + 1;
-            if (h.firstScan == -1 || h.lastScan == -1 || n < 0) n = 0;
+            n = RecordCount(h);
         }
         long long scanBytes = 0;
         for (const KQFileChannelR0102& ch : m_channels)
@@ -472,9 +478,7 @@ void CGKQCFCombFile::MergeSet(const CGKQCFFileSet& set) {
 }
 
 void CGKQCFCombFile::ShowLimitMessage(int id, int stringId) {
-    if (!m_document->m_showMessages) return;
-    ShowMessageBox(m_document->m_viewer->Owner(), id, MESSAGE_KIND_WARNING, MergelyString(stringId),
-                   0);
+    m_document->ShowLimitMessage(id, stringId);
 }
 
 void CGKQCFCombFile::Supersede(const std::string& path) {
@@ -533,9 +537,8 @@ int CGKQCFCombFile::CheckExistingOutput(const char* path) {
 }
 
 int CGKQCFCombFile::Create(const char* outputPath) {
-    m_writer.reset();
+    DiscardTemporary();
     if (std::strlen(outputPath) + 5 > MAX_PATH) return SYNC_BAD_PATH;
-    m_tempPath = std::string(outputPath) + ".tmp";
     m_finalPath = outputPath;
     char drive[_MAX_DRIVE], dir[_MAX_DIR];
     _splitpath(outputPath, drive, dir, nullptr, nullptr);
@@ -569,17 +572,14 @@ int CGKQCFCombFile::Create(const char* outputPath) {
 }
 
 int CGKQCFCombFile::MapWriteError(int writerResult, DWORD systemError) {
-    if (systemError == ERROR_DISK_FULL) {
-        m_writer.reset();
-        DeleteFile(m_tempPath.c_str());
-    }
     return WriteFailureResult(writerResult, systemError);
 }
 
 int CGKQCFCombFile::WriteData() {
+    DiscardTemporary();
     m_writer = std::make_unique<CombineOutputWriter>();
     DWORD error = 0;
-    int rc = m_writer->OpenForWrite(m_tempPath.c_str(), &error);
+    int rc = m_document->OpenOutputTemporary(*m_writer, m_finalPath, &m_tempPath, &error);
     if (rc == 0) {
         std::vector<BYTE> image(static_cast<std::size_t>(m_headerSize), 0);
         BuildHeaderImage(image.data());
@@ -589,9 +589,8 @@ int CGKQCFCombFile::WriteData() {
     if (rc == 0)
         rc = m_writer->EditWriteKqFileUnitDataSizeHeader(m_unitSizes[0], &m_units[0], &error);
     if (rc) {
-        const int result = MapWriteError(rc, error);
-        m_writer.reset();
-        return result;
+        DiscardTemporary();
+        return MapWriteError(rc, error);
     }
     m_document->ShowStageProgress(0, kCombiningText);
     if (!m_reader) m_reader = std::make_unique<CombineChannelReader>(this);
@@ -605,10 +604,8 @@ int CGKQCFCombFile::WriteData() {
 
     // A write that ends early leaves no half-written file behind.
     auto fail = [&](int code, DWORD systemError) {
-        const int result = MapWriteError(code, systemError);
-        m_writer.reset();
-        DeleteFile(m_tempPath.c_str());
-        return result;
+        DiscardTemporary();
+        return MapWriteError(code, systemError);
     };
     for (int k = 0; k < m_units[0].fifoCount; ++k) {
         KQFileFifoHeaderR0102& h = m_fifos[0][k];
@@ -632,10 +629,12 @@ int CGKQCFCombFile::WriteData() {
 
 int CGKQCFCombFile::Finish() {
     m_writer.reset();
-    // Older files go only now that the new one is complete.
-    if (m_replaceFinal)
-        if (int rc = m_document->DeleteOutputWithRetry(m_finalPath.c_str())) return rc;
-    if (!MoveFile(m_tempPath.c_str(), m_finalPath.c_str())) return MapWriteError(0, GetLastError());
+    // Older files go only now that the new one is complete; the one at this
+    // name is replaced in one step.
+    const std::string temp = std::move(m_tempPath);
+    m_tempPath.clear();
+    if (!m_document->CommitOutput(temp, m_finalPath, m_replaceFinal))
+        return MapWriteError(0, GetLastError());
     for (const std::string& older : m_superseded)
         if (older != m_finalPath) m_document->DeleteOutputWithRetry(older.c_str());
     m_superseded.clear();

@@ -49,13 +49,14 @@ std::unique_ptr<CGKQLinkFileInfo> TakeFirstNumbered(LinkFileList& list, LONGLONG
 CGKQSPFileLinkManager::CGKQSPFileLinkManager(CGKQSPDocument* document) : m_document(document) {}
 CGKQSPFileLinkManager::~CGKQSPFileLinkManager() = default;
 
-void CGKQSPFileLinkManager::SetInput(const char* inputPath) {
+int CGKQSPFileLinkManager::SetInput(const char* inputPath) {
     if (!m_input) m_input = std::make_unique<CGKQLinkFileInfo>();
     m_input->Reset();
-    // An unreadable input keeps a zero GUID: no file matches it.
-    m_input->ReadHeaders(inputPath);
+    // An input that is no data file keeps a zero GUID: no file matches it.
+    const int read = m_input->ReadHeaders(inputPath);
     SplitFolder(inputPath, &m_folder, &m_name);
     m_startNumber = m_currentNumber = ChainNumber(m_input->m_fileNumber);
+    return read;
 }
 
 int CGKQSPFileLinkManager::CollectLinkedFiles(const char* inputPath) {
@@ -192,7 +193,7 @@ bool CGKQSPFileLinkManager::AddToEstimate(CGKQLinkFileInfo& file) {
         e.lastTime = GridRoundDown(m_kqEnd, e.interval);
         const LONG n = GridStepCount(e.firstTime, e.lastTime,
                                      static_cast<long long>(e.interval) * e.recordFactor);
-        e.lastScan = e.firstScan + n - 1;
+        e.lastScan = SaturatedSum(e.firstScan, static_cast<long long>(n) - 1);
         long long scanBytes = 0;
         for (std::size_t c = 0; c < m_estimateChannelFifo.size(); ++c)
             if (m_estimateChannelFifo[c] == k) scanBytes += m_estimateChannelBytes[c];
@@ -247,9 +248,7 @@ void CGKQSPFileLinkManager::UpdateEstimate(CGKQLinkFileInfo& file) {
 }
 
 void CGKQSPFileLinkManager::ShowLimitMessage(int id, int stringId) {
-    if (!m_document->m_showMessages) return;
-    ShowMessageBox(m_document->m_viewer->Owner(), id, MESSAGE_KIND_WARNING, MergelyString(stringId),
-                   0);
+    m_document->ShowLimitMessage(id, stringId);
 }
 
 int CGKQSPFileLinkManager::IsLatest() const {
@@ -263,7 +262,7 @@ int CGKQSPFileLinkManager::IsLatest() const {
 double CGKQSPFileLinkManager::GetClockRatio() const {
     const double span = (TimeMillis(m_kqEndCopy) - TimeMillis(m_kqStart)) / 1000.0;
     if (span <= 0) return 1.0;
-    const double r = (m_pcEndCopy - m_pcStart) * 0.001 / span;
+    const double r = PcDifference(m_pcEndCopy, m_pcStart) * 0.001 / span;
     return std::fabs(r - 1) > 0.02 ? 1.0 : r;
 }
 
@@ -277,10 +276,11 @@ LONG CGKQSPFileLinkManager::GetScanCount(int unit, int fifo) const {
     for (const auto& file : m_chain) {
         if (!file->FifoHasScans(unit, fifo)) continue;
         const KQFileFifoHeaderR0102& h = *file->Fifo(unit, fifo);
-        total += h.lastScan - h.firstScan + 1;
-        if (any && h.firstScan > previousLast + 1) total += h.firstScan - previousLast - 1;
+        total += ClampedScanCount(h.firstScan, h.lastScan);
+        if (any) total += std::min<long long>(ScansBetween(previousLast, h.firstScan), 0x7fffffff);
         if (!any || h.firstScan > previousLast) previousLast = h.lastScan;
         any = true;
+        if (total > 0x7fffffff) break;
     }
     return static_cast<LONG>(std::clamp<long long>(total, 0, 0x7fffffff));
 }

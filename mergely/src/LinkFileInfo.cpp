@@ -212,13 +212,20 @@ void CGKQLinkFileInfo::BuildHeaderImage(BYTE* buffer) const {
 
 LONGLONG CGKQLinkFileInfo::GetEndPCTime() const {
     int bestUnit = -1, bestFifo = -1;
-    long long best = 0, bestCount = 0;
+    double best = 0;
+    long long bestCount = 0;
     for (int u = 0; u < m_unitCount; ++u) {
         for (int f = 0; f < m_units[u].fifoCount; ++f) {
             const KQFileFifoHeaderR0102& h = m_fifos[u][f];
+            // Counts beyond 32 bits are not read; they compare as such.
             long long count = 0;
-            if (h.firstScan != -1 && h.lastScan != -1) count = h.lastScan - h.firstScan + 1;
-            const long long span = count * h.recordFactor * h.interval;
+            if (h.firstScan != -1 && h.lastScan != -1) {
+                long long d = 0;
+                count = __builtin_sub_overflow(h.lastScan, h.firstScan, &d) || d >= 0x7fffffff
+                            ? 0x80000000LL
+                            : d + 1;
+            }
+            const double span = static_cast<double>(count) * h.recordFactor * h.interval;
             if (count > 0 && (bestUnit < 0 || span > best)) {
                 best = span;
                 bestUnit = u;

@@ -204,6 +204,13 @@ int CMergelyDlg::RetryOutputError(int result, int* counter) {
     switch (result) {
     case SYNC_WRITE_PROTECTED:
     case SYNC_DISK_FULL: {
+        // Writing the output elsewhere is the user's choice. Without a user
+        // to ask, the run ends with the failure and the older output stays
+        // where it was.
+        if (!m_showMessages || !m_viewer->UserPresent()) {
+            ShowResultMessage(result);
+            return 0;
+        }
         const std::string moved = m_fallbackFolder + out.name + out.ext;
         if (m_fallbackFolder.empty() || m_fallbackFolder.size() >= MAX_PATH ||
             m_fallbackFolder == out.drive + out.dir || moved.size() + 1 > MAX_PATH) {
@@ -211,7 +218,6 @@ int CMergelyDlg::RetryOutputError(int result, int* counter) {
             return 0;
         }
         m_document.m_outputPath = moved;
-        if (!m_showMessages) return 1;
         const std::string text =
             Format(MergelyString(result == SYNC_WRITE_PROTECTED ? 18 : 19), moved);
         return ShowMessageBox(m_viewer->Owner(), result == SYNC_WRITE_PROTECTED ? 3162 : 3163,

@@ -8,6 +8,7 @@
 
 #include "Errdeck.h"
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,9 @@ int CGKQSPDocument::CollectSyncFiles(const char* inputPath) {
     if (!m_linkManager) m_linkManager = std::make_unique<CGKQSPFileLinkManager>(this);
     if (!m_backupManager) m_backupManager = std::make_unique<CGKQSPBackupFileManager>();
     m_linkManager->SetBackupManager(m_backupManager.get());
-    m_linkManager->SetInput(inputPath);
+    // An input that cannot be opened (missing, unreadable, not a file) is
+    // reported as such rather than as an invalid file.
+    if (m_linkManager->SetInput(inputPath) == FILE_ACCESS_OPEN) return SYNC_OPEN_ERROR;
     if (int rc = m_linkManager->CollectLinkedFiles(inputPath)) return rc;
     if (m_backupManager->Empty()) return 0;
 
@@ -77,6 +80,51 @@ int CGKQSPDocument::DeleteOutputWithRetry(const char* path) {
             return SYNC_ACCESS_DENIED;
     }
     return SYNC_ACCESS_DENIED;
+}
+
+int CGKQSPDocument::OpenOutputTemporary(CFilacio& writer, const std::string& target,
+                                        std::string* temp, DWORD* error) {
+    int fd = -1;
+    *temp = kq::CreateTemporaryBeside(target, kq::kTemporaryInfix, &fd);
+    if (temp->empty()) {
+        *error = GetLastError();
+        return FILE_ACCESS_OPEN;
+    }
+    HANDLE file = kq::AdoptFileDescriptor(fd, GENERIC_WRITE, 0, temp->c_str());
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        DeleteFile(temp->c_str());
+        temp->clear();
+        return FILE_ACCESS_OPEN;
+    }
+    return writer.OpenForWrite(file, error);
+}
+
+bool CGKQSPDocument::CommitOutput(const std::string& temp, const std::string& target,
+                                  bool replace) {
+    char payload[kCopyDataBytes] = {};
+    std::strncpy(payload, target.c_str(), kCopyDataBytes - 1);
+    DWORD error = ERROR_SHARING_VIOLATION;
+    // The viewer gets a bounded number of chances to let the older output go.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (kq::CommitTemporary(temp, target, replace)) return true;
+        error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION || !m_parent || !m_viewer->ParentExists(m_parent) ||
+            m_viewer->SendCopyData(m_parent, CD_RELEASE_FILE, payload) == 0)
+            break;
+    }
+    DeleteFile(temp.c_str());
+    SetLastError(error);
+    return false;
+}
+
+void CGKQSPDocument::ShowLimitMessage(int id, int stringId) {
+    if (m_showMessages) {
+        ShowMessageBox(m_viewer->Owner(), id, MESSAGE_KIND_WARNING, MergelyString(stringId), 0);
+        return;
+    }
+    std::fprintf(stderr, "Warning: W%04d\n%s\n", id, MergelyString(stringId));
+    std::fflush(stderr);
 }
 
 void CGKQSPDocument::ShowStageProgress(int percent, int stringId) {

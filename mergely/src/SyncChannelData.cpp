@@ -43,6 +43,15 @@ template <int Size> void StoreSample(BYTE* out, LONG i, uint16_t status, int32_t
     }
 }
 
+// The source sample at or before a position counted in source steps. A
+// position beyond any column (a damaged file's timing) stays far outside it.
+inline long long SourceIndex(double position) {
+    constexpr double kFar = 1e18;
+    if (position >= kFar) return static_cast<long long>(kFar);
+    if (!(position > -kFar)) return -static_cast<long long>(kFar);
+    return static_cast<long long>(position);
+}
+
 // Half away from zero.
 long long RoundHalfAway(double v) {
     return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5);
@@ -140,7 +149,7 @@ LONG ResampleSpan(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* 
     uint16_t lastStatusByte = cursor.lastStatusByte;
     for (; i < stop; ++i) {
         const double t = i * f;
-        const long long m = static_cast<long long>((t - g) / h);
+        const long long m = SourceIndex((t - g) / h);
         // The right-hand neighbour is in a later window.
         if (m + 1 >= w1 && w1 < c) break;
         const Neighbour missing{static_cast<uint16_t>(kMissingStatus | lastStatusByte), 0};
@@ -235,10 +244,10 @@ void CGKQSPSyncChannelData::SetGrid(LONG interval, LONG factor, LONG channelNumb
 void CGKQSPSyncChannelData::SetTimes(const KQTime& kqStart, const KQTime& kqEnd,
                                      const KQTime& fifoFirst, const KQTime& fifoLast,
                                      LONGLONG pcStart, LONGLONG pcEnd, double clockRatio) {
-    m_pcFirst =
-        pcStart + static_cast<LONGLONG>((TimeMillis(fifoFirst) - TimeMillis(kqStart)) * clockRatio);
-    m_pcLast =
-        pcEnd + static_cast<LONGLONG>((TimeMillis(fifoLast) - TimeMillis(kqEnd)) * clockRatio);
+    m_pcFirst = SaturatedSum(
+        pcStart, ClampedLongLong((TimeMillis(fifoFirst) - TimeMillis(kqStart)) * clockRatio));
+    m_pcLast = SaturatedSum(
+        pcEnd, ClampedLongLong((TimeMillis(fifoLast) - TimeMillis(kqEnd)) * clockRatio));
 }
 
 void CGKQSPSyncChannelData::Reset() {
@@ -253,7 +262,7 @@ ResampleGrid CGKQSPSyncChannelData::MakeGrid(const CGKQSPChannelDataManager& man
     grid.h = manager.m_unitPerScan;
     grid.f = static_cast<double>(static_cast<long long>(m_interval) * m_factor);
     const double d = manager.m_descriptors.empty() ? 0.0 : timeOffsetMicros * 0.001;
-    grid.g = d + static_cast<double>(manager.m_pcScan0 - m_pcFirst) / r;
+    grid.g = d + PcDifference(manager.m_pcScan0, m_pcFirst) / r;
     grid.columnLength = manager.m_columnLength;
     grid.count = m_count;
     grid.type = m_type;

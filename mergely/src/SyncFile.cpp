@@ -30,7 +30,9 @@ CGKQSyncFile::CGKQSyncFile(CGKQSPDocument* document, const CGKQSPFileLinkManager
     m_data.m_document = document;
 }
 
-CGKQSyncFile::~CGKQSyncFile() = default;
+CGKQSyncFile::~CGKQSyncFile() {
+    DiscardTemporary();
+}
 
 void CGKQSyncFile::SetGapManager(CGKQSPLackDataManager* gaps) {
     m_gaps = gaps;
@@ -41,18 +43,19 @@ void CGKQSyncFile::CloseWriter() {
     m_writer.reset();
 }
 
+void CGKQSyncFile::DiscardTemporary() {
+    CloseWriter();
+    if (!m_tempPath.empty()) DeleteFile(m_tempPath.c_str());
+    m_tempPath.clear();
+}
+
 int CGKQSyncFile::MapWriteError(int writerResult, DWORD systemError) {
-    if (systemError == ERROR_DISK_FULL) {
-        CloseWriter();
-        DeleteFile(m_tempPath.c_str());
-    }
     return WriteFailureResult(writerResult, systemError);
 }
 
 int CGKQSyncFile::Create(const char* outputPath) {
-    CloseWriter();
+    DiscardTemporary();
     if (std::strlen(outputPath) + 5 > MAX_PATH) return SYNC_BAD_PATH;
-    m_tempPath = std::string(outputPath) + ".tmp";
     m_finalPath = outputPath;
     m_replaceFinal = false;
 
@@ -82,7 +85,7 @@ int CGKQSyncFile::Create(const char* outputPath) {
 
     if (!m_writer) m_writer = std::make_unique<CGKQSyncWriter>();
     DWORD error = 0;
-    int rc = m_writer->OpenForWrite(m_tempPath.c_str(), &error);
+    int rc = m_document->OpenOutputTemporary(*m_writer, m_finalPath, &m_tempPath, &error);
     if (rc == 0) {
         std::vector<BYTE> image(static_cast<std::size_t>(m_headerSize), 0);
         BuildHeaderImage(image.data());
@@ -90,9 +93,8 @@ int CGKQSyncFile::Create(const char* outputPath) {
                                              &error);
     }
     if (rc) {
-        const int result = MapWriteError(rc, error);
-        CloseWriter();
-        return result;
+        DiscardTemporary();
+        return MapWriteError(rc, error);
     }
     return 0;
 }
@@ -232,7 +234,7 @@ int CGKQSyncFile::ComputeTiming() {
     }
     const long long span = TimeMillis(m_kqEnd) - TimeMillis(m_kqStart);
     if (span <= 0) return SYNC_INVALID_FILE;
-    m_clockRatio = (m_pcEnd - m_pcStart) * 0.001 / (span / 1000.0);
+    m_clockRatio = PcDifference(m_pcEnd, m_pcStart) * 0.001 / (span / 1000.0);
     if (std::fabs(m_clockRatio - 1) > 0.02) m_clockRatio = 1.0;
 
     m_largestScans = 0;
@@ -287,6 +289,13 @@ int CGKQSyncFile::WriteColumnPiece(long long at, LONG count, int size, BYTE* sam
 }
 
 int CGKQSyncFile::WriteData() {
+    // A run that ends early leaves no part of a file behind.
+    const int rc = WriteAll();
+    if (rc) DiscardTemporary();
+    return rc;
+}
+
+int CGKQSyncFile::WriteAll() {
     if (!m_writer) return SYNC_WRITE_ERROR;
     DWORD error = 0;
     m_progress = 0;
@@ -587,11 +596,12 @@ int CGKQSyncFile::WriteGroupInBatches(const Group& group) {
 
 int CGKQSyncFile::Finish() {
     CloseWriter();
-    // The older output at this name goes only now that the new one is
-    // complete; one the viewer holds is released through it first.
-    if (m_replaceFinal)
-        if (int rc = m_document->DeleteOutputWithRetry(m_finalPath.c_str())) return rc;
-    if (!MoveFile(m_tempPath.c_str(), m_finalPath.c_str())) return MapWriteError(0, GetLastError());
+    // The older output at this name is replaced only now that the new one is
+    // complete, in one step.
+    const std::string temp = std::move(m_tempPath);
+    m_tempPath.clear();
+    if (!m_document->CommitOutput(temp, m_finalPath, m_replaceFinal))
+        return MapWriteError(0, GetLastError());
     auto* links = const_cast<CGKQSPFileLinkManager*>(m_links);
     for (const std::string& older : links->m_supersededOutputs)
         if (older != m_finalPath) m_document->DeleteOutputWithRetry(older.c_str());

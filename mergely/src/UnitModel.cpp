@@ -25,7 +25,10 @@ void CGKQSPFifo::Merge(const KQFileFifoHeaderR0102& header) {
 
 LONG CGKQSPFifo::GetScanCount() const {
     if (m_hasOverride) return m_scanCountOverride;
-    return static_cast<LONG>(m_header.lastScan) - static_cast<LONG>(m_header.firstScan) + 1;
+    // Scan numbers count on past 32 bits in long measurements; the count is
+    // their difference in 32 bits.
+    return static_cast<LONG>(static_cast<ULONG>(m_header.lastScan) -
+                             static_cast<ULONG>(m_header.firstScan) + 1u);
 }
 
 void CGKQSPUnitManager::Build(const CGKQSPFileLinkManager& links) {
@@ -148,8 +151,8 @@ int CGKQSPUnit::ProbeBackup(CGKQSPChannelDataManager& manager, const CGKQLinkFil
     const long long f = TimeMillis(first);
     const long long e = (TimeMillis(backupFile.m_kqEnd) - f) / step;
     const long long s = (TimeMillis(backupFile.m_kqStart) - f) / step;
-    const LONGLONG pcE = static_cast<LONGLONG>(e * manager.m_pcPerScan + manager.m_pcScan0);
-    const LONGLONG pcS = static_cast<LONGLONG>(s * manager.m_pcPerScan + manager.m_pcScan0);
+    const LONGLONG pcE = ClampedLongLong(e * manager.m_pcPerScan + manager.m_pcScan0);
+    const LONGLONG pcS = ClampedLongLong(s * manager.m_pcPerScan + manager.m_pcScan0);
     // Bounded: the column of the extended FIFO must fit the buffers.
     const LONG reach = static_cast<LONG>(std::clamp<long long>(e + 1, 0, kColumnSamples));
     if (pcE < pcEnd) {

@@ -151,6 +151,17 @@ TEST(Chaining, SizeLimitStopsTheChainWithAWarning) {
     EXPECT_TRUE(document.m_linkManager->LimitReached());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].text.find("W3165"), std::string::npos);
+
+    // Without messages the same run still says so, on standard error; the
+    // result stays what it was.
+    CGKQSPDocument silent(&viewer, nullptr);
+    silent.m_showMessages = false;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(silent.CollectSyncFiles((folder + "f1.kqd").c_str()), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(said.find("W3165"), std::string::npos) << said;
+    EXPECT_NE(said.find("Total data size exceeds 5M points."), std::string::npos) << said;
 }
 
 } // namespace

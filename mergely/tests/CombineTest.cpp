@@ -106,7 +106,7 @@ TEST(CombineRun, JoinsTheGroupsSetsInNumberOrderWithGapEntries) {
     std::string output;
     ASSERT_EQ(Combine(m.input, "", &output), 0);
     EXPECT_EQ(output, m.folder + "g1_5.kqc");
-    EXPECT_FALSE(fs::exists(output + ".tmp"));
+    EXPECT_FALSE(TemporaryLeftBeside(output));
 
     CFilacio file;
     ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
@@ -198,7 +198,7 @@ TEST(CombineRun, InputKindsAndGroupLimits) {
             Write(folder, GroupFile(key, 1, 0, 5));
         EXPECT_EQ(Combine(folder + "g1_1.kqd"), 16);
         EXPECT_FALSE(fs::exists(folder + "g1_1.kqc"));
-        EXPECT_FALSE(fs::exists(folder + "g1_1.kqc.tmp"));
+        EXPECT_FALSE(TemporaryLeftBeside(folder + "g1_1.kqc"));
     }
     // Files of another unit or measurement form no group of their own.
     {
@@ -467,16 +467,14 @@ TEST(CombinePieces, EverySourceKindReadsTheSameInAnyPieceSize) {
     }
 }
 
-// Fails a system call on the paths ending with `suffix` from its `after`-th
-// call on.
+// Fails a system call on the paths holding `part` from its `after`-th call
+// on.
 class CallFault {
 public:
-    CallFault(const char* call, std::string suffix, DWORD error, int after) {
+    CallFault(const char* call, std::string part, DWORD error, int after) {
         kq::SetFileFaultHook([=, this](const char* c, const char* path) -> DWORD {
             const std::string p = path ? path : "";
-            if (std::strcmp(c, call) != 0 || p.size() < suffix.size() ||
-                p.compare(p.size() - suffix.size(), suffix.size(), suffix) != 0)
-                return 0;
+            if (std::strcmp(c, call) != 0 || p.find(part) == std::string::npos) return 0;
             return ++m_calls > after ? error : 0;
         });
     }
@@ -489,15 +487,15 @@ private:
 TEST(CombinePieces, AFailureBetweenPiecesLeavesNoFileBehind) {
     struct Case {
         const char* call;
-        const char* suffix;
+        const char* part;
         DWORD error;
         int after;
         int result;
     };
     const Case cases[] = {
-        {"WriteFile", ".tmp", ERROR_DISK_FULL, 8, SYNC_DISK_FULL},
-        {"WriteFile", ".tmp", ERROR_ACCESS_DENIED, 8, SYNC_ACCESS_DENIED},
-        {"SetFilePointerEx", ".tmp", ERROR_ACCESS_DENIED, 4, SYNC_WRITE_ERROR},
+        {"WriteFile", ".kqc.~", ERROR_DISK_FULL, 8, SYNC_DISK_FULL},
+        {"WriteFile", ".kqc.~", ERROR_ACCESS_DENIED, 8, SYNC_ACCESS_DENIED},
+        {"SetFilePointerEx", ".kqc.~", ERROR_ACCESS_DENIED, 4, SYNC_WRITE_ERROR},
         {"ReadFile", "g1_2.kqd", ERROR_ACCESS_DENIED, 0, SYNC_READ_ERROR},
     };
     PieceMeasurement m("combine_faults");
@@ -514,11 +512,11 @@ TEST(CombinePieces, AFailureBetweenPiecesLeavesNoFileBehind) {
         ASSERT_EQ(combined.Create(output.c_str()), 0);
         combined.m_pieceScans = 2;
         {
-            CallFault fault(c.call, c.suffix, c.error, c.after);
+            CallFault fault(c.call, c.part, c.error, c.after);
             EXPECT_EQ(combined.WriteData(), c.result);
         }
         EXPECT_FALSE(fs::exists(output));
-        EXPECT_FALSE(fs::exists(output + ".tmp"));
+        EXPECT_FALSE(TemporaryLeftBeside(output));
     }
 }
 

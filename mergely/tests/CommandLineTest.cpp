@@ -108,9 +108,15 @@ TEST(RetryRules, RenamingEndsAfterABoundedNumberOfNames) {
     EXPECT_EQ(retries, kMaxRenames);
 }
 
-TEST(RetryRules, FullOrProtectedMediaMoveToTheFallbackFolder) {
-    CHeadlessViewerLink viewer;
+// A viewer link whose dialog has a user in front of it.
+class AttendedViewerLink : public CHeadlessViewerLink {
+public:
+    bool UserPresent() override { return true; }
+};
+
+TEST(RetryRules, FullOrProtectedMediaMoveToTheFallbackFolderOnlyWhenTheUserSaysSo) {
     {
+        AttendedViewerLink viewer;
         kq::RecordingMessageBoxes boxes({IDYES});
         CMergelyDlg dialog(&viewer, nullptr);
         ASSERT_FALSE(dialog.m_fallbackFolder.empty());
@@ -125,15 +131,31 @@ TEST(RetryRules, FullOrProtectedMediaMoveToTheFallbackFolder) {
         ASSERT_EQ(boxes.Shown().size(), 2u);
         EXPECT_NE(boxes.Shown()[1].text.find("E3160"), std::string::npos);
     }
-    {
-        kq::RecordingMessageBoxes boxes;
+    // Nobody to ask (no messages, or no window for the question): the run
+    // ends with the failure at the output's own place, telling it when it
+    // shows messages.
+    struct Case {
+        bool showMessages;
+        int result;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, 9, nullptr}, {false, 10, nullptr}, {true, 9, "E3158"}, {true, 10, "E3160"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + (c.showMessages ? " shown" : " silent"));
+        CHeadlessViewerLink viewer;
+        kq::RecordingMessageBoxes boxes({IDYES});
         CMergelyDlg dialog(&viewer, nullptr);
-        dialog.SetShowMessages(false);
+        dialog.SetShowMessages(c.showMessages);
         ASSERT_EQ(dialog.SetupCommandLine("/data/run.kqd", "", 0), 0);
         int counter = 0;
-        EXPECT_EQ(dialog.RetryOutputError(9, &counter), 1);
-        EXPECT_EQ(dialog.RetryOutputError(5, &counter), 0);
-        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(dialog.RetryOutputError(c.result, &counter), 0);
+        EXPECT_EQ(dialog.OutputPath(), "/data/run.kqs");
+        ASSERT_EQ(boxes.Shown().size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(boxes.Shown()[0].text.rfind(c.shown, 0), 0u);
+            EXPECT_EQ(boxes.Shown()[0].style & 0xF, MB_OK);
+        }
     }
 }
 

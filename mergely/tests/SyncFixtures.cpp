@@ -1,5 +1,7 @@
 #include "SyncFixtures.h"
 
+#include "platform/SafeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -102,6 +104,13 @@ std::string FreshFolder(const std::string& name) {
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p.string() + "/";
+}
+
+bool TemporaryLeftBeside(const std::string& output) {
+    const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (kq::IsTemporaryOf(entry.path().filename().string(), output)) return true;
+    return false;
 }
 
 int64_t BackupNumber(int unitKey, int fifoKey, int32_t sequence) {

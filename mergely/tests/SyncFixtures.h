@@ -55,6 +55,10 @@ std::string WriteFile(const std::string& folder, const std::string& name, const 
 // A fresh folder under the test's temporary home, ending with '/'.
 std::string FreshFolder(const std::string& name);
 
+// Whether a temporary of the output (written beside it, renamed over it when
+// complete) is left in its folder.
+bool TemporaryLeftBeside(const std::string& output);
+
 // A file number of a backup-data file: unit key, FIFO key and a sequence.
 int64_t BackupNumber(int unitKey, int fifoKey, int32_t sequence);
 

@@ -122,7 +122,7 @@ TEST(SyncRun, ChainOfRawFilesBecomesOneFileOnOneGrid) {
     EXPECT_EQ(status.stages.back().second, "Synchronizing channel data...");
     EXPECT_GE(status.stages.back().first, 99);
     EXPECT_LE(status.stages.back().first, 100);
-    EXPECT_FALSE(std::filesystem::exists(output + ".tmp"));
+    EXPECT_FALSE(TemporaryLeftBeside(output));
 
     CFilacio file;
     ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
@@ -341,14 +341,16 @@ TEST(SyncRun, DecidesAgainstOutputsAlreadyThere) {
     }
 }
 
-// Fails CreateFile or MoveFile of the temporary output with one error.
+// Fails the creation, a write or the commit of the temporary output with one
+// error.
 class OutputFault {
 public:
     OutputFault(const char* call, DWORD error, int times = 1000) {
         kq::SetFileFaultHook([=, this](const char* c, const char* path) -> DWORD {
             if (std::strcmp(c, call) != 0 || !path) return 0;
             const std::string p = path;
-            if (p.size() < 4 || p.compare(p.size() - 4, 4, ".tmp") != 0) return 0;
+            const bool output = p.size() > 4 && p.compare(p.size() - 4, 4, ".kqs") == 0;
+            if (p.find(".kqs.~") == std::string::npos && !output) return 0;
             if (m_hits >= times) return 0;
             ++m_hits;
             return error;
@@ -369,12 +371,18 @@ TEST(SyncRun, WriterErrorsMapToResults) {
         int result;
     };
     const Case cases[] = {
-        {"CreateFile", 5, SYNC_ACCESS_DENIED},    {"CreateFile", 32, SYNC_ACCESS_DENIED},
-        {"CreateFile", 19, SYNC_WRITE_PROTECTED}, {"CreateFile", 3, SYNC_BAD_PATH},
-        {"CreateFile", 53, SYNC_BAD_PATH},        {"CreateFile", 161, SYNC_BAD_PATH},
-        {"CreateFile", 112, SYNC_DISK_FULL},      {"CreateFile", 87, FILE_ACCESS_OPEN},
-        {"WriteFile", 112, SYNC_DISK_FULL},       {"WriteFile", 31, SYNC_WRITE_ERROR},
-        {"MoveFile", 87, SYNC_WRITE_ERROR},       {"MoveFile", 5, SYNC_ACCESS_DENIED},
+        {"CreateTemporary", 5, SYNC_ACCESS_DENIED},
+        {"CreateTemporary", 32, SYNC_ACCESS_DENIED},
+        {"CreateTemporary", 19, SYNC_WRITE_PROTECTED},
+        {"CreateTemporary", 3, SYNC_BAD_PATH},
+        {"CreateTemporary", 53, SYNC_BAD_PATH},
+        {"CreateTemporary", 161, SYNC_BAD_PATH},
+        {"CreateTemporary", 112, SYNC_DISK_FULL},
+        {"CreateTemporary", 87, FILE_ACCESS_OPEN},
+        {"WriteFile", 112, SYNC_DISK_FULL},
+        {"WriteFile", 31, SYNC_WRITE_ERROR},
+        {"CommitTemporary", 87, SYNC_WRITE_ERROR},
+        {"CommitTemporary", 5, SYNC_ACCESS_DENIED},
     };
     for (const Case& c : cases) {
         CHeadlessViewerLink viewer;
@@ -388,11 +396,9 @@ TEST(SyncRun, WriterErrorsMapToResults) {
             if (result == 0) result = document.WriteSyncFile();
         }
         EXPECT_EQ(result, c.result) << c.call << " " << c.error;
-        if (c.error == 112) {
-            EXPECT_FALSE(std::filesystem::exists(folder + "e.kqs.tmp"));
-        }
+        // No failure leaves a part of a file behind.
+        EXPECT_FALSE(TemporaryLeftBeside(folder + "e.kqs")) << c.call << " " << c.error;
         EXPECT_FALSE(std::filesystem::exists(folder + "e.kqs")) << c.call << " " << c.error;
-        std::filesystem::remove(folder + "e.kqs.tmp");
     }
 }
 
@@ -402,7 +408,7 @@ TEST(SyncRun, RetryAfterAccessDeniedWritesEveryMarkOnce) {
     WriteFile(folder, "r2.kqd", Part(2, 0, 1, 20, 20));
     std::string output;
     {
-        OutputFault fault("CreateFile", 5, 1);
+        OutputFault fault("CreateTemporary", 5, 1);
         ASSERT_EQ(Synchronise(input, "", &output), 0);
     }
     EXPECT_EQ(output, folder + "r1-1.kqs");

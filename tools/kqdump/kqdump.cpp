@@ -2,6 +2,7 @@
 // marks and its first and last scans, as the access library reads them.
 #include "Filacio.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace {
+
+// Decimals beyond what a double holds say nothing more; a damaged record's
+// count must not become a printf precision of gigabytes.
+constexpr int kMaxDecimals = 15;
 
 const char* ResultMeaning(int rc) {
     switch (rc) {
@@ -94,13 +99,18 @@ std::string SampleText(const KQFileChannelR0102& ch, const char* sample) {
         std::memcpy(&v, sample + 2, 4);
         value = v;
     }
-    if (base != 0x0104) value *= std::pow(10.0, -ch.decimals);
+    const int decimals = std::clamp<int>(ch.decimals, 0, kMaxDecimals);
+    if (base != 0x0104) value *= std::pow(10.0, -decimals);
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", base == 0x0104 ? 3 : std::max<int>(ch.decimals, 0),
-                  value);
+    std::snprintf(text, sizeof text, "%.*f", base == 0x0104 ? 3 : decimals, value);
     std::string out = text;
     if (status & 0xFF) out += " [alarm " + std::to_string(status & 0xFF) + "]";
     return out;
+}
+
+// The channel's number as users count (from 1).
+long long ChannelNumber(const KQFileChannelR0102& ch) {
+    return static_cast<long long>(ch.number) + 1;
 }
 
 void PrintScan(CFilacio& file, const std::vector<KQFileChannelR0102>& channels, int unit, int fifo,
@@ -120,7 +130,7 @@ void PrintScan(CFilacio& file, const std::vector<KQFileChannelR0102>& channels, 
                         kq.milliseconds >= 0 ? TimeText(kq).c_str() : "no unit time");
             stamped = true;
         }
-        std::printf("      CH%05d %s\n", ch.number + 1,
+        std::printf("      CH%05lld %s\n", ChannelNumber(ch),
                     rc ? ("read failed, result " + std::to_string(rc)).c_str()
                        : SampleText(ch, sample).c_str());
     }
@@ -173,7 +183,7 @@ int main(int argc, char** argv) {
                 "%d display groups, %d marks, %d referenced files\n",
                 c[0], c[1], c[4], c[6], c[8], c[10], c[14], static_cast<int>(refCount));
 
-    std::vector<KQFileChannelR0102> channels(c[0]);
+    std::vector<KQFileChannelR0102> channels(std::max<LONG>(c[0], 0));
     for (LONG i = 0; i < c[0]; ++i) {
         channels[i] = KQFileChannelR0102{};
         file.GetKqFileChannelInfo(i, &channels[i]);
@@ -200,10 +210,10 @@ int main(int argc, char** argv) {
                         scans, fh.bytesPerScan, fh.oldest);
             for (const auto& ch : channels) {
                 if (ch.unitIndex != u || ch.fifoIndex != f) continue;
-                std::printf("    CH%05d %-16s %-32s %-8s %s, %d decimals, position %d\n",
-                            ch.number + 1, Text(ch.tag, 16).c_str(), Text(ch.comment, 32).c_str(),
-                            Text(ch.unitText, 8).c_str(), TypeName(ch.type), ch.decimals,
-                            ch.scanPosition);
+                std::printf("    CH%05lld %-16s %-32s %-8s %s, %d decimals, position %d\n",
+                            ChannelNumber(ch), Text(ch.tag, 16).c_str(),
+                            Text(ch.comment, 32).c_str(), Text(ch.unitText, 8).c_str(),
+                            TypeName(ch.type), ch.decimals, ch.scanPosition);
             }
             if (scans > 0) {
                 PrintScan(file, channels, u, f, 0, "first");

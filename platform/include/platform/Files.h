@@ -111,6 +111,14 @@ void SetFileErrnoHook(FileErrnoHook hook);
 // The POSIX descriptor behind a file handle (-1 for anything else).
 int FileDescriptor(HANDLE file);
 
+// A file handle for a descriptor of a regular file that the caller opened
+// (such as a temporary made by CreateTemporaryBeside), with access and share
+// mode as CreateFile would take them; path names the file for errors and the
+// fault seam. The handle owns the descriptor from then on; on failure
+// (ERROR_ACCESS_DENIED for what is not a regular file, ERROR_SHARING_VIOLATION)
+// the descriptor is closed and INVALID_HANDLE_VALUE returned.
+HANDLE AdoptFileDescriptor(int fd, DWORD access, DWORD share, const char* path);
+
 // Kernel objects other than files (find searches, processes, mutexes, ...)
 // derive from this so that CloseHandle can release them. RegisterHandle
 // takes ownership and gives the handle; LookupHandle answers null for a

@@ -113,8 +113,10 @@ bool AcquireShare(int fd, DWORD access, DWORD share) {
 }
 
 int OpenFlags(DWORD access) {
-    // Shared locks need a readable descriptor, so writers read as well.
-    return ((access & GENERIC_WRITE) ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    // Shared locks need a readable descriptor, so writers read as well. The
+    // open never waits: a FIFO or a device at the name would otherwise hold
+    // the caller until a peer appears; what opens is checked afterwards.
+    return ((access & GENERIC_WRITE) ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
 }
 
 // Opens (and with create, makes) the file; existed tells which happened.
@@ -157,6 +159,25 @@ void SetFileErrnoHook(FileErrnoHook hook) {
 int FileDescriptor(HANDLE file) {
     auto f = FileFromHandle(file);
     return f ? f->fd : -1;
+}
+
+HANDLE AdoptFileDescriptor(int fd, DWORD access, DWORD share, const char* path) {
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto file = std::make_shared<FileObject>(fd, access, path ? NativePath(path) : std::string());
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!AcquireShare(fd, access, share)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return RegisterHandle(std::move(file));
 }
 
 namespace detail {
@@ -250,13 +271,26 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         int err = errno;
         FailWithErrno(err, path);
         if (err == EEXIST && creationDisposition == CREATE_NEW) SetLastError(ERROR_FILE_EXISTS);
-        if (err == EISDIR) SetLastError(ERROR_ACCESS_DENIED);
+        // A folder, or a FIFO or socket that cannot be opened without a
+        // peer, is refused like any other name that is not a disk file.
+        struct stat st;
+        if (err == EISDIR ||
+            (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
+            SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     auto file = std::make_shared<FileObject>(fd, desiredAccess, path);
+    // Only regular files are files here: a folder, FIFO, socket or device is
+    // refused as the system refuses what is not a disk file (access denied),
+    // before it is read, written or truncated.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int statusFlags = ::fcntl(fd, F_GETFL);
+    if (statusFlags < 0 || ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+        FailWithErrno(errno, path);
         return INVALID_HANDLE_VALUE;
     }
     if (!AcquireShare(fd, desiredAccess, shareMode)) {
@@ -264,10 +298,8 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         return INVALID_HANDLE_VALUE;
     }
     // Truncation waits until the share check has passed, so a refused open
-    // never damages the file another program holds. Devices (/dev/null,
-    // /dev/full) have nothing to truncate.
-    const bool truncate = existed && S_ISREG(st.st_mode) &&
-                          (creationDisposition == CREATE_ALWAYS ||
+    // never damages the file another program holds.
+    const bool truncate = existed && (creationDisposition == CREATE_ALWAYS ||
                                       creationDisposition == TRUNCATE_EXISTING);
     if (truncate && ::ftruncate(fd, 0) != 0) {
         FailWithErrno(errno, path);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -9,6 +11,9 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -145,6 +150,65 @@ TEST_F(Files, DispositionsCreateTruncateAndReport) {
                    OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
+}
+
+// A FIFO, a socket or a device is not a disk file: every open is refused at
+// once with access denied, whatever the access and disposition, and nothing
+// waits for a peer (a child process with an alarm proves it).
+TEST_F(Files, NamesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(Path("pipe.kqd").c_str(), 0600), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, Path("sock.kqd").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        DWORD access, disposition;
+    };
+    const Case cases[] = {{GENERIC_READ, OPEN_EXISTING},
+                          {GENERIC_WRITE, OPEN_EXISTING},
+                          {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+                          {GENERIC_WRITE, CREATE_ALWAYS},
+                          {GENERIC_WRITE, TRUNCATE_EXISTING}};
+    for (const char* name : {"pipe.kqd", "sock.kqd", "/dev/null"}) {
+        const std::string path = name[0] == '/' ? name : Path(name);
+        for (const Case& c : cases) {
+            const int refused = InChild([&] {
+                alarm(5);
+                HANDLE h = CreateFile(path.c_str(), c.access, FILE_SHARE_READ, nullptr,
+                                      c.disposition, 0, nullptr);
+                return h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED ? 0 : 1;
+            });
+            EXPECT_EQ(refused, 0) << name << " access " << std::hex << c.access << " disposition "
+                                  << c.disposition;
+        }
+    }
+    close(listener);
+    EXPECT_TRUE(fs::is_fifo(Path("pipe.kqd")));
+}
+
+// A descriptor the caller opened becomes a handle with the share mode of a
+// CreateFile open; anything but a regular file is refused and closed.
+TEST_F(Files, AdoptedDescriptorsActAsOpenedFiles) {
+    const int fd = ::open(Path("own.dat").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    HANDLE h = kq::AdoptFileDescriptor(fd, GENERIC_WRITE, 0, Path("own.dat").c_str());
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "data", 4, &written, nullptr));
+    EXPECT_EQ(Open("own.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(Get("own.dat"), "data");
+
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    const int pipe = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+    EXPECT_EQ(kq::AdoptFileDescriptor(pipe, GENERIC_READ, FILE_SHARE_READ, Path("pipe").c_str()),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(fcntl(pipe, F_GETFD), -1) << "the refused descriptor is closed";
 }
 
 TEST_F(Files, ReadWriteAndSeekInBothForms) {
