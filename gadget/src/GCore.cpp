@@ -1,10 +1,9 @@
 #include "gadget/GCore.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/GHost.h"
 
 #include "platform/CString.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
-#include "platform/Window.h"
 
 #include <string>
 
@@ -231,14 +230,17 @@ void CGCore::Unlink() {
 }
 
 void CGCore::Reparent(CGCore* newParent) {
-    if (!newParent) newParent = GetRootMaster();
+    if (!newParent) {
+        CGHost* host = GetGadgetHost();
+        newParent = host ? host->GetHostNode() : nullptr;
+    }
     Unlink();
     LinkLast(newParent);
 }
 
 void CGCore::Release() {
-    if (CGRootMaster* master = GetRootMaster())
-        master->StockGadget(this);
+    if (CGHost* host = GetGadgetHost())
+        host->StockGadget(this);
     else
         delete this;
 }
@@ -282,6 +284,6 @@ void ReportOutOfMemory(const char* operation) {
     CString text;
     if (!text.LoadString(61475) || text.IsEmpty()) text = "Out of memory.";
     if (operation) text += operation;
-    CWnd* owner = g_mainWindow;
-    MessageBox(owner ? owner->GetSafeHwnd() : 0, text, GetGadgetAppName(), MB_OK);
+    CGHost* host = GetGadgetHost();
+    MessageBox(host ? host->GetMessageOwner() : 0, text, GetGadgetAppName(), MB_OK);
 }

@@ -3,7 +3,6 @@
 #include <cstring>
 
 GADGET_IMPLEMENT_CLASS(CGDocument, CGCore);
-GADGET_IMPLEMENT_CLASS(CGRepeater, CGRoot);
 
 CGDocument::CGDocument(CGCore* parent, int id, CGDocumentLink* document)
     : CGCore(parent, id), m_document(document) {}
@@ -22,34 +21,34 @@ template <typename F> void LastToFirst(CGCore* node, F&& f) {
         c = previous;
     }
 }
-CGPrimitive* AsPrimitive(CGCore* c) {
-    return c->IsKindOf(GRECORD(CGPrimitive)) ? static_cast<CGPrimitive*>(c) : nullptr;
+CGNotifyTarget* AsTarget(CGCore* c) {
+    return dynamic_cast<CGNotifyTarget*>(c);
 }
 } // namespace
 
 void CGDocument::NotifyChildren(int code, void* data) {
     LastToFirst(this, [&](CGCore* c) {
-        if (CGPrimitive* p = AsPrimitive(c)) p->OnNotify(code, data);
+        if (CGNotifyTarget* p = AsTarget(c)) p->OnNotify(code, data);
     });
 }
 
 void CGDocument::NotifyChildrenExcept(CGCore* sender, int code, void* data) {
     LastToFirst(this, [&](CGCore* c) {
-        CGPrimitive* p = AsPrimitive(c);
+        CGNotifyTarget* p = AsTarget(c);
         if (p && c != sender) p->OnNotify(code, data);
     });
 }
 
 void CGDocument::NotifyExceptWindow(CWnd* window, int code, void* data) {
     LastToFirst(this, [&](CGCore* c) {
-        CGPrimitive* p = AsPrimitive(c);
+        CGNotifyTarget* p = AsTarget(c);
         if (p && p->GetWindow() != window) p->OnNotify(code, data);
     });
 }
 
 void CGDocument::NotifyKind(const GClassRecord* record, int code, void* data) {
     LastToFirst(this, [&](CGCore* c) {
-        CGPrimitive* p = AsPrimitive(c);
+        CGNotifyTarget* p = AsTarget(c);
         if (p && c->IsKindOf(record)) p->OnNotify(code, data);
     });
 }
@@ -57,7 +56,7 @@ void CGDocument::NotifyKind(const GClassRecord* record, int code, void* data) {
 void CGDocument::NotifyKindExcept(const GClassRecord* record, CGCore* sender, int code,
                                   void* data) {
     LastToFirst(this, [&](CGCore* c) {
-        CGPrimitive* p = AsPrimitive(c);
+        CGNotifyTarget* p = AsTarget(c);
         if (p && c != sender && c->IsKindOf(record)) p->OnNotify(code, data);
     });
 }
@@ -93,15 +92,4 @@ void CGDocument::GetFileTitle(CString& title) {
     char buffer[256];
     GetFileTitleBuffer(buffer);
     title = buffer;
-}
-
-CGRepeater::CGRepeater(CGCore* parent, int id, CGPrimitive* target)
-    : CGRoot(parent, id, GS_ACTIVE, nullptr, FALSE), m_target(target) {}
-
-void CGRepeater::OnNotify(int code, void* data) {
-    if (m_target) m_target->OnNotify(code, data);
-}
-
-CWnd* CGRepeater::GetWindow() {
-    return m_target ? m_target->GetWindow() : nullptr;
 }

@@ -1,4 +1,5 @@
 #include "gadget/GRootMaster.h"
+#include "gadget/GHost.h"
 
 #include "platform/Desktop.h"
 #include "platform/Flavour.h"
@@ -12,20 +13,36 @@
 #include <sys/stat.h>
 
 GADGET_IMPLEMENT_CLASS(CGRootMaster, CGCore);
-GADGET_IMPLEMENT_CLASS(CGDataManager, CGCore);
 GADGET_IMPLEMENT_CLASS(CGFontManager, CGDataManager);
 GADGET_IMPLEMENT_CLASS(CGBitmapManager, CGDataManager);
 GADGET_IMPLEMENT_CLASS(CGPictureManager, CGDataManager);
 GADGET_IMPLEMENT_CLASS(CGClipboard, CGDataManager);
-GADGET_IMPLEMENT_CLASS(CGStocker, CGDataManager);
 GADGET_IMPLEMENT_CLASS(CGSharedMemoryManager, CGDataManager);
-GADGET_IMPLEMENT_CLASS(CGSubStocker, CGDataManager);
 GADGET_IMPLEMENT_CLASS(CGFont, CGCore);
 GADGET_IMPLEMENT_CLASS(CGBitmap, CGCore);
 GADGET_IMPLEMENT_CLASS(CGPicture, CGCore);
 
 namespace {
 CGRootMaster* g_master = nullptr;
+
+// The window side that the window-free tree reaches: the program's master
+// (while there is one) and the main window that owns message boxes.
+class MasterHost : public CGHost {
+public:
+    CGCore* GetHostNode() override { return g_master; }
+    void StockGadget(CGCore* gadget) override {
+        if (g_master)
+            g_master->StockGadget(gadget);
+        else
+            delete gadget;
+    }
+    HWND GetMessageOwner() override {
+        CWnd* window = GetGadgetMainWindow();
+        return window ? window->GetSafeHwnd() : 0;
+    }
+};
+MasterHost g_masterHost;
+
 // The Japanese Gothic face in code page 932 bytes.
 const char kJapaneseFace[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
 int DefaultTipHeight() {
@@ -50,6 +67,7 @@ void GetModuleDirectory(CString& folder) {
 
 CGRootMaster::CGRootMaster(CGCore* parent, int id) : CGCore(parent, id) {
     g_master = this;
+    SetGadgetHost(&g_masterHost);
     GetModuleDirectory(m_programFolder);
 }
 
@@ -133,11 +151,6 @@ CGCore* CGRootMaster::TakeFromStock(const GClassRecord* record, CGCore* newParen
 }
 
 // ---- Managers ------------------------------------------------------------------------
-
-void CGDataManager::DeleteAll() {
-    while (CGCore* child = GetFirstChild())
-        delete child;
-}
 
 LOGFONT MakeFontDescription(int height, int flags, int escapement) {
     LOGFONT lf{};
@@ -281,52 +294,6 @@ CGFont* GetFontBySize(int height, int flags, int escapement) {
 CGBitmap* GetBitmapResource(UINT resourceId) {
     CGRootMaster* master = GetRootMaster();
     return master ? master->GetBitmap(resourceId) : nullptr;
-}
-
-// ---- Pool -------------------------------------------------------------------------------
-
-CGSubStocker* CGStocker::FindSubStocker(const GClassRecord* record) const {
-    CGCore* c = GetFirstChild();
-    if (!c) return nullptr;
-    do {
-        auto* sub = static_cast<CGSubStocker*>(c);
-        if (sub->m_record == record) return sub;
-        c = c->GetNext();
-    } while (c != GetFirstChild());
-    return nullptr;
-}
-
-void CGStocker::Stock(CGCore* gadget) {
-    if (!gadget) return;
-    const GClassRecord* record = gadget->GetClassRecord();
-    CGSubStocker* sub = FindSubStocker(record);
-    if (!sub && GetFirstChild()) {
-        CGCore* c = GetLastChild();
-        for (int n = GetChildCount(); n > 0 && !sub; --n, c = c->GetPrevious())
-            if (!c->GetFirstChild()) sub = static_cast<CGSubStocker*>(c);
-    }
-    if (!sub) sub = new (std::nothrow) CGSubStocker(this, 0);
-    if (!sub) {
-        delete gadget;
-        return;
-    }
-    sub->m_record = record;
-    gadget->Unlink();
-    gadget->LinkLast(sub);
-}
-
-CGCore* CGStocker::TakeFromStock(const GClassRecord* record, CGCore* newParent) {
-    CGSubStocker* sub = FindSubStocker(record);
-    if (!sub || !sub->GetFirstChild()) return nullptr;
-    sub->UnlinkSelf();
-    sub->LinkFirst(this);
-    CGCore* gadget = sub->GetFirstChild();
-    gadget->UnlinkSelf();
-    if (newParent)
-        gadget->LinkLast(newParent);
-    else
-        gadget->ResetLinks();
-    return gadget;
 }
 
 // ---- Tooltip window -----------------------------------------------------------------------

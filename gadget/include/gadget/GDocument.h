@@ -1,10 +1,15 @@
 // The gadget document: the gadget-side twin of one application document,
 // whose children are the roots of the windows that show it; it broadcasts
-// the document's notifications to them. The repeater is a root without a
-// window that passes those notifications on to a gadget of another tree.
+// the document's notifications to them. It links no window code: its
+// broadcasts reach the children that are notification targets (drawn
+// gadgets), so a data document derived from it is built and tested without
+// windows. The repeater, a root without a window, is in GRepeater.h.
 #pragma once
 
-#include "gadget/GRoot.h"
+#include "gadget/GCore.h"
+#include "gadget/GNotifyTarget.h"
+
+#include "platform/CString.h"
 
 // What a gadget document needs of the application document it stands for.
 // The application's document class provides it.
@@ -48,18 +53,4 @@ public:
 
 protected:
     CGDocumentLink* m_document;
-};
-
-class CGRepeater : public CGRoot {
-    GADGET_DECLARE_CLASS()
-
-public:
-    CGRepeater(CGCore* parent, int id, CGPrimitive* target);
-    void OnNotify(int code, void* data) override;
-    CWnd* GetWindow() override;
-    void SetTarget(CGPrimitive* target) { m_target = target; }
-    CGPrimitive* GetTarget() const { return m_target; }
-
-protected:
-    CGPrimitive* m_target;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gadget/GCore.h"
+#include "gadget/GNotifyTarget.h"
 
 #include "platform/CString.h"
 #include "platform/GdiDC.h"
@@ -73,7 +74,7 @@ struct GCallback {
     BOOL Invoke(int event);
 };
 
-class CGPrimitive : public CGCore {
+class CGPrimitive : public CGCore, public CGNotifyTarget {
     GADGET_DECLARE_CLASS()
 
 public:
@@ -85,7 +86,7 @@ public:
 
     virtual int SetState(DWORD state);
     virtual int SetChildrenState(DWORD state);
-    virtual CWnd* GetWindow();
+    CWnd* GetWindow() override;
     virtual void Draw(CDC* dc) {}
     virtual void Redraw();
     virtual void DrawTree(CDC* dc);
@@ -172,7 +173,7 @@ public:
     virtual void OnRButtonDblClk(UINT flags, int x, int y);
     virtual void OnRButtonUp(UINT flags, int x, int y);
     virtual void NotifyChildrenExcept(CGPrimitive* sender, int code, void* data);
-    virtual void OnNotify(int code, void* data);
+    void OnNotify(int code, void* data) override;
     virtual void OnTimer(UINT_PTR timerId);
     virtual void ShowHelp();
     virtual void OnMouseEnter(int x, int y);

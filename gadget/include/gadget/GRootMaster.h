@@ -3,6 +3,7 @@
 // gadgets, and the program's tooltip window.
 #pragma once
 
+#include "gadget/GDataManager.h"
 #include "gadget/GPrimitive.h"
 
 #include "platform/GdiObjects.h"
@@ -17,19 +18,8 @@ class CGFontManager;
 class CGBitmapManager;
 class CGPictureManager;
 class CGClipboard;
-class CGStocker;
 class CGSharedMemoryManager;
 class CToolTip;
-
-class CGDataManager : public CGCore {
-    GADGET_DECLARE_CLASS()
-
-public:
-    CGDataManager(CGCore* parent, int id) : CGCore(parent, id) {}
-    // Destroys every child (not through the pool).
-    virtual void DeleteAll();
-    virtual BOOL IsEmpty() { return GetFirstChild() == nullptr; }
-};
 
 class CGFont : public CGCore {
     GADGET_DECLARE_CLASS()
@@ -112,26 +102,6 @@ class CGSharedMemoryManager : public CGDataManager {
 
 public:
     using CGDataManager::CGDataManager;
-};
-
-class CGSubStocker : public CGDataManager {
-    GADGET_DECLARE_CLASS()
-
-public:
-    using CGDataManager::CGDataManager;
-    const GClassRecord* m_record = nullptr;
-};
-
-class CGStocker : public CGDataManager {
-    GADGET_DECLARE_CLASS()
-
-public:
-    using CGDataManager::CGDataManager;
-    void Stock(CGCore* gadget);
-    CGCore* TakeFromStock(const GClassRecord* record, CGCore* newParent);
-
-private:
-    CGSubStocker* FindSubStocker(const GClassRecord* record) const;
 };
 
 // Where a tooltip box of the given text size goes for a cursor position and
