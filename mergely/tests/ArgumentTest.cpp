@@ -51,4 +51,23 @@ TEST(MergelyArguments, NonAsciiPathsOnTheCommandLineOpenTheirFiles) {
     }
 }
 
+
+// A name the program's code page cannot hold is not a name it can open: it
+// must fail as an open error, never open a file whose name has '?' instead.
+TEST(MergelyArguments, ANameTheCodePageCannotHoldOpensNoOtherFile) {
+    const std::string folder = FreshFolder("args_unheld");
+    FileDesc only;
+    only.number = 1;
+    WriteFile(folder, "p1.kqd", only);
+    std::filesystem::copy_file(folder + "p1.kqd", folder + "??.kqd");
+    const std::string input = folder + "\xE6\xB8\xAC\xE5\xAE\x9A.kqd"; // 測定
+    std::filesystem::rename(folder + "p1.kqd", input);
+    const std::string command =
+        "'" + BinFolder() + "MergelyE' '/IFN=" + input + "' /TYP=0 /SWF=0 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "??.kqs"));
+}
+
 } // namespace

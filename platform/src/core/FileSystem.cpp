@@ -21,6 +21,7 @@ using kq::detail::DeleteDenied;
 using kq::detail::Fail;
 using kq::detail::FailWithErrno;
 using kq::detail::FaultInjected;
+using kq::detail::NameRefused;
 
 namespace {
 BOOL Succeed() {
@@ -146,7 +147,7 @@ std::atomic<unsigned> g_tempCounter{0};
 
 BOOL DeleteFile(LPCSTR fileName) {
     if (!fileName || !*fileName) return Fail(ERROR_INVALID_PARAMETER);
-    if (FaultInjected("DeleteFile", fileName)) return FALSE;
+    if (NameRefused(fileName) || FaultInjected("DeleteFile", fileName)) return FALSE;
     const std::string path = kq::NativePath(fileName);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return FailWithErrno(errno, path);
@@ -158,7 +159,8 @@ BOOL DeleteFile(LPCSTR fileName) {
 
 BOOL MoveFile(LPCSTR existing, LPCSTR target) {
     if (!existing || !*existing || !target || !*target) return Fail(ERROR_INVALID_PARAMETER);
-    if (FaultInjected("MoveFile", existing)) return FALSE;
+    if (NameRefused(existing) || NameRefused(target) || FaultInjected("MoveFile", existing))
+        return FALSE;
     const std::string from = kq::NativePath(existing), to = kq::NativePath(target);
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0) return FailWithErrno(errno, from);
@@ -209,7 +211,7 @@ BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
 
 BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
     if (!path || !*path) return Fail(ERROR_PATH_NOT_FOUND);
-    if (FaultInjected("CreateDirectory", path)) return FALSE;
+    if (NameRefused(path) || FaultInjected("CreateDirectory", path)) return FALSE;
     const std::string native = kq::NativePath(path);
     if (::mkdir(native.c_str(), 0777) != 0) return FailWithErrno(errno, native);
     return Succeed();
@@ -217,7 +219,7 @@ BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
 
 BOOL RemoveDirectory(LPCSTR path) {
     if (!path || !*path) return Fail(ERROR_PATH_NOT_FOUND);
-    if (FaultInjected("RemoveDirectory", path)) return FALSE;
+    if (NameRefused(path) || FaultInjected("RemoveDirectory", path)) return FALSE;
     const std::string native = kq::NativePath(path);
     if (::rmdir(native.c_str()) != 0) {
         if (errno == ENOTDIR) return Fail(ERROR_DIRECTORY);
@@ -231,7 +233,7 @@ DWORD GetFileAttributes(LPCSTR fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (FaultInjected("GetFileAttributes", fileName)) return INVALID_FILE_ATTRIBUTES;
+    if (NameRefused(fileName) || FaultInjected("GetFileAttributes", fileName)) return INVALID_FILE_ATTRIBUTES;
     const std::string path = kq::NativePath(fileName);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {

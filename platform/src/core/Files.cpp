@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
@@ -204,6 +205,12 @@ bool FaultInjected(const char* call, const char* path) {
     return false;
 }
 
+bool NameRefused(const char* name) {
+    if (!name || !std::strpbrk(name, "?*")) return false;
+    SetLastError(ERROR_INVALID_NAME);
+    return true;
+}
+
 DWORD PathError(int err, const std::string& nativePath) {
     if (err == ENOENT && !nativePath.empty()) {
         std::string folder = nativePath;
@@ -262,7 +269,8 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    if (FaultInjected("CreateFile", fileName)) return INVALID_HANDLE_VALUE;
+    if (kq::detail::NameRefused(fileName) || FaultInjected("CreateFile", fileName))
+        return INVALID_HANDLE_VALUE;
     const std::string path = kq::NativePath(fileName);
 
     bool existed = false;

@@ -85,7 +85,8 @@ std::string CreateTemporaryBeside(const std::string& target, const char* infix, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return {};
     }
-    if (detail::FaultInjected("CreateTemporary", target.c_str())) return {};
+    if (detail::NameRefused(target.c_str()) || detail::FaultInjected("CreateTemporary", target.c_str()))
+        return {};
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -114,7 +115,8 @@ std::string CreateTemporaryBeside(const std::string& target, const char* infix, 
 
 bool CommitTemporary(const std::string& temp, const std::string& target, bool replace) {
     if (temp.empty() || target.empty()) return detail::Fail(ERROR_INVALID_PARAMETER);
-    if (detail::FaultInjected("CommitTemporary", target.c_str())) return false;
+    if (detail::NameRefused(target.c_str()) || detail::FaultInjected("CommitTemporary", target.c_str()))
+        return false;
     const std::string from = NativePath(temp.c_str());
     const std::string to = NativePath(target.c_str());
     // Taken before the rename, so that nothing after it can fail for memory.

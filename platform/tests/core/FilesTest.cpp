@@ -187,6 +187,26 @@ TEST_F(Files, NamesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
     EXPECT_TRUE(fs::is_fifo(Path("pipe.kqd")));
 }
 
+// A character the code page cannot hold arrives as '?': such a name, and a
+// wildcard, must never reach a file of that literal name.
+TEST_F(Files, NamesWithWildcardsAreInvalidNames) {
+    Put("a?.kqd", "other");
+    Put("b*.kqd", "other");
+    for (const char* name : {"a?.kqd", "b*.kqd", "new?.kqd"}) {
+        const std::string path = Path(name);
+        SetLastError(0);
+        EXPECT_EQ(Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << name;
+        EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES) << name;
+        EXPECT_FALSE(DeleteFile(path.c_str())) << name;
+        EXPECT_FALSE(MoveFile(Path("x.kqd").c_str(), path.c_str())) << name;
+        EXPECT_FALSE(CreateDirectory(path.c_str(), nullptr)) << name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << name;
+    }
+    EXPECT_EQ(Get("a?.kqd"), "other");
+    EXPECT_FALSE(fs::exists(Path("new?.kqd")));
+}
+
 // A descriptor the caller opened becomes a handle with the share mode of a
 // CreateFile open; anything but a regular file is refused and closed.
 TEST_F(Files, AdoptedDescriptorsActAsOpenedFiles) {
