@@ -255,23 +255,32 @@ std::string ToUtf8(std::string_view text, UINT codePage) {
     });
 }
 
+namespace {
+// A UTF-8 character the code page has no byte for: the code points that
+// stand for the holes of code page 1252 come back as those bytes, anything
+// else becomes '?'. Answers the bytes of text it took.
+size_t AppendUnheldCharacter(std::string& out, std::string_view rest, UINT codePage) {
+    const size_t n = Utf8Length(rest);
+    const unsigned char c0 = rest[0];
+    if (codePage == 1252 && n == 2 && c0 == 0xC2) {
+        const unsigned cp = 0x80 | (static_cast<unsigned char>(rest[1]) & 0x3F);
+        if (IsCp1252Hole(cp)) {
+            out += static_cast<char>(cp);
+            return 2;
+        }
+    }
+    out += '?';
+    return n;
+}
+} // namespace
+
 std::string FromUtf8(std::string_view text, UINT codePage) {
     const char* name = IconvName(codePage);
     if (!name) return std::string(text);
     iconv_t cd = Converter(name, "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
     return Convert(cd, text, [codePage](std::string& out, std::string_view rest) -> size_t {
-        const size_t n = Utf8Length(rest);
-        const unsigned char c0 = rest[0];
-        if (codePage == 1252 && n == 2 && c0 == 0xC2) {
-            const unsigned cp = 0x80 | (static_cast<unsigned char>(rest[1]) & 0x3F);
-            if (IsCp1252Hole(cp)) {
-                out += static_cast<char>(cp);
-                return 2;
-            }
-        }
-        out += '?';
-        return n;
+        return AppendUnheldCharacter(out, rest, codePage);
     });
 }
 
@@ -300,17 +309,7 @@ std::string FromUtf8Name(std::string_view text, UINT codePage) {
             out += static_cast<char>(0x80 | ((rest[1] & 1) << 6) | (rest[2] & 0x3F));
             return 3;
         }
-        const size_t n = Utf8Length(rest);
-        const unsigned char c0 = rest[0];
-        if (codePage == 1252 && n == 2 && c0 == 0xC2) {
-            const unsigned cp = 0x80 | (static_cast<unsigned char>(rest[1]) & 0x3F);
-            if (IsCp1252Hole(cp)) {
-                out += static_cast<char>(cp);
-                return 2;
-            }
-        }
-        out += '?';
-        return n;
+        return AppendUnheldCharacter(out, rest, codePage);
     });
 }
 
