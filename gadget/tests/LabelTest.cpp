@@ -239,3 +239,39 @@ TEST_F(LabelTest, FitPrintFontShrinksATooWideTextAndRestoresTheFont) {
     label->SetText("A");
     EXPECT_EQ(label->ChoosePrintFont(&rec)->m_description.lfHeight, 40) << "fits as it is";
 }
+
+TEST_F(LabelTest, PlateLabelsPrintTheirEdgesAndBlackText) {
+    PinnedZone zone("JST-9");
+    auto* plate = new CGButtonLabel(root, 4, GS_ACTIVE, 0, 0, 100, 20, 14, "Plate");
+    auto* span = new CGSpanLabel(root, 5, GS_ACTIVE, 0, 0, 100, 20, 1);
+    span->SetSpan(CTimeSpan(61), 0.0);
+    auto* time = new CGTimeLabel(root, 6, GS_ACTIVE, 0, 0, 100, 40, 1);
+    time->SetTime(CTime(2005, 3, 7, 8, 9, 10), 0.0);
+    struct Case {
+        CGLabel* label;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {plate, {"Plate"}},
+        {span, {"00:01:01.0"}},
+        {time, {"2005/03/07", "08:09:10.0"}},
+    };
+    for (const Case& c : cases) {
+        c.label->ArrangePrintChildren(5);
+        c.label->SetPrintRect(0, 0, 0, 0);
+        kq::CRecordingDC rec;
+        if (c.label != plate) {
+            c.label->DrawPrint(&rec, nullptr);
+            EXPECT_TRUE(rec.Calls().empty()) << "an empty print rectangle prints nothing";
+        }
+        c.label->SetPrintRect(50, 50, 500, 200);
+        c.label->DrawPrint(&rec, nullptr);
+        auto texts = rec.CallsOf("TextOut");
+        ASSERT_EQ(texts.size(), c.texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].text, c.texts[i]);
+            EXPECT_EQ(texts[i].textColour & 0xFFFFFF, 0u);
+            EXPECT_EQ(texts[i].font.lfHeight, 60);
+        }
+        EXPECT_EQ(rec.CallsOf("LineTo").size(), 4u) << "the four edges";
+    }
+}
