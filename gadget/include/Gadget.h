@@ -20,3 +20,6 @@
 #include "gadget/GIntDigital.h"
 #include "gadget/GDigitalVolume.h"
 #include "gadget/GVolumeButton.h"
+#include "gadget/GScrollBar.h"
+#include "gadget/GBar.h"
+#include "gadget/GScrollButton.h"
