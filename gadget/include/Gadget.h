@@ -23,3 +23,4 @@
 #include "gadget/GScrollBar.h"
 #include "gadget/GBar.h"
 #include "gadget/GScrollButton.h"
+#include "gadget/GScrollManager.h"

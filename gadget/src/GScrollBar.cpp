@@ -3,6 +3,7 @@
 #include "gadget/GBar.h"
 #include "gadget/GHelpers.h"
 #include "gadget/GScrollButton.h"
+#include "gadget/GScrollManager.h"
 
 #include <new>
 
@@ -70,6 +71,37 @@ void CGScrollBar::OnClick() {
 }
 
 // ---- Horizontal and vertical ------------------------------------------------------------------
+
+namespace {
+CGScrollManager* ManagerParent(CGCore* bar) {
+    CGCore* parent = bar->GetParent();
+    return parent && parent->IsKindOf(GRECORD(CGScrollManager))
+               ? static_cast<CGScrollManager*>(parent)
+               : nullptr;
+}
+} // namespace
+
+CGHScrollBar::CGHScrollBar(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+                           int lineStep)
+    : CGScrollBar(parent, id, state, x, y, width, height, lineStep) {
+    if (CGScrollManager* manager = ManagerParent(this)) manager->m_hBar = this;
+}
+
+CGVScrollBar::CGVScrollBar(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+                           int lineStep)
+    : CGScrollBar(parent, id, state, x, y, width, height, lineStep) {
+    if (CGScrollManager* manager = ManagerParent(this)) manager->m_vBar = this;
+}
+
+void CGHScrollBar::OnClick() {
+    if (CGScrollManager* manager = ManagerParent(this)) manager->SetScrollX(m_position);
+    CGScrollBar::OnClick();
+}
+
+void CGVScrollBar::OnClick() {
+    if (CGScrollManager* manager = ManagerParent(this)) manager->SetScrollY(m_position);
+    CGScrollBar::OnClick();
+}
 
 int CGHScrollBar::CreateParts(int frameStyle) {
     const char* what = "CGHScrollBar::CreateParts()";

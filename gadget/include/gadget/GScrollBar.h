@@ -58,7 +58,12 @@ class CGHScrollBar : public CGScrollBar {
     GADGET_DECLARE_CLASS()
 
 public:
-    using CGScrollBar::CGScrollBar;
+    // Registers as the horizontal bar of a scroll-manager parent.
+    CGHScrollBar(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+                 int lineStep);
+
+    // The manager's SetScrollX with the new position first.
+    void OnClick() override;
 
     // Right arrow, left arrow and thumb; 0 when all three exist, else 1.
     virtual int CreateParts(int frameStyle);
@@ -72,7 +77,12 @@ class CGVScrollBar : public CGScrollBar {
     GADGET_DECLARE_CLASS()
 
 public:
-    using CGScrollBar::CGScrollBar;
+    // Registers as the vertical bar of a scroll-manager parent.
+    CGVScrollBar(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+                 int lineStep);
+
+    // The manager's SetScrollY with the new position first.
+    void OnClick() override;
 
     // Up arrow, down arrow and thumb; 0 when all three exist, else 1.
     virtual int CreateParts(int frameStyle);
