@@ -1,8 +1,8 @@
 // gadgetdemo: one window whose client area is a gadget root showing the
 // standard gadgets: push, toggle and icon buttons, plain, plate, span and
-// time labels, a text field (opened for editing at start) and an integer
-// field with arrows. Clicks and changes are counted in the bottom label
-// and written to standard error.
+// time labels, a text field (opened for editing at start), an integer
+// field with arrows, and a scrolled area with both bars. Clicks and changes are counted in the
+// bottom label and written to standard error.
 //   gadgetdemo                 runs until the window is closed
 //   gadgetdemo --no-edit       does not open the text field's editor
 //   gadgetdemo --png FILE      writes what the window shows to FILE and ends
@@ -154,6 +154,20 @@ void Build(CGRoot* root, DemoWindow& window) {
     Listen(volume);
     new CGIntDigital(root, 33, GS_ACTIVE, 114, 236, 90, 24, 1234, 14);
 
+    new CGLabel(root, 4, GS_ACTIVE, 460, 8, 220, 20, 0, 0, GA_LEFT, 0x02FFFFFF, 14, GF_BOLD,
+                "Scrolled area");
+    auto* area = new CGScrollManager(root, 50, GS_ACTIVE, 460, 32, 220, 270, 2, 16, 1, 0x02404040);
+    auto* screen = new CGScroll(area, 51, GS_ACTIVE);
+    (new CGVScrollBar(area, 52, 0, 0, 0, 0, 0, 16))->CreateParts(1);
+    (new CGHScrollBar(area, 53, 0, 0, 0, 0, 0, 16))->CreateParts(1);
+    screen->SetContentSize(360, 420);
+    for (int i = 0; i < 12; ++i) {
+        CString line;
+        line.Format("Content line %d of a wider and taller content", i + 1);
+        new CGLabel(screen, 60 + i, GS_ACTIVE, 8, 8 + 34 * i, 344, 26, 1,
+                    i % 2 ? 0x02505A6A : 0x02303A4A, GA_LEFT, 0x02FFFFFF, 14, 0, line);
+    }
+
     g_status = new CGLabel(root, 40, GS_ACTIVE, 16, 280, 420, 22, 1, 0x02202020, GA_LEFT,
                            0x02FFFFFF, 14, 0, "No events yet");
 }
@@ -174,7 +188,7 @@ int main(int argc, char** argv) {
     master.CreateManagers();
 
     DemoWindow window;
-    if (!window.CreateEx(0, nullptr, "Gadget demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 460,
+    if (!window.CreateEx(0, nullptr, "Gadget demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 700,
                          320, 0, 0)) {
         std::fprintf(stderr, "gadgetdemo: the window could not be made\n");
         return 1;
