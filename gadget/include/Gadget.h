@@ -27,3 +27,5 @@
 #include "gadget/GBar.h"
 #include "gadget/GScrollButton.h"
 #include "gadget/GScrollManager.h"
+#include "gadget/GTabPage.h"
+#include "gadget/GPageController.h"

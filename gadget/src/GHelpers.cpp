@@ -495,6 +495,25 @@ void TruncateMbcsText(int length, CString& text) {
     text = CString(s.substr(0, static_cast<size_t>(at)));
 }
 
+int FitTextToWidth(CDC* dc, int width, CString& text) {
+    const std::string s = text.str();
+    if (!dc) return 0;
+    size_t kept = 0;
+    int keptWidth = 0;
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t next = at + 1;
+        if (IsDBCSLeadByte(static_cast<BYTE>(s[at])) && next < s.size()) ++next;
+        int w = dc->GetTextExtent(s.data(), static_cast<int>(next)).cx;
+        if (w > width) break;
+        kept = next;
+        keptWidth = w;
+        at = next;
+    }
+    text = CString(s.substr(0, kept));
+    return keptWidth;
+}
+
 void SecondsToTimeSpan(double seconds, CTimeSpan& span) {
     double a = std::fabs(seconds);
     if (!std::isfinite(a)) {

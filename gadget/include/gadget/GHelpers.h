@@ -88,6 +88,10 @@ void TidyExponentText(CString& text);
 void TidyNumberText(CString& text);
 void MakePasswordMask(const char* text, CString& mask);
 void TruncateMbcsText(int length, CString& text);
+// Cuts the text to its longest prefix of whole characters (a double-byte
+// character is never split) that is at most width pixels wide in the DC's
+// current font, and answers that prefix's width.
+int FitTextToWidth(CDC* dc, int width, CString& text);
 void SecondsToTimeSpan(double seconds, CTimeSpan& span);
 inline void SpanDaysToSeconds(double seconds, CTimeSpan& span) {
     SecondsToTimeSpan(seconds, span);

@@ -67,6 +67,7 @@ public:
 
     // Right arrow, left arrow and thumb; 0 when all three exist, else 1.
     virtual int CreateParts(int frameStyle);
+    int CreateArrowsAndThumb(int frameStyle) { return CreateParts(frameStyle); }
     void ArrangeChildren() override;
 
     CGScrollButton* m_left = nullptr;
@@ -86,6 +87,7 @@ public:
 
     // Up arrow, down arrow and thumb; 0 when all three exist, else 1.
     virtual int CreateParts(int frameStyle);
+    int CreateArrowsAndThumb(int frameStyle) { return CreateParts(frameStyle); }
     void ArrangeChildren() override;
 
     CGScrollButton* m_up = nullptr;

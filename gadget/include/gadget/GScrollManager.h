@@ -56,6 +56,9 @@ public:
     virtual void SetScrollY(int y);
     // Bars' ranges and positions from the screen (which is clamped first).
     virtual void SyncBars();
+    // Another name of SyncBars; subclasses change the update by overriding
+    // SyncBars.
+    void UpdateScrollBars() { SyncBars(); }
     BOOL CanScrollBy(int flags, int delta, int x, int y) override;
     virtual void SetPrintPage(int page);
 
