@@ -168,6 +168,21 @@ void Build(CGRoot* root, DemoWindow& window) {
                     i % 2 ? 0x02505A6A : 0x02303A4A, GA_LEFT, 0x02FFFFFF, 14, 0, line);
     }
 
+    new CGLabel(root, 5, GS_ACTIVE, 16, 312, 300, 20, 0, 0, GA_LEFT, 0x02FFFFFF, 14, GF_BOLD,
+                "Tab pages");
+    auto* pages = new CGPageController(root, 70, GS_ACTIVE, 16, 336, 320, 130, 0, 1, 0x025E5E5E, 0);
+    pages->CreateTabScrollButtons(1);
+    const char* captions[] = {"General", "Inputs", "A caption too long for its tab",
+                              "Outputs", "Alarms",  "Trends", "Reports"};
+    for (int i = 0; i < 7; ++i) {
+        auto* page = new CGTabPage(pages, 71 + i, GS_ACTIVE, i == 2 ? 90 : 0, 14, captions[i]);
+        CString text;
+        text.Format("Contents of the page \"%s\"", captions[i]);
+        new CGLabel(page, 80 + i, GS_ACTIVE, 0, 0, 0, 0, 0, 0, GA_CENTRE, 0x02000000, 14, 0, text);
+    }
+    pages->SetIntValue(0);
+    Listen(pages);
+
     g_status = new CGLabel(root, 40, GS_ACTIVE, 16, 280, 420, 22, 1, 0x02202020, GA_LEFT,
                            0x02FFFFFF, 14, 0, "No events yet");
 }
@@ -189,7 +204,7 @@ int main(int argc, char** argv) {
 
     DemoWindow window;
     if (!window.CreateEx(0, nullptr, "Gadget demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 700,
-                         320, 0, 0)) {
+                         480, 0, 0)) {
         std::fprintf(stderr, "gadgetdemo: the window could not be made\n");
         return 1;
     }
