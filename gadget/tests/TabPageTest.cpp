@@ -271,3 +271,19 @@ TEST(TabPages, SharedContentMovesToTheSelectedPage) {
     EXPECT_EQ(content->GetState(), DWORD(GS_ACTIVE));
     EXPECT_STREQ(content->m_value, "kept");
 }
+
+TEST_F(TabPageTest, PageHelpShowsOverItsTabOnly) {
+    CGPageController* c = MakeTabs(root, 200, {40, 40});
+    c->GetPage(0)->SetHelpText("First\nFirst page");
+    c->GetPage(1)->SetHelpText("Second\nSecond page");
+    Paint();
+    host.SetActiveWindow();
+    Pump();
+    HWND hostWnd = host.m_hWnd;
+    kq::OverrideWindowFromPoint([hostWnd](POINT) { return hostWnd; });
+    root->OnMouseDrag(0, 60, 8);
+    EXPECT_EQ(root->GetToolTipGadget(), c->GetPage(1)) << "over the second tab";
+    root->OnMouseDrag(0, 60, 80);
+    EXPECT_EQ(root->GetToolTipGadget(), nullptr)
+        << "over the body the selected page is entered without its help";
+}
