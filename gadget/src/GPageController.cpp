@@ -85,8 +85,10 @@ void CGPageController::ArrangeChildren() {
     std::vector<CGTabPage*> visible = GetVisiblePages();
     if (m_tabWidthLimit > 0) {
         int needed = 0;
-        for (CGTabPage* p : visible) needed = std::max(needed, p->GetNeededTabWidth());
-        for (CGTabPage* p : pages) p->m_tabWidth = std::min(m_tabWidthLimit, needed);
+        for (CGTabPage* p : visible)
+            needed = std::max(needed, p->GetNeededTabWidth());
+        for (CGTabPage* p : pages)
+            p->m_tabWidth = std::min(m_tabWidthLimit, needed);
     }
     int font = 0;
     for (CGTabPage* p : pages) {
@@ -160,7 +162,8 @@ void CGPageController::BringSelectedIntoView() {
 }
 
 void CGPageController::ArrangePrintChildren(int scale) {
-    for (CGTabPage* p : GetPages()) p->SetPrintSize(GetPrintWidth(), GetPrintHeight());
+    for (CGTabPage* p : GetPages())
+        p->SetPrintSize(GetPrintWidth(), GetPrintHeight());
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------
@@ -300,7 +303,8 @@ void CGPageController::SetIntValue(int index) {
             if (c->IsKindOf(GRECORD(CGPrimitive))) children.push_back(static_cast<CGPrimitive*>(c));
             c = c->GetNext();
         } while (c != first);
-        for (CGPrimitive* child : children) child->SetChildrenState(0);
+        for (CGPrimitive* child : children)
+            child->SetChildrenState(0);
     }
     if (CGTabPage* page = GetPage(index)) {
         page->SetChildrenState(GS_ACTIVE);

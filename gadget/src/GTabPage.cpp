@@ -29,7 +29,8 @@ void Lines(CDC* dc, std::initializer_list<POINT> points, COLORREF colour) {
     CPen* old = dc->SelectObject(&pen);
     const POINT* p = points.begin();
     dc->MoveTo(p->x, p->y);
-    for (++p; p != points.end(); ++p) dc->LineTo(p->x, p->y);
+    for (++p; p != points.end(); ++p)
+        dc->LineTo(p->x, p->y);
     dc->SelectObject(old);
 }
 } // namespace
@@ -97,9 +98,8 @@ void CGTabPage::DrawTab(CDC* dc, COLORREF fill, COLORREF light, COLORREF shadow)
     CRect t;
     GetTabRect(t);
     t.bottom = t.top + GetTabStripHeight();
-    POINT hexagon[6] = {{t.left, t.bottom},         {t.left, t.top + 3},
-                        {t.left + 3, t.top},        {t.right - 4, t.top},
-                        {t.right - 1, t.top + 3},   {t.right - 1, t.bottom}};
+    POINT hexagon[6] = {{t.left, t.bottom},   {t.left, t.top + 3},      {t.left + 3, t.top},
+                        {t.right - 4, t.top}, {t.right - 1, t.top + 3}, {t.right - 1, t.bottom}};
     DrawFilledPolygon(dc, 6, hexagon, fill, fill);
     Lines(dc, {{t.left, t.bottom}, {t.left, t.top + 3}, {t.left + 3, t.top}, {t.right - 4, t.top}},
           light);
@@ -162,7 +162,8 @@ void CGTabPage::ArrangeTree() {
             c = c->GetNext();
         } while (c != first);
     }
-    for (CGPrimitive* c : children) c->ArrangeTree();
+    for (CGPrimitive* c : children)
+        c->ArrangeTree();
 }
 
 // A page's help shows over its tab only.

@@ -17,8 +17,8 @@ void RecordBeforeCommit(CGPrimitive* g, int event, void* data) {
 // holding a Probe content whose id is 100 + the page's index.
 CGPageController* MakeTabs(CGCore* parent, int width, std::initializer_list<int> tabWidths,
                            Log* log = nullptr, int limit = 0, int shared = 0) {
-    auto* c = new CGPageController(parent, 2, GS_ACTIVE, 0, 0, width, 140, limit, 1, 0x02A0A0A0,
-                                   shared);
+    auto* c =
+        new CGPageController(parent, 2, GS_ACTIVE, 0, 0, width, 140, limit, 1, 0x02A0A0A0, shared);
     c->CreateTabScrollButtons(1);
     int i = 0;
     for (int w : tabWidths) {
@@ -243,7 +243,8 @@ TEST(TabPages, SharedContentMovesToTheSelectedPage) {
     CGGroup top(nullptr, 1, GS_ACTIVE, 0, 0, 400, 200, 0, 0, 0);
     auto* c = new CGPageController(&top, 2, GS_ACTIVE, 0, 0, 400, 200, 0, 1, 0x02A0A0A0, 1);
     std::vector<CGTabPage*> pages;
-    for (int i = 0; i < 3; ++i) pages.push_back(new CGTabPage(c, 10 + i, GS_ACTIVE, 0, 12, "Tab"));
+    for (int i = 0; i < 3; ++i)
+        pages.push_back(new CGTabPage(c, 10 + i, GS_ACTIVE, 0, 12, "Tab"));
     auto* content = new Probe(pages[0], 100, GS_ACTIVE, 0, 0, 0, 0);
     content->m_value = "kept";
     c->ArrangeTree();

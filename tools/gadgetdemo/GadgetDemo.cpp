@@ -173,7 +173,8 @@ void Build(CGRoot* root, DemoWindow& window) {
     auto* pages = new CGPageController(root, 70, GS_ACTIVE, 16, 336, 320, 130, 0, 1, 0x025E5E5E, 0);
     pages->CreateTabScrollButtons(1);
     const char* captions[] = {"General", "Inputs", "A caption too long for its tab",
-                              "Outputs", "Alarms",  "Trends", "Reports"};
+                              "Outputs", "Alarms", "Trends",
+                              "Reports"};
     for (int i = 0; i < 7; ++i) {
         auto* page = new CGTabPage(pages, 71 + i, GS_ACTIVE, i == 2 ? 90 : 0, 14, captions[i]);
         CString text;
