@@ -9,10 +9,6 @@ using namespace gtest_gadget;
 
 namespace {
 
-void RecordBeforeCommit(CGPrimitive* g, int event, void* data) {
-    RecordFired(g, event, data);
-}
-
 // A controller with pages of the given tab widths (font height 12), each
 // holding a Probe content whose id is 100 + the page's index.
 CGPageController* MakeTabs(CGCore* parent, int width, std::initializer_list<int> tabWidths,
@@ -153,7 +149,7 @@ TEST_F(TabPageTest, ArrowsScrollTheStripWhileHeld) {
 TEST_F(TabPageTest, ClickingATabSelectsItsPageWithEvents) {
     Log log;
     CGPageController* c = MakeTabs(root, 200, {40, 40, 40}, &log);
-    c->AddCallback(GEV_BEFORE_COMMIT, RecordBeforeCommit, 0, nullptr);
+    c->AddCallback(GEV_BEFORE_COMMIT, RecordFired, 0, nullptr);
     c->AddCallback(GEV_CHANGED, RecordFired, 0, nullptr);
     c->GetPage(2)->SetState(GS_VISIBLE);
     Paint();
