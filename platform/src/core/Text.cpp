@@ -165,10 +165,18 @@ public:
         auto key = std::make_pair(std::string(to), std::string(from));
         auto it = m_open.find(key);
         if (it != m_open.end()) return it->second;
-        return m_open.emplace(key, iconv_open(to, from)).first->second;
+        // The entry exists before the converter is opened, so a failed
+        // allocation of the entry cannot lose an open converter; a converter
+        // that could not be opened is tried again next time.
+        it = m_open.emplace(std::move(key), kNone).first;
+        it->second = iconv_open(to, from);
+        if (it->second != kNone) return it->second;
+        m_open.erase(it);
+        return kNone;
     }
 
 private:
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
     std::map<std::pair<std::string, std::string>, iconv_t> m_open;
 };
 
