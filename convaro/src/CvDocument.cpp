@@ -181,8 +181,7 @@ void CGKQCVDocument::SelectGroupChannels(CFilacio& file) {
             m_groupCount = kRequestGroups;
             for (int g = 0; g < kRequestGroups; ++g)
                 for (int s = 0; s < 32; ++s)
-                    std::memcpy(&m_groups[g].slots[s], setting.GetGroupSlot(g, s),
-                                sizeof(KQFileDispChR0100));
+                    setting.GetSlot(g, s, m_groups[g].slots[s]);
         }
     }
     if (m_request.lastGroup > m_groupCount) m_request.lastGroup = m_groupCount;
@@ -254,7 +253,7 @@ int CGKQCVDocument::CountOutputFiles() {
 
 std::string CGKQCVDocument::MakeOutputFileName() {
     const std::string& path = m_request.outputPath;
-    if (path.size() + 6 > kPathLimit) return {};
+    if (path.size() + 6 > kqreq::kPathLimit) return {};
     char drive[_MAX_DRIVE], folder[_MAX_DIR], name[_MAX_FNAME], extension[_MAX_EXT];
     _splitpath(path.c_str(), drive, folder, name, extension);
     auto numbered = [&] {
@@ -285,7 +284,7 @@ int CGKQCVDocument::ConvertFifo(const CGKQCVFifo& fifo) {
     call.progress = m_request.showProgress ? 1 : 0;
     call.displaySetting = m_request.displaySettingPath;
 
-    if (m_request.kind == kKindText) {
+    if (m_request.kind == XPORTAL_TEXT) {
         if (m_request.byChannel) {
             call.firstChannel = m_request.firstChannel;
             call.lastChannel = m_request.lastChannel;
@@ -416,11 +415,4 @@ void CGKQCVDocument::DeleteDisplaySettingFile() {
         st.st_ino != m_settingInode)
         return;
     DeleteFile(path.c_str());
-}
-
-int ConvertWithXportal(const ConvertCall& c) {
-    return DllConvertKQFile(c.input.c_str(), c.output.c_str(), c.kind, c.byChannel, c.firstGroup,
-                            c.lastGroup, c.firstChannel, c.lastChannel, c.unit, c.fifo,
-                            c.firstRecord, c.lastRecord, c.step, c.transpose, c.progress,
-                            c.displaySetting.c_str());
 }

@@ -17,6 +17,10 @@
 #include <sys/types.h>
 #include <vector>
 
+// Makes one call of the conversion library: ConvertWithXportal by default;
+// tests record.
+using ConvertFunction = std::function<int(const ConvertCall&)>;
+
 // Tells the window named by ParentHWND where the result file is. The
 // window-bus layer supplies the real one; without it nothing is sent.
 using ParentNotifier = std::function<void(LONG window, const std::string& resultPath)>;

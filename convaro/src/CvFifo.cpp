@@ -30,7 +30,7 @@ bool CGKQCVFifo::SetRange(CFilacio& file, const JobFileFacts& facts) {
 
 void CGKQCVFifo::PlanOutputFiles(const ConversionRequest& request,
                                  const std::function<int(int group)>& countGroupChannels) {
-    const int rows = request.kind == kKindLotus ? kLotusRecordRows : kExcelRecordRows;
+    const int rows = request.kind == XPORTAL_LOTUS ? kLotusRecordRows : kExcelRecordRows;
     const int recordsPerFile = request.transpose ? kSheetChannelColumns : rows;
     const int channelsPerFile = request.transpose ? rows : kSheetChannelColumns;
     m_records = RecordChunkList(m_firstRecord, m_lastRecord, request.step, recordsPerFile);
@@ -46,7 +46,7 @@ void CGKQCVFifo::PlanOutputFiles(const ConversionRequest& request,
 int CGKQCVFifo::GetFileCount(const ConversionRequest& request) const {
     const size_t across = request.byChannel ? m_channelChunks.size() : m_groups.size();
     const size_t files = across * m_records.size();
-    if (request.kind == kKindText) return files > 0 ? 1 : 0;
+    if (request.kind == XPORTAL_TEXT) return files > 0 ? 1 : 0;
     return static_cast<int>(files);
 }
 

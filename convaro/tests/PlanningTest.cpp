@@ -70,7 +70,7 @@ struct PlannedJob {
 };
 
 TEST_F(ConvaroTest, ExcelSplitsRecordsOutsideAndChannelsInside) {
-    PlannedJob job(kKindExcel, false, 300, 100000, Path("big.xls"));
+    PlannedJob job(XPORTAL_EXCEL, false, 300, 100000, Path("big.xls"));
     ASSERT_EQ(job.document.m_plannedFiles, 4);
     ASSERT_EQ(job.document.ConvertFifo(*job.document.m_fifos[0]), 0);
     ASSERT_EQ(job.calls.size(), 4u);
@@ -80,7 +80,7 @@ TEST_F(ConvaroTest, ExcelSplitsRecordsOutsideAndChannelsInside) {
                                 {65510, 99999, 2252, 2299}};
     for (int i = 0; i < 4; ++i) {
         const ConvertCall& c = job.calls[i];
-        EXPECT_EQ(c.kind, kKindExcel);
+        EXPECT_EQ(c.kind, XPORTAL_EXCEL);
         EXPECT_EQ(c.unit, 2);
         EXPECT_EQ(c.fifo, 1);
         EXPECT_EQ(c.firstGroup, -1);
@@ -94,7 +94,7 @@ TEST_F(ConvaroTest, ExcelSplitsRecordsOutsideAndChannelsInside) {
 }
 
 TEST_F(ConvaroTest, LotusTransposedSplitsRecordsBy252AndChannelsByRows) {
-    PlannedJob job(kKindLotus, true, 10, 1000, Path("t.wrk"));
+    PlannedJob job(XPORTAL_LOTUS, true, 10, 1000, Path("t.wrk"));
     EXPECT_EQ(job.document.m_plannedFiles, 4);
     ASSERT_EQ(job.document.ConvertFifo(*job.document.m_fifos[0]), 0);
     ASSERT_EQ(job.calls.size(), 4u);
@@ -102,7 +102,7 @@ TEST_F(ConvaroTest, LotusTransposedSplitsRecordsBy252AndChannelsByRows) {
     EXPECT_EQ(job.calls[3].lastRecord, 999);
     EXPECT_EQ(job.calls[3].transpose, 1);
 
-    PlannedJob wide(kKindLotus, true, 9000, 10, Path("w.wrk"));
+    PlannedJob wide(XPORTAL_LOTUS, true, 9000, 10, Path("w.wrk"));
     ASSERT_EQ(wide.document.m_plannedFiles, 2);
     ASSERT_EQ(wide.document.ConvertFifo(*wide.document.m_fifos[0]), 0);
     EXPECT_EQ(wide.calls[0].lastChannel, 2000 + 8165);
@@ -110,7 +110,7 @@ TEST_F(ConvaroTest, LotusTransposedSplitsRecordsBy252AndChannelsByRows) {
 }
 
 TEST_F(ConvaroTest, TextIsOneFileWhateverItsSize) {
-    PlannedJob job(kKindText, false, 300, 100000, Path("all.txt"));
+    PlannedJob job(XPORTAL_TEXT, false, 300, 100000, Path("all.txt"));
     EXPECT_EQ(job.document.m_plannedFiles, 1);
     ASSERT_EQ(job.document.ConvertFifo(*job.document.m_fifos[0]), 0);
     ASSERT_EQ(job.calls.size(), 1u);
@@ -123,7 +123,7 @@ TEST_F(ConvaroTest, TextIsOneFileWhateverItsSize) {
 
 TEST(Planning, GroupModeChunksByGroups) {
     ConversionRequest request;
-    request.kind = kKindExcel;
+    request.kind = XPORTAL_EXCEL;
     request.byChannel = false;
     request.firstGroup = 1;
     request.lastGroup = 9;
@@ -132,7 +132,7 @@ TEST(Planning, GroupModeChunksByGroups) {
     fifo.PlanOutputFiles(request, [](int) { return 32; });
     EXPECT_EQ(fifo.m_groups, (ChunkList{{1, 7}, {8, 9}}));
     EXPECT_EQ(fifo.GetFileCount(request), 2);
-    request.kind = kKindText;
+    request.kind = XPORTAL_TEXT;
     EXPECT_EQ(fifo.GetFileCount(request), 1);
 }
 

@@ -18,7 +18,7 @@ TEST_F(ConvaroTest, DefaultsOfEveryKey) {
     EXPECT_EQ(r.outputPath, input + ".txt");
     EXPECT_EQ(r.displaySettingPath, "");
     EXPECT_EQ(r.resultPath, "");
-    EXPECT_EQ(r.kind, kKindText);
+    EXPECT_EQ(r.kind, XPORTAL_TEXT);
     EXPECT_TRUE(r.byChannel);
     EXPECT_EQ(r.firstGroup, 1);
     EXPECT_EQ(r.lastGroup, 50);
@@ -59,7 +59,7 @@ TEST_F(ConvaroTest, ValuesAndWordsAreReadWithoutRegardToCase) {
                                 r),
               0);
     EXPECT_EQ(r.inputPath, input);
-    EXPECT_EQ(r.kind, kKindExcel);
+    EXPECT_EQ(r.kind, XPORTAL_EXCEL);
     EXPECT_EQ(r.outputPath, input + ".xls");
     EXPECT_FALSE(r.byChannel);
     EXPECT_EQ(r.firstGroup, 2);

@@ -4,23 +4,10 @@
 // supplies forms that post and send the real messages.
 #pragma once
 
+#include "kqproto/Messages.h"
 #include "platform/WinTypes.h"
 
 #include <string>
-
-// Copy-data codes sent to the viewer.
-constexpr DWORD CD_SYNC_RESULT = 0x701;
-constexpr DWORD CD_COMBINE_RESULT = 0x70D;
-constexpr DWORD CD_RELEASE_FILE = 0x00200721;
-// Window messages of the status dialog.
-constexpr UINT UM_START_SYNC = 0x700;
-constexpr UINT UM_PING = 0x702;
-constexpr UINT UM_JOB_DONE = 0x703;
-constexpr UINT UM_BRING_TO_FRONT = 0x709;
-constexpr UINT UM_START_COMBINE = 0x70C;
-constexpr UINT UM_CHILD_CLOSED = 0x710;
-// Bytes of every copy-data payload: one NUL-terminated path.
-constexpr int kCopyDataBytes = 260;
 
 // The viewer window the job reports to, and the job's own dialog.
 class IViewerLink {

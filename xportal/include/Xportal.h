@@ -10,10 +10,6 @@
 #define XPORTAL_API
 #endif
 
-// Posted to the progress window while a file is written: wParam 0, lParam
-// the percent of the sheet's rows written (each percent once, ending at 100).
-#define UM_CONVERT_PROGRESS 0x720
-
 // Results of DllConvertKQFile besides the data file's own access results
 // (1, 2, 3, 4, 13, 14, -1).
 enum XportalResult {
@@ -38,7 +34,8 @@ extern "C" {
 XPORTAL_API int DllSetConvertSoftID(const char* packageName, const char* packageVersion,
                                     const char* softwareName, const char* softwareVersion);
 
-// Sets the window that receives UM_CONVERT_PROGRESS. Returns 0.
+// Sets the window that receives UM_CONVERT_PROGRESS (kqproto/Messages.h)
+// while a file is written. Returns 0.
 XPORTAL_API int DllSetHWND(HWND window);
 
 // Converts records firstRecord..lastRecord (every step-th, counted from the

@@ -4,6 +4,7 @@
 #include "DataFileConversion.h"
 
 #include "Xportal.h"
+#include "kqproto/Messages.h"
 #include "XportalState.h"
 #include "CellTexts.h"
 

@@ -23,22 +23,16 @@ std::string FileNameOf(const std::string& path) {
 }
 } // namespace
 
-CDataFileConversion::CDataFileConversion(const ConversionRequest& request)
-    : m_request(request), m_inputPath(request.inputPath ? request.inputPath : ""),
-      m_outputPath(request.outputPath ? request.outputPath : ""),
-      m_displaySettingPath(request.displaySettingPath ? request.displaySettingPath : ""),
-      m_fileName(FileNameOf(m_inputPath)), m_sheetType(0), m_timeForm(kAbsolute), m_settingType(0),
-      m_settingMarks(false), m_headerFlags(0), m_creator(0), m_syncProcessed(0), m_guid{},
-      m_fileNumber(0), m_startCondition(0), m_endCondition(0), m_startPC(0),
-      m_endPC(0), m_startTime{}, m_endTime{}, m_channelCount(0), m_groupCount(0),
-      m_slotsPerGroup(0), m_markCount(0), m_refFileCount(0),
+CDataFileConversion::CDataFileConversion(const ConvertCall& request)
+    : m_request(request), m_inputPath(request.input), m_outputPath(request.output),
+      m_displaySettingPath(request.displaySetting), m_fileName(FileNameOf(m_inputPath)),
+      m_sheetType(0), m_timeForm(kAbsolute), m_settingType(0), m_settingMarks(false),
+      m_headerFlags(0), m_creator(0), m_syncProcessed(0), m_guid{}, m_fileNumber(0),
+      m_startCondition(0), m_endCondition(0), m_startPC(0), m_endPC(0), m_startTime{}, m_endTime{},
+      m_channelCount(0), m_groupCount(0), m_slotsPerGroup(0), m_markCount(0), m_refFileCount(0),
       m_unitCount(0), m_roundedStart{}, m_roundedEnd{},
       m_dataBlock(-1), m_unitHeader{}, m_fifoHeader{}, m_recordCount(0), m_clockRatio(1.0),
-      m_handle(-1), m_rows(0), m_columns(0), m_lastPercent(0) {
-    m_request.inputPath = m_inputPath.c_str();
-    m_request.outputPath = m_outputPath.c_str();
-    m_request.displaySettingPath = m_displaySettingPath.c_str();
-}
+      m_handle(-1), m_rows(0), m_columns(0), m_lastPercent(0) {}
 
 CDataFileConversion::~CDataFileConversion() {
     // A run that an exception ended.
@@ -82,7 +76,7 @@ int CDataFileConversion::Run() {
 }
 
 int CDataFileConversion::CheckArguments() const {
-    const ConversionRequest& r = m_request;
+    const ConvertCall& r = m_request;
     if (r.kind < XPORTAL_TEXT || r.kind > XPORTAL_EXCEL) return XPORTAL_E_OUTPUT;
     if (m_outputPath.empty()) return XPORTAL_E_OUTPUT;
     if (r.step < 1) return XPORTAL_E_ARGUMENT;
@@ -203,13 +197,11 @@ void CDataFileConversion::ReadDisplaySettings() {
     m_settingSlots.resize(static_cast<size_t>(kqv::kGroupCount) * kqv::kSlotsPerGroup);
     for (int g = 0; g < kqv::kGroupCount; ++g)
         for (int s = 0; s < kqv::kSlotsPerGroup; ++s)
-            std::memcpy(&m_settingSlots[static_cast<size_t>(g) * kqv::kSlotsPerGroup + s],
-                        m_reader->GetGroupSlot(g, s), sizeof(KQFileDispChR0100));
-    m_timeForm = (m_reader->GetDisplayFormat() & 0x10000) ? kAbsolute : kRelative;
+            m_reader->GetSlot(g, s,
+                              m_settingSlots[static_cast<size_t>(g) * kqv::kSlotsPerGroup + s]);
+    m_timeForm = (m_reader->GetSettings().displayFormat & 0x10000) ? kAbsolute : kRelative;
     m_settingMarks = true;
-    m_marks.resize(static_cast<size_t>(m_reader->GetMarkCount()));
-    if (!m_marks.empty())
-        std::memcpy(m_marks.data(), m_reader->GetMarks(), m_marks.size() * sizeof m_marks[0]);
+    m_marks = m_reader->GetMarkRecords();
     // The file is opened without sharing; let it go at once.
     m_reader.reset();
 }
@@ -295,7 +287,7 @@ int CDataFileConversion::ReadReferencedFiles() {
 }
 
 void CDataFileConversion::SizeOutput() {
-    const ConversionRequest& r = m_request;
+    const ConvertCall& r = m_request;
     m_recordCount = (static_cast<LONGLONG>(r.lastRecord) - r.firstRecord) / r.step + 1;
     m_request.lastRecord = static_cast<int>(r.firstRecord + (m_recordCount - 1) * r.step);
     LONGLONG channels = static_cast<LONGLONG>(m_channels.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ConvChannel.h"
+#include "ConvertCall.h"
 #include "DisplaySettingFile.h"
 #include "RowBlock.h"
 #include "Filacio.h"
@@ -12,24 +13,9 @@
 #include <string>
 #include <vector>
 
-struct ConversionRequest {
-    const char* inputPath = "";
-    const char* outputPath = "";
-    int kind = 0;
-    int byChannel = 1;
-    int firstGroup = -1, lastGroup = -1;
-    int firstChannel = -1, lastChannel = -1;
-    int unit = 0, fifo = 0;
-    int firstRecord = 0, lastRecord = 0;
-    int step = 1;
-    int transpose = 0;
-    int progress = 0;
-    const char* displaySettingPath = "";
-};
-
 class CDataFileConversion {
 public:
-    explicit CDataFileConversion(const ConversionRequest& request);
+    explicit CDataFileConversion(const ConvertCall& request);
     ~CDataFileConversion();
     CDataFileConversion(const CDataFileConversion&) = delete;
     CDataFileConversion& operator=(const CDataFileConversion&) = delete;
@@ -98,7 +84,7 @@ private:
     int PutExp(int row, int column, double value);
     void PostProgress(int row);
 
-    ConversionRequest m_request;
+    ConvertCall m_request;
     std::string m_inputPath, m_outputPath, m_displaySettingPath;
     std::string m_fileName; // name and extension of the input, without its folder
     int m_sheetType;

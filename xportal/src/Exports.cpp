@@ -30,9 +30,9 @@ extern "C" XPORTAL_API int DllConvertKQFile(const char* inputPath, const char* o
     // Nothing thrown inside may cross the library's boundary: memory that
     // runs out anywhere in a conversion is its memory result.
     try {
-        ConversionRequest request;
-        request.inputPath = inputPath;
-        request.outputPath = outputPath;
+        ConvertCall request;
+        request.input = inputPath ? inputPath : "";
+        request.output = outputPath ? outputPath : "";
         request.kind = kind;
         request.byChannel = byChannel;
         request.firstGroup = firstGroup;
@@ -46,7 +46,7 @@ extern "C" XPORTAL_API int DllConvertKQFile(const char* inputPath, const char* o
         request.step = step;
         request.transpose = transpose;
         request.progress = progress;
-        request.displaySettingPath = displaySettingPath;
+        request.displaySetting = displaySettingPath ? displaySettingPath : "";
         CDataFileConversion conversion(request);
         return conversion.Run();
     } catch (const std::bad_alloc&) {

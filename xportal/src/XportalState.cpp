@@ -1,12 +1,9 @@
 #include "XportalState.h"
 
 #include "Sheetcvt.h"
+#include "platform/PostSeam.h"
 
 #include <cstring>
-
-// The window layer's PostMessage, present when the process links it (the
-// convertor does); the conversion library itself needs no window layer.
-BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
 
 namespace xportal {
 namespace {
@@ -109,8 +106,8 @@ void SetProgressPoster(ProgressPoster poster) {
 void PostProgressMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_poster) {
         g_poster(window, message, wParam, lParam);
-    } else if (PostMessage) {
-        PostMessage(window, message, wParam, lParam);
+    } else {
+        kq::PostThroughBackend(window, message, wParam, lParam);
     }
 }
 

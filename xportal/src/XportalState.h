@@ -21,9 +21,10 @@ void ClearSoftIds();
 HWND GetProgressWindow();
 void SetProgressWindow(HWND window);
 
-// How a progress message is delivered. By default it is posted with the
-// window layer's PostMessage when the process has one; tests install their
-// own receiver. An empty function restores the default.
+// How a progress message is delivered. By default it is posted through the
+// platform's post seam (the window layer's PostMessage when the process has
+// one, else nowhere); tests install their own receiver. An empty function
+// restores the default.
 using ProgressPoster = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
 void SetProgressPoster(ProgressPoster poster);
 void PostProgressMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

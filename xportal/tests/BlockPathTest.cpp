@@ -2,7 +2,7 @@
 // a time by several workers give the very file the single-cell writes give,
 // and progress follows the rows in order.
 #include "ConversionFixture.h"
-#include "ConvertCall.h"
+#include "TestCall.h"
 #include "XportalState.h"
 
 #include <gtest/gtest.h>

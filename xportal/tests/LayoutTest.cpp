@@ -1,5 +1,5 @@
 #include "ConversionFixture.h"
-#include "ConvertCall.h"
+#include "TestCall.h"
 #include "RecordingSheet.h"
 
 #include "DisplaySettingFile.h"
@@ -175,7 +175,7 @@ TEST_F(LayoutTest, GroupModeFromDisplaySettings) {
     call.firstGroup = call.lastGroup = 1;
     call.kind = XPORTAL_EXCEL;
     call.lastRecord = 3;
-    call.settings = WriteSettings(kFileNumber, 0x200FF); // relative time
+    call.displaySetting = WriteSettings(kFileNumber, 0x200FF); // relative time
     Convert();
     EXPECT_EQ(sheet.type, 33);
     EXPECT_EQ(sheet.Row(21), (Cells{"S:Converted Group", "", "N:1", "S:-", "N:1"}));
@@ -195,7 +195,7 @@ TEST_F(LayoutTest, SettingsOfAnotherDataFileAreIgnored) {
     call.firstGroup = 1;
     call.lastGroup = 2;
     call.lastRecord = 2;
-    call.settings = WriteSettings(kFileNumber + 1, 0x200FF);
+    call.displaySetting = WriteSettings(kFileNumber + 1, 0x200FF);
     Convert();
     // The file's own groups: 1 = {1004 exponent, 1000}, 2 = {1002, 1000};
     // channel 1005 of group 2 belongs to another FIFO.
@@ -212,7 +212,7 @@ TEST_F(LayoutTest, RelativeTimeCountsDays) {
     fifo.interval = 3600000;
     fifo.recordFactor = 24;
     call.input = Save(folder, "days.kqd", file);
-    call.settings = WriteSettings(kFileNumber, 0x200FF);
+    call.displaySetting = WriteSettings(kFileNumber, 0x200FF);
     call.firstChannel = call.lastChannel = 1003;
     call.lastRecord = 1;
     Convert();

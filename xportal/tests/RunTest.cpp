@@ -1,8 +1,9 @@
 #include "ConversionFixture.h"
-#include "ConvertCall.h"
+#include "TestCall.h"
 #include "RecordingSheet.h"
 
 #include "Filacio.h"
+#include "kqproto/Messages.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>

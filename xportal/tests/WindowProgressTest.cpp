@@ -3,6 +3,7 @@
 #include "ConversionFixture.h"
 
 #include "Xportal.h"
+#include "kqproto/Messages.h"
 
 #include "platform/Loop.h"
 #include "platform/Window.h"

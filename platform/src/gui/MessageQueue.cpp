@@ -3,6 +3,7 @@
 #include "WindowInternal.h"
 
 #include "platform/Loop.h"
+#include "platform/PostSeam.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -272,6 +273,17 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     kq::Schedule(q);
     return TRUE;
 }
+
+namespace {
+// Libraries without a window layer post through the core's seam; a process
+// that loads the window layer has its PostMessage behind it from the start.
+const bool g_postBackendInstalled = [] {
+    kq::SetPostMessageBackend([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        return PostMessage(hwnd, msg, wParam, lParam);
+    });
+    return true;
+}();
+} // namespace
 
 void PostQuitMessage(int exitCode) {
     kq::Queue& q = kq::TheQueue();

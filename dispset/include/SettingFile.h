@@ -1,8 +1,11 @@
 // The common part of the display-setting file (.kqv) and the template file
 // (default.kqt): a 208-byte header followed by one or more settings bodies.
-// All numbers are little-endian; texts are NUL-padded code-page bytes.
+// All numbers are little-endian; texts are NUL-padded code-page bytes. The
+// typed calls (GetSettings, GetGroup, GetSlot and their Set forms) decode
+// and encode those bytes field by field into host-order records.
 #pragma once
 
+#include "Filacio.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
@@ -53,6 +56,14 @@ inline void PutLong(BYTE* p, LONG value) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<BYTE>(v >> (8 * i));
 }
+inline SHORT GetShort(const BYTE* p) {
+    return static_cast<SHORT>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+inline void PutShort(BYTE* p, SHORT value) {
+    const uint16_t v = static_cast<uint16_t>(value);
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+}
 inline LONGLONG GetLongLong(const BYTE* p) {
     return static_cast<LONGLONG>(static_cast<uint32_t>(GetLong(p)) |
                                  static_cast<uint64_t>(static_cast<uint32_t>(GetLong(p + 4)))
@@ -62,7 +73,41 @@ inline void PutLongLong(BYTE* p, LONGLONG value) {
     PutLong(p, static_cast<LONG>(value & 0xFFFFFFFF));
     PutLong(p + 4, static_cast<LONG>(static_cast<uint64_t>(value) >> 32));
 }
+inline double GetDouble(const BYTE* p) {
+    const uint64_t bits = static_cast<uint64_t>(GetLongLong(p));
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+inline void PutDouble(BYTE* p, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutLongLong(p, static_cast<LONGLONG>(bits));
+}
+
+// A channel display slot (80 bytes) and a mark record (32 bytes).
+KQFileDispChR0100 DecodeSlot(const BYTE* p);
+void EncodeSlot(BYTE* p, const KQFileDispChR0100& slot);
+KQFileMarkR0100 DecodeMark(const BYTE* p);
+void EncodeMark(BYTE* p, const KQFileMarkR0100& mark);
 } // namespace kqv
+
+// The words of a settings body outside its groups, in host order.
+struct KqvDisplaySettings {
+    KQTime cursorA{}; // milliseconds -1: not set
+    KQTime cursorB{};
+    LONG labelMode = 0;
+    LONG displayFormat = 0; // bit 0x10000: absolute time
+    LONG layoutMode = 0;
+    LONG currentGroup = 0;
+};
+
+// One display group record in host order (the pane blocks stay as stored).
+struct KqvGroup {
+    char name[32] = {}; // NUL-padded; 32 characters fill it without terminator
+    LONG channelCount = 0;
+    KQFileDispChR0100 slots[kqv::kSlotsPerGroup] = {};
+};
 
 class CSettingFile {
 public:
@@ -98,7 +143,19 @@ public:
     // The 80-byte channel slot s (0..31) of group g (0..49); null outside.
     const BYTE* GetGroupSlot(int group, int slot) const;
 
+    // Typed access in whichever form was read (a fresh object holds the
+    // current form). The group and slot calls answer false for a group
+    // outside 0..49 or a slot outside 0..31 and then touch nothing.
+    KqvDisplaySettings GetSettings() const;
+    void SetSettings(const KqvDisplaySettings& settings);
+    bool GetGroup(int group, KqvGroup& out) const;
+    bool SetGroup(int group, const KqvGroup& value);
+    bool GetSlot(int group, int slot, KQFileDispChR0100& out) const;
+    bool SetSlot(int group, int slot, const KQFileDispChR0100& value);
+
 protected:
+    // The group record to change; null outside 0..49.
+    BYTE* WritableGroupRecord(int group);
     // Reads exactly n bytes; false on a short read or an error.
     bool ReadExact(void* buffer, DWORD n);
     // Writes exactly n bytes; false on any failure.

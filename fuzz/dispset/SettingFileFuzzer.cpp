@@ -100,10 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
             CDisplaySettingFile again;
             IdentifyFrom(again, data, size, older);
             if (!again.OpenRead(data_path.c_str(), ".kqv") || !again.ReadBody(unit)) continue;
-            volatile LONG sink = again.GetDisplayFormat() + again.GetCurrentGroup();
+            const KqvDisplaySettings settings = again.GetSettings();
+            volatile LONG sink = settings.displayFormat + settings.currentGroup;
+            KqvGroup group;
             for (int g = 0; g < kGroupCount; ++g)
-                sink = sink + again.GetGroupSlot(g, 31)[0];
-            if (again.GetMarkCount() > 0) sink = sink + again.GetMarks()[0];
+                if (again.GetGroup(g, group)) sink = sink + group.slots[31].channel;
+            for (const KQFileMarkR0100& mark : again.GetMarkRecords())
+                sink = sink + mark.flags;
             (void)sink;
         }
     }
@@ -119,8 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     Put(kqt, data, size);
     CTemplateFile tmpl;
     if (tmpl.OpenRead(kqt.c_str(), nullptr) && tmpl.ReadBody(0)) {
-        volatile LONG sink =
-            tmpl.GetDisplayFormat() + tmpl.GetGroupRecord(tmpl.GetCurrentGroup())[0];
+        // The current group comes from the file and may name no group.
+        const KqvDisplaySettings settings = tmpl.GetSettings();
+        KqvGroup group;
+        volatile LONG sink = settings.displayFormat +
+                             (tmpl.GetGroup(settings.currentGroup, group) ? group.channelCount : 0);
         (void)sink;
     }
     return 0;

@@ -293,3 +293,17 @@ BOOL CDisplaySettingFile::Write(LPCSTR path, LPCSTR extension) {
     }
     return FinishTemporary(m_target, ok) ? TRUE : FALSE;
 }
+
+std::vector<KQFileMarkR0100> CDisplaySettingFile::GetMarkRecords() const {
+    std::vector<KQFileMarkR0100> marks(static_cast<size_t>(m_markCount));
+    for (size_t i = 0; i < marks.size(); ++i)
+        marks[i] = kqv::DecodeMark(m_marks.data() + i * kqv::kMarkSize);
+    return marks;
+}
+
+void CDisplaySettingFile::SetMarkRecords(const std::vector<KQFileMarkR0100>& marks) {
+    std::vector<BYTE> bytes(marks.size() * kqv::kMarkSize);
+    for (size_t i = 0; i < marks.size(); ++i)
+        kqv::EncodeMark(bytes.data() + i * kqv::kMarkSize, marks[i]);
+    SetMarks(bytes.data(), static_cast<int>(marks.size()));
+}

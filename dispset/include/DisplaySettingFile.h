@@ -45,6 +45,9 @@ public:
     int GetMarkCount() const { return m_markCount; }
     const BYTE* GetMarks() const { return m_marks.data(); }
     void SetMarks(const BYTE* records, int count);
+    // The marks in host order, and the marks to write from host records.
+    std::vector<KQFileMarkR0100> GetMarkRecords() const;
+    void SetMarkRecords(const std::vector<KQFileMarkR0100>& marks);
 
     int GetUnitCount() const { return m_unitCount; }
     LONG GetUnit(int index) const { return m_unitList[index]; }
