@@ -283,9 +283,10 @@ int CFilacio::checkFifos() {
         for (int f = 0; f < static_cast<int>(m_units[u].fifos.size()); ++f) {
             Fifo& fifo = m_units[u].fifos[f];
             const KQFileFifoHeaderR0102& h = fifo.header;
-            long long scanBytes = ((h.flags & 0x10) ? 8 : 0) + ((h.flags & 0x20) ? 8 : 0);
+            long long scanBytes = kqformat::StampBytes(h.flags);
             for (const KQFileChannelR0102& ch : m_channels)
-                if (ch.unitIndex == u && ch.fifoIndex == f) scanBytes += (ch.type & 0xFF) + 2;
+                if (ch.unitIndex == u && ch.fifoIndex == f)
+                    scanBytes += kqformat::StoredSampleSize(ch.type);
             if (scanBytes > kMaxScanBytes || h.bytesPerScan < 0 || h.bytesPerScan > kMaxScanBytes)
                 return FILE_ACCESS_NOT_DATA_FILE;
             fifo.scanBytes = static_cast<int>(scanBytes);
@@ -388,6 +389,19 @@ int CFilacio::GetKqFileHeader(int* byteOrder, LONG* version, SHORT* fileType, SH
         reserved96, commentLength, channelCount, channelRecordSize, alarmsPerChannel, alarmSize,
         constantCount, constantSize, mathCount, mathSize, timerCount, timerSize, groupCount,
         groupSize, slotSize, slotsPerGroup, markCount, markSize, refGuid, refFileCount, unitCount);
+}
+
+int CFilacio::GetKqFileFacts(KQFileFacts* f) {
+    if (!f) return 0;
+    return GetKqFileHeader(&f->byteOrder, &f->version, &f->fileType, &f->flags, &f->timeZone,
+                           &f->processingState, &f->creator, &f->measurement, &f->fileNumber,
+                           &f->startCondition, &f->endCondition, &f->startPCTime, &f->endPCTime,
+                           &f->startTime, &f->endTime, &f->reserved96, &f->commentLength,
+                           &f->channelCount, &f->channelRecordSize, &f->alarmsPerChannel,
+                           &f->alarmSize, &f->constantCount, &f->constantSize, &f->mathCount,
+                           &f->mathSize, &f->timerCount, &f->timerSize, &f->groupCount,
+                           &f->groupSize, &f->slotSize, &f->slotsPerGroup, &f->markCount,
+                           &f->markSize, &f->refGuid, &f->refFileCount, &f->unitCount);
 }
 
 int CFilacio::GetKqFileHeader(KQFileHeaderR0102*) {
