@@ -72,8 +72,8 @@ struct KQFileAlarmR0100 {
     LONGLONG value2;
 };
 
-// A channel in its full 232-byte form (kqformat::kChannelRecordSize); files may also store the first 176
-// bytes (two alarm settings) or 184 bytes (176 plus the extra value).
+// A channel in its full 232-byte form (kqformat::kChannelRecordSize); files may also store the
+// first 176 bytes (two alarm settings) or 184 bytes (176 plus the extra value).
 struct KQFileChannelR0102 {
     LONG type;   // low byte: value size 2 or 4; bits 10 and 11 are flags
     LONG number; // unit * 1000 + channel within the unit, from 0
@@ -411,6 +411,10 @@ public:
     int EditWriteKqFileFifoPCKQTimeData(LONG count, LONGLONG* pcTimes, KQTime* kqTimes,
                                         DWORD* error);
     int EditWriteKqFileFifoChannelData(LONG count, LONG sampleSize, char* samples, DWORD* error);
+    // Moves the write position by `distance` bytes from where it is, for a
+    // writer that fills columns a piece at a time: 0, or 5 when it cannot
+    // be moved (the file is closed then).
+    int MoveWritePosition(long long distance);
 
     // The comment, NUL-terminated after its commentLength bytes; null when
     // the file has no comment.

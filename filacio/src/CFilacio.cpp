@@ -119,6 +119,16 @@ int CFilacio::SetFilePointer(LONG distance, DWORD method) {
     return FILE_ACCESS_READ;
 }
 
+int CFilacio::MoveWritePosition(long long distance) {
+    if (distance == 0) return 0;
+    LARGE_INTEGER d;
+    d.QuadPart = distance;
+    if (m_file && ::SetFilePointerEx(m_file, d, nullptr, FILE_CURRENT)) return 0;
+    if (m_file) ::CloseHandle(m_file);
+    m_file = nullptr;
+    return FILE_ACCESS_WRITE;
+}
+
 int CFilacio::seekTo(long long offset) {
     LARGE_INTEGER d;
     d.QuadPart = offset;
@@ -196,7 +206,7 @@ int CFilacio::openReadFileInfo(const char* path) {
         const BYTE* rec = img + l.channels.records + static_cast<std::size_t>(i) * m_channelSize;
         BYTE* slot = reinterpret_cast<BYTE*>(&m_channels[i]);
         std::memcpy(slot, rec, std::min<LONG>(m_channelSize, 176));
-        if (m_channelSize == 232) std::memcpy(slot + 176, rec + 176, 56);
+        if (m_channelSize == kqformat::kChannelRecordSize) std::memcpy(slot + 176, rec + 176, 56);
         if (m_channelSize == 184) std::memcpy(slot + 224, rec + 176, 4);
     }
 
@@ -425,7 +435,7 @@ int CFilacio::GetKqFileChannelInfo(int index, KQFileChannelR0102* channel) {
     const BYTE* src = reinterpret_cast<const BYTE*>(&m_channels[index]);
     BYTE* dst = reinterpret_cast<BYTE*>(channel);
     std::memcpy(dst, src, 176);
-    if (m_channelSize == 232) std::memcpy(dst + 176, src + 176, 56);
+    if (m_channelSize == kqformat::kChannelRecordSize) std::memcpy(dst + 176, src + 176, 56);
     if (m_channelSize == 184) {
         std::memcpy(dst + 224, src + 224, 4);
         std::memset(dst + 228, 0, 4);

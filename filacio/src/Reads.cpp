@@ -423,7 +423,8 @@ int CFilacio::GetKqFileFifoScans(int unit, int fifo, int firstScanPosition, LONG
         if (int rc = GetKqFileFifoChData(unit, fifo, order[k]->scanPosition, nullptr, nullptr,
                                          buffers[k].next, count, size, start))
             return rc;
-        buffers[k].next = static_cast<BYTE*>(buffers[k].next) + static_cast<std::size_t>(count) * size;
+        buffers[k].next =
+            static_cast<BYTE*>(buffers[k].next) + static_cast<std::size_t>(count) * size;
     }
     return 0;
 }

@@ -328,8 +328,8 @@ void ChannelsTake::take(const BYTE* records, LONG count, LONG stride) {
 // ---- Stamps and channels -------------------------------------------------------------
 
 StampedChannelsTake::StampedChannelsTake(LONG flags, LONGLONG* pcTimes, KQTime* kqTimes,
-                                         KQDllChReadBuffer* buffers, LONG channels,
-                                         int firstOffset, bool swap) {
+                                         KQDllChReadBuffer* buffers, LONG channels, int firstOffset,
+                                         bool swap) {
     if (((flags & kPCTimesFlag) && pcTimes) || ((flags & kKQTimesFlag) && kqTimes))
         m_stamps = std::make_unique<ScanTake>(flags, pcTimes, kqTimes, nullptr, 0, 0, swap);
     if (channels > 0 && buffers)

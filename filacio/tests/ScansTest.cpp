@@ -226,7 +226,8 @@ TEST(FilacioFileFacts, EveryFactAsTheSingleGettersGiveIt) {
         EXPECT_EQ(file.GetKqFileChannelInfo(f.channelCount - 1, &ch), 0);
         EXPECT_NE(file.GetKqFileChannelInfo(f.channelCount, &ch), 0);
         KQFileMarkR0100 mark{};
-        if (f.markCount > 0) EXPECT_EQ(file.GetKqFileMarkData(f.markCount - 1, &mark), 0);
+        ASSERT_GT(f.markCount, 0);
+        EXPECT_EQ(file.GetKqFileMarkData(f.markCount - 1, &mark), 0);
     }
 }
 
