@@ -69,7 +69,7 @@ void ExpectSameAsSeparateReads(CFilacio& file, const kqfixture::File& d, int uni
 }
 
 // One ring FIFO of three channels (int16, int32, float) that has wrapped,
-// large enough that its reads go in several pieces.
+// large enough (over 4 MB) that its reads go in several pieces.
 kqfixture::File LargeWrappedRing(Order order) {
     kqfixture::File f;
     f.order = order;
@@ -81,8 +81,8 @@ kqfixture::File LargeWrappedRing(Order order) {
         f.channels[c].scanPosition = c;
     }
     kqfixture::Fifo ring;
-    ring.capacity = 40000;
-    ring.oldest = 23456;
+    ring.capacity = 150000;
+    ring.oldest = 87654;
     for (int k = 0; k < ring.capacity; ++k) {
         kqfixture::Scan s;
         s.pcTime = 1'000'000'000'000LL + 100LL * k;
@@ -134,9 +134,9 @@ TEST(FilacioFifoScans, OnePassMatchesSeparateReadsInBothOrdersAndAcrossTheWrap) 
         const kqfixture::File large = LargeWrappedRing(order);
         CFilacio big;
         ASSERT_EQ(big.openReadFileInfo(dir.write(kqfixture::Build(large), "large.kqd").c_str()), 0);
-        ExpectSameAsSeparateReads(big, large, 0, 0, 0, 40000, 0, 3);
-        ExpectSameAsSeparateReads(big, large, 0, 0, 10000, 25000, 1, 2);
-        ExpectSameAsSeparateReads(big, large, 0, 0, 16544, 20000, 0, 3); // starts at the wrap
+        ExpectSameAsSeparateReads(big, large, 0, 0, 0, 150000, 0, 3);
+        ExpectSameAsSeparateReads(big, large, 0, 0, 30000, 100000, 1, 2);
+        ExpectSameAsSeparateReads(big, large, 0, 0, 62346, 80000, 0, 3); // starts at the wrap
     }
 }
 
