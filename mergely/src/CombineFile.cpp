@@ -8,7 +8,6 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
