@@ -10,6 +10,7 @@
 // file buffer.
 #pragma once
 
+#include "KqFormat.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
@@ -71,8 +72,8 @@ struct KQFileAlarmR0100 {
     LONGLONG value2;
 };
 
-// A channel in its full 232-byte form; files may also store the first 176
-// bytes (two alarm settings) or 184 bytes (176 plus the extra value).
+// A channel in its full 232-byte form (kqformat::kChannelRecordSize); files may also store the
+// first 176 bytes (two alarm settings) or 184 bytes (176 plus the extra value).
 struct KQFileChannelR0102 {
     LONG type;   // low byte: value size 2 or 4; bits 10 and 11 are flags
     LONG number; // unit * 1000 + channel within the unit, from 0
@@ -193,7 +194,7 @@ static_assert(
     offsetof(KQFileHeaderR0102, commentLength) == 100 && offsetof(KQFileHeaderR0102, rest) == 104);
 static_assert(sizeof(KQFileAlarmR0100) == 24 && offsetof(KQFileAlarmR0100, value1) == 8 &&
               offsetof(KQFileAlarmR0100, value2) == 16);
-static_assert(sizeof(KQFileChannelR0102) == 232);
+static_assert(sizeof(KQFileChannelR0102) == kqformat::kChannelRecordSize);
 static_assert(
     offsetof(KQFileChannelR0102, tag) == 8 && offsetof(KQFileChannelR0102, comment) == 24 &&
     offsetof(KQFileChannelR0102, unitText) == 56 && offsetof(KQFileChannelR0102, unitIndex) == 64 &&
@@ -265,6 +266,37 @@ enum FileAccessResult : int {
     FILE_ACCESS_RANGE = -1,
 };
 
+// The header's facts in one record, host order: the fixed fields and the
+// counts and record sizes of the blocks that follow the comment.
+struct KQFileFacts {
+    int byteOrder; // 0 big-endian, other values little-endian
+    LONG version;
+    SHORT fileType;
+    SHORT flags;
+    KQFileTimeZoneR0100 timeZone;
+    LONG processingState;
+    LONG creator;
+    GUID measurement;
+    LONGLONG fileNumber;
+    LONG startCondition;
+    LONG endCondition;
+    LONGLONG startPCTime;
+    LONGLONG endPCTime;
+    KQTime startTime;
+    KQTime endTime;
+    LONG reserved96;
+    LONG commentLength;
+    LONG channelCount, channelRecordSize, alarmsPerChannel, alarmSize;
+    LONG constantCount, constantSize;
+    LONG mathCount, mathSize;
+    LONG timerCount, timerSize;
+    LONG groupCount, groupSize, slotSize, slotsPerGroup;
+    LONG markCount, markSize;
+    GUID refGuid;
+    LONG refFileCount;
+    LONG unitCount;
+};
+
 // The newest file version this library reads.
 constexpr DWORD KQ_FILE_VERSION = 0x01020100;
 
@@ -304,6 +336,8 @@ public:
                         LONG* slotsPerGroup, LONG* markCount, LONG* markSize, GUID* refGuid,
                         LONG* refFileCount, LONG* unitCount);
     int GetKqFileHeader(KQFileHeaderR0102* header);
+    // Every fact of the header at once, as the single getters give them; 0.
+    int GetKqFileFacts(KQFileFacts* facts);
     LONG GetKqFileVersion();
     void GetKqFileComment(char* buffer, int length);
 
@@ -330,6 +364,19 @@ public:
                                  int start);
     int GetKqFileFifoData(int unit, int fifo, int firstScanPosition, LONG count, LONG channels,
                           KQDllChReadBuffer* buffers);
+    // count scans from time-order index start in one pass over the FIFO's
+    // records: the PC times and unit time stamps into pcTimes and kqTimes
+    // (either may be null; not touched when the FIFO stores no such
+    // stamps), and `channels` channels adjacent in the scan record, from
+    // the one at firstScanPosition on, into the buffers, each of whose
+    // `next` moves on past the samples written (a null `next` skips that
+    // channel). A buffer's sample size must be the channel's stored size.
+    // A FIFO of channel blocks is read column by column. 0; -1 for an index
+    // outside the tables, a start or count outside the scans held, or
+    // channels beyond the scan record; 2 when the read failed.
+    int GetKqFileFifoScans(int unit, int fifo, int firstScanPosition, LONG start, LONG count,
+                           LONG channels, KQDllChReadBuffer* buffers, LONGLONG* pcTimes,
+                           KQTime* kqTimes);
     int GetKqFileFifoPCTime(int unit, int fifo, LONGLONG* pcTimes, int count);
     int GetKqFileFifoScanPCTime(int unit, int fifo, LONGLONG* pcTimes, int count);
     int GetKqFileFifoScanDataEndPCTime(int unit, int fifo, int count, LONGLONG* pcTime);
@@ -364,6 +411,10 @@ public:
     int EditWriteKqFileFifoPCKQTimeData(LONG count, LONGLONG* pcTimes, KQTime* kqTimes,
                                         DWORD* error);
     int EditWriteKqFileFifoChannelData(LONG count, LONG sampleSize, char* samples, DWORD* error);
+    // Moves the write position by `distance` bytes from where it is, for a
+    // writer that fills columns a piece at a time: 0, or 5 when it cannot
+    // be moved (the file is closed then).
+    int MoveWritePosition(long long distance);
 
     // The comment, NUL-terminated after its commentLength bytes; null when
     // the file has no comment.

@@ -11,9 +11,7 @@ using namespace filacio;
 
 namespace {
 constexpr int kChunkBytes = 64 * 1024;
-int StampBytes(LONG flags) {
-    return ((flags & 0x10) ? 8 : 0) + ((flags & 0x20) ? 8 : 0);
-}
+using kqformat::StampBytes;
 } // namespace
 
 int CFilacio::GetKqFileChAlarmData(int unit, int fifo, int scanPosition, int channel,
@@ -38,7 +36,7 @@ int CFilacio::GetKqFileScanChAlarmData(int unit, int fifo, int scanPosition, int
     int n = f->scans;
     // A newest scan stamped after the file's end belongs to no finished
     // recording; leave it out. Without PC times there is nothing to compare.
-    if (n > 0 && (f->header.flags & 0x10)) {
+    if (n > 0 && (f->header.flags & kqformat::kFifoPCTimes)) {
         LONGLONG newest = 0;
         if (int rc = GetKqFileFifoScanDataEndPCTime(unit, fifo, n, &newest)) return rc;
         if (newest > m_head.endPCTime) --n;

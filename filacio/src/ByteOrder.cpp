@@ -73,7 +73,7 @@ void SwapChannel(BYTE* r, int recordSize, int alarmsHeld) {
     for (int i = 0; i < alarmsHeld; ++i)
         SwapAlarm(r + 128 + 24 * i);
     if (recordSize == 184) Swap4(r + 176);
-    if (recordSize == 232) Swap4(r + 224);
+    if (recordSize == kqformat::kChannelRecordSize) Swap4(r + 224);
 }
 
 void SwapConstant(BYTE* r) {

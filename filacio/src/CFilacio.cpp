@@ -119,6 +119,16 @@ int CFilacio::SetFilePointer(LONG distance, DWORD method) {
     return FILE_ACCESS_READ;
 }
 
+int CFilacio::MoveWritePosition(long long distance) {
+    if (distance == 0) return 0;
+    LARGE_INTEGER d;
+    d.QuadPart = distance;
+    if (m_file && ::SetFilePointerEx(m_file, d, nullptr, FILE_CURRENT)) return 0;
+    if (m_file) ::CloseHandle(m_file);
+    m_file = nullptr;
+    return FILE_ACCESS_WRITE;
+}
+
 int CFilacio::seekTo(long long offset) {
     LARGE_INTEGER d;
     d.QuadPart = offset;
@@ -196,7 +206,7 @@ int CFilacio::openReadFileInfo(const char* path) {
         const BYTE* rec = img + l.channels.records + static_cast<std::size_t>(i) * m_channelSize;
         BYTE* slot = reinterpret_cast<BYTE*>(&m_channels[i]);
         std::memcpy(slot, rec, std::min<LONG>(m_channelSize, 176));
-        if (m_channelSize == 232) std::memcpy(slot + 176, rec + 176, 56);
+        if (m_channelSize == kqformat::kChannelRecordSize) std::memcpy(slot + 176, rec + 176, 56);
         if (m_channelSize == 184) std::memcpy(slot + 224, rec + 176, 4);
     }
 
@@ -283,9 +293,10 @@ int CFilacio::checkFifos() {
         for (int f = 0; f < static_cast<int>(m_units[u].fifos.size()); ++f) {
             Fifo& fifo = m_units[u].fifos[f];
             const KQFileFifoHeaderR0102& h = fifo.header;
-            long long scanBytes = ((h.flags & 0x10) ? 8 : 0) + ((h.flags & 0x20) ? 8 : 0);
+            long long scanBytes = kqformat::StampBytes(h.flags);
             for (const KQFileChannelR0102& ch : m_channels)
-                if (ch.unitIndex == u && ch.fifoIndex == f) scanBytes += (ch.type & 0xFF) + 2;
+                if (ch.unitIndex == u && ch.fifoIndex == f)
+                    scanBytes += kqformat::StoredSampleSize(ch.type);
             if (scanBytes > kMaxScanBytes || h.bytesPerScan < 0 || h.bytesPerScan > kMaxScanBytes)
                 return FILE_ACCESS_NOT_DATA_FILE;
             fifo.scanBytes = static_cast<int>(scanBytes);
@@ -390,6 +401,19 @@ int CFilacio::GetKqFileHeader(int* byteOrder, LONG* version, SHORT* fileType, SH
         groupSize, slotSize, slotsPerGroup, markCount, markSize, refGuid, refFileCount, unitCount);
 }
 
+int CFilacio::GetKqFileFacts(KQFileFacts* f) {
+    if (!f) return 0;
+    return GetKqFileHeader(&f->byteOrder, &f->version, &f->fileType, &f->flags, &f->timeZone,
+                           &f->processingState, &f->creator, &f->measurement, &f->fileNumber,
+                           &f->startCondition, &f->endCondition, &f->startPCTime, &f->endPCTime,
+                           &f->startTime, &f->endTime, &f->reserved96, &f->commentLength,
+                           &f->channelCount, &f->channelRecordSize, &f->alarmsPerChannel,
+                           &f->alarmSize, &f->constantCount, &f->constantSize, &f->mathCount,
+                           &f->mathSize, &f->timerCount, &f->timerSize, &f->groupCount,
+                           &f->groupSize, &f->slotSize, &f->slotsPerGroup, &f->markCount,
+                           &f->markSize, &f->refGuid, &f->refFileCount, &f->unitCount);
+}
+
 int CFilacio::GetKqFileHeader(KQFileHeaderR0102*) {
     return 0;
 }
@@ -411,7 +435,7 @@ int CFilacio::GetKqFileChannelInfo(int index, KQFileChannelR0102* channel) {
     const BYTE* src = reinterpret_cast<const BYTE*>(&m_channels[index]);
     BYTE* dst = reinterpret_cast<BYTE*>(channel);
     std::memcpy(dst, src, 176);
-    if (m_channelSize == 232) std::memcpy(dst + 176, src + 176, 56);
+    if (m_channelSize == kqformat::kChannelRecordSize) std::memcpy(dst + 176, src + 176, 56);
     if (m_channelSize == 184) {
         std::memcpy(dst + 224, src + 224, 4);
         std::memset(dst + 228, 0, 4);

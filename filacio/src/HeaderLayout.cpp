@@ -58,7 +58,7 @@ bool SizeOk(LONG count, LONG recordSize, LONG expected) {
 } // namespace
 
 int AlarmsHeld(const HeaderLayout& l) {
-    const int room = (l.channels.recordSize == 232) ? 4 : 2;
+    const int room = (l.channels.recordSize == kqformat::kChannelRecordSize) ? 4 : 2;
     return std::clamp<int>(l.alarmsPerChannel, 0, room);
 }
 
@@ -78,7 +78,10 @@ int WalkHeader(const BYTE* image, std::size_t size, bool swap, HeaderLayout* l) 
         !c.word(&l->alarmSize))
         return kNotDataFile;
     if (count > 0) {
-        if (recordSize != 176 && recordSize != 184 && recordSize != 232) return kNotDataFile;
+        if (recordSize != kqformat::kChannelRecordSizeTwoAlarms &&
+            recordSize != kqformat::kChannelRecordSizeExtra &&
+            recordSize != kqformat::kChannelRecordSize)
+            return kNotDataFile;
         if (l->alarmsPerChannel < 0 || l->alarmsPerChannel > kMaxAlarmSettings ||
             l->alarmSize != kAlarmSize)
             return kNotDataFile;

@@ -12,21 +12,21 @@
 namespace filacio {
 
 // Limits of the format.
-constexpr LONG kFixedHeaderSize = 192; // header of a file without comment and records
-constexpr LONG kMaxUnits = 21;
-constexpr LONG kMaxFifos = 4;
-constexpr LONG kUnitHeaderSize = 24;
-constexpr LONG kFifoHeaderSize = 72;
-constexpr LONG kMaxScanBytes = 2176;
-constexpr LONG kMaxAlarmSettings = 4;
-constexpr LONG kAlarmSize = 24;
-constexpr LONG kConstantSize = 16;
-constexpr LONG kMathSize = 136;
-constexpr LONG kTimerSize = 16;
-constexpr LONG kGroupSize = 2592;
-constexpr LONG kSlotsPerGroup = 32;
-constexpr LONG kSlotSize = 80;
-constexpr LONG kMarkSize = 32;
+constexpr LONG kFixedHeaderSize = kqformat::kFixedHeaderSize;
+constexpr LONG kMaxUnits = kqformat::kMaxUnits;
+constexpr LONG kMaxFifos = kqformat::kMaxFifos;
+constexpr LONG kUnitHeaderSize = kqformat::kUnitHeaderSize;
+constexpr LONG kFifoHeaderSize = kqformat::kFifoHeaderSize;
+constexpr LONG kMaxScanBytes = kqformat::kMaxScanRecordSize;
+constexpr LONG kMaxAlarmSettings = kqformat::kAlarmSettingsPerChannel;
+constexpr LONG kAlarmSize = kqformat::kAlarmSettingSize;
+constexpr LONG kConstantSize = kqformat::kConstantRecordSize;
+constexpr LONG kMathSize = kqformat::kMathRecordSize;
+constexpr LONG kTimerSize = kqformat::kTimerRecordSize;
+constexpr LONG kGroupSize = kqformat::kGroupRecordSize;
+constexpr LONG kSlotsPerGroup = kqformat::kSlotsPerGroup;
+constexpr LONG kSlotSize = kqformat::kSlotRecordSize;
+constexpr LONG kMarkSize = kqformat::kMarkRecordSize;
 
 struct Block {
     LONG count = 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace filacio;
 
@@ -85,7 +86,7 @@ int CFilacio::getOffsetPerScan(int unit, int fifo, int scanPosition) {
     int offset = 0;
     for (const KQFileChannelR0102& ch : m_channels)
         if (ch.unitIndex == unit && ch.fifoIndex == fifo && ch.scanPosition < scanPosition)
-            offset += (ch.type & 0xFF) + 2;
+            offset += kqformat::StoredSampleSize(ch.type);
     return offset;
 }
 
@@ -97,7 +98,7 @@ long long CFilacio::channelColumnOffset(int unit, int fifo, int scanPosition) co
     long long offset = StampBytes(f->header.flags) * n;
     for (const KQFileChannelR0102& ch : m_channels)
         if (ch.unitIndex == unit && ch.fifoIndex == fifo && ch.scanPosition < scanPosition)
-            offset += n * ((ch.type & 0xFF) + 2);
+            offset += n * kqformat::StoredSampleSize(ch.type);
     return offset;
 }
 
@@ -378,6 +379,54 @@ int CFilacio::GetKqFileFifoData(int unit, int fifo, int firstScanPosition, LONG 
     ChannelsTake t{buffers, channels, first, swapped()};
     t.expectRecords(count);
     return readRingRecords(*f, 0, count, t);
+}
+
+int CFilacio::GetKqFileFifoScans(int unit, int fifo, int firstScanPosition, LONG start, LONG count,
+                                 LONG channels, KQDllChReadBuffer* buffers, LONGLONG* pcTimes,
+                                 KQTime* kqTimes) {
+    const Fifo* f = fifoAt(unit, fifo);
+    if (!f || start < 0 || count < 0 || channels < 0 ||
+        static_cast<long long>(start) + count > f->scans)
+        return FILE_ACCESS_RANGE;
+    if (!buffers) channels = 0;
+    if (count == 0) return 0;
+    const LONG flags = f->header.flags;
+    if (flags & kRingFlag) {
+        const int first = StampBytes(flags) + getOffsetPerScan(unit, fifo, firstScanPosition);
+        if (channels > 0 && first + ChannelsBytes(buffers, channels) > f->header.bytesPerScan)
+            return FILE_ACCESS_RANGE;
+        StampedChannelsTake t{flags, pcTimes, kqTimes, buffers, channels, first, swapped()};
+        t.expectRecords(count);
+        return readRingRecords(*f, start, count, t);
+    }
+    // Channel blocks: the channels of the FIFO in scan order from the
+    // first asked for, each read from its own column.
+    std::vector<const KQFileChannelR0102*> order;
+    for (const KQFileChannelR0102& ch : m_channels)
+        if (ch.unitIndex == unit && ch.fifoIndex == fifo && ch.scanPosition >= firstScanPosition)
+            order.push_back(&ch);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const KQFileChannelR0102* a, const KQFileChannelR0102* b) {
+                         return a->scanPosition < b->scanPosition;
+                     });
+    if (channels > static_cast<LONG>(order.size())) return FILE_ACCESS_RANGE;
+    for (LONG k = 0; k < channels; ++k)
+        if (SampleBytes(buffers[k]) != kqformat::StoredSampleSize(order[k]->type))
+            return FILE_ACCESS_RANGE;
+    if (pcTimes)
+        if (int rc = GetKqFileFifoChPCTime(unit, fifo, pcTimes, count, start)) return rc;
+    if (kqTimes)
+        if (int rc = GetKqFileFifoChKQTime(unit, fifo, kqTimes, count, start)) return rc;
+    for (LONG k = 0; k < channels; ++k) {
+        if (!buffers[k].next) continue;
+        const int size = SampleBytes(buffers[k]);
+        if (int rc = GetKqFileFifoChData(unit, fifo, order[k]->scanPosition, nullptr, nullptr,
+                                         buffers[k].next, count, size, start))
+            return rc;
+        buffers[k].next =
+            static_cast<BYTE*>(buffers[k].next) + static_cast<std::size_t>(count) * size;
+    }
+    return 0;
 }
 
 int CFilacio::GetKqFileFifoPCTime(int unit, int fifo, LONGLONG* pcTimes, int count) {

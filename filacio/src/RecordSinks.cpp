@@ -325,4 +325,47 @@ void ChannelsTake::take(const BYTE* records, LONG count, LONG stride) {
     }
 }
 
+// ---- Stamps and channels -------------------------------------------------------------
+
+StampedChannelsTake::StampedChannelsTake(LONG flags, LONGLONG* pcTimes, KQTime* kqTimes,
+                                         KQDllChReadBuffer* buffers, LONG channels, int firstOffset,
+                                         bool swap) {
+    if (((flags & kPCTimesFlag) && pcTimes) || ((flags & kKQTimesFlag) && kqTimes))
+        m_stamps = std::make_unique<ScanTake>(flags, pcTimes, kqTimes, nullptr, 0, 0, swap);
+    if (channels > 0 && buffers)
+        m_channels = std::make_unique<ChannelsTake>(buffers, channels, firstOffset, swap);
+}
+
+StampedChannelsTake::StampedChannelsTake(std::unique_ptr<RecordSink> stamps,
+                                         std::unique_ptr<RecordSink> channels)
+    : m_stamps(std::move(stamps)), m_channels(std::move(channels)) {}
+
+void StampedChannelsTake::expectRecords(long long count) {
+    if (m_stamps) static_cast<ScanTake&>(*m_stamps).expectRecords(count);
+    if (m_channels) static_cast<ChannelsTake&>(*m_channels).expectRecords(count);
+}
+
+void StampedChannelsTake::take(const BYTE* records, LONG count, LONG stride) {
+    // Slices small enough that the records stay cached between the two
+    // takes of them.
+    constexpr LONG kTakeSlice = 256;
+    for (LONG i = 0; i < count; i += kTakeSlice) {
+        const LONG n = std::min(kTakeSlice, count - i);
+        const BYTE* slice = records + static_cast<std::size_t>(i) * stride;
+        if (m_stamps) m_stamps->take(slice, n, stride);
+        if (m_channels) m_channels->take(slice, n, stride);
+    }
+}
+
+std::unique_ptr<RecordSink> StampedChannelsTake::from(LONG index) const {
+    return std::unique_ptr<RecordSink>(
+        new StampedChannelsTake(m_stamps ? m_stamps->from(index) : nullptr,
+                                m_channels ? m_channels->from(index) : nullptr));
+}
+
+void StampedChannelsTake::skip(LONG count) {
+    if (m_stamps) m_stamps->skip(count);
+    if (m_channels) m_channels->skip(count);
+}
+
 } // namespace filacio

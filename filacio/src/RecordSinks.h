@@ -11,14 +11,10 @@
 
 namespace filacio {
 
-constexpr LONG kRingFlag = 0x01;
-constexpr LONG kPCTimesFlag = 0x10;
-constexpr LONG kKQTimesFlag = 0x20;
-
-// Bytes of time stamps at the start of each scan record.
-inline int StampBytes(LONG flags) {
-    return ((flags & kPCTimesFlag) ? 8 : 0) + ((flags & kKQTimesFlag) ? 8 : 0);
-}
+constexpr LONG kRingFlag = kqformat::kFifoRing;
+constexpr LONG kPCTimesFlag = kqformat::kFifoPCTimes;
+constexpr LONG kKQTimesFlag = kqformat::kFifoKQTimes;
+using kqformat::StampBytes;
 
 inline int SampleBytes(const KQDllChReadBuffer& b) {
     return (b.sampleSize == 4) ? 4 : 6;
@@ -76,6 +72,25 @@ private:
     bool m_swap;
     bool m_stream = false;
     std::vector<KQDllChReadBuffer> m_own;
+};
+
+// The time stamps and the adjacent channels of each scan record, taken in
+// the same walk.
+class StampedChannelsTake final : public RecordSink {
+public:
+    StampedChannelsTake(LONG flags, LONGLONG* pcTimes, KQTime* kqTimes, KQDllChReadBuffer* buffers,
+                        LONG channels, int firstOffset, bool swap);
+    void expectRecords(long long count);
+
+    void take(const BYTE* records, LONG count, LONG stride) override;
+    std::unique_ptr<RecordSink> from(LONG index) const override;
+    void skip(LONG count) override;
+
+private:
+    StampedChannelsTake(std::unique_ptr<RecordSink> stamps, std::unique_ptr<RecordSink> channels);
+
+    std::unique_ptr<RecordSink> m_stamps;   // null when no stamp is asked for
+    std::unique_ptr<RecordSink> m_channels; // null when no channel is asked for
 };
 
 } // namespace filacio

@@ -57,6 +57,16 @@ void WalkReads(CFilacio& file, LONG channelCount) {
                 buffers[k] = KQDllChReadBuffer{0, k == 1 ? 6 : 4, columns[k].data(), 0};
             }
             file.GetKqFileFifoData(u, f, 0, scans, 3, buffers);
+            // The one-pass read with stamps, from the middle, for each
+            // first channel; the buffers are reset since each read moves them.
+            for (int position = 0; position < 3; ++position) {
+                for (int k = 0; k < 3; ++k)
+                    buffers[k].next = columns[k].data();
+                file.GetKqFileFifoScans(u, f, position, scans / 3, scans - scans / 3, 3, buffers,
+                                        pcs.data(), kqs.data());
+            }
+            for (int k = 0; k < 3; ++k)
+                buffers[k].next = columns[k].data();
             KQFileAlarmR0100 settings[4] = {};
             KQDllAlarmData alarms[16];
             for (LONG c = 0; c < std::min<LONG>(channelCount, 8); ++c) {
@@ -126,6 +136,8 @@ void OpenAndWalk() {
         LONGLONG number;
         file.GetKqFileRefFileNo(i, &number);
     }
+    KQFileFacts facts;
+    file.GetKqFileFacts(&facts);
     WalkReads(file, counts[0]);
 }
 

@@ -1,5 +1,6 @@
 #include "gadget/GHelpers.h"
 
+#include "KqFormat.h"
 #include "platform/Text.h"
 
 #include <cmath>
@@ -548,12 +549,12 @@ int RoundFractionDigits(double fraction, int digits, int& carrySeconds) {
 
 // ---- Sample states -------------------------------------------------------------------------
 
-const char* const SampleStatusTexts[7] = {"+OVER", "-OVER",   "SKIP",   "ILLEGAL",
-                                          "LACK",  "INVALID", "- OFF -"};
+// The texts are the data files' own (the format's vocabulary).
+const char* const SampleStatusTexts[7] = {
+    kqformat::kSampleStateTexts[0], kqformat::kSampleStateTexts[1], kqformat::kSampleStateTexts[2],
+    kqformat::kSampleStateTexts[3], kqformat::kSampleStateTexts[4], kqformat::kSampleStateTexts[5],
+    kqformat::kSampleStateTexts[6]};
 
 const char* SampleStatusText(int status) {
-    if (status == 0) return nullptr;
-    if (status == 3) return "";
-    if (status >= 6 && status <= 11) return SampleStatusTexts[status - 6];
-    return SampleStatusTexts[6];
+    return kqformat::SampleStateText(status);
 }

@@ -71,7 +71,9 @@ public:
 };
 
 class CGKQCFCombFile;
-class CombineOutputWriter;
+// The combined file's writer. Channel columns are filled a piece at a time,
+// so the write position moves between the pieces.
+using CombineOutputWriter = CFilacio;
 
 // Reads one FIFO's data over the file sets and puts it into the combined
 // file's time and channel columns. Each source file is read once, a piece of
@@ -105,25 +107,21 @@ public:
 private:
     struct Output;
     class PieceWriter;
-    // One piece of every column: channel samples column after column, time
-    // stamps as read, PC times, KQTimes; its first scan and scan count.
+    // One piece of every column: channel samples column after column, PC
+    // times, KQTimes; its first scan and scan count.
     struct Piece {
-        std::vector<BYTE> samples, stampWords;
+        std::vector<BYTE> samples;
         std::vector<LONGLONG> pcTimes;
         std::vector<KQTime> kqTimes;
         LONG first = 0, count = 0;
     };
 
     int ReadFile(const CGKQLinkFileInfo& file, LONG count, PieceWriter& writer);
-    void TakeStamps(Piece& piece, LONG count, bool pc, bool kq);
     int FillMissing(long long count, PieceWriter& writer);
     // Hands the filled piece to the writer and takes the other one.
     int Submit(LONG count, PieceWriter& writer);
     int WritePiece(const Piece& piece, Output& out);
     BYTE* Column(Piece& piece, LONG j) { return piece.samples.data() + m_pieceOffsets[j]; }
-    BYTE* StampWord(Piece& piece, int w) {
-        return piece.stampWords.data() + static_cast<std::size_t>(w) * m_pieceScans * 4;
-    }
 
     Piece m_pieces[2];
     int m_filling = 0;                       // the piece being filled

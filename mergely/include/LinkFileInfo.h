@@ -51,7 +51,7 @@ public:
     LONG m_word96 = 0;
     std::string m_comment;
 
-    LONG m_channelSize = 232, m_alarmsPerChannel = 0, m_alarmSize = 0;
+    LONG m_channelSize = kqformat::kChannelRecordSize, m_alarmsPerChannel = 0, m_alarmSize = 0;
     std::vector<KQFileChannelR0102> m_channels;
     LONG m_constantSize = 16;
     std::vector<KQFileConstantR0100> m_constants;

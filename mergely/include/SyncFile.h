@@ -19,11 +19,7 @@ class CGKQSPLackDataManager;
 
 // The output's writer. The channel columns of a FIFO may be written in
 // pieces, each at its own place in the FIFO's data.
-class CGKQSyncWriter : public CFilacio {
-public:
-    // Moves the write position by distance bytes; false when it fails.
-    bool MoveBy(long long distance);
-};
+using CGKQSyncWriter = CFilacio;
 
 class CGKQSyncFile : public CGKQLinkFileInfo {
 public:

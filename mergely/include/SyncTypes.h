@@ -48,15 +48,15 @@ constexpr LONG kLargeChannelScans = 1500000; // per-channel progress above this
 constexpr int kMaxRenames = 999;             // numbered renames of one run
 
 // Sample statuses.
-constexpr uint16_t kMissingStatus = 0x8600; // no value; low byte keeps alarm bits
-constexpr uint16_t kMissingBits = 0x0600;   // either bit marks a missing sample
+constexpr uint16_t kMissingStatus = kqformat::kStatusNoValue; // low byte keeps alarm bits
+constexpr uint16_t kMissingBits = 0x0600;                     // either bit marks a missing sample
 
 // Channel type words (type & 0xF3FF).
-constexpr LONG kTypeInt16 = 0x0002;
-constexpr LONG kTypeUInt16 = 0x0202;
-constexpr LONG kTypeInt32 = 0x0004;
-constexpr LONG kTypeUInt32 = 0x0204;
-constexpr LONG kTypeFloat = 0x0104;
+using kqformat::kTypeFloat;
+using kqformat::kTypeInt16;
+using kqformat::kTypeInt32;
+using kqformat::kTypeUInt16;
+using kqformat::kTypeUInt32;
 constexpr LONG kTypeNoInterpolation = 0x0800;
 
 // Texts of the string table by number.

@@ -23,48 +23,26 @@ LONG Scans(const KQFileFifoHeaderR0102& h) {
     return ClampedScanCount(h.firstScan, h.lastScan);
 }
 
-constexpr LONG kRingFlag = 0x01, kPcTimesFlag = 0x10, kKqTimesFlag = 0x20;
 // Scans below which a piece is not split further between threads.
 constexpr LONG kLeastSplitScans = 8192;
 
-// A source file read in pieces of scans with several channels at once.
-class SourcePieceReader : public CFilacio {
-public:
-    // count scans from time-order index start, channels from the one at
-    // firstPosition on; a FIFO stored in channel blocks reads as zeros, as
-    // it does through the library's multi-channel read.
-    int ReadChannels(int unit, int fifo, const SyncChannelMapEntry* entries, LONG start, LONG count,
-                     LONG channels, KQDllChReadBuffer* buffers) {
-        KQFileFifoHeaderR0102 h{};
-        if (GetKqFileFifoHeader(unit, fifo, &h)) return FILE_ACCESS_RANGE;
-        if (count <= 0 || channels <= 0) return 0;
-        if (!(h.flags & kRingFlag)) {
-            for (LONG j = 0; j < channels; ++j)
-                std::memset(buffers[j].next, 0,
-                            static_cast<std::size_t>(count) * (buffers[j].sampleSize == 4 ? 4 : 6));
-            return 0;
-        }
-        // Records beyond what a 32-bit file position reaches go through the
-        // library's own reads, one channel at a time.
-        if (RingBeyondLongPositions(unit, fifo))
-            return ReadChannelByChannel(unit, fifo, entries, start, count, channels, buffers);
-        const int first = ((h.flags & kPcTimesFlag) ? 8 : 0) + ((h.flags & kKqTimesFlag) ? 8 : 0) +
-                          getOffsetPerScan(unit, fifo, entries[0].scanPosition);
-        return ReadRingFields(unit, fifo, start, count, first, channels, buffers);
-    }
-
-private:
-    int ReadChannelByChannel(int unit, int fifo, const SyncChannelMapEntry* entries, LONG start,
-                             LONG count, LONG channels, KQDllChReadBuffer* buffers) {
-        for (LONG j = 0; j < channels; ++j) {
-            const int size = buffers[j].sampleSize == 4 ? 4 : 6;
-            if (int rc = GetKqFileFifoData(unit, fifo, entries[j].scanPosition, nullptr, nullptr,
-                                           buffers[j].next, count, size, start))
-                return rc;
-        }
+// count scans from time-order index start of the channels from the one at
+// entries[0]'s scan position on; a FIFO stored in channel blocks reads as
+// zeros, as it does through the library's multi-channel read.
+int ReadChannels(CFilacio& reader, int unit, int fifo, const SyncChannelMapEntry* entries,
+                 LONG start, LONG count, LONG channels, KQDllChReadBuffer* buffers) {
+    KQFileFifoHeaderR0102 h{};
+    if (reader.GetKqFileFifoHeader(unit, fifo, &h)) return FILE_ACCESS_RANGE;
+    if (count <= 0 || channels <= 0) return 0;
+    if (!(h.flags & kqformat::kFifoRing)) {
+        for (LONG j = 0; j < channels; ++j)
+            std::memset(buffers[j].next, 0,
+                        static_cast<std::size_t>(count) * (buffers[j].sampleSize == 4 ? 4 : 6));
         return 0;
     }
-};
+    return reader.GetKqFileFifoScans(unit, fifo, entries[0].scanPosition, start, count, channels,
+                                     buffers, nullptr, nullptr);
+}
 } // namespace
 
 unsigned SyncWorkerThreads() {
@@ -307,8 +285,9 @@ int CGKQSPChannelDataManager::ReadBatch(LONG firstPosition, const CGKQSPFileLink
     m_firstPosition = firstPosition;
     m_batchCount = std::max<LONG>(0, std::min(m_batchCapacity, m_fifoChannels - firstPosition));
     for (LONG i = 0; i < m_batchCount; ++i)
-        m_descriptors[i] = KQDllChReadBuffer{entries[i].type, (entries[i].type & 0xFF) + 2,
-                                             Column(i), entries[i].timeOffset};
+        m_descriptors[i] =
+            KQDllChReadBuffer{entries[i].type, kqformat::StoredSampleSize(entries[i].type),
+                              Column(i), entries[i].timeOffset};
     if (m_batchCount == 0) return 0;
     const LONG readPosition = entries[0].scanPosition;
 
@@ -448,7 +427,7 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
     m_lastLow.assign(channels, 0);
     std::size_t scanBytes = 0;
     for (LONG j = 0; j < channels; ++j) {
-        m_windowSizes[j] = (entries[j].type & 0xFF) + 2 == 4 ? 4 : 6;
+        m_windowSizes[j] = kqformat::StoredSampleSize(entries[j].type) == 4 ? 4 : 6;
         scanBytes += m_windowSizes[j];
     }
     const LONG windowScans = static_cast<LONG>(
@@ -499,11 +478,11 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
             for (LONG j = 0; j < channels; ++j)
                 buffers[j] = KQDllChReadBuffer{entries[j].type, m_windowSizes[j],
                                                WindowSample(j, p.at), entries[j].timeOffset};
-            SourcePieceReader reader;
+            CFilacio reader;
             int rc = reader.openReadFileInfo(p.path);
             if (rc == 0)
-                rc = reader.ReadChannels(m_unit, m_fifo, entries, p.start, p.count, channels,
-                                         buffers.data());
+                rc = ReadChannels(reader, m_unit, m_fifo, entries, p.start, p.count, channels,
+                                  buffers.data());
             results[i] = rc;
         });
         for (std::size_t i = 0; i < parts.size(); ++i) {

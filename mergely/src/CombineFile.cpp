@@ -8,7 +8,6 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -57,24 +56,6 @@ std::vector<LONG> ReferencedKeys(const CGKQLinkFileInfo& file) {
     return keys;
 }
 } // namespace
-
-// The combined file's writer. Channel columns are filled a piece at a time,
-// so the write position moves between the pieces.
-class CombineOutputWriter : public CFilacio {
-public:
-    // 0, or 5 when the position cannot be moved.
-    int MoveBy(long long distance, DWORD* error) {
-        while (distance != 0) {
-            const long long step = std::clamp<long long>(distance, -0x7fffffffLL, 0x7fffffffLL);
-            if (SetFilePointer(static_cast<LONG>(step), FILE_CURRENT)) {
-                *error = 0;
-                return FILE_ACCESS_WRITE;
-            }
-            distance -= step;
-        }
-        return 0;
-    }
-};
 
 void TakeEarlier(KQTime* current, const KQTime& candidate) {
     if (current->seconds == 0 ||
@@ -324,7 +305,7 @@ void CGKQCFCombFile::CopyHeaderFromSet(const CGKQCFFileSet& set) {
     m_kqEnd = m.m_kqEnd;
     m_word96 = m.m_word96;
     m_comment = m.m_comment;
-    m_channelSize = 232;
+    m_channelSize = kqformat::kChannelRecordSize;
     m_channels.clear();
     for (const auto& g : m_files->m_groups)
         m_channels.insert(m_channels.end(), g->m_channels.begin(), g->m_channels.end());
@@ -380,12 +361,14 @@ bool CGKQCFCombFile::AddSetToEstimate(const CGKQCFFileSet& set, bool initial) {
     long long channels = 0;
     for (const auto* f : set.m_files)
         channels += static_cast<long long>(f->m_channels.size());
-    const long long header =
-        192 + static_cast<long long>(m.m_comment.size()) +
-        static_cast<long long>(m.m_constants.size()) * m.m_constantSize + channels * 232 +
-        static_cast<long long>(m.m_math.size()) * m.m_mathSize +
-        static_cast<long long>(m.m_timers.size()) * m.m_timerSize +
-        static_cast<long long>(m.m_groupCount) * m.m_groupSize + marks * 32 + 8 * files;
+    const long long header = kqformat::kFixedHeaderSize +
+                             static_cast<long long>(m.m_comment.size()) +
+                             static_cast<long long>(m.m_constants.size()) * m.m_constantSize +
+                             channels * kqformat::kChannelRecordSize +
+                             static_cast<long long>(m.m_math.size()) * m.m_mathSize +
+                             static_cast<long long>(m.m_timers.size()) * m.m_timerSize +
+                             static_cast<long long>(m.m_groupCount) * m.m_groupSize +
+                             marks * kqformat::kMarkRecordSize + 8 * files;
     if (initial) SetUnitFromSet(set);
 
     // Worked on copies: a refused set leaves the layout as it was.
@@ -412,9 +395,9 @@ bool CGKQCFCombFile::AddSetToEstimate(const CGKQCFFileSet& set, bool initial) {
         }
         long long scanBytes = 0;
         for (const KQFileChannelR0102& ch : m_channels)
-            if (ch.fifoIndex == k) scanBytes += (ch.type & 0xFF) + 2;
+            if (ch.fifoIndex == k) scanBytes += kqformat::StoredSampleSize(ch.type);
         sizes[k] =
-            76 + ((h.flags & 0x10) ? 8 * n : 0) + ((h.flags & 0x20) ? 8 * n : 0) + n * scanBytes;
+            4 + kqformat::kFifoHeaderSize + kqformat::StampBytes(h.flags) * n + n * scanBytes;
         unitSize += sizes[k];
         largest =
             static_cast<LONG>(std::max<long long>(largest, std::min<long long>(n, 0x7fffffff)));
@@ -644,48 +627,18 @@ int CGKQCFCombFile::Finish() {
 // ---- reading a FIFO over the sets ----
 
 namespace {
-constexpr LONG kRingFlag = 0x01;
-constexpr LONG kPcTimesFlag = 0x10;
-constexpr LONG kKqTimesFlag = 0x20;
+constexpr LONG kRingFlag = kqformat::kFifoRing;
+constexpr LONG kPcTimesFlag = kqformat::kFifoPCTimes;
+constexpr LONG kKqTimesFlag = kqformat::kFifoKQTimes;
 // Bytes of one read piece (times and every channel): large enough for writes
 // of many kilobytes per column, small enough that the two pieces in flight
 // stay in the processor's shared cache between reading and writing.
 constexpr std::size_t kPieceBytes = 4 << 20;
 
-int StampBytes(LONG flags) {
-    return ((flags & kPcTimesFlag) ? 8 : 0) + ((flags & kKqTimesFlag) ? 8 : 0);
-}
-
 LONG SampleSizeOf(LONG type) {
-    return (type & 0xFF) + 2 == 4 ? 4 : 6;
+    return kqformat::StoredSampleSize(type) == 4 ? 4 : 6;
 }
 
-// A source file read a piece of scans at a time with all its channels: the
-// ring walk of the library's channel-reading form, from any time-order index
-// instead of only the oldest scan.
-class CombineSourceFile : public CFilacio {
-public:
-    // Offset of the first channel's sample in a scan record.
-    int ChannelOffset() {
-        KQFileFifoHeaderR0102 h{};
-        if (GetKqFileFifoHeader(0, 0, &h)) return 0;
-        return StampBytes(h.flags) + getOffsetPerScan(0, 0, 0);
-    }
-
-    // `fields` adjacent fields from `firstOffset` of count scan records from
-    // time-order index start; records beyond what a 32-bit file position
-    // reaches are refused.
-    int ReadFields(LONG start, LONG count, int firstOffset, LONG fields,
-                   KQDllChReadBuffer* buffers) {
-        return ReadRingFields(0, 0, start, count, firstOffset, fields, buffers);
-    }
-};
-
-// Whether numbers of a file with this byte-order flag (0 big-endian) are
-// stored as this host keeps them.
-bool InHostOrder(LONG byteOrder) {
-    return (byteOrder == 0) == (std::endian::native == std::endian::big);
-}
 } // namespace
 
 // Where the FIFO's columns are written.
@@ -697,7 +650,10 @@ struct CombineChannelReader::Output {
     long long pcColumn = 0, kqColumn = 0, end = 0;
 
     int MoveTo(long long offset) {
-        if (int rc = writer.MoveBy(offset - at, error)) return rc;
+        if (writer.MoveWritePosition(offset - at)) {
+            *error = 0;
+            return FILE_ACCESS_WRITE;
+        }
         at = offset;
         return 0;
     }
@@ -826,7 +782,6 @@ int CombineChannelReader::Setup(LONG channels) {
     const std::size_t scans = static_cast<std::size_t>(m_pieceScans);
     for (Piece& p : m_pieces) {
         if (p.samples.size() < bytes) p.samples.resize(bytes);
-        if (p.stampWords.size() < 16 * scans) p.stampWords.resize(16 * scans);
         if (p.pcTimes.size() < scans) p.pcTimes.resize(scans);
         if (p.kqTimes.size() < scans) p.kqTimes.resize(scans);
     }
@@ -887,79 +842,46 @@ int CombineChannelReader::WriteFifo(CombineOutputWriter& writer, DWORD* error) {
 
 int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, PieceWriter& writer) {
     const KQFileFifoHeaderR0102& h = *file.Fifo(0, 0);
-    CombineSourceFile source;
+    CFilacio source;
     if (int rc = source.openReadFileInfo(file.m_path)) return rc;
     const bool ring = (h.flags & kRingFlag) != 0;
     const bool hasPc = (h.flags & kPcTimesFlag) != 0, hasKq = (h.flags & kKqTimesFlag) != 0;
     const bool times = (m_flags & (kPcTimesFlag | kKqTimesFlag)) != 0;
-    // A ring stored in this host's byte order hands its time stamps over as
-    // plain 4-byte fields, so one walk over its records takes the stamps with
-    // the channels. Other files have their times read by the time form.
-    const bool oneWalk =
-        ring && InHostOrder(file.m_byteOrder) && source.ChannelOffset() == StampBytes(h.flags);
-    const bool timesApart = times && (hasPc || hasKq) && !oneWalk;
     for (LONG start = 0; start < count;) {
         const LONG m = std::min(m_pieceScans, count - start);
         Piece& piece = m_pieces[m_filling];
         // Times the file does not store stay 0.
         if (!hasPc) std::fill_n(piece.pcTimes.begin(), m, 0);
         if (!hasKq) std::fill_n(piece.kqTimes.begin(), m, KQTime{});
-        if (timesApart)
-            if (int rc = source.GetKqFileFifoData(0, 0, 0, hasPc ? piece.pcTimes.data() : nullptr,
-                                                  hasKq ? piece.kqTimes.data() : nullptr, nullptr,
-                                                  m, 0, start))
-                return rc;
-        m_fields.clear();
-        if (oneWalk)
-            for (int w = 0; w < StampBytes(h.flags) / 4; ++w)
-                m_fields.push_back(KQDllChReadBuffer{0, 4, StampWord(piece, w), 0});
-        for (LONG j = 0; j < m_channelCount; ++j) {
-            m_fields.push_back(m_descriptors[j]);
-            m_fields.back().next = Column(piece, j);
-        }
+        LONGLONG* pcTimes = times && hasPc ? piece.pcTimes.data() : nullptr;
+        KQTime* kqTimes = times && hasKq ? piece.kqTimes.data() : nullptr;
         if (ring) {
-            const int first = oneWalk ? 0 : source.ChannelOffset();
-            if (int rc = source.ReadFields(start, m, first, static_cast<LONG>(m_fields.size()),
-                                           m_fields.data()))
+            // One walk over the ring's records takes the stamps with the
+            // channels.
+            m_fields.clear();
+            for (LONG j = 0; j < m_channelCount; ++j) {
+                m_fields.push_back(m_descriptors[j]);
+                m_fields.back().next = Column(piece, j);
+            }
+            if (int rc =
+                    source.GetKqFileFifoScans(0, 0, 0, start, m, static_cast<LONG>(m_fields.size()),
+                                              m_fields.data(), pcTimes, kqTimes))
                 return rc;
         } else {
+            if (pcTimes || kqTimes)
+                if (int rc =
+                        source.GetKqFileFifoData(0, 0, 0, pcTimes, kqTimes, nullptr, m, 0, start))
+                    return rc;
             // The channel-reading form reads scan records only: a file of
             // channel blocks leaves its columns cleared.
             std::fill(piece.samples.begin(), piece.samples.end(), 0);
         }
-        if (oneWalk) TakeStamps(piece, m, hasPc, hasKq);
         if (int rc = Submit(m, writer)) return rc;
         start += m;
     }
     return 0;
 }
 
-// The stamps of a one-walk read: PC time and KQTime, each two 4-byte words
-// in the order they are stored.
-void CombineChannelReader::TakeStamps(Piece& piece, LONG count, bool pc, bool kq) {
-    int w = 0;
-    if (pc) {
-        const BYTE* low = StampWord(piece, w++);
-        const BYTE* high = StampWord(piece, w++);
-        for (LONG i = 0; i < count; ++i) {
-            BYTE bytes[8];
-            std::memcpy(bytes, low + 4 * i, 4);
-            std::memcpy(bytes + 4, high + 4 * i, 4);
-            std::memcpy(&piece.pcTimes[i], bytes, 8);
-        }
-    }
-    if (kq) {
-        const BYTE* seconds = StampWord(piece, w++);
-        const BYTE* millis = StampWord(piece, w++);
-        for (LONG i = 0; i < count; ++i) {
-            std::memcpy(&piece.kqTimes[i].seconds, seconds + 4 * i, 4);
-            std::memcpy(&piece.kqTimes[i].milliseconds, millis + 4 * i, 4);
-        }
-    }
-}
-
-// "No value" samples keep the previous sample's low status byte; missing
-// time entries repeat the last PC time and carry the KQTime {0 s, -1 ms}.
 int CombineChannelReader::FillMissing(long long count, PieceWriter& writer) {
     count = std::min<long long>(count, m_columnLength - m_produced);
     while (count > 0) {

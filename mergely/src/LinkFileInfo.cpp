@@ -47,7 +47,7 @@ void CGKQLinkFileInfo::Reset() {
     m_kqStart = m_kqEnd = {};
     m_word96 = 0;
     m_comment.clear();
-    m_channelSize = 232;
+    m_channelSize = kqformat::kChannelRecordSize;
     m_alarmsPerChannel = m_alarmSize = 0;
     m_channels.clear();
     m_constants.clear();
@@ -78,17 +78,41 @@ int CGKQLinkFileInfo::ReadHeaders(const char* path) {
     CFilacio reader;
     if (int rc = reader.openReadFileInfo(path)) return rc;
 
-    int byteOrder = 0;
-    LONG commentLength = 0, channelCount = 0, constantCount = 0, mathCount = 0, timerCount = 0,
-         markCount = 0, refCount = 0;
-    reader.GetKqFileHeader(&byteOrder, &m_version, &m_fileType, &m_flags, &m_timeZone, &m_processed,
-                           &m_creator, &m_guid, &m_fileNumber, &m_startCondition, &m_endCondition,
-                           &m_pcStart, &m_pcEnd, &m_kqStart, &m_kqEnd, &m_word96, &commentLength,
-                           &channelCount, &m_channelSize, &m_alarmsPerChannel, &m_alarmSize,
-                           &constantCount, &m_constantSize, &mathCount, &m_mathSize, &timerCount,
-                           &m_timerSize, &m_groupCount, &m_groupSize, &m_slotSize, &m_slotsPerGroup,
-                           &markCount, &m_markSize, &m_guid2, &refCount, &m_unitCount);
-    m_byteOrder = byteOrder;
+    KQFileFacts facts{};
+    reader.GetKqFileFacts(&facts);
+    m_version = facts.version;
+    m_fileType = facts.fileType;
+    m_flags = facts.flags;
+    m_timeZone = facts.timeZone;
+    m_processed = facts.processingState;
+    m_creator = facts.creator;
+    m_guid = facts.measurement;
+    m_fileNumber = facts.fileNumber;
+    m_startCondition = facts.startCondition;
+    m_endCondition = facts.endCondition;
+    m_pcStart = facts.startPCTime;
+    m_pcEnd = facts.endPCTime;
+    m_kqStart = facts.startTime;
+    m_kqEnd = facts.endTime;
+    m_word96 = facts.reserved96;
+    m_channelSize = facts.channelRecordSize;
+    m_alarmsPerChannel = facts.alarmsPerChannel;
+    m_alarmSize = facts.alarmSize;
+    m_constantSize = facts.constantSize;
+    m_mathSize = facts.mathSize;
+    m_timerSize = facts.timerSize;
+    m_groupCount = facts.groupCount;
+    m_groupSize = facts.groupSize;
+    m_slotSize = facts.slotSize;
+    m_slotsPerGroup = facts.slotsPerGroup;
+    m_markSize = facts.markSize;
+    m_guid2 = facts.refGuid;
+    m_unitCount = facts.unitCount;
+    const LONG commentLength = facts.commentLength, channelCount = facts.channelCount,
+               constantCount = facts.constantCount, mathCount = facts.mathCount,
+               timerCount = facts.timerCount, markCount = facts.markCount,
+               refCount = facts.refFileCount;
+    m_byteOrder = facts.byteOrder;
     // Counts index the work tables below; the reader has checked them
     // against the file, the tables have their own limits.
     if (commentLength < 0 || channelCount < 0 || channelCount > kMaxChannels || constantCount < 0 ||
@@ -101,7 +125,7 @@ int CGKQLinkFileInfo::ReadHeaders(const char* path) {
     m_channels.assign(channelCount, KQFileChannelR0102{});
     for (LONG i = 0; i < channelCount; ++i)
         reader.GetKqFileChannelInfo(i, &m_channels[i]);
-    m_channelSize = 232;
+    m_channelSize = kqformat::kChannelRecordSize;
     m_constants.assign(constantCount, KQFileConstantR0100{});
     if (constantCount) reader.GetKqFileConstants(m_constants.data());
     m_constantSize = 16;

@@ -224,7 +224,7 @@ void CGKQSPSyncChannelData::SetChannel(LONG n, LONG type, LONG flags) {
     m_type = type;
     m_flags = flags;
     m_largeChannel = n > kLargeChannelScans;
-    m_sampleSize = (type & 0xFF) + 2 == 4 ? 4 : 6;
+    m_sampleSize = kqformat::StoredSampleSize(type) == 4 ? 4 : 6;
     m_count = std::max<LONG>(n, 0);
 }
 

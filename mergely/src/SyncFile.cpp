@@ -188,7 +188,7 @@ void CGKQSyncFile::MergeHeader(const CGKQLinkFileInfo& file, int index) {
         }
         if (file.m_word96 != 0) m_word96 = file.m_word96;
         m_comment = file.m_comment;
-        m_channelSize = 232;
+        m_channelSize = kqformat::kChannelRecordSize;
         m_alarmsPerChannel = file.m_alarmsPerChannel;
         m_alarmSize = file.m_alarmSize;
         m_constants = file.m_constants;
@@ -252,9 +252,10 @@ int CGKQSyncFile::ComputeTiming() {
         h.lastScan = static_cast<LONGLONG>(n) - 1;
         long long scanBytes = 0;
         for (const SyncChannelMapEntry& e : m_map)
-            if (e.outputFifo == k) scanBytes += (e.type & 0xFF) + 2;
-        const long long size = 76 + ((h.flags & 0x10) ? 8LL * n : 0) +
-                               ((h.flags & 0x20) ? 8LL * n : 0) + n * scanBytes;
+            if (e.outputFifo == k) scanBytes += kqformat::StoredSampleSize(e.type);
+        const long long size = 4 + kqformat::kFifoHeaderSize +
+                               kqformat::StampBytes(h.flags) * static_cast<long long>(n) +
+                               n * scanBytes;
         if (size > 0x7fffffff) return SYNC_TOTAL_SIZE_ZERO;
         m_outFifoSizes[k] = static_cast<LONG>(size);
         unitSize += size;
@@ -265,21 +266,11 @@ int CGKQSyncFile::ComputeTiming() {
     return 0;
 }
 
-bool CGKQSyncWriter::MoveBy(long long distance) {
-    while (distance != 0) {
-        const LONG step =
-            static_cast<LONG>(std::clamp<long long>(distance, -0x7fffffff, 0x7fffffff));
-        if (SetFilePointer(step, FILE_CURRENT)) return false;
-        distance -= step;
-    }
-    return true;
-}
-
 int CGKQSyncFile::WriteColumnPiece(long long at, LONG count, int size, BYTE* samples,
                                    DWORD* error) {
     std::lock_guard<std::mutex> lock(m_writeLock);
     if (!m_writer) return FILE_ACCESS_WRITE;
-    if (!m_writer->MoveBy(at - m_dataPosition)) return FILE_ACCESS_WRITE;
+    if (m_writer->MoveWritePosition(at - m_dataPosition)) return FILE_ACCESS_WRITE;
     m_dataPosition = at;
     if (int rc = m_writer->EditWriteKqFileFifoChannelData(count, size,
                                                           reinterpret_cast<char*>(samples), error))
@@ -350,7 +341,7 @@ int CGKQSyncFile::WriteAll() {
             e = groupEnd;
         }
         // The next FIFO starts after this one's last column.
-        if (!m_writer || !m_writer->MoveBy(dataBytes - m_dataPosition))
+        if (!m_writer || m_writer->MoveWritePosition(dataBytes - m_dataPosition))
             return MapWriteError(FILE_ACCESS_WRITE, 0);
     }
     return Finish();

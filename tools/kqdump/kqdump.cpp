@@ -50,16 +50,16 @@ std::string Text(const char* field, std::size_t width) {
 }
 
 const char* TypeName(LONG type) {
-    switch (type & ~0xC00) {
-    case 0x0002:
+    switch (kqformat::ValueType(type)) {
+    case kqformat::kTypeInt16:
         return "int16";
-    case 0x0202:
+    case kqformat::kTypeUInt16:
         return "uint16";
-    case 0x0004:
+    case kqformat::kTypeInt32:
         return "int32";
-    case 0x0204:
+    case kqformat::kTypeUInt32:
         return "uint32";
-    case 0x0104:
+    case kqformat::kTypeFloat:
         return "float";
     default:
         return "unknown";
@@ -70,39 +70,18 @@ const char* TypeName(LONG type) {
 std::string SampleText(const KQFileChannelR0102& ch, const char* sample) {
     uint16_t status;
     std::memcpy(&status, sample, 2);
-    const int state = (status >> 8) & 7;
-    const bool noValue = status & 0x8000;
-    static const char* const kNoValue[] = {"?", "?", "?", "SKIP", "LACK", "ILLEGAL", "", "INVALID"};
-    if (noValue) return kNoValue[state];
-    if (state == 1) return "+OVER";
-    if (state == 2) return "-OVER";
-    double value = 0;
-    const int base = ch.type & ~0xC00;
-    if (base == 0x0002) {
-        int16_t v;
-        std::memcpy(&v, sample + 2, 2);
-        value = v;
-    } else if (base == 0x0202) {
-        uint16_t v;
-        std::memcpy(&v, sample + 2, 2);
-        value = v;
-    } else if (base == 0x0004) {
-        int32_t v;
-        std::memcpy(&v, sample + 2, 4);
-        value = v;
-    } else if (base == 0x0204) {
-        uint32_t v;
-        std::memcpy(&v, sample + 2, 4);
-        value = v;
-    } else if (base == 0x0104) {
-        float v;
-        std::memcpy(&v, sample + 2, 4);
-        value = v;
-    }
+    const int state = kqformat::SampleStateOf(status);
+    if (state == kqformat::kStateNoValue) return "";
+    if (const char* name = kqformat::SampleStateName(state); *name) return name;
+    // A combination without a name: "?" when it is one of the states
+    // without a value, the value otherwise.
+    if (state == kqformat::kStateOther && (status & 0x8000)) return "?";
+    double value = kqformat::DecodeSample(ch.type, sample).value;
+    const int base = kqformat::ValueType(ch.type);
     const int decimals = std::clamp<int>(ch.decimals, 0, kMaxDecimals);
-    if (base != 0x0104) value *= std::pow(10.0, -decimals);
+    if (base != kqformat::kTypeFloat) value *= std::pow(10.0, -decimals);
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", base == 0x0104 ? 3 : decimals, value);
+    std::snprintf(text, sizeof text, "%.*f", base == kqformat::kTypeFloat ? 3 : decimals, value);
     std::string out = text;
     if (status & 0xFF) out += " [alarm " + std::to_string(status & 0xFF) + "]";
     return out;
@@ -151,19 +130,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int order;
-    LONG version, processing, creator, startCond, endCond, reserved, commentLength;
-    SHORT type, flags;
-    KQFileTimeZoneR0100 tz;
-    GUID guid, refGuid;
-    LONGLONG number, startPC, endPC;
-    KQTime start, end;
-    LONG c[16], refCount, unitCount;
-    file.GetKqFileHeader(&order, &version, &type, &flags, &tz, &processing, &creator, &guid,
-                         &number, &startCond, &endCond, &startPC, &endPC, &start, &end, &reserved,
-                         &commentLength, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7],
-                         &c[8], &c[9], &c[10], &c[11], &c[12], &c[13], &c[14], &c[15], &refGuid,
-                         &refCount, &unitCount);
+    KQFileFacts h{};
+    file.GetKqFileFacts(&h);
+    const int order = h.byteOrder;
+    const LONG version = h.version, processing = h.processingState, creator = h.creator,
+               startCond = h.startCondition, endCond = h.endCondition;
+    const SHORT type = h.fileType, flags = h.flags;
+    const LONGLONG number = h.fileNumber, startPC = h.startPCTime, endPC = h.endPCTime;
+    const KQTime start = h.startTime, end = h.endTime;
+    // Counts and record sizes of the blocks, in header order.
+    const LONG c[16] = {h.channelCount,  h.channelRecordSize, h.alarmsPerChannel, h.alarmSize,
+                        h.constantCount, h.constantSize,      h.mathCount,        h.mathSize,
+                        h.timerCount,    h.timerSize,         h.groupCount,       h.groupSize,
+                        h.slotSize,      h.slotsPerGroup,     h.markCount,        h.markSize};
+    const LONG refCount = h.refFileCount, unitCount = h.unitCount;
     const auto v = static_cast<uint32_t>(version);
     std::printf("File: %s\n", argv[1]);
     std::printf("Byte order: %s\n", order == 0 ? "big-endian" : "little-endian");
@@ -204,10 +184,10 @@ int main(int argc, char** argv) {
                                                        static_cast<uint32_t>(fh.firstScan) + 1);
             std::printf("  FIFO %d: %s%s%s, interval %d ms x %d, %d scans, %d bytes per scan, "
                         "oldest at %d\n",
-                        f, (fh.flags & 1) ? "ring" : "channel blocks",
-                        (fh.flags & 0x10) ? ", PC times" : "",
-                        (fh.flags & 0x20) ? ", unit times" : "", fh.interval, fh.recordFactor,
-                        scans, fh.bytesPerScan, fh.oldest);
+                        f, (fh.flags & kqformat::kFifoRing) ? "ring" : "channel blocks",
+                        (fh.flags & kqformat::kFifoPCTimes) ? ", PC times" : "",
+                        (fh.flags & kqformat::kFifoKQTimes) ? ", unit times" : "", fh.interval,
+                        fh.recordFactor, scans, fh.bytesPerScan, fh.oldest);
             for (const auto& ch : channels) {
                 if (ch.unitIndex != u || ch.fifoIndex != f) continue;
                 std::printf("    CH%05lld %-16s %-32s %-8s %s, %d decimals, position %d\n",

@@ -2,8 +2,6 @@
 
 #include "Xportal.h"
 
-#include "ViewerHelpers.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -12,20 +10,18 @@
 #include <new>
 
 namespace {
-// Channel value types (type word with bits 10 and 11 cleared).
-constexpr LONG kInt16 = 0x0002, kInt32 = 0x0004, kUInt16 = 0x0202, kUInt32 = 0x0204,
-               kFloat = 0x0104;
-
-LONG ValueType(LONG type) {
-    return type & ~0xC00;
-}
+using kqformat::SampleStateOf;
+using kqformat::ValueType;
+constexpr LONG kInt16 = kqformat::kTypeInt16, kInt32 = kqformat::kTypeInt32,
+               kUInt16 = kqformat::kTypeUInt16, kUInt32 = kqformat::kTypeUInt32,
+               kFloat = kqformat::kTypeFloat;
 
 template <typename Raw>
 void DecodeValues(const BYTE* buffer, int sampleSize, LONGLONG first, LONGLONG step, size_t count,
                   double scale, bool scaled, double* values, int* statuses) {
     // Status words repeat from sample to sample; each new one is decoded once.
     WORD lastWord = 0;
-    int lastCode = StatusWordToCode(0);
+    int lastCode = SampleStateOf(0);
     for (size_t k = 0; k < count; ++k) {
         const BYTE* sample = buffer + (first + static_cast<LONGLONG>(k) * step) * sampleSize;
         WORD word;
@@ -34,7 +30,7 @@ void DecodeValues(const BYTE* buffer, int sampleSize, LONGLONG first, LONGLONG s
         std::memcpy(&raw, sample + 2, sizeof raw);
         if (word != lastWord) {
             lastWord = word;
-            lastCode = StatusWordToCode(word);
+            lastCode = SampleStateOf(word);
         }
         statuses[k] = lastCode;
         values[k] = scaled ? raw * scale : static_cast<double>(raw);
@@ -59,7 +55,7 @@ void CConvChannel::Attach(const KQFileChannelR0102* record) {
     m_record = record;
     // A 16-bit status word followed by a 2- or 4-byte value; the reader
     // stores anything but 2-byte values in 6 bytes.
-    m_sampleSize = (record->type & 0xFF) == 2 ? 4 : 6;
+    m_sampleSize = kqformat::StoredSampleSize(record->type) == 4 ? 4 : 6;
     m_scale = std::pow(10.0, -static_cast<double>(record->decimals));
 }
 
@@ -105,44 +101,18 @@ void CConvChannel::Loaded(int count, int start, int result) {
 double CConvChannel::GetValue(LONGLONG record, int* status) const {
     LONGLONG i = record - m_loadedStart;
     if (i < 0 || i >= m_loadedCount) {
-        *status = SAMPLE_NO_VALUE;
+        *status = kqformat::kStateNoValue;
         return 0;
     }
-    const BYTE* sample = m_buffer.get() + i * m_sampleSize;
-    WORD word;
-    std::memcpy(&word, sample, 2);
-    *status = StatusWordToCode(word);
-    switch (ValueType(m_record->type)) {
-    case kInt16: {
-        int16_t raw;
-        std::memcpy(&raw, sample + 2, 2);
-        return raw * m_scale;
-    }
-    case kUInt16: {
-        uint16_t raw;
-        std::memcpy(&raw, sample + 2, 2);
-        return raw * m_scale;
-    }
-    case kInt32: {
-        int32_t raw;
-        std::memcpy(&raw, sample + 2, 4);
-        return raw * m_scale;
-    }
-    case kUInt32: {
-        uint32_t raw;
-        std::memcpy(&raw, sample + 2, 4);
-        return raw * m_scale;
-    }
-    case kFloat: {
-        float raw;
-        std::memcpy(&raw, sample + 2, 4);
-        return raw;
-    }
-    default:
+    const kqformat::DecodedSample d =
+        kqformat::DecodeSample(m_record->type, m_buffer.get() + i * m_sampleSize);
+    if (!d.typeKnown) {
         // A type this library does not know has no value to show.
-        *status = SAMPLE_NO_VALUE;
+        *status = kqformat::kStateNoValue;
         return 0;
     }
+    *status = d.state;
+    return ValueType(m_record->type) == kFloat ? d.value : d.value * m_scale;
 }
 
 void CConvChannel::GetValues(LONGLONG first, LONGLONG step, size_t count, double* values,
@@ -226,53 +196,37 @@ void CConvChannel::GetLabelText(int kind, char* buffer) const {
 }
 
 const char* CConvChannel::GetStatusText(int status) {
-    switch (status) {
-    case SAMPLE_PLUS_OVER:
-        return "+OVER";
-    case SAMPLE_MINUS_OVER:
-        return "-OVER";
-    case SAMPLE_SKIP:
-        return "SKIP";
-    case SAMPLE_ILLEGAL:
-        return "ILLEGAL";
-    case SAMPLE_LACK:
-        return "LACK";
-    case SAMPLE_INVALID:
-        return "INVALID";
-    default:
-        return "";
-    }
+    return kqformat::SampleStateName(status);
 }
 
 namespace {
-// FIFO header flags of the scan record layout.
-constexpr LONG kRingFlag = 0x01, kPCTimesFlag = 0x10, kKQTimesFlag = 0x20;
-} // namespace
+struct Field {
+    int scanPosition;
+    int size; // 4 or 6
+};
 
-bool CConvFile::RingFields(int unit, int fifo, std::vector<Field>* fields) {
+// The channel fields of a ring FIFO's scan records in record order; false
+// for a FIFO that is not a ring or whose fields are laid out in a way the
+// one-pass read does not take (repeated positions, other sizes).
+bool RingFields(CFilacio& file, int unit, int fifo, std::vector<Field>* fields) {
     fields->clear();
     KQFileFifoHeaderR0102 header{};
-    if (GetKqFileFifoHeader(unit, fifo, &header) != 0 || !(header.flags & kRingFlag)) return false;
-    const int stamps =
-        ((header.flags & kPCTimesFlag) ? 8 : 0) + ((header.flags & kKQTimesFlag) ? 8 : 0);
+    if (file.GetKqFileFifoHeader(unit, fifo, &header) != 0 || !(header.flags & kqformat::kFifoRing))
+        return false;
     KQFileChannelR0102 ch{};
-    for (int i = 0; GetKqFileChannelInfo(i, &ch) == 0; ++i) {
+    for (int i = 0; file.GetKqFileChannelInfo(i, &ch) == 0; ++i) {
         if (ch.unitIndex != unit || ch.fifoIndex != fifo) continue;
-        const int size = (ch.type & 0xFF) + 2;
+        const int size = kqformat::StoredSampleSize(ch.type);
         if (size != 4 && size != 6) return false;
-        fields->push_back({static_cast<int>(ch.scanPosition), 0, size});
+        fields->push_back({static_cast<int>(ch.scanPosition), size});
     }
     std::sort(fields->begin(), fields->end(),
               [](const Field& a, const Field& b) { return a.scanPosition < b.scanPosition; });
-    for (size_t i = 0; i < fields->size(); ++i) {
-        Field& f = (*fields)[i];
-        if (i > 0 && f.scanPosition == (*fields)[i - 1].scanPosition) return false;
-        f.offset = stamps + getOffsetPerScan(unit, fifo, f.scanPosition);
-        // Fields follow each other without a gap, as the one-pass read takes them.
-        if (i > 0 && f.offset != (*fields)[i - 1].offset + (*fields)[i - 1].size) return false;
-    }
+    for (size_t i = 1; i < fields->size(); ++i)
+        if ((*fields)[i].scanPosition == (*fields)[i - 1].scanPosition) return false;
     return true;
 }
+} // namespace
 
 void CConvChunkReader::Plan(CConvFile& file, const std::vector<CConvChannel*>& channels) {
     m_channels = channels;
@@ -284,9 +238,9 @@ void CConvChunkReader::Plan(CConvFile& file, const std::vector<CConvChannel*>& c
         const KQFileChannelR0102* r = channel->GetRecord();
         byFifo[{static_cast<int>(r->unitIndex), static_cast<int>(r->fifoIndex)}].push_back(channel);
     }
-    std::vector<CConvFile::Field> fields;
+    std::vector<Field> fields;
     for (auto& [key, members] : byFifo) {
-        if (!file.RingFields(key.first, key.second, &fields)) {
+        if (!RingFields(file, key.first, key.second, &fields)) {
             m_single.insert(m_single.end(), members.begin(), members.end());
             continue;
         }
@@ -297,9 +251,8 @@ void CConvChunkReader::Plan(CConvFile& file, const std::vector<CConvChannel*>& c
         std::vector<char> taken(fields.size(), 0);
         for (CConvChannel* channel : members) {
             const LONG position = channel->GetRecord()->scanPosition;
-            auto at = std::find_if(fields.begin(), fields.end(), [&](const CConvFile::Field& f) {
-                return f.scanPosition == position;
-            });
+            auto at = std::find_if(fields.begin(), fields.end(),
+                                   [&](const Field& f) { return f.scanPosition == position; });
             const size_t index = static_cast<size_t>(at - fields.begin());
             // A channel asked for twice, or one whose samples are not the
             // field's size, reads on its own.
@@ -313,7 +266,7 @@ void CConvChunkReader::Plan(CConvFile& file, const std::vector<CConvChannel*>& c
             read.targets.emplace_back(index, channel);
         }
         if (read.targets.empty()) continue;
-        read.firstOffset = fields[lo].offset;
+        read.firstPosition = fields[lo].scanPosition;
         for (size_t i = lo; i <= hi; ++i)
             read.fields.push_back(KQDllChReadBuffer{0, fields[i].size, nullptr, 0});
         for (auto& target : read.targets)
@@ -339,8 +292,9 @@ int CConvChunkReader::Load(CConvFile& file, int count, int start) {
         int result;
         for (auto& [index, channel] : read.targets)
             read.fields[index].next = channel->LoadTarget(count, &result);
-        result = file.ReadFields(read.unit, read.fifo, start, count, read.firstOffset,
-                                 static_cast<LONG>(read.fields.size()), read.fields.data());
+        result = file.GetKqFileFifoScans(read.unit, read.fifo, read.firstPosition, start, count,
+                                         static_cast<LONG>(read.fields.size()), read.fields.data(),
+                                         nullptr, nullptr);
         if (result == FILE_ACCESS_RANGE) {
             // Refused (a range, or a ring beyond what the one-pass read
             // reaches): each channel on its own says what applies.

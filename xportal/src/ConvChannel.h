@@ -69,24 +69,8 @@ private:
     const KQFileDispChR0100* m_slot;
 };
 
-// The data file as the conversion reads it: the scan record layout of a ring
-// FIFO, and reads of several adjacent channel fields in one pass.
-class CConvFile : public CFilacio {
-public:
-    struct Field {
-        int scanPosition;
-        int offset; // from the start of the scan record
-        int size;   // 4 or 6
-    };
-    // The channel fields of a ring FIFO's scan records in record order;
-    // false for a FIFO that is not a ring or whose fields are laid out in a
-    // way the one-pass read does not take (repeated positions, other sizes).
-    bool RingFields(int unit, int fifo, std::vector<Field>* fields);
-    int ReadFields(int unit, int fifo, LONG start, LONG count, int firstOffset, LONG fields,
-                   KQDllChReadBuffer* buffers) {
-        return ReadRingFields(unit, fifo, start, count, firstOffset, fields, buffers);
-    }
-};
+// The data file as the conversion reads it.
+using CConvFile = CFilacio;
 
 // Loads a chunk of records for a set of channels. The channels of one ring
 // FIFO are read in one pass over the scan records, covering the fields from
@@ -104,7 +88,7 @@ public:
 private:
     struct RingRead {
         int unit = 0, fifo = 0;
-        int firstOffset = 0;
+        int firstPosition = 0; // scan position of the first field read
         std::vector<KQDllChReadBuffer> fields;
         std::vector<std::pair<size_t, CConvChannel*>> targets; // field index, channel
     };

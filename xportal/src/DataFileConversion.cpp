@@ -90,21 +90,27 @@ int CDataFileConversion::ReadFileInfo() {
     int result = m_file.openReadFileInfo(m_inputPath.c_str());
     if (result != 0) return result;
 
-    int byteOrder;
-    LONG version, reserved96, commentLength, channelSize, alarmsPerChannel, alarmSize,
-        constantCount, constantSize, mathCount, mathSize, timerCount, timerSize, groupSize,
-        slotSize, markSize;
-    SHORT fileType;
-    KQFileTimeZoneR0100 timeZone;
-    GUID refGuid;
-    result = m_file.GetKqFileHeader(
-        &byteOrder, &version, &fileType, &m_headerFlags, &timeZone, &m_syncProcessed, &m_creator,
-        &m_guid, &m_fileNumber, &m_startCondition, &m_endCondition, &m_startPC, &m_endPC,
-        &m_startTime, &m_endTime, &reserved96, &commentLength, &m_channelCount, &channelSize,
-        &alarmsPerChannel, &alarmSize, &constantCount, &constantSize, &mathCount, &mathSize,
-        &timerCount, &timerSize, &m_groupCount, &groupSize, &slotSize, &m_slotsPerGroup,
-        &m_markCount, &markSize, &refGuid, &m_refFileCount, &m_unitCount);
+    KQFileFacts facts{};
+    result = m_file.GetKqFileFacts(&facts);
     if (result != 0) return result;
+    m_headerFlags = facts.flags;
+    m_syncProcessed = facts.processingState;
+    m_creator = facts.creator;
+    m_guid = facts.measurement;
+    m_fileNumber = facts.fileNumber;
+    m_startCondition = facts.startCondition;
+    m_endCondition = facts.endCondition;
+    m_startPC = facts.startPCTime;
+    m_endPC = facts.endPCTime;
+    m_startTime = facts.startTime;
+    m_endTime = facts.endTime;
+    m_channelCount = facts.channelCount;
+    m_groupCount = facts.groupCount;
+    m_slotsPerGroup = facts.slotsPerGroup;
+    m_markCount = facts.markCount;
+    m_refFileCount = facts.refFileCount;
+    m_unitCount = facts.unitCount;
+    const LONG commentLength = facts.commentLength;
     if (commentLength > 0 && m_file.m_pComment)
         m_comment.assign(m_file.m_pComment, strnlen(m_file.m_pComment, commentLength));
     m_channelCount = std::max<LONG>(m_channelCount, 0);
