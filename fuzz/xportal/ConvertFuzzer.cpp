@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CheckingSheet sheet;
     xportal::SetSheetOutput(&sheet);
 
-    ConversionRequest r;
+    ConvertCall r;
     r.kind = data[0] % 3;
     r.byChannel = data[1] & 1;
     r.transpose = (data[1] >> 1) & 1;
@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data + kOptionBytes, 1, size - kOptionBytes, out);
     std::fclose(out);
     const std::string output = InputPath() + ".out";
-    r.inputPath = InputPath().c_str();
-    r.outputPath = output.c_str();
+    r.input = InputPath();
+    r.output = output;
     CDataFileConversion conversion(r);
     conversion.Run();
     std::remove(InputPath().c_str());
