@@ -93,21 +93,7 @@ int CGKQCVDocument::PrepareJob() {
     int result = file->openReadFileInfo(m_request.inputPath.c_str());
     if (result != 0) return result;
 
-    int byteOrder;
-    LONG version, startCondition, endCondition, reserved96, commentLength, alarmsPerChannel,
-        alarmSize, constantCount, constantSize, mathCount, mathSize, timerCount, timerSize,
-        markCount, markSize, refFileCount;
-    SHORT fileType, flags;
-    KQFileTimeZoneR0100 timeZone;
-    GUID refGuid;
-    JobFileFacts& f = m_facts;
-    result = file->GetKqFileHeader(
-        &byteOrder, &version, &fileType, &flags, &timeZone, &f.syncProcessed, &f.creator, &f.guid,
-        &f.fileNumber, &startCondition, &endCondition, &f.startPC, &f.endPC, &f.startTime,
-        &f.endTime, &reserved96, &commentLength, &f.channelCount, &f.channelSize, &alarmsPerChannel,
-        &alarmSize, &constantCount, &constantSize, &mathCount, &mathSize, &timerCount, &timerSize,
-        &f.groupCount, &f.groupSize, &f.slotSize, &f.slotsPerGroup, &markCount, &markSize, &refGuid,
-        &refFileCount, &f.unitCount);
+    result = file->GetKqFileFacts(&m_facts);
     if (result != 0) return result;
     CheckDisplaySettingFile();
 
@@ -117,7 +103,7 @@ int CGKQCVDocument::PrepareJob() {
         SelectGroupChannels(*file);
     if (m_selected.empty()) return kJobNoChannel;
 
-    for (int block = 0; block < std::min<int>(f.unitCount, kBlockTableSize); ++block) {
+    for (int block = 0; block < std::min<int>(m_facts.unitCount, kBlockTableSize); ++block) {
         if (m_blockTable[block] == -1) continue;
         CGKQCVUnit unit(m_blockTable[block], block);
         if (file->GetKqFileUnitDataHeader(block, &unit.m_header) != 0) continue;
@@ -130,7 +116,7 @@ int CGKQCVDocument::PrepareJob() {
 
 bool CGKQCVDocument::PassesUnitAndFifo(const KQFileChannelR0102& channel) const {
     const bool unitOk = m_request.unit == -1 || m_request.unit == channel.number / 1000 ||
-                        m_facts.syncProcessed == 1;
+                        m_facts.processingState == 1;
     return unitOk && (m_request.fifo == -1 || m_request.fifo == channel.fifoIndex);
 }
 
@@ -152,7 +138,7 @@ void CGKQCVDocument::SelectChannelRange(CFilacio& file) {
             channel.number > m_request.lastChannel)
             continue;
         m_selected.push_back(channel);
-        SetBlockUnit(channel.unitIndex, m_facts.syncProcessed == 1 ? 0 : channel.number / 1000);
+        SetBlockUnit(channel.unitIndex, m_facts.processingState == 1 ? 0 : channel.number / 1000);
     }
     SortChannels(m_selected);
 }
@@ -174,7 +160,7 @@ void CGKQCVDocument::SelectGroupChannels(CFilacio& file) {
     }
     if (!m_request.displaySettingPath.empty()) {
         CDisplaySettingFile setting;
-        setting.SetIdentity(m_facts.guid, m_facts.syncProcessed, m_facts.fileNumber,
+        setting.SetIdentity(m_facts.measurement, m_facts.processingState, m_facts.fileNumber,
                             m_request.unit);
         if (setting.OpenRead(m_request.displaySettingPath.c_str(), nullptr) &&
             setting.ReadBody(m_request.unit)) {
@@ -196,7 +182,7 @@ void CGKQCVDocument::SelectGroupChannels(CFilacio& file) {
                 if (slot.channel == channel.number) shown = true;
         if (!shown) continue;
         m_selected.push_back(channel);
-        SetBlockUnit(channel.unitIndex, m_facts.syncProcessed == 1 ? 0 : channel.number / 1000);
+        SetBlockUnit(channel.unitIndex, m_facts.processingState == 1 ? 0 : channel.number / 1000);
     }
     SortChannels(m_selected);
 }
@@ -396,7 +382,8 @@ void CGKQCVDocument::CheckDisplaySettingFile() {
     const std::string& path = m_request.displaySettingPath;
     if (path.empty()) return;
     CDisplaySettingFile setting;
-    setting.SetIdentity(m_facts.guid, m_facts.syncProcessed, m_facts.fileNumber, m_request.unit);
+    setting.SetIdentity(m_facts.measurement, m_facts.processingState, m_facts.fileNumber,
+                        m_request.unit);
     struct stat st;
     if (!setting.OpenRead(path.c_str(), nullptr) ||
         ::stat(kq::NativePath(path.c_str()).c_str(), &st) != 0)

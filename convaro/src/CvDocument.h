@@ -54,7 +54,7 @@ public:
 
     ConversionRequest m_request;
     HWND m_statusWindow = 0;
-    JobFileFacts m_facts;
+    KQFileFacts m_facts{};
     std::vector<KQFileChannelR0102> m_selected; // sorted by channel number
     std::vector<KQFileGroupR0100> m_groups;     // at least 50 records
     int m_groupCount = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-bool CGKQCVFifo::SetRange(CFilacio& file, const JobFileFacts& facts) {
+bool CGKQCVFifo::SetRange(CFilacio& file, const KQFileFacts& facts) {
     if (file.GetKqFileFifoHeader(m_block, m_fifo, &m_header) != 0) return false;
     // A FIFO whose first or last scan number is -1 holds no scans; counts
     // run on the low 32 bits of the scan numbers.
@@ -17,12 +17,12 @@ bool CGKQCVFifo::SetRange(CFilacio& file, const JobFileFacts& facts) {
     if (m_lastRecord < 0 || m_lastRecord >= n) m_lastRecord = static_cast<int>(n - 1);
     // A recording that stopped mid-scan may hold a last record stamped after
     // the file's end; only the unit's own files are affected.
-    if (n > 0 && m_lastRecord == n - 1 && facts.syncProcessed != 1 && facts.creator != 1 &&
+    if (n > 0 && m_lastRecord == n - 1 && facts.processingState != 1 && facts.creator != 1 &&
         facts.creator != 6) {
         LONGLONG lastPC = 0;
         if (file.GetKqFileFifoScanDataEndPCTime(m_block, m_fifo, static_cast<int>(n), &lastPC) ==
                 0 &&
-            lastPC > facts.endPC)
+            lastPC > facts.endPCTime)
             m_lastRecord = static_cast<int>(n - 2);
     }
     return true;

@@ -10,19 +10,6 @@
 #include <functional>
 #include <vector>
 
-// The facts of the data file that the job uses.
-struct JobFileFacts {
-    LONGLONG fileNumber = 0;
-    GUID guid{};
-    LONG syncProcessed = 0;
-    LONG creator = 0;
-    LONGLONG startPC = 0, endPC = 0;
-    KQTime startTime{}, endTime{};
-    LONG channelCount = 0, channelSize = 0;
-    LONG groupCount = 0, groupSize = 0, slotSize = 0, slotsPerGroup = 0;
-    LONG unitCount = 0;
-};
-
 class CGKQCVUnit {
 public:
     CGKQCVUnit(int unit, int block) : m_unit(unit), m_block(block) {}
@@ -40,7 +27,7 @@ public:
     // Reads the FIFO header and clamps the record range to the records the
     // FIFO holds; a last record that was scanned after the file's end is left
     // out for files that may hold one. false when the header cannot be read.
-    bool SetRange(CFilacio& file, const JobFileFacts& facts);
+    bool SetRange(CFilacio& file, const KQFileFacts& facts);
 
     // Splits the FIFO into output files for the request's kind and layout.
     // countGroupChannels(g) counts the channels of display group g (1-based)

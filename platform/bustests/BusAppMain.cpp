@@ -21,6 +21,7 @@
 #include "platform/WindowBus.h"
 
 #include "ChildProbe.h"
+#include "kqproto/Messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,28 +30,22 @@
 
 namespace {
 
-constexpr UINT UM_JOB_START = 0x700;
-constexpr UINT UM_PING = 0x702;
-constexpr UINT UM_JOB_DONE = 0x703;
-constexpr UINT UM_SHOW = 0x708;
-constexpr ULONG_PTR CD_SYNC_RESULT = 0x701;
-constexpr ULONG_PTR CD_RELEASE_FILE = 0x00200721;
 constexpr UINT UM_START_TEST = WM_USER + 1;
 constexpr DWORD kResult = 15;
 constexpr const char* kViewerClass = "KqBusViewer";
 
-// The 260-byte path record: a NUL-terminated path, the rest filled with a
+// The path record: a NUL-terminated path, the rest filled with a
 // pattern so that the receiver can tell every byte arrived.
-void MakePathRecord(char (&record)[260], const char* path) {
-    for (int i = 0; i < 260; ++i)
+void MakePathRecord(char (&record)[kCopyDataBytes], const char* path) {
+    for (int i = 0; i < kCopyDataBytes; ++i)
         record[i] = static_cast<char>(0xA0 + i % 37);
     std::strcpy(record, path);
 }
 bool IsPathRecord(const COPYDATASTRUCT* cds, const char* path) {
-    if (!cds || cds->cbData != 260 || !cds->lpData) return false;
-    char expected[260];
+    if (!cds || cds->cbData != kCopyDataBytes || !cds->lpData) return false;
+    char expected[kCopyDataBytes];
     MakePathRecord(expected, path);
-    return std::memcmp(expected, cds->lpData, 260) == 0;
+    return std::memcmp(expected, cds->lpData, kCopyDataBytes) == 0;
 }
 constexpr const char* kOutputPath = "/home/user/data/measurement 01.kqs";
 
@@ -120,7 +115,7 @@ protected:
             Check(m_refused == 1, 9, "one refused report");
             Check(!m_resultTaken, 10, "no result taken from the impostor");
             m_state = State::WaitResult;
-            Check(::PostMessage(m_childWnd, UM_JOB_START), 11, "post job start to the child");
+            Check(::PostMessage(m_childWnd, UM_START_SYNC), 11, "post job start to the child");
         } else if (m_state == State::WaitChildExit) {
             GetExitCodeProcess(m_child.hProcess, &code);
             if (code == STILL_ACTIVE && !TimedOut()) return;
@@ -177,7 +172,8 @@ private:
         GetWindowThreadProcessId(m_childWnd, &pid);
         Check(pid == m_child.dwProcessId, 17, "the child's window belongs to the child");
         // The child started hidden: its show command was SW_HIDE.
-        Check(::SendMessage(m_childWnd, UM_SHOW) == 1 + SW_HIDE, 18, "the child started hidden");
+        Check(::SendMessage(m_childWnd, UM_SHOW_CHILD) == 1 + SW_HIDE, 18,
+              "the child started hidden");
         if (!Start("impostor", &m_impostor)) {
             Check(false, 19, "the impostor starts");
             return Finish();
@@ -219,7 +215,7 @@ int g_exitCode = 0;
 // both by a plain SendMessage from this worker thread.
 UINT RunJob(LPVOID) {
     if (!IsWindow(g_parent)) return 1;
-    char record[260];
+    char record[kCopyDataBytes];
     MakePathRecord(record, kOutputPath);
     COPYDATASTRUCT release{CD_RELEASE_FILE, sizeof(record), record};
     if (SendMessage(g_parent, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&release)) != 1) return 2;
@@ -237,10 +233,10 @@ protected:
         switch (msg) {
         case UM_PING:
             return 1;
-        case UM_SHOW:
+        case UM_SHOW_CHILD:
             ShowWindow(SW_SHOWNORMAL);
             return 1 + initialShow;
-        case UM_JOB_START:
+        case UM_START_SYNC:
             if (!m_worker) {
                 m_worker = AfxBeginThread(RunJob, nullptr);
                 m_worker->m_bAutoDelete = FALSE;
@@ -300,7 +296,7 @@ public:
         if (line.rfind("impostor ", 0) == 0) {
             g_exitCode = 3;
             if (FindWindow(kViewerClass, nullptr) != g_parent) return FALSE;
-            char record[260];
+            char record[kCopyDataBytes];
             MakePathRecord(record, kOutputPath);
             COPYDATASTRUCT result{CD_SYNC_RESULT | (kResult << 16), sizeof(record), record};
             LRESULT answer =

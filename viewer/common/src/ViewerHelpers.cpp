@@ -3,36 +3,6 @@
 #include <cmath>
 #include <limits>
 
-int StatusWordToCode(WORD status) {
-    int state = (status >> 8) & 7;
-    if ((status & 0x8000) == 0) {
-        switch (state) {
-        case 0:
-            return SAMPLE_VALUE;
-        case 1:
-            return SAMPLE_PLUS_OVER;
-        case 2:
-            return SAMPLE_MINUS_OVER;
-        default:
-            return SAMPLE_OTHER;
-        }
-    }
-    switch (state) {
-    case 3:
-        return SAMPLE_SKIP;
-    case 4:
-        return SAMPLE_LACK;
-    case 5:
-        return SAMPLE_ILLEGAL;
-    case 6:
-        return SAMPLE_NO_VALUE;
-    case 7:
-        return SAMPLE_INVALID;
-    default:
-        return SAMPLE_OTHER;
-    }
-}
-
 LONGLONG RoundToNearest(double value) {
     double floor = std::floor(value);
     double rounded = (value - floor < 0.5) ? floor : std::ceil(value);

@@ -1,8 +1,11 @@
 #include "ViewerHelpers.h"
+#include "KqFormat.h"
 
 #include <gtest/gtest.h>
 
-TEST(StatusWordToCode, NamedStatesAndOthers) {
+// The one decoder of status words, as the viewer's sheets and the
+// conversion read it.
+TEST(SampleStateOf, NamedStatesAndOthers) {
     struct Case {
         WORD word;
         int code;
@@ -11,10 +14,10 @@ TEST(StatusWordToCode, NamedStatesAndOthers) {
         {0x8600, 3}, {0x8700, 11}, {0x0012, 0}, {0x8312, 8}, {0x7000, 0}, // bits 11-14 are ignored
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StatusWordToCode(c.word), c.code) << std::hex << c.word;
+        EXPECT_EQ(kqformat::SampleStateOf(c.word), c.code) << std::hex << c.word;
     // Any other state is non-zero and has no name.
     for (WORD word : {0x0300, 0x0400, 0x0700, 0x8000, 0x8100, 0x8200}) {
-        int code = StatusWordToCode(word);
+        int code = kqformat::SampleStateOf(word);
         EXPECT_NE(code, 0) << std::hex << word;
         EXPECT_TRUE(code < 6 || code > 11) << std::hex << word;
         EXPECT_NE(code, 3) << std::hex << word;
