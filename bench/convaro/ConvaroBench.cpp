@@ -5,6 +5,7 @@
 // Usage: convaro_bench [records]   (default 1000000; other options ignored)
 // ConvaroE is looked up in $KQ_BIN_DIR, else in ../bin beside this program.
 #include "KqFixture.h"
+#include "kqproto/Conversion.h"
 
 #include <chrono>
 #include <cmath>
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::ofstream(request) << "[KQDataFileConversion]\nInputFile=" << data
-                           << "\nOutputFile=" << output << "\nConversionType=ASCII\n";
+    std::ofstream(request) << "[" << kqreq::kSection << "]\n"
+                           << kqreq::kInputFile << "=" << data << "\n"
+                           << kqreq::kOutputFile << "=" << output << "\n"
+                           << kqreq::kConversionType << "=" << kqreq::kAscii << "\n";
 
     int status = 0;
     const double convert = Timed("'" + ConvaroProgram() + "' '" + request + "'", &status);

@@ -51,7 +51,7 @@ constexpr int kMaxRenames = 999;             // numbered renames of one run
 constexpr uint16_t kMissingStatus = kqformat::kStatusNoValue; // low byte keeps alarm bits
 constexpr uint16_t kMissingBits = 0x0600;                     // either bit marks a missing sample
 
-// Channel type words (type & 0xF3FF).
+// Channel type words (the 16-bit type word without its flag bits).
 using kqformat::kTypeFloat;
 using kqformat::kTypeInt16;
 using kqformat::kTypeInt32;

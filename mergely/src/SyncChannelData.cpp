@@ -60,7 +60,7 @@ long long RoundHalfAway(double v) {
 enum class Kind { Int16, UInt16, Int32, UInt32, Float };
 
 Kind KindOf(LONG type) {
-    switch (type & 0xF3FF) {
+    switch (type & 0xFFFF & ~kqformat::kTypeFlagBits) {
     case kTypeInt16:
         return Kind::Int16;
     case kTypeUInt16:
