@@ -1,12 +1,9 @@
 #include "SettingFile.h"
 
 #include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kqv;
 
@@ -73,18 +70,11 @@ bool CSettingFile::CreateTemporaryFor(const char* target) {
     int fd = -1;
     m_temporary = kq::CreateTemporaryBeside(target, kq::kTemporaryInfix, &fd);
     if (m_temporary.empty()) return false;
-    // The file layer opens the temporary by name; it must be the very file
-    // that was just created, not one put in its place meanwhile.
-    m_hFile = CreateFile(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    struct stat made {
-    }, opened{};
-    const bool same = m_hFile != INVALID_HANDLE_VALUE && ::fstat(fd, &made) == 0 &&
-                      ::fstat(kq::FileDescriptor(m_hFile), &opened) == 0 &&
-                      made.st_dev == opened.st_dev && made.st_ino == opened.st_ino;
-    ::close(fd);
-    if (same) return true;
-    const DWORD error = m_hFile == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_ACCESS_DENIED;
+    // The descriptor of the file just created becomes the handle, so the
+    // writes go to that very file whatever meanwhile takes its name.
+    m_hFile = kq::AdoptFileDescriptor(fd, GENERIC_WRITE, 0, m_temporary.c_str());
+    if (m_hFile != INVALID_HANDLE_VALUE) return true;
+    const DWORD error = GetLastError();
     FinishTemporary(target, false);
     SetLastError(error);
     return false;
@@ -99,7 +89,7 @@ bool CSettingFile::FinishTemporary(const char* target, bool ok) {
         return true;
     }
     const DWORD error = GetLastError();
-    ::unlink(kq::NativePath(m_temporary.c_str()).c_str());
+    kq::DiscardTemporary(m_temporary);
     m_temporary.clear();
     SetLastError(error);
     return false;

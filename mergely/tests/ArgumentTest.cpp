@@ -4,19 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 using namespace synctest;
-
-std::string BinFolder() {
-    if (const char* bin = std::getenv("KQ_BIN_DIR")) return std::string(bin) + "/";
-    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() +
-           "/bin/";
-}
 
 TEST(MergelyArguments, NonAsciiPathsOnTheCommandLineOpenTheirFiles) {
     struct Case {
@@ -42,15 +34,10 @@ TEST(MergelyArguments, NonAsciiPathsOnTheCommandLineOpenTheirFiles) {
         const std::string input = folder + c.name + ".kqd";
         std::filesystem::rename(folder + "p1.kqd", input);
 
-        const std::string command =
-            "'" + BinFolder() + c.program + "' '/IFN=" + input + "' /TYP=0 /SWF=0 2>/dev/null";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(RunProgram("'/IFN=" + input + "' /TYP=0 /SWF=0", c.program), 0);
         EXPECT_TRUE(std::filesystem::exists(folder + c.name + ".kqs"));
     }
 }
-
 
 // A name the program's code page cannot hold is not a name it can open: it
 // must fail as an open error, never open a file whose name has '?' instead.
@@ -62,11 +49,7 @@ TEST(MergelyArguments, ANameTheCodePageCannotHoldOpensNoOtherFile) {
     std::filesystem::copy_file(folder + "p1.kqd", folder + "??.kqd");
     const std::string input = folder + "\xE6\xB8\xAC\xE5\xAE\x9A.kqd"; // 測定
     std::filesystem::rename(folder + "p1.kqd", input);
-    const std::string command =
-        "'" + BinFolder() + "MergelyE' '/IFN=" + input + "' /TYP=0 /SWF=0 2>/dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(RunProgram("'/IFN=" + input + "' /TYP=0 /SWF=0"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder + "??.kqs"));
 }
 

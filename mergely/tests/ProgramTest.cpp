@@ -27,23 +27,6 @@
 namespace {
 using namespace synctest;
 
-// The suite's bin folder: $KQ_BIN_DIR, else beside the tests folder of the
-// build tree.
-std::string BinFolder() {
-    if (const char* bin = std::getenv("KQ_BIN_DIR")) return std::string(bin) + "/";
-    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() +
-           "/bin/";
-}
-
-// Runs the program to its end; a run that hangs is killed after a while
-// (137), so a blocking open fails the test instead of stalling it.
-int RunProgram(const std::string& arguments, const char* program = "MergelyE") {
-    const std::string command =
-        "timeout -s KILL 60 '" + BinFolder() + program + "' " + arguments + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-}
-
 TEST(MergelyProgram, SynchronisesHeadlessAndExitsWithTheResult) {
     const std::string folder = FreshFolder("program");
     FileDesc first, second;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
 
 namespace synctest {
 
@@ -118,6 +119,19 @@ int64_t BackupNumber(int unitKey, int fifoKey, int32_t sequence) {
                           static_cast<uint32_t>(fifoKey & 0xFFFF);
     return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) |
                                 static_cast<uint32_t>(sequence));
+}
+
+std::string BinFolder() {
+    if (const char* bin = std::getenv("KQ_BIN_DIR")) return std::string(bin) + "/";
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() +
+           "/bin/";
+}
+
+int RunProgram(const std::string& arguments, const char* program) {
+    const std::string command =
+        "timeout -s KILL 60 '" + BinFolder() + program + "' " + arguments + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
 }
 
 } // namespace synctest

@@ -59,6 +59,14 @@ std::string FreshFolder(const std::string& name);
 // complete) is left in its folder.
 bool TemporaryLeftBeside(const std::string& output);
 
+// The suite's bin folder: $KQ_BIN_DIR, else beside the tests folder of the
+// build tree; ends with '/'.
+std::string BinFolder();
+// Runs the program with arguments to its end and answers its exit code; a
+// run that hangs is killed after a while (137), so a blocking open fails the
+// test instead of stalling it.
+int RunProgram(const std::string& arguments, const char* program = "MergelyE");
+
 // A file number of a backup-data file: unit key, FIFO key and a sequence.
 int64_t BackupNumber(int unitKey, int fifoKey, int32_t sequence);
 
