@@ -29,4 +29,11 @@ bool DeleteDenied(const std::string& nativePath);
 // True when another open of the file denies writing to it (opened without
 // FILE_SHARE_WRITE).
 bool WriteDenied(const std::string& nativePath);
+
+// The temporaries of SafeFile.h on native paths, for callers inside the layer
+// that hold such paths already (printed files). No name checks or fault
+// seam: the public forms apply those before calling these.
+std::string CreateNativeTemporary(const std::string& nativeTarget, const char* infix, int* fd);
+bool CommitNativeTemporary(const std::string& nativeTemp, const std::string& nativeTarget, bool replace);
+void DiscardNativeTemporary(const std::string& nativeTemp);
 } // namespace kq::detail

@@ -78,6 +78,70 @@ std::string BaseName(const std::string& path) {
 }
 } // namespace
 
+namespace kq::detail {
+std::string CreateNativeTemporary(const std::string& nativeTarget, const char* infix, int* fd) {
+    if (fd) *fd = -1;
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string native = nativeTarget + infix;
+        for (size_t i = 0; i < kRandomLength; ++i)
+            native += kLetters[random() % (sizeof kLetters - 1)];
+        int handle = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (handle >= 0) {
+            Track(native);
+            if (fd)
+                *fd = handle;
+            else
+                ::close(handle);
+            SetLastError(ERROR_SUCCESS);
+            return native;
+        }
+        if (errno != EEXIST) {
+            FailWithErrno(errno, native);
+            return {};
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return {};
+}
+
+bool CommitNativeTemporary(const std::string& from, const std::string& to, bool replace) {
+    // Taken before the rename, so that nothing after it can fail for memory.
+    const std::string folder = FolderOf(to);
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) return FailWithErrno(errno, from);
+    if (!S_ISREG(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (!FlushPath(from, O_RDONLY)) return FailWithErrno(errno, from);
+    if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && DeleteDenied(to))
+        return Fail(ERROR_SHARING_VIOLATION);
+
+    if (replace) {
+        if (::rename(from.c_str(), to.c_str()) != 0) return FailWithErrno(errno, to);
+    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
+            return Fail(err == EEXIST ? ERROR_FILE_EXISTS : PathError(err, to));
+        // File systems without the exclusive rename: a hard link fails on an
+        // existing name as well, then the temporary's name goes.
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : PathError(errno, to));
+        ::unlink(from.c_str());
+    }
+    Untrack(from);
+    // The new name is only durable once the folder itself is on disk. The
+    // file has its name already, so a failure here is not a failed write.
+    FlushPath(folder, O_RDONLY | O_DIRECTORY);
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+void DiscardNativeTemporary(const std::string& native) {
+    ::unlink(native.c_str());
+    Untrack(native);
+}
+} // namespace kq::detail
+
 namespace kq {
 std::string CreateTemporaryBeside(const std::string& target, const char* infix, int* fd) {
     if (fd) *fd = -1;
@@ -87,65 +151,19 @@ std::string CreateTemporaryBeside(const std::string& target, const char* infix, 
     }
     if (detail::NameRefused(target.c_str()) || detail::FaultInjected("CreateTemporary", target.c_str()))
         return {};
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + infix;
-        for (size_t i = 0; i < kRandomLength; ++i)
-            name += kLetters[random() % (sizeof kLetters - 1)];
-        const std::string native = NativePath(name.c_str());
-        int handle = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (handle >= 0) {
-            Track(native);
-            if (fd)
-                *fd = handle;
-            else
-                ::close(handle);
-            SetLastError(ERROR_SUCCESS);
-            return name;
-        }
-        if (errno != EEXIST) {
-            detail::FailWithErrno(errno, native);
-            return {};
-        }
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return {};
+    const std::string nativeTarget = NativePath(target.c_str());
+    const std::string native = detail::CreateNativeTemporary(nativeTarget, infix, fd);
+    if (native.empty()) return {};
+    // The random part is plain ASCII, so the program's form of the name is
+    // the target as given with the native name's tail.
+    return target + native.substr(nativeTarget.size());
 }
 
 bool CommitTemporary(const std::string& temp, const std::string& target, bool replace) {
     if (temp.empty() || target.empty()) return detail::Fail(ERROR_INVALID_PARAMETER);
     if (detail::NameRefused(target.c_str()) || detail::FaultInjected("CommitTemporary", target.c_str()))
         return false;
-    const std::string from = NativePath(temp.c_str());
-    const std::string to = NativePath(target.c_str());
-    // Taken before the rename, so that nothing after it can fail for memory.
-    const std::string folder = FolderOf(to);
-    struct stat st;
-    if (::lstat(from.c_str(), &st) != 0) return detail::FailWithErrno(errno, from);
-    if (!S_ISREG(st.st_mode)) return detail::Fail(ERROR_ACCESS_DENIED);
-    if (!FlushPath(from, O_RDONLY)) return detail::FailWithErrno(errno, from);
-    if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && detail::DeleteDenied(to))
-        return detail::Fail(ERROR_SHARING_VIOLATION);
-
-    if (replace) {
-        if (::rename(from.c_str(), to.c_str()) != 0) return detail::FailWithErrno(errno, to);
-    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        int err = errno;
-        if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
-            return detail::Fail(err == EEXIST ? ERROR_FILE_EXISTS : detail::PathError(err, to));
-        // File systems without the exclusive rename: a hard link fails on an
-        // existing name as well, then the temporary's name goes.
-        if (::link(from.c_str(), to.c_str()) != 0)
-            return detail::Fail(errno == EEXIST ? ERROR_FILE_EXISTS : detail::PathError(errno, to));
-        ::unlink(from.c_str());
-    }
-    Untrack(from);
-    // The new name is only durable once the folder itself is on disk. The
-    // file has its name already, so a failure here is not a failed write.
-    FlushPath(folder, O_RDONLY | O_DIRECTORY);
-    SetLastError(ERROR_SUCCESS);
-    return true;
+    return detail::CommitNativeTemporary(NativePath(temp.c_str()), NativePath(target.c_str()), replace);
 }
 
 bool IsTemporaryOf(const std::string& name, const std::string& target, const char* infix) {
@@ -159,10 +177,7 @@ bool IsTemporaryOf(const std::string& name, const std::string& target, const cha
 }
 
 void DiscardTemporary(const std::string& temp) {
-    if (temp.empty()) return;
-    const std::string native = NativePath(temp.c_str());
-    ::unlink(native.c_str());
-    Untrack(native);
+    if (!temp.empty()) detail::DiscardNativeTemporary(NativePath(temp.c_str()));
 }
 
 void RemoveTemporariesOnSignals() {

@@ -191,7 +191,7 @@ BOOL PrintView(CView* view, BOOL direct) {
     }
     CPrinterDC dc;
     if (!dc.Open(temp, title.empty() ? "Untitled" : ToUtf8(title))) {
-        if (!temp.empty()) ::unlink(temp.c_str());
+        DiscardPrintTemporary(temp);
         return FALSE;
     }
     info.m_pPD->m_pd.hDC = dc.m_hDC;

@@ -20,6 +20,8 @@ PrintOutput ChoosePrintOutput(const std::string& title);
 // A new, empty temporary beside the target, created exclusively; "" when
 // it cannot be made.
 std::string CreatePrintTemporary(const PrintOutput& out);
+// Removes a temporary of a job that did not finish.
+void DiscardPrintTemporary(const std::string& temp);
 // Flushes the finished temporary and gives it its name: over the named
 // file, or the first free numbered name. The path it took, or "" (the
 // temporary removed) on failure.

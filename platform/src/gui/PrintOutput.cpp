@@ -1,6 +1,9 @@
 // Where printed PDF files go and how they take their names.
 #include "PrintInternal.h"
 
+#include "../core/FileInternal.h"
+#include "platform/SafeFile.h"
+
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -8,11 +11,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,36 +48,20 @@ bool IsWritableFolder(const std::string& folder) {
            ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-bool SyncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 // Gives the finished temporary its name: over the named file, or the first
 // free one of "name.pdf", "name (2).pdf", ... without ever replacing a file,
 // also when another program takes a name at the same moment.
 std::string PlaceFinished(const std::string& temp, const PrintOutput& out) {
     if (!out.numbered) {
         std::string target = out.folder + out.name;
-        return ::rename(temp.c_str(), target.c_str()) == 0 ? target : std::string();
+        return detail::CommitNativeTemporary(temp, target, true) ? target : std::string();
     }
     std::string stem = out.name.substr(0, out.name.size() - 4);
     for (int n = 1; n < 10000; ++n) {
         std::string target =
             out.folder + (n == 1 ? out.name : stem + " (" + std::to_string(n) + ").pdf");
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            return target;
-        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
-            // A file system that cannot rename without replacing: a hard
-            // link fails on an existing name.
-            if (::link(temp.c_str(), target.c_str()) == 0) {
-                ::unlink(temp.c_str());
-                return target;
-            }
-        }
-        if (errno != EEXIST) break;
+        if (detail::CommitNativeTemporary(temp, target, false)) return target;
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
     return {};
 }
@@ -115,26 +98,17 @@ PrintOutput ChoosePrintOutput(const std::string& title) {
     return out;
 }
 
-// A new, empty file beside the target that no one else can have opened.
 std::string CreatePrintTemporary(const PrintOutput& out) {
-    static std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        std::string path = out.folder + "." + out.name + suffix;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST) break;
-    }
-    return {};
+    return detail::CreateNativeTemporary(out.folder + out.name, kTemporaryInfix, nullptr);
+}
+
+void DiscardPrintTemporary(const std::string& temp) {
+    if (!temp.empty()) detail::DiscardNativeTemporary(temp);
 }
 
 std::string PlacePrintedFile(const std::string& temp, const PrintOutput& out) {
-    std::string placed = SyncFile(temp) ? PlaceFinished(temp, out) : std::string();
-    if (placed.empty()) ::unlink(temp.c_str());
+    std::string placed = PlaceFinished(temp, out);
+    if (placed.empty()) DiscardPrintTemporary(temp);
     return placed;
 }
 
