@@ -182,6 +182,17 @@ TEST_F(SheetColumnTest, AnEmptySheetOpensNoEditor) {
     EXPECT_TRUE(FiredEvents().empty()) << "no edit began";
 }
 
+TEST_F(SheetColumnTest, PasswordColumnsEditWithThePasswordEditor) {
+    SheetParts p = MakeSheet(root, 3, 20, {80});
+    Paint();
+    p.columns[0]->SetState(GS_ACTIVE | GS_PASSWORD);
+    p.sheet->m_currentRow = 1;
+    p.columns[0]->BeginEdit();
+    EXPECT_EQ(EditorOwner(), nullptr);
+    ASSERT_TRUE(root->GetPasswordEditor()->IsEditing());
+    EXPECT_EQ(root->GetPasswordEditor()->GetOwner(), p.columns[0]);
+}
+
 TEST_F(SheetColumnTest, TitleFontsFitTheColumn) {
     SheetParts p = MakeSheet(root, 3, 20, {80});
     kq::CRecordingDC dc; // bytes are half the font height wide
