@@ -21,11 +21,7 @@ void LowerThreadPriority() {
 } // namespace
 
 std::string RequestPathFromCommandLine(int argc, char** argv) {
-    if (argc < 2 || !argv[1]) return {};
-    std::string path = argv[1];
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
-        path = path.substr(1, path.size() - 2);
-    return path;
+    return RequestPathFromArguments(argc, argv);
 }
 
 int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier notifier) {

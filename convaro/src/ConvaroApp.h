@@ -33,9 +33,8 @@ private:
     int m_accumulator = 0;
 };
 
-// The request path of the command line: the first argument (one pair of
-// enclosing quotes removed). The program knows no switches, so an argument
-// starting with '/' is a path like any other. Empty when there is none.
+// The request path of the command line: the first argument that is not an
+// option (RequestPathFromArguments).
 std::string RequestPathFromCommandLine(int argc, char** argv);
 
 // The whole program; returns the exit code. status and notifier may be null.

@@ -101,6 +101,11 @@ TEST_F(ConvaroTest, JobResultsWithoutOutput) {
          {{"InputFile", input}, {"StartChannelNO", "50"}, {"EndChannelNO", "60"}},
          20},
         {"no such unit", {{"InputFile", input}, {"UnitNO", "3"}}, 20},
+        {"unit below -1", {{"InputFile", input}, {"UnitNO", "-2"}}, 20},
+        {"FIFO the unit lacks", {{"InputFile", input}, {"UnitNO", "0"}, {"FIFONO", "4"}}, 20},
+        {"negative channels",
+         {{"InputFile", input}, {"StartChannelNO", "-7"}, {"EndChannelNO", "-5"}},
+         20},
         {"records beyond the FIFO",
          {{"InputFile", input}, {"UnitNO", "0"}, {"FIFONO", "0"}, {"StartDataNO", "10"}},
          8},
@@ -120,6 +125,39 @@ TEST_F(ConvaroTest, JobResultsWithoutOutput) {
         EXPECT_FALSE(Exists(Path("result.txt"))) << c.what;
         // The parent still hears of the job's end.
         EXPECT_EQ(job.notified.size(), 1u) << c.what;
+    }
+}
+
+TEST_F(ConvaroTest, ResultCommentLineAndSelectionsBeyondTheOpenEnds) {
+    const std::string input = WriteDataFile(SmallFile(2, 5));
+    struct Case {
+        const char* what;
+        RequestLines lines;
+        std::string head; // the result file's lines before the output's path
+    } cases[] = {
+        {"no comment", {}, "1\n"},
+        {"comment NONE", {{"ResultComment", "NONE"}}, "1\n"},
+        {"empty comment", {{"ResultComment", ""}}, "\n1\n"},
+        {"comment cut to 1023 characters",
+         {{"ResultComment", std::string(1100, 'c')}},
+         std::string(1023, 'c') + "\n1\n"},
+        // Both open ends exceeded: every channel; groups are not looked at.
+        {"channels beyond the open ends",
+         {{"StartChannelNO", "-3"}, {"EndChannelNO", "100000"}, {"StartGroupNO", "0"}},
+         "1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestLines lines = {{"InputFile", input},
+                              {"OutputFile", Path("out.txt")},
+                              {"Overwrite", "YES"},
+                              {"ResultFile", Path("result.txt")}};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        Job job(WriteRequest(lines));
+        ASSERT_EQ(job.read, 0);
+        ASSERT_EQ(job.document.RunJob(), 0);
+        EXPECT_EQ(ReadText(Path("result.txt")), c.head + Path("out.txt") + "\n");
+        EXPECT_EQ(job.document.m_selected.size(), 2u);
     }
 }
 
@@ -245,6 +283,14 @@ TEST_F(ConvaroTest, ProgramRunsTheJobOnceAndReportsItsEnd) {
     EXPECT_EQ(status.results, std::vector<int>{0});
     EXPECT_TRUE(Exists(Path("o.txt")));
 
+    // An option before the request is passed over; an option alone is no
+    // request.
+    std::string option = "-x";
+    char* withOption[] = {program.data(), option.data(), request.data(), nullptr};
+    EXPECT_EQ(RunConvaro(3, withOption, &status), 0);
+    char* optionOnly[] = {program.data(), option.data(), nullptr};
+    EXPECT_EQ(RunConvaro(2, optionOnly, &status), 19);
+
     // A refused request never opens the status window.
     RecordingStatus refused;
     std::string bad = WriteRequest({{"InputFile", "NONE"}}, "bad.ini");
@@ -253,14 +299,27 @@ TEST_F(ConvaroTest, ProgramRunsTheJobOnceAndReportsItsEnd) {
     EXPECT_TRUE(refused.results.empty());
 }
 
-TEST(ConvaroCommandLine, FirstArgumentIsTheRequestEvenWithALeadingSlash) {
-    std::string program = "ConvaroE", path = "/tmp/request.ini", quoted = "\"/tmp/a b.ini\"";
-    char* plain[] = {program.data(), path.data(), nullptr};
-    char* withQuotes[] = {program.data(), quoted.data(), nullptr};
-    char* none[] = {program.data(), nullptr};
-    EXPECT_EQ(RequestPathFromCommandLine(2, plain), "/tmp/request.ini");
-    EXPECT_EQ(RequestPathFromCommandLine(2, withQuotes), "/tmp/a b.ini");
-    EXPECT_EQ(RequestPathFromCommandLine(1, none), "");
+TEST(ConvaroCommandLine, FirstArgumentThatIsNotAnOptionIsTheRequest) {
+    std::string program = "ConvaroE", path = "/tmp/request.ini", quoted = "\"/tmp/a b.ini\"",
+                option = "-x", quotedOption = "\"-y\"", empty = "\"\"";
+    const struct {
+        std::vector<char*> words;
+        const char* request;
+    } cases[] = {
+        {{program.data(), path.data()}, "/tmp/request.ini"},
+        {{program.data(), quoted.data()}, "/tmp/a b.ini"},
+        {{program.data(), option.data(), path.data()}, "/tmp/request.ini"},
+        {{program.data(), quotedOption.data(), empty.data(), quoted.data()}, "/tmp/a b.ini"},
+        {{program.data(), option.data()}, ""},
+        {{program.data()}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv = c.words;
+        argv.push_back(nullptr);
+        EXPECT_EQ(RequestPathFromCommandLine(static_cast<int>(c.words.size()), argv.data()),
+                  c.request)
+            << c.words.size() << " words";
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/Flavour.h"
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -140,28 +141,26 @@ TEST_F(ConvaroTest, RefusedRequests) {
         {"InputFile NONE", {{"InputFile", "none"}}},
         {"unknown type", {{"InputFile", input}, {"ConversionType", "CSV"}}},
         {"unknown selection", {{"InputFile", input}, {"GroupOrChannel", "BOTH"}}},
-        {"group 0", {{"InputFile", input}, {"StartGroupNO", "0"}}},
-        {"reversed groups", {{"InputFile", input}, {"StartGroupNO", "5"}, {"EndGroupNO", "4"}}},
-        {"reversed channels",
+        {"group 0 in group mode",
+         {{"InputFile", input}, {"GroupOrChannel", "GROUP"}, {"StartGroupNO", "0"}}},
+        {"reversed groups in group mode",
+         {{"InputFile", input},
+          {"GroupOrChannel", "GROUP"},
+          {"StartGroupNO", "5"},
+          {"EndGroupNO", "4"}}},
+        {"reversed channels in channel mode",
          {{"InputFile", input}, {"StartChannelNO", "5"}, {"EndChannelNO", "4"}}},
-        {"negative channel", {{"InputFile", input}, {"StartChannelNO", "-2"}}},
-        {"channel out of range", {{"InputFile", input}, {"EndChannelNO", "100000"}}},
-        {"unit below -1", {{"InputFile", input}, {"UnitNO", "-2"}}},
-        {"FIFO out of range", {{"InputFile", input}, {"UnitNO", "0"}, {"FIFONO", "4"}}},
         {"reversed records",
          {{"InputFile", input},
           {"UnitNO", "0"},
           {"FIFONO", "0"},
           {"StartDataNO", "9"},
           {"EndDataNO", "3"}}},
-        {"record below -1",
-         {{"InputFile", input}, {"UnitNO", "0"}, {"FIFONO", "0"}, {"StartDataNO", "-5"}}},
         {"step 0", {{"InputFile", input}, {"Step", "0"}}},
         {"negative step", {{"InputFile", input}, {"Step", "-3"}}},
         {"path that fills its buffer", {{"InputFile", longPath}}},
         {"result path that fills its buffer", {{"InputFile", input}, {"ResultFile", longPath}}},
-        {"comment that fills its buffer",
-         {{"InputFile", input}, {"ResultComment", std::string(1100, 'c')}}},
+        {"output path that fills its buffer", {{"InputFile", input}, {"OutputFile", longPath}}},
         {"new output with another extension",
          {{"InputFile", input}, {"OutputFile", Path("out.csv")}}},
         {"output that is the input", {{"InputFile", input}, {"OutputFile", input}}},
@@ -173,6 +172,87 @@ TEST_F(ConvaroTest, RefusedRequests) {
     }
     ConversionRequest r;
     EXPECT_EQ(ReadParameterFile(Path("missing.ini").c_str(), r), kJobBadRequest);
+}
+
+TEST_F(ConvaroTest, ValuesTheRulesSelectNothingWithOrCutAreNotRefused) {
+    const std::string input = Path("a.kqd");
+    Touch(input);
+    struct Case {
+        const char* what;
+        RequestLines lines;
+        std::function<void(const ConversionRequest&)> check;
+    } cases[] = {
+        // Each range counts only in the selection that uses it.
+        {"group 0 in channel mode",
+         {{"StartGroupNO", "0"}},
+         [](const ConversionRequest& r) { EXPECT_TRUE(r.byChannel); }},
+        {"reversed groups in channel mode", {{"StartGroupNO", "5"}, {"EndGroupNO", "4"}}, nullptr},
+        {"reversed channels in group mode",
+         {{"GroupOrChannel", "GROUP"}, {"StartChannelNO", "5"}, {"EndChannelNO", "4"}},
+         [](const ConversionRequest& r) { EXPECT_FALSE(r.byChannel); }},
+        // Channel numbers beyond the open ends select as the open ends do;
+        // a negative last channel selects nothing.
+        {"negative first channel",
+         {{"StartChannelNO", "-2147483648"}},
+         [](const ConversionRequest& r) { EXPECT_EQ(r.firstChannel, 0); }},
+        {"last channel beyond 99999",
+         {{"EndChannelNO", "100000"}},
+         [](const ConversionRequest& r) { EXPECT_EQ(r.lastChannel, 99999); }},
+        {"negative channels",
+         {{"StartChannelNO", "-7"}, {"EndChannelNO", "-5"}},
+         [](const ConversionRequest& r) { EXPECT_EQ(r.lastChannel, -1); }},
+        // A unit or FIFO no channel has selects nothing when the job runs.
+        {"unit below -1",
+         {{"UnitNO", "-2"}, {"FIFONO", "1"}},
+         [](const ConversionRequest& r) {
+             EXPECT_EQ(r.unit, -2);
+             EXPECT_EQ(r.fifo, -1);
+         }},
+        {"FIFO beyond the fourth",
+         {{"UnitNO", "0"}, {"FIFONO", "4"}},
+         [](const ConversionRequest& r) { EXPECT_EQ(r.fifo, 4); }},
+        {"FIFO below -1",
+         {{"UnitNO", "0"}, {"FIFONO", "-3"}},
+         [](const ConversionRequest& r) { EXPECT_EQ(r.fifo, -3); }},
+        // A negative record number leaves its end open.
+        {"records below -1",
+         {{"UnitNO", "0"}, {"FIFONO", "0"}, {"StartDataNO", "-5"}, {"EndDataNO", "-9"}},
+         [](const ConversionRequest& r) {
+             EXPECT_EQ(r.firstRecord, -1);
+             EXPECT_EQ(r.lastRecord, -1);
+         }},
+        // Texts that are not paths are cut to their buffers.
+        {"comment of 1100 characters",
+         {{"ResultComment", std::string(1100, 'c')}},
+         [](const ConversionRequest& r) {
+             EXPECT_TRUE(r.hasComment);
+             EXPECT_EQ(r.resultComment, std::string(1023, 'c'));
+         }},
+        {"identification text of 300 characters",
+         {{"PackageName", std::string(300, 'p')}},
+         [](const ConversionRequest& r) { EXPECT_EQ(r.packageName, std::string(259, 'p')); }},
+        {"long word for a YES key",
+         {{"Overwrite", "YES" + std::string(300, 'S')}},
+         [](const ConversionRequest& r) { EXPECT_FALSE(r.overwrite); }},
+        // Only NONE means no comment; an empty one is an empty line.
+        {"empty comment",
+         {{"ResultComment", ""}},
+         [](const ConversionRequest& r) {
+             EXPECT_TRUE(r.hasComment);
+             EXPECT_EQ(r.resultComment, "");
+         }},
+        {"comment NONE",
+         {{"ResultComment", "none"}},
+         [](const ConversionRequest& r) { EXPECT_FALSE(r.hasComment); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestLines lines = {{"InputFile", input}};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        ConversionRequest r;
+        ASSERT_EQ(ReadParameterFile(WriteRequest(lines).c_str(), r), kJobOk);
+        if (c.check) c.check(r);
+    }
 }
 
 TEST_F(ConvaroTest, OutputIsRefusedWhenItIsTheInputUnderAnotherName) {

@@ -36,16 +36,23 @@ struct ConversionRequest {
 const char* KindExtension(int kind);
 
 // Reads and checks the request file. 0, or kJobBadRequest for a request that
-// is refused (nothing is touched then).
+// is refused (nothing is touched then). A path too long for its buffer is
+// refused; any other text too long for its buffer is cut to it.
 int ReadParameterFile(const char* requestPath, ConversionRequest& request);
+
+// The request path of a command line: the first argument after the
+// program's name that is not an option (one starting with '-'), with one
+// pair of enclosing quotes removed. Empty when there is none.
+std::string RequestPathFromArguments(int argc, char** argv);
 
 // Writes the request into requestPath, replacing the file whole through a
 // temporary beside it. Every key is written; an empty path or text is
 // written as "NONE" (identification texts as "NOINFO"), and the channel
 // numbers as the request counts them, so that ReadParameterFile gives the
-// request back. Texts that the reader would refuse (too long, or holding a
-// line break) are refused here: false, and nothing is written. False also
-// when the file cannot be written; the old file then stays as it was.
+// request back. Texts too long for their buffers, which the reader would
+// refuse or cut, and texts holding a line break are refused here: false,
+// and nothing is written. False also when the file cannot be written; the
+// old file then stays as it was.
 bool WriteParameterFile(const char* requestPath, const ConversionRequest& request);
 
 // True when both paths name one existing file (same device and inode).

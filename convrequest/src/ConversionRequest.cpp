@@ -6,6 +6,7 @@
 #include "platform/Profile.h"
 #include "platform/SafeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <strings.h>
 #include <sys/stat.h>
@@ -15,8 +16,8 @@
 namespace {
 
 using namespace kqreq;
-// Read buffer larger than any accepted value, so a value that would have
-// been cut is seen and refused instead of being used in part.
+// Read buffer larger than any accepted value, so that a path that would
+// have been cut is seen and refused instead of being used in part.
 constexpr DWORD kReadBuffer = 4096;
 
 bool Equal(const std::string& value, const char* word) {
@@ -27,27 +28,49 @@ struct Reader {
     const char* file;
     bool refused = false;
 
-    std::string Text(const char* key, const char* def, size_t limit) {
+    std::string Read(const char* key, const char* def) {
         std::vector<char> buffer(kReadBuffer);
         DWORD n = GetPrivateProfileString(kSection, key, def, buffer.data(), kReadBuffer, file);
-        if (n >= limit) refused = true;
         return std::string(buffer.data(), n);
+    }
+    // A path that fills its buffer would name another file: refused.
+    std::string Path(const char* key, const char* def) {
+        std::string value = Read(key, def);
+        if (value.size() >= kPathLimit) refused = true;
+        return value;
+    }
+    // Any other text is cut to what its buffer holds.
+    std::string Text(const char* key, const char* def, size_t limit = kPathLimit) {
+        std::string value = Read(key, def);
+        if (value.size() >= limit) value.resize(limit - 1);
+        return value;
     }
     int Number(const char* key, int def) {
         return static_cast<int>(GetPrivateProfileInt(kSection, key, def, file));
     }
-    bool Yes(const char* key) { return Equal(Text(key, kNone, kPathLimit), kYes); }
+    bool Yes(const char* key) { return Equal(Text(key, kNone), kYes); }
     // "NOINFO" and a missing key are an empty text.
     std::string Info(const char* key) {
-        std::string value = Text(key, kNoInfo, kPathLimit);
+        std::string value = Text(key, kNoInfo);
         return Equal(value, kNoInfo) ? std::string() : value;
     }
     // "NONE" and a missing key name nothing.
     std::string OptionalPath(const char* key) {
-        std::string value = Text(key, kNone, kPathLimit);
+        std::string value = Path(key, kNone);
         return Equal(value, kNone) ? std::string() : value;
     }
 };
+
+// A request's channel number lowered to the file's numbering: 0 and
+// kAllChannels are the open ends and stay; a number below 0 selects from the
+// lowest channel as 0 does, and one above kAllChannels to the highest.
+int LowerFirstChannel(int number) {
+    return number <= 0 ? 0 : number - 1;
+}
+int LowerLastChannel(int number) {
+    if (number >= kAllChannels) return kAllChannels;
+    return number <= 0 ? -1 : number - 1;
+}
 
 DWORD Attributes(const std::string& path) {
     return GetFileAttributes(path.c_str());
@@ -91,6 +114,18 @@ const char* KindExtension(int kind) {
     }
 }
 
+std::string RequestPathFromArguments(int argc, char** argv) {
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        std::string word = argv[i];
+        if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+            word = word.substr(1, word.size() - 2);
+        // The program knows no switches: an option such as "-x" is passed
+        // over; a leading '/' begins a path.
+        if (!word.empty() && word.front() != '-') return word;
+    }
+    return {};
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (::stat(kq::NativePath(a.c_str()).c_str(), &sa) != 0) return false;
@@ -103,12 +138,12 @@ int ReadParameterFile(const char* requestPath, ConversionRequest& r) {
     if (!requestPath || !*requestPath) return kJobBadRequest;
     Reader in{requestPath};
 
-    r.inputPath = in.Text(kInputFile, kNone, kPathLimit);
+    r.inputPath = in.Path(kInputFile, kNone);
     if (r.inputPath.empty() || Equal(r.inputPath, kNone)) return kJobBadRequest;
     r.displaySettingPath = in.OptionalPath(kDisplaySettingFile);
     r.resultPath = in.OptionalPath(kResultFile);
 
-    std::string kind = in.Text(kConversionType, kNone, kPathLimit);
+    std::string kind = in.Text(kConversionType, kNone);
     if (kind.empty() || Equal(kind, kNone) || Equal(kind, kAscii))
         r.kind = XPORTAL_TEXT;
     else if (Equal(kind, kLotus))
@@ -118,9 +153,9 @@ int ReadParameterFile(const char* requestPath, ConversionRequest& r) {
     else
         return kJobBadRequest;
 
-    r.outputPath = in.Text(kOutputFile, "", kPathLimit);
+    r.outputPath = in.Path(kOutputFile, "");
 
-    std::string selection = in.Text(kGroupOrChannel, kNone, kPathLimit);
+    std::string selection = in.Text(kGroupOrChannel, kNone);
     if (selection.empty() || Equal(selection, kNone) || Equal(selection, kChannel))
         r.byChannel = true;
     else if (Equal(selection, kGroup))
@@ -128,34 +163,35 @@ int ReadParameterFile(const char* requestPath, ConversionRequest& r) {
     else
         return kJobBadRequest;
 
+    // Each range is checked only in the selection that uses it.
     r.firstGroup = in.Number(kStartGroupNo, 1);
     r.lastGroup = in.Number(kEndGroupNo, 50);
-    if (r.firstGroup < 1 || r.lastGroup < r.firstGroup) return kJobBadRequest;
+    if (!r.byChannel) {
+        // Groups count from 1; the job indexes the group table from the
+        // first one, so a first group below 1 is refused.
+        if (r.firstGroup < 1 || r.lastGroup < r.firstGroup) return kJobBadRequest;
+    }
+    const int firstChannel = in.Number(kStartChannelNo, 0);
+    const int lastChannel = in.Number(kEndChannelNo, kAllChannels);
+    if (r.byChannel && lastChannel < firstChannel) return kJobBadRequest;
+    // The request counts channels from 1.
+    r.firstChannel = LowerFirstChannel(firstChannel);
+    r.lastChannel = LowerLastChannel(lastChannel);
 
-    r.firstChannel = in.Number(kStartChannelNo, 0);
-    r.lastChannel = in.Number(kEndChannelNo, kAllChannels);
-    if (r.firstChannel < 0 || r.lastChannel > kAllChannels || r.lastChannel < r.firstChannel)
-        return kJobBadRequest;
-    // The request counts channels from 1; 0 and 99999 mean "from the lowest"
-    // and "to the highest" and stay as they are.
-    if (r.firstChannel != 0) --r.firstChannel;
-    if (r.lastChannel != kAllChannels) --r.lastChannel;
-
+    // A unit or FIFO that no channel has selects nothing (20); a negative
+    // record number leaves that end open.
     r.unit = in.Number(kUnitNo, -1);
-    if (r.unit < -1) return kJobBadRequest;
     if (r.unit >= 0) {
         r.fifo = in.Number(kFifoNo, -1);
-        if (r.fifo < -1 || r.fifo > 3) return kJobBadRequest;
         if (r.fifo >= 0) {
-            r.firstRecord = in.Number(kStartDataNo, -1);
-            r.lastRecord = in.Number(kEndDataNo, -1);
-            if (r.firstRecord < -1 || r.lastRecord < -1) return kJobBadRequest;
-            // -1 leaves an end open ("from the first", "to the last").
+            r.firstRecord = std::max(in.Number(kStartDataNo, -1), -1);
+            r.lastRecord = std::max(in.Number(kEndDataNo, -1), -1);
             if (r.firstRecord >= 0 && r.lastRecord >= 0 && r.lastRecord < r.firstRecord)
                 return kJobBadRequest;
         }
     }
 
+    // The record chunks step by it: below 1 it would never advance.
     r.step = in.Number(kStep, 1);
     if (r.step < 1) return kJobBadRequest;
     r.transpose = in.Yes(kTransposition);
@@ -167,8 +203,10 @@ int ReadParameterFile(const char* requestPath, ConversionRequest& r) {
     r.softwareName = in.Info(kSoftwareName);
     r.softwareVersion = in.Info(kSoftwareVersion);
     r.parentWindow = in.Number(kParentHwnd, -1);
+    // Only "NONE" (or no key) means no comment; an empty one is an empty
+    // first line.
     std::string comment = in.Text(kResultComment, kNone, kCommentLimit);
-    r.hasComment = !comment.empty() && !Equal(comment, kNone);
+    r.hasComment = !Equal(comment, kNone);
     if (r.hasComment) r.resultComment = comment;
 
     if (in.refused) return kJobBadRequest;

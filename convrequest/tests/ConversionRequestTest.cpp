@@ -148,7 +148,7 @@ TEST_F(ConversionRequestTest, KeysAreWrittenUnderTheSection) {
     EXPECT_NE(text.find("\r\nPackageName=NOINFO\r\n"), std::string::npos);
 }
 
-TEST_F(ConversionRequestTest, TextsTheReaderWouldRefuseAreNotWritten) {
+TEST_F(ConversionRequestTest, TextsTooLongForTheirBuffersOrWithLineBreaksAreNotWritten) {
     const std::string path = Path("request.ini");
     ASSERT_TRUE(WriteParameterFile(path.c_str(), Base()));
     const std::string before = ReadText(path);

@@ -362,6 +362,9 @@ public:
     int GetKqFileFifoDataByIndex(int unit, int fifo, int scanPosition, LONGLONG* pcTimes,
                                  KQTime* kqTimes, void* samples, int count, int sampleSize,
                                  int start);
+    // The first count scans of `channels` adjacent channels from the one at
+    // firstScanPosition, one buffer each; a FIFO of channel blocks is read
+    // column by column (see GetKqFileFifoScans).
     int GetKqFileFifoData(int unit, int fifo, int firstScanPosition, LONG count, LONG channels,
                           KQDllChReadBuffer* buffers);
     // count scans from time-order index start in one pass over the FIFO's

@@ -297,14 +297,20 @@ int CFilacio::checkFifos() {
             for (const KQFileChannelR0102& ch : m_channels)
                 if (ch.unitIndex == u && ch.fifoIndex == f)
                     scanBytes += kqformat::StoredSampleSize(ch.type);
-            if (scanBytes > kMaxScanBytes || h.bytesPerScan < 0 || h.bytesPerScan > kMaxScanBytes)
+            if (h.bytesPerScan < 0) return FILE_ACCESS_NOT_DATA_FILE;
+            // Only a ring stores whole scan records, each read into a buffer
+            // of the largest record; channel blocks hold one column per
+            // channel, so a FIFO of many channels has no such limit.
+            if ((h.flags & kqformat::kFifoRing) &&
+                (scanBytes > kMaxScanBytes || h.bytesPerScan > kMaxScanBytes))
                 return FILE_ACCESS_NOT_DATA_FILE;
+            if (scanBytes > 0x7fffffff) return FILE_ACCESS_NOT_DATA_FILE;
             fifo.scanBytes = static_cast<int>(scanBytes);
             fifo.scans = getFifoScanNum(u, f);
             if (fifo.scans < 0) return FILE_ACCESS_NOT_DATA_FILE;
             const long long dataBytes = fifo.size - 4 - kFifoHeaderSize;
             fifo.capacity = h.bytesPerScan ? static_cast<DWORD>(dataBytes / h.bytesPerScan) : 0;
-            if (h.flags & 0x01) {
+            if (h.flags & kqformat::kFifoRing) {
                 if (h.bytesPerScan != scanBytes) return FILE_ACCESS_NOT_DATA_FILE;
                 if (static_cast<DWORD>(fifo.scans) > fifo.capacity)
                     return FILE_ACCESS_NOT_DATA_FILE;

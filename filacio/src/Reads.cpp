@@ -371,7 +371,11 @@ int CFilacio::GetKqFileFifoData(int unit, int fifo, int firstScanPosition, LONG 
                                 LONG channels, KQDllChReadBuffer* buffers) {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f) return FILE_ACCESS_RANGE;
-    if (!(f->header.flags & kRingFlag)) return 0;
+    // Channel blocks are read column by column, so that no caller takes an
+    // unread buffer for samples.
+    if (!(f->header.flags & kRingFlag))
+        return GetKqFileFifoScans(unit, fifo, firstScanPosition, 0, count, channels, buffers,
+                                  nullptr, nullptr);
     if (count < 0 || count > f->scans || channels < 0) return FILE_ACCESS_RANGE;
     if (count == 0 || channels == 0 || !buffers) return 0;
     const int first = StampBytes(f->header.flags) + getOffsetPerScan(unit, fifo, firstScanPosition);

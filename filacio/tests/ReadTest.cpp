@@ -131,11 +131,33 @@ TEST(FilacioRead, AdjacentChannelsInOnePass) {
         EXPECT_EQ(o.file.GetKqFileFifoData(0, 0, 0, 6, 1, again), -1);
         EXPECT_EQ(again[0].next, a.data());
     }
-    Opened two(kqfixture::SampleTwoUnitFile(Order::Little));
-    char column[40];
-    KQDllChReadBuffer block[1] = {{0, 6, column, 0}};
-    EXPECT_EQ(two.file.GetKqFileFifoData(0, 1, 0, 4, 1, block), 0);
-    EXPECT_EQ(block[0].next, column);
+    // Channel blocks are read column by column, in either byte order.
+    for (Order order : kOrders) {
+        SCOPED_TRACE(OrderName(order));
+        Opened two(kqfixture::SampleTwoUnitFile(order));
+        const auto channels = kqfixture::FifoChannels(two.d, 0, 1);
+        const auto& scans = two.d.units[0].fifos[1].scans;
+        ASSERT_EQ(channels.size(), 2u);
+        std::vector<char> first(SampleSize(*channels[0]) * 4), second(SampleSize(*channels[1]) * 4);
+        KQDllChReadBuffer block[2] = {{0, SampleSize(*channels[0]), first.data(), 0},
+                                      {0, SampleSize(*channels[1]), second.data(), 0}};
+        ASSERT_EQ(two.file.GetKqFileFifoData(0, 1, channels[0]->scanPosition, 4, 2, block), 0);
+        EXPECT_EQ(block[0].next, first.data() + first.size());
+        EXPECT_EQ(block[1].next, second.data() + second.size());
+        const auto g0 = Decode(first, SampleSize(*channels[0]));
+        const auto g1 = Decode(second, SampleSize(*channels[1]));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(g0[k].status, scans[k].samples[0].status);
+            EXPECT_EQ(g1[k].value, SampleSize(*channels[1]) == 4
+                                       ? static_cast<SHORT>(scans[k].samples[1].value)
+                                       : scans[k].samples[1].value);
+        }
+        // More scans than held: nothing read.
+        char column[40];
+        KQDllChReadBuffer beyond[1] = {{0, SampleSize(*channels[0]), column, 0}};
+        EXPECT_EQ(two.file.GetKqFileFifoData(0, 1, 0, 5, 1, beyond), -1);
+        EXPECT_EQ(beyond[0].next, column);
+    }
 }
 
 TEST(FilacioRead, PCTimesOldestFirstAndNewestPCTime) {

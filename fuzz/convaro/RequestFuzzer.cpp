@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGKQCVDocument document;
     if (document.ReadParameterFile(RequestPath().c_str()) != kJobOk) return 0;
     ConversionRequest& r = document.m_request;
-    if (r.step < 1 || r.firstGroup < 1 || r.lastGroup < r.firstGroup) std::abort();
+    // Groups are checked only where they select: in group mode.
+    if (r.step < 1 || (!r.byChannel && (r.firstGroup < 1 || r.lastGroup < r.firstGroup)))
+        std::abort();
     // Nothing of the job may touch files named by the input.
     r.inputPath = DataPath();
     r.displaySettingPath.clear();

@@ -100,6 +100,13 @@ public:
     // The first failure of a stamp read after ReadPCTimes, or 0.
     int m_pcError = 0;
 
+    // Whether the FIFO is timed from its unit times (some file of the chain
+    // stores no PC times): from the time of its first scan, placed on the PC
+    // clock through the chain's start.
+    bool m_unitTimed = false;
+    KQTime m_unitFirst{}, m_originKq{};
+    LONGLONG m_originPc = 0;
+
 private:
     int LoadPcBlock(LONG block);
 

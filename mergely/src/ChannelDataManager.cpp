@@ -27,19 +27,12 @@ LONG Scans(const KQFileFifoHeaderR0102& h) {
 constexpr LONG kLeastSplitScans = 8192;
 
 // count scans from time-order index start of the channels from the one at
-// entries[0]'s scan position on; a FIFO stored in channel blocks reads as
-// zeros, as it does through the library's multi-channel read.
+// entries[0]'s scan position on, from scan records or channel blocks alike.
 int ReadChannels(CFilacio& reader, int unit, int fifo, const SyncChannelMapEntry* entries,
                  LONG start, LONG count, LONG channels, KQDllChReadBuffer* buffers) {
     KQFileFifoHeaderR0102 h{};
     if (reader.GetKqFileFifoHeader(unit, fifo, &h)) return FILE_ACCESS_RANGE;
     if (count <= 0 || channels <= 0) return 0;
-    if (!(h.flags & kqformat::kFifoRing)) {
-        for (LONG j = 0; j < channels; ++j)
-            std::memset(buffers[j].next, 0,
-                        static_cast<std::size_t>(count) * (buffers[j].sampleSize == 4 ? 4 : 6));
-        return 0;
-    }
     return reader.GetKqFileFifoScans(unit, fifo, entries[0].scanPosition, start, count, channels,
                                      buffers, nullptr, nullptr);
 }
@@ -71,6 +64,7 @@ int CGKQSPChannelDataManager::Setup(LONG columnLength, LONG fifoChannelCount) {
     m_pcCount = 0;
     m_pcPieces.clear();
     m_pcError = 0;
+    m_unitTimed = false;
     m_written = 0;
     m_batchCount = 0;
     m_nominalTiming = false;
@@ -88,14 +82,14 @@ int CGKQSPChannelDataManager::Setup(LONG columnLength, LONG fifoChannelCount) {
                               static_cast<std::size_t>(std::max<LONG>(m_columnLength, 1)) *
                               kColumnStride;
     if (m_sampleBytes < bytes) {
-        m_samples.reset(new (std::nothrow) BYTE[bytes]);
+        m_samples.reset(new (std::nothrow) BYTE[bytes]());
         m_sampleBytes = m_samples ? bytes : 0;
     }
     // The stamp table starts with room for the column; ReadPCTimes grows it
     // when the files hold more.
     const LONG stamps = std::max<LONG>(m_columnLength, 1);
     if (m_pcSlots < stamps) {
-        m_pcTimes.reset(new (std::nothrow) LONGLONG[stamps]);
+        m_pcTimes.reset(new (std::nothrow) LONGLONG[stamps]());
         m_pcSlots = m_pcTimes ? stamps : 0;
     }
     if (!m_samples || !m_pcTimes) {
@@ -110,7 +104,25 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
     m_fifo = fifo;
     m_pcCount = 0;
     m_pcPieces.clear();
+    m_pcLoaded.clear();
     m_pcError = 0;
+    // A FIFO that stores no PC time in some file of the chain is timed from
+    // its unit times: its first scan's time and the nominal step. The output
+    // grid is in unit time, so nothing of the PC clock is needed.
+    m_unitTimed = false;
+    const CGKQLinkFileInfo* firstWithScans = nullptr;
+    for (const auto& file : links.Chain()) {
+        if (!file->FifoHasScans(unit, fifo)) continue;
+        if (!firstWithScans) firstWithScans = file.get();
+        if (!(file->Fifo(unit, fifo)->flags & kqformat::kFifoPCTimes)) m_unitTimed = true;
+    }
+    if (m_unitTimed) {
+        const CGKQLinkFileInfo& origin = *links.Chain().front();
+        m_originKq = origin.m_kqStart;
+        m_originPc = origin.m_pcStart;
+        m_unitFirst = firstWithScans->Fifo(unit, fifo)->firstTime;
+        return 0;
+    }
     // The table is laid out over the chain: each file's stamps at their
     // place, a gap between files holding the stamp before it. The timing
     // looks at the stamps near both ends, so blocks of the table are read
@@ -137,7 +149,7 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
     }
     // The stamp table grows to the longest of the run.
     if (m_pcSlots < m_pcCount) {
-        m_pcTimes.reset(new (std::nothrow) LONGLONG[m_pcCount]);
+        m_pcTimes.reset(new (std::nothrow) LONGLONG[m_pcCount]());
         m_pcSlots = m_pcTimes ? m_pcCount : 0;
         if (!m_pcTimes) {
             m_pcCount = 0;
@@ -198,6 +210,19 @@ void CGKQSPChannelDataManager::EstimateTiming(double clockRatio) {
     const LONG count = m_pcCount;
     const double nominal = static_cast<double>(m_interval) * m_factor;
     m_nominalTiming = false;
+
+    if (m_unitTimed) {
+        // Scan i lies i nominal steps after the first scan in unit time; its
+        // PC time follows from the chain's start on the clock ratio, as the
+        // output grid's does.
+        m_firstChange = m_lastChange = -1;
+        m_unitPerScan = nominal;
+        m_pcPerScan = nominal * clockRatio;
+        m_pcScan0 = SaturatedSum(
+            m_originPc,
+            ClampedLongLong((TimeMillis(m_unitFirst) - TimeMillis(m_originKq)) * clockRatio));
+        return;
+    }
 
     LONG f = -1;
     if (count > 0) {

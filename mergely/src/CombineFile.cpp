@@ -627,7 +627,6 @@ int CGKQCFCombFile::Finish() {
 // ---- reading a FIFO over the sets ----
 
 namespace {
-constexpr LONG kRingFlag = kqformat::kFifoRing;
 constexpr LONG kPcTimesFlag = kqformat::kFifoPCTimes;
 constexpr LONG kKqTimesFlag = kqformat::kFifoKQTimes;
 // Bytes of one read piece (times and every channel): large enough for writes
@@ -844,7 +843,6 @@ int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, Pie
     const KQFileFifoHeaderR0102& h = *file.Fifo(0, 0);
     CFilacio source;
     if (int rc = source.openReadFileInfo(file.m_path)) return rc;
-    const bool ring = (h.flags & kRingFlag) != 0;
     const bool hasPc = (h.flags & kPcTimesFlag) != 0, hasKq = (h.flags & kKqTimesFlag) != 0;
     const bool times = (m_flags & (kPcTimesFlag | kKqTimesFlag)) != 0;
     for (LONG start = 0; start < count;) {
@@ -855,27 +853,17 @@ int CombineChannelReader::ReadFile(const CGKQLinkFileInfo& file, LONG count, Pie
         if (!hasKq) std::fill_n(piece.kqTimes.begin(), m, KQTime{});
         LONGLONG* pcTimes = times && hasPc ? piece.pcTimes.data() : nullptr;
         KQTime* kqTimes = times && hasKq ? piece.kqTimes.data() : nullptr;
-        if (ring) {
-            // One walk over the ring's records takes the stamps with the
-            // channels.
-            m_fields.clear();
-            for (LONG j = 0; j < m_channelCount; ++j) {
-                m_fields.push_back(m_descriptors[j]);
-                m_fields.back().next = Column(piece, j);
-            }
-            if (int rc =
-                    source.GetKqFileFifoScans(0, 0, 0, start, m, static_cast<LONG>(m_fields.size()),
-                                              m_fields.data(), pcTimes, kqTimes))
-                return rc;
-        } else {
-            if (pcTimes || kqTimes)
-                if (int rc =
-                        source.GetKqFileFifoData(0, 0, 0, pcTimes, kqTimes, nullptr, m, 0, start))
-                    return rc;
-            // The channel-reading form reads scan records only: a file of
-            // channel blocks leaves its columns cleared.
-            std::fill(piece.samples.begin(), piece.samples.end(), 0);
+        // A ring is walked once for the stamps and every channel; channel
+        // blocks are read column by column.
+        m_fields.clear();
+        for (LONG j = 0; j < m_channelCount; ++j) {
+            m_fields.push_back(m_descriptors[j]);
+            m_fields.back().next = Column(piece, j);
         }
+        if (int rc =
+                source.GetKqFileFifoScans(0, 0, 0, start, m, static_cast<LONG>(m_fields.size()),
+                                          m_fields.data(), pcTimes, kqTimes))
+            return rc;
         if (int rc = Submit(m, writer)) return rc;
         start += m;
     }

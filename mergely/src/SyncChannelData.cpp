@@ -52,6 +52,18 @@ inline long long SourceIndex(double position) {
     return static_cast<long long>(position);
 }
 
+// The first output index i (i * f >= g) at or after a time g > 0 on a grid
+// of step f > 0, as the resampling computes output times.
+double FirstOutputAtOrAfter(double g, double f) {
+    double i = std::ceil(g / f);
+    if (!(i < 1e15)) return 1e15;
+    while (i > 0 && (i - 1) * f >= g)
+        --i;
+    while (i * f < g)
+        ++i;
+    return i;
+}
+
 // Half away from zero.
 long long RoundHalfAway(double v) {
     return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5);
@@ -268,9 +280,14 @@ ResampleGrid CGKQSPSyncChannelData::MakeGrid(const CGKQSPChannelDataManager& man
     grid.type = m_type;
     grid.sourceSize = sourceSize == 4 ? 4 : 6;
     grid.outputSize = m_sampleSize;
-    if (grid.g > 0 && grid.h > 0)
-        grid.leadEnd =
-            static_cast<LONG>(std::min<double>(std::floor(grid.g / grid.h + 1), m_count));
+    if (grid.g > 0 && grid.h > 0) {
+        double leadEnd = std::min<double>(std::floor(grid.g / grid.h + 1), m_count);
+        // The lead holds only outputs before source sample 0: an output at
+        // or after it is the main pass's, which takes sample 0 exactly when
+        // the output falls on it.
+        if (grid.f > 0) leadEnd = std::min(leadEnd, FirstOutputAtOrAfter(grid.g, grid.f));
+        grid.leadEnd = static_cast<LONG>(leadEnd);
+    }
     return grid;
 }
 

@@ -452,8 +452,8 @@ TEST(CombinePieces, EverySourceKindReadsTheSameInAnyPieceSize) {
         }
     }
 
-    // FIFO 1: PC times of file 2 stay 0; file 3's channel blocks give the
-    // channel-reading form nothing, so its samples stay cleared.
+    // FIFO 1: PC times of file 2 stay 0; file 3's channel blocks are read
+    // column by column like the rings before them.
     ASSERT_EQ(file.GetKqFileFifoHeader(0, 1, &h), 0);
     ASSERT_EQ(h.lastScan - h.firstScan + 1, 11);
     std::vector<LONGLONG> pc1(11);
@@ -462,7 +462,7 @@ TEST(CombinePieces, EverySourceKindReadsTheSameInAnyPieceSize) {
     for (int k = 0; k < 11; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(pc1[k], k >= 4 && k < 8 ? 0 : kStartPC + 200 * k);
-        EXPECT_EQ(ch[k].value, k < 8 ? 2000 + 100 + k : 0);
+        EXPECT_EQ(ch[k].value, 2000 + 100 + k);
         EXPECT_EQ(ch[k].status, 0);
     }
 }

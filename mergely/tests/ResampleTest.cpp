@@ -103,6 +103,24 @@ TEST(Resample, LeadBeforeTheSourceIsMissingForEveryType) {
     }
 }
 
+TEST(Resample, OutputOnTheFirstSourceSampleTakesIt) {
+    // Source sample 0 lies exactly on output k: output k is sample 0,
+    // whatever the source step; outputs before it have no value unless
+    // they lie within one source step of it.
+    const struct {
+        double h, g;
+        int k;
+    } cases[] = {{100, 100, 1}, {100, 300, 3}, {99, 500, 5}, {101, 400, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "h " << c.h << " g " << c.g);
+        const Resampled r(0x0002, {{0x0001, 40}, {0x0001, 41}, {0x0001, 42}}, c.h, c.g, c.k + 2);
+        for (int i = 0; i < c.k; ++i)
+            EXPECT_EQ(r.Status(i), c.g - i * 100 < c.h ? 0x0001 : 0x8600) << i;
+        EXPECT_EQ(r.Status(c.k), 0x0001);
+        EXPECT_EQ(r.Value(c.k), 40);
+    }
+}
+
 TEST(Resample, LeadNeverRunsPastTheOutput) {
     const Resampled r(0x0002, {{0, 1}}, 100, 100000, 3);
     for (int i = 0; i < 3; ++i)

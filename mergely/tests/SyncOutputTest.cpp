@@ -582,4 +582,121 @@ TEST(SyncRun, WindowsOfAnySizeWriteTheSameFile) {
     }
 }
 
+TEST(SyncRun, ManyChannelsAtOneRateReadBackAndAreRecognisedAgain) {
+    // 3 units of 200 int16 channels at 1 s: one output FIFO of 600 channels,
+    // far more than one scan record could hold.
+    const std::string folder = FreshFolder("many-channels");
+    FileDesc desc;
+    desc.scans = 5;
+    desc.fifos.clear();
+    for (int unit = 0; unit < 3; ++unit)
+        desc.fifos.push_back(FifoDesc{1000, 1, std::vector<int32_t>(200, 0x0002), unit, 0});
+    desc.value = [](int c, int64_t k) { return static_cast<int32_t>(c * 10 + k); };
+    const std::string input = WriteFile(folder, "wide.kqd", desc);
+
+    std::string output;
+    ASSERT_EQ(Synchronise(input, "", &output), 0);
+    EXPECT_EQ(output, folder + "wide.kqs");
+    CFilacio file;
+    ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+    EXPECT_EQ(HeaderFacts(file).channels, 600);
+    const auto last = Column(file, 0, 599, 0x0002);
+    ASSERT_EQ(last.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(last[i].status, 0) << i;
+        EXPECT_EQ(last[i].value, 5990 + i) << i;
+    }
+    // A second run finds the output it wrote and writes no other.
+    std::string again;
+    EXPECT_EQ(Synchronise(input, "", &again), SYNC_SYNC_FILE_EXISTS);
+    EXPECT_EQ(again, output);
+    EXPECT_FALSE(std::filesystem::exists(folder + "wide-1.kqs"));
+}
+
+// Two units at 100 ms; the second unit's FIFO starts `late` scans after the
+// first's and stores PC times or not. Channel 0 of unit u holds u * 1000 + k
+// at scan k.
+kqfixture::File LateUnitFile(int late, bool pcTimes) {
+    FileDesc desc;
+    desc.scans = 40;
+    desc.fifos = {FifoDesc{100, 1, {0x0002}, 0, 0}, FifoDesc{100, 1, {0x0002}, 1, 0}};
+    kqfixture::File f = MakeFile(desc);
+    kqfixture::Fifo& fifo = f.units[1].fifos[0];
+    fifo.scans.erase(fifo.scans.begin(), fifo.scans.begin() + late);
+    fifo.firstScan += late;
+    fifo.firstTime[0] = fifo.scans.front().seconds;
+    fifo.firstTime[1] = fifo.scans.front().milliseconds;
+    fifo.pcTimes = pcTimes;
+    return f;
+}
+
+TEST(SyncRun, AFifoStartingOnTheGridKeepsItsFirstSampleWithOrWithoutPCTimes) {
+    for (bool pcTimes : {false, true}) {
+        for (int late : {0, 1, 3}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (pcTimes ? "PC times" : "unit times") << ", " << late << " late");
+            const std::string folder =
+                FreshFolder("late" + std::to_string(late) + (pcTimes ? "-pc" : "-unit"));
+            DWORD error = 0;
+            ASSERT_EQ(kqfixture::WriteThroughFilacio(LateUnitFile(late, pcTimes),
+                                                     folder + "late.kqd", &error),
+                      0);
+            std::string output;
+            ASSERT_EQ(Synchronise(folder + "late.kqd", "", &output), 0);
+            CFilacio file;
+            ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+            const auto early = Column(file, 0, 0, 0x0002);
+            const auto second = Column(file, 0, 1, 0x0002);
+            ASSERT_EQ(second.size(), 40u);
+            for (int i = 0; i < 40; ++i) {
+                ASSERT_EQ(early[i].value, i) << i;
+                if (i < late) {
+                    ASSERT_EQ(second[i].status, 0x8600) << i;
+                } else {
+                    ASSERT_EQ(second[i].status, 0) << i;
+                    ASSERT_EQ(second[i].value, 1000 + i) << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(SyncRun, ChannelBlockSourcesAreReadWithOrWithoutABackupFile) {
+    // A ring file, then a file of channel blocks 50 scans later; the gap
+    // between them is filled from a backup file or left without values.
+    for (bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup ? "backup" : "no backup");
+        const std::string folder = FreshFolder(withBackup ? "blocks-backup" : "blocks");
+        FileDesc first = Part(1, 1, 2, 0, 100), second = Part(2, 0, 1, 150, 100);
+        first.markTimes = second.markTimes = {};
+        const std::string input = WriteFile(folder, "c1.kqd", first);
+        kqfixture::File blocks = MakeFile(second);
+        blocks.units[0].fifos[0].ring = false;
+        DWORD error = 0;
+        ASSERT_EQ(kqfixture::WriteThroughFilacio(blocks, folder + "c2.kqd", &error), 0);
+        if (withBackup) {
+            FileDesc backup = Part(BackupNumber(0, 0, 1), 0, 0, 100, 50);
+            backup.creator = 1;
+            backup.markTimes = {};
+            WriteFile(folder, "backup.kqd", backup);
+        }
+        std::string output;
+        ASSERT_EQ(Synchronise(input, "", &output), 0);
+        CFilacio file;
+        ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+        const auto a = Column(file, 0, 0, 0x0002);
+        const auto b = Column(file, 0, 1, 0x0004);
+        ASSERT_EQ(a.size(), 250u);
+        for (int i = 0; i < 250; ++i) {
+            if (i >= 100 && i < 150 && !withBackup) {
+                ASSERT_EQ(a[i].status, 0x8600) << i;
+                continue;
+            }
+            ASSERT_EQ(a[i].status, 0) << i;
+            ASSERT_EQ(a[i].value, i) << i;
+            ASSERT_EQ(b[i].value, 1000 + i) << i;
+        }
+    }
+}
+
 } // namespace
