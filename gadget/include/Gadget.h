@@ -29,3 +29,6 @@
 #include "gadget/GScrollManager.h"
 #include "gadget/GTabPage.h"
 #include "gadget/GPageController.h"
+#include "gadget/GSheet.h"
+#include "gadget/GSheetArray.h"
+#include "gadget/GSheetStrips.h"
