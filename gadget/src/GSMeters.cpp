@@ -7,8 +7,6 @@
 #include "gadget/GRootMaster.h"
 #include "gadget/GSampleSource.h"
 
-#include <cctype>
-
 using namespace gscells;
 
 GADGET_IMPLEMENT_CLASS(CGSMeters, CGSheetArray);
@@ -48,28 +46,17 @@ CString StatusName(int status) {
     }
 }
 
-// Upper-cases an exponent text and writes its exponent with two digits
-// when it has fewer than three significant ones: the C library here writes
-// "1.25e+01" where the meter's form is "1.25E+01", and "1.0e+100" keeps
-// all three digits.
+// Upper-cases an exponent text and keeps two exponent digits when there
+// are fewer than three significant ones: "1.25e+01" stays "1.25E+01" and
+// "1.0e+100" keeps its three digits.
 void TidyMeterExponent(CString& text) {
     text.MakeUpper();
+    WidenExponent(text);
     int e = text.Find('E');
     if (e < 0) return;
     int at = e + 1;
     if (at < text.GetLength() && (text[at] == '+' || text[at] == '-')) ++at;
-    int digits = 0;
-    while (at + digits < text.GetLength() &&
-           std::isdigit(static_cast<unsigned char>(text[at + digits])))
-        ++digits;
-    while (digits < 3) {
-        text.Insert(at, '0');
-        ++digits;
-    }
-    while (digits > 2 && text[at] == '0') {
-        text.Delete(at);
-        --digits;
-    }
+    if (at + 3 <= text.GetLength() && text[at] == '0') text.Delete(at);
 }
 } // namespace
 
