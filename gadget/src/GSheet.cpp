@@ -39,8 +39,7 @@ const GSheetColours& GetSheetColours() {
 }
 
 void SetSheetColours(COLORREF cellText, COLORREF cellBackground, COLORREF selectedText,
-                     COLORREF selectedBackground, COLORREF edgeTopLeft,
-                     COLORREF edgeBottomRight) {
+                     COLORREF selectedBackground, COLORREF edgeTopLeft, COLORREF edgeBottomRight) {
     g_colours.cellText = cellText;
     g_colours.cellBackground = cellBackground;
     g_colours.selectedText = selectedText;
@@ -106,8 +105,7 @@ template <typename F> void ForEachColumn(const CGCore* node, F&& f) {
 
 // Places strips, bars, screen and (for a button sheet) the bottom bar.
 void LayOutSheet(CGSheet* sheet, CGPrimitive* bottomBar) {
-    int w = sheet->GetWidth(), h = sheet->GetHeight(), m = sheet->m_margin,
-        b = sheet->m_barWidth;
+    int w = sheet->GetWidth(), h = sheet->GetHeight(), m = sheet->m_margin, b = sheet->m_barWidth;
     bool vShown = IsShown(sheet->m_vBar), hShown = IsShown(sheet->m_hBar);
     int fullWidth = vShown ? w - m - b : w - 2 * m;
     int cellsHeight = hShown ? h - m - b : h - 2 * m;
@@ -264,8 +262,8 @@ void CGSheet::ArrangePrintTree(int scale) {
             selected > 0 ? std::min(m_selectionAnchor, m_selectionEnd) * m_printRowHeight : 0;
     } else {
         long long content = m_screen->m_printContentHeight;
-        m_pagesDown = m_pageStepY > 0 ? static_cast<int>((content + m_pageStepY - 1) / m_pageStepY)
-                                      : 0;
+        m_pagesDown =
+            m_pageStepY > 0 ? static_cast<int>((content + m_pageStepY - 1) / m_pageStepY) : 0;
         m_printOriginY = 0;
     }
 }

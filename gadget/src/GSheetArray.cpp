@@ -155,8 +155,8 @@ void CGSheetArray::GetVisibleRowsPrint(int& first, int& last) {
     end = std::min(end, static_cast<long long>(GetRowCount()) - 1);
     CGSheet* sheet = GetSheet();
     if (sheet && GetRootPrintOption())
-        end = std::min(end, static_cast<long long>(
-                                std::max(sheet->m_selectionAnchor, sheet->m_selectionEnd)));
+        end = std::min(
+            end, static_cast<long long>(std::max(sheet->m_selectionAnchor, sheet->m_selectionEnd)));
     last = static_cast<int>(end);
 }
 
@@ -286,8 +286,8 @@ void CGSheetArray::SetAllRowTextsFromResource(UINT stringId) {
 void CGSheetArray::GetRowRect(int row, CRect& rect) {
     GetRectInRoot(rect);
     long long top = rect.top + static_cast<long long>(row) * GetRowHeight();
-    rect.top = static_cast<int>(std::clamp(top, static_cast<long long>(INT_MIN) / 2,
-                                           static_cast<long long>(INT_MAX) / 2));
+    rect.top = static_cast<int>(
+        std::clamp(top, static_cast<long long>(INT_MIN) / 2, static_cast<long long>(INT_MAX) / 2));
     rect.bottom = rect.top + GetRowHeight();
 }
 
@@ -573,8 +573,8 @@ void CGSheetArray::GetPrintRowRect(int row, CRect& rect) {
     GetPrintRectInRoot(rect);
     int height = GetPrintRowHeight();
     long long top = rect.top + static_cast<long long>(row) * height;
-    rect.top = static_cast<int>(std::clamp(top, static_cast<long long>(INT_MIN) / 2,
-                                           static_cast<long long>(INT_MAX) / 2));
+    rect.top = static_cast<int>(
+        std::clamp(top, static_cast<long long>(INT_MIN) / 2, static_cast<long long>(INT_MAX) / 2));
     rect.bottom = rect.top + height;
 }
 

@@ -268,9 +268,9 @@ void CGSColumn::DrawPrint(CDC* dc, CPrintInfo* info) {
 
 // ---- CGSLine ---------------------------------------------------------------------------------
 
-CGSLine::CGSLine(CGCore* parent, int id, DWORD state, int perRowStates, int width,
-                 int frameWidth, int fontHeight, const char* title, int alignment,
-                 int firstNumber, const char* format)
+CGSLine::CGSLine(CGCore* parent, int id, DWORD state, int perRowStates, int width, int frameWidth,
+                 int fontHeight, const char* title, int alignment, int firstNumber,
+                 const char* format)
     : CGSheetArray(parent, id, state, perRowStates, width, frameWidth, fontHeight, title),
       m_format(IsRowNumberFormat(format) ? format : "%d"), m_firstNumber(firstNumber),
       m_alignment(alignment) {
@@ -295,17 +295,18 @@ CGSheetScreen* CGSLine::GetScreen() {
 
 void CGSLine::FormatRowNumber(int row, CString& text) {
     // Wraps instead of overflowing for extreme first numbers.
-    int number = static_cast<int>(static_cast<unsigned>(m_firstNumber) + static_cast<unsigned>(row));
+    int number =
+        static_cast<int>(static_cast<unsigned>(m_firstNumber) + static_cast<unsigned>(row));
     text.Format(m_format, number);
 }
 
 void CGSLine::GetRowRect(int row, CRect& rect) {
     GetRectInRoot(rect);
     CGSheetScreen* screen = GetScreen();
-    long long top = rect.top + static_cast<long long>(row) * GetRowHeight() -
-                    (screen ? screen->m_scrollY : 0);
-    rect.top = static_cast<int>(std::clamp(top, static_cast<long long>(INT_MIN) / 2,
-                                           static_cast<long long>(INT_MAX) / 2));
+    long long top =
+        rect.top + static_cast<long long>(row) * GetRowHeight() - (screen ? screen->m_scrollY : 0);
+    rect.top = static_cast<int>(
+        std::clamp(top, static_cast<long long>(INT_MIN) / 2, static_cast<long long>(INT_MAX) / 2));
     rect.bottom = rect.top + GetRowHeight();
 }
 
@@ -331,10 +332,9 @@ void CGSLine::DrawRow(CDC* dc, int row) {
     CRect r;
     GetRowRect(row, r);
     bool selected = IsRowSelected(row);
-    DrawFilled3DFrame(dc, r.left, r.top, r.right, r.bottom, 1,
-                      selected ? c.pressedHeaderFace : c.headerFace,
-                      selected ? c.headerDark : c.headerLight,
-                      selected ? c.headerLight : c.headerDark);
+    DrawFilled3DFrame(
+        dc, r.left, r.top, r.right, r.bottom, 1, selected ? c.pressedHeaderFace : c.headerFace,
+        selected ? c.headerDark : c.headerLight, selected ? c.headerLight : c.headerDark);
     CString text;
     FormatRowNumber(row, text);
     DrawTextInsetInRect(dc, r, 5, m_alignment, selected ? c.pressedHeaderText : c.headerText,
@@ -430,8 +430,8 @@ void CGSLine::OnTimer(UINT_PTR timerId) {
     if (step != 0) {
         int before = screen->m_scrollY;
         long long wanted = static_cast<long long>(before) + step;
-        int target = static_cast<int>(std::clamp(wanted, static_cast<long long>(INT_MIN),
-                                                 static_cast<long long>(INT_MAX)));
+        int target = static_cast<int>(
+            std::clamp(wanted, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
         if (sheet->m_vBar) {
             sheet->m_vBar->SetIntValue(target);
             sheet->m_vBar->GetIntValue(target);
@@ -466,10 +466,10 @@ void CGSLine::GetPrintRowRect(int row, CRect& rect) {
     GetPrintRectInRoot(rect);
     CGSheetScreen* screen = GetScreen();
     int height = GetPrintRowHeight();
-    long long top = rect.top + static_cast<long long>(row) * height -
-                    (screen ? screen->m_printScrollY : 0);
-    rect.top = static_cast<int>(std::clamp(top, static_cast<long long>(INT_MIN) / 2,
-                                           static_cast<long long>(INT_MAX) / 2));
+    long long top =
+        rect.top + static_cast<long long>(row) * height - (screen ? screen->m_printScrollY : 0);
+    rect.top = static_cast<int>(
+        std::clamp(top, static_cast<long long>(INT_MIN) / 2, static_cast<long long>(INT_MAX) / 2));
     rect.bottom = rect.top + height;
 }
 

@@ -28,7 +28,8 @@ TEST(Sheet, LayoutPutsTheTitleStripOverTheCornerAndTheBarsAtTheEdges) {
     // 100 rows of 20 and 240 pixels of columns need both bars.
     ASSERT_EQ(p.sheet->m_vBar->GetState(), DWORD(GS_ACTIVE));
     ASSERT_EQ(p.sheet->m_hBar->GetState(), DWORD(GS_ACTIVE));
-    EXPECT_EQ(p.titles->GetRect(), CRect(2, 2, 2 + 202, 22)) << "220 - 2 - 16 wide, over the corner";
+    EXPECT_EQ(p.titles->GetRect(), CRect(2, 2, 2 + 202, 22))
+        << "220 - 2 - 16 wide, over the corner";
     EXPECT_EQ(p.numbers->GetRect(), CRect(2, 22, 42, 22 + 102));
     EXPECT_EQ(p.screen->GetRect(), CRect(42, 22, 42 + 162, 22 + 102));
     EXPECT_EQ(p.sheet->m_vBar->GetRect(), CRect(204, 0, 220, 124));
@@ -72,15 +73,21 @@ TEST(Sheet, RowOperationsReachEveryColumnAndTheRowHeaders) {
         std::vector<DWORD> states;
     } steps[] = {
         {"3 at 5 of 7: refused", [](CGSheet* s) { s->DeleteRows(5, 3); }, 7, {0, 1, 2, 3, 0, 1, 2}},
-        {"negative start: refused", [](CGSheet* s) { s->DeleteRows(-1, 2); }, 7,
+        {"negative start: refused",
+         [](CGSheet* s) { s->DeleteRows(-1, 2); },
+         7,
          {0, 1, 2, 3, 0, 1, 2}},
         {"none: nothing", [](CGSheet* s) { s->DeleteRows(0, 0); }, 7, {0, 1, 2, 3, 0, 1, 2}},
         {"2 at 1", [](CGSheet* s) { s->DeleteRows(1, 2); }, 5, {0, 3, 0, 1, 2}},
         {"2 at -1 append", [](CGSheet* s) { s->InsertRows(-1, 2); }, 7, {0, 3, 0, 1, 2, 3, 3}},
         {"1 at 0", [](CGSheet* s) { s->InsertRows(0, 1); }, 8, {3, 0, 3, 0, 1, 2, 3, 3}},
-        {"past the end appends", [](CGSheet* s) { s->InsertRows(99, 1); }, 9,
+        {"past the end appends",
+         [](CGSheet* s) { s->InsertRows(99, 1); },
+         9,
          {3, 0, 3, 0, 1, 2, 3, 3, 3}},
-        {"negative count: refused", [](CGSheet* s) { s->SetRowCount(-4); }, 9,
+        {"negative count: refused",
+         [](CGSheet* s) { s->SetRowCount(-4); },
+         9,
          {3, 0, 3, 0, 1, 2, 3, 3, 3}},
         {"shrink keeps the entries", [](CGSheet* s) { s->SetRowCount(3); }, 3, {3, 0, 3}},
         {"within the capacity", [](CGSheet* s) { s->SetRowCount(5); }, 5, {3, 0, 3, 0, 1}},

@@ -1,12 +1,15 @@
 // gadgetdemo: one window whose client area is a gadget root showing the
 // standard gadgets: push, toggle and icon buttons, plain, plate, span and
 // time labels, a text field (opened for editing at start), an integer
-// field with arrows, and a scrolled area with both bars. Clicks and changes are counted in the
-// bottom label and written to standard error.
+// field with arrows, a scrolled area with both bars, tab pages and a sheet
+// (SheetDemo.cpp). Clicks and changes are counted in the bottom label and
+// written to standard error.
 //   gadgetdemo                 runs until the window is closed
 //   gadgetdemo --no-edit       does not open the text field's editor
 //   gadgetdemo --png FILE      writes what the window shows to FILE and ends
+//                              (with the sheet's editor open, unless --no-edit)
 #include "Gadget.h"
+#include "SheetDemo.h"
 
 #include "platform/GdiImage.h"
 #include "platform/Loop.h"
@@ -31,6 +34,7 @@ class DemoWindow : public CWnd {
 public:
     CGRoot* root = nullptr;
     CGPrimitive* field = nullptr;
+    CGSheet* sheet = nullptr;
 
 protected:
     void OnPaint() override { root->OnPaint(); }
@@ -184,6 +188,10 @@ void Build(CGRoot* root, DemoWindow& window) {
     pages->SetIntValue(0);
     Listen(pages);
 
+    new CGLabel(root, 6, GS_ACTIVE, 352, 312, 300, 20, 0, 0, GA_LEFT, 0x02FFFFFF, 14, GF_BOLD,
+                "Sheet");
+    window.sheet = BuildSheetDemo(root, 352, 336, 330, 130, Report);
+
     g_status = new CGLabel(root, 40, GS_ACTIVE, 16, 280, 420, 22, 1, 0x02202020, GA_LEFT,
                            0x02FFFFFF, 14, 0, "No events yet");
 }
@@ -217,7 +225,7 @@ int main(int argc, char** argv) {
     if (png) {
         window.UpdateWindow();
         kq::PumpMessages();
-        if (edit) window.field->BeginEdit();
+        if (edit) BeginSheetDemoEdit(window.sheet);
         kq::PumpMessages();
         code = window.GetWidget()->grab().toImage().save(png) ? 0 : 1;
     } else {

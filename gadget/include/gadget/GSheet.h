@@ -36,8 +36,7 @@ constexpr COLORREF kSheetCaptionOnColour = 0x020000FF;
 
 const GSheetColours& GetSheetColours();
 void SetSheetColours(COLORREF cellText, COLORREF cellBackground, COLORREF selectedText,
-                     COLORREF selectedBackground, COLORREF edgeTopLeft,
-                     COLORREF edgeBottomRight);
+                     COLORREF selectedBackground, COLORREF edgeTopLeft, COLORREF edgeBottomRight);
 void SetSheetHeaderColours(COLORREF headerText, COLORREF headerFace, COLORREF pressedText,
                            COLORREF pressedFace, COLORREF lightEdge, COLORREF darkEdge);
 // The disabled text when state lacks GS_ENABLED, else the selected or the

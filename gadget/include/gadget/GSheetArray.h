@@ -175,8 +175,7 @@ public:
     // with `fill`; grows the array to the new count when it is too small
     // (an array is always at least `capacity` long).
     template <typename T>
-    static bool InsertRowEntries(T*& array, int count, int capacity, int at, int n,
-                                 const T& fill);
+    static bool InsertRowEntries(T*& array, int count, int capacity, int at, int n, const T& fill);
     // Closes entries at .. at + n - 1 (the caller has checked them).
     template <typename T> static void DeleteRowEntries(T* array, int count, int at, int n);
     // Above the capacity (or without an array) a new array of the larger of

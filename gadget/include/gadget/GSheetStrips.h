@@ -57,8 +57,7 @@ public:
     // applied to firstNumber + row. Registers as the row-header strip of a
     // sheet parent.
     CGSLine(CGCore* parent, int id, DWORD state, int perRowStates, int width, int frameWidth,
-            int fontHeight, const char* title, int alignment, int firstNumber,
-            const char* format);
+            int fontHeight, const char* title, int alignment, int firstNumber, const char* format);
     ~CGSLine() override;
     // Leaving the sheet unregisters the strip.
     void Unlink() override;
