@@ -263,3 +263,26 @@ TEST_F(ValueCellsTest, CellsDrawTheirTextsInTheRowColours) {
                  std::vector<int>{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
     EXPECT_TRUE(inset);
 }
+
+TEST_F(ValueCellsTest, DigitsPrintTheirRowsOnlyWhenTheColumnEndsWithinThePage) {
+    auto* digits = new CGSDigitals(screen, 20, GS_ACTIVE, 0, 60, 1, 14, "D");
+    Arrange();
+    for (int row = 0; row < 5; ++row)
+        digits->SetRowDouble(row, row);
+    digits->SetRowStatus(1, 7);
+    sheet->ArrangePrintTree(1);
+    screen->SetPrintRect(0, 0, 100, 100);
+    digits->SetPrintRect(0, 0, 60, 100);
+    sheet->m_printRowHeight = 20;
+    kq::CRecordingDC dc;
+    digits->DrawPrint(&dc, nullptr);
+    EXPECT_EQ(Texts(dc), (std::vector<std::string>{"0", "-OVER", "2", "3", "4"}));
+    for (const kq::DrawCall& call : dc.CallsOf("TextOut"))
+        EXPECT_EQ(call.textColour, 0x02000000u);
+    EXPECT_EQ(Count(dc, "LineTo"), 10) << "bottom and right lines of each cell";
+
+    digits->SetPrintRect(60, 0, 60, 100);
+    dc.Clear();
+    digits->DrawPrint(&dc, nullptr);
+    EXPECT_TRUE(dc.Calls().empty());
+}
