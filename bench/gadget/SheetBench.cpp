@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CDC* dc = root->GetBackContext();
-    // Two roots' worth of sheets on one back buffer; each is drawn alone.
+    // Both sheets lie on the one root at the same place; a sample draws one.
     Sheet large = Build(root, 5'000'000);
     Sheet small = Build(root, 1'000);
     std::printf("sheet_bench: %d columns, draw + scroll to the middle + draw + hit tests, "

@@ -138,7 +138,13 @@ void CGSheetArray::GetVisibleRows(int& first, int& last) {
     int scroll = std::max(screen->m_scrollY, 0);
     first = scroll / height;
     long long end = static_cast<long long>(first) + screen->GetHeight() / height + 1;
-    last = static_cast<int>(std::min(end, static_cast<long long>(GetRowCount()) - 1));
+    last = static_cast<int>(std::min(end, static_cast<long long>(DrawnRowCount()) - 1));
+}
+
+// The sheet's row count, but never more rows than the column keeps (a row
+// count written straight into the sheet is not passed on to the columns).
+int CGSheetArray::DrawnRowCount() {
+    return std::min(GetRowCount(), m_rowCount);
 }
 
 void CGSheetArray::GetVisibleRowsPrint(int& first, int& last) {
@@ -152,7 +158,7 @@ void CGSheetArray::GetVisibleRowsPrint(int& first, int& last) {
     }
     first = std::max(screen->m_printScrollY, 0) / height;
     long long end = static_cast<long long>(first) + screen->GetPrintHeight() / height - 1;
-    end = std::min(end, static_cast<long long>(GetRowCount()) - 1);
+    end = std::min(end, static_cast<long long>(DrawnRowCount()) - 1);
     CGSheet* sheet = GetSheet();
     if (sheet && GetRootPrintOption())
         end = std::min(

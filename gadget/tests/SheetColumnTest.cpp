@@ -182,6 +182,17 @@ TEST_F(SheetColumnTest, AnEmptySheetOpensNoEditor) {
     EXPECT_TRUE(FiredEvents().empty()) << "no edit began";
 }
 
+TEST_F(SheetColumnTest, PasswordColumnsEditWithThePasswordEditor) {
+    SheetParts p = MakeSheet(root, 3, 20, {80});
+    Paint();
+    p.columns[0]->SetState(GS_ACTIVE | GS_PASSWORD);
+    p.sheet->m_currentRow = 1;
+    p.columns[0]->BeginEdit();
+    EXPECT_EQ(EditorOwner(), nullptr);
+    ASSERT_TRUE(root->GetPasswordEditor()->IsEditing());
+    EXPECT_EQ(root->GetPasswordEditor()->GetOwner(), p.columns[0]);
+}
+
 TEST_F(SheetColumnTest, TitleFontsFitTheColumn) {
     SheetParts p = MakeSheet(root, 3, 20, {80});
     kq::CRecordingDC dc; // bytes are half the font height wide
@@ -202,5 +213,40 @@ TEST_F(SheetColumnTest, TitleFontsFitTheColumn) {
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(std::abs(font->GetDescription().lfHeight), c.size) << c.title;
         delete column;
+    }
+}
+
+TEST_F(SheetColumnTest, TitleCellsAreDrawnReleasedPressedOrEngraved) {
+    SheetParts p = MakeSheet(root, 3, 20, {80});
+    TextColumn* c = p.columns[0];
+    c->SetText("Volts");
+    const GSheetColours& colours = GetSheetColours();
+    COLORREF light, shadow;
+    Get3DColours(colours.headerFace, light, shadow);
+    struct Case {
+        DWORD state;
+        int button;
+        bool pressed;
+        std::vector<COLORREF> inks;
+    } cases[] = {
+        {GS_ACTIVE, 0, false, {colours.headerText}},
+        {GS_ACTIVE, 1, true, {colours.pressedHeaderText}},
+        {GS_VISIBLE, 0, false, {colours.headerText}}, // not a button: never engraved
+        {GS_VISIBLE, 1, false, {light, shadow}},      // an inactive button
+    };
+    for (const Case& k : cases) {
+        c->SetState(k.state);
+        c->SetTitleButton(k.button);
+        kq::CRecordingDC dc;
+        if (k.pressed)
+            c->DrawTitlePressed(&dc, 0, 20);
+        else
+            c->DrawTitle(&dc, 0, 20);
+        std::vector<COLORREF> inks;
+        for (const kq::DrawCall& call : dc.CallsOf("TextOut")) {
+            EXPECT_EQ(call.text, "Volts");
+            inks.push_back(call.textColour);
+        }
+        EXPECT_EQ(inks, k.inks) << k.state << " " << k.button;
     }
 }

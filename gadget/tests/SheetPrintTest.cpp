@@ -148,6 +148,12 @@ TEST_F(SheetPrint, ScaleAndZeroRowHeight) {
     EXPECT_EQ(p.numbers->GetPrintRect().Width(), 120);
     ASSERT_NE(p.columns[0]->m_printFont, nullptr);
     EXPECT_EQ(std::abs(p.columns[0]->m_printFont->GetDescription().lfHeight), 3 * (14 - 2));
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    p.sheet->ArrangePrintTree(3);
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    EXPECT_EQ(std::abs(p.columns[0]->m_printFont->GetDescription().lfHeight), 3 * 14)
+        << "the Japanese build scales the whole height";
+    EXPECT_EQ(GetSheetScreenPageCount(nullptr), 0);
 
     p.sheet->m_rowHeight = 0;
     p.sheet->ArrangePrintTree(1);

@@ -173,3 +173,23 @@ TEST_F(SheetStripTest, DragBackIntoTheStripStopsTheTimerAndScrollingUpWorks) {
     Release(host, Header(11));
     EXPECT_EQ(Selection(), std::make_pair(12, 11));
 }
+
+TEST_F(SheetStripTest, BarScrollingRedrawsTheMatchingStrip) {
+    EXPECT_EQ(WindowPixel(210, 130), 0xC0C0C0u) << "the corner between the bars";
+    EXPECT_EQ(WindowPixel(12, 25), 0xC0C0C0u) << "inside row 0's header";
+    EXPECT_EQ(WindowPixel(105, 12), 0xC0C0C0u) << "inside the first title";
+
+    CRect arrow;
+    static_cast<CGVScrollBar*>(p.sheet->m_vBar)->m_down->GetRectInRoot(arrow);
+    Press(host, arrow.CenterPoint());
+    Release(host, arrow.CenterPoint());
+    EXPECT_EQ(ScrollY(), 16);
+    EXPECT_EQ(WindowPixel(12, 25), 0x5E5E5Eu) << "row 0's lower edge moved up with the cells";
+
+    static_cast<CGHScrollBar*>(p.sheet->m_hBar)->m_right->GetRectInRoot(arrow);
+    Press(host, arrow.CenterPoint());
+    Release(host, arrow.CenterPoint());
+    EXPECT_EQ(p.screen->m_scrollX, 16);
+    EXPECT_EQ(WindowPixel(105, 12), 0x5E5E5Eu) << "the first title's right edge moved left";
+    EXPECT_EQ(WindowPixel(12, 12), 0xC0C0C0u) << "the corner stays";
+}

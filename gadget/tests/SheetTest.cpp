@@ -178,3 +178,63 @@ TEST(Sheet, ZeroRowHeightShowsAndHitsNoRows) {
     kq::CRecordingDC dc;
     p.sheet->DrawTree(&dc); // no division by zero
 }
+
+TEST(Sheet, RowEntryHelpersKeepArraysInStepWithTheRows) {
+    CString* texts = nullptr;
+    int count = 0, capacity = 0;
+    auto joined = [&]() {
+        std::string all;
+        for (int i = 0; i < count; ++i)
+            all += std::string(texts[i].GetString()) + ",";
+        return all;
+    };
+    ASSERT_TRUE(CGSheetArray::InsertRowEntries(texts, count, capacity, -1, 3, CString("n")));
+    count = capacity = 3;
+    for (int i = 0; i < 3; ++i)
+        texts[i].Format("%d", i);
+    EXPECT_EQ(joined(), "0,1,2,");
+    ASSERT_TRUE(CGSheetArray::InsertRowEntries(texts, count, capacity, 1, 2, CString("n")));
+    count = capacity = 5;
+    EXPECT_EQ(joined(), "0,n,n,1,2,");
+    CGSheetArray::DeleteRowEntries(texts, count, 0, 2);
+    count = 3;
+    EXPECT_EQ(joined(), "n,1,2,");
+    CGSheetArray::DeleteRowEntries(texts, count, 2, 2); // past the end: refused
+    EXPECT_EQ(joined(), "n,1,2,");
+    ASSERT_TRUE(CGSheetArray::InsertRowEntries(texts, count, capacity, 99, 1, CString("e")));
+    count = 4; // within the capacity of 5: no new array
+    EXPECT_EQ(joined(), "n,1,2,e,");
+    ASSERT_TRUE(CGSheetArray::ResizeRowEntries(texts, capacity, 5, CString("r")));
+    count = 5;
+    EXPECT_EQ(joined(), "n,1,2,e,,")
+        << "within the capacity the entries stay (a vacated one is empty)";
+    ASSERT_TRUE(CGSheetArray::ResizeRowEntries(texts, capacity, 6, CString("r")));
+    count = capacity = 6;
+    EXPECT_EQ(joined(), "r,r,r,r,r,r,");
+    delete[] texts;
+}
+
+TEST(Sheet, RowNumberFormatsTakeOneIntOnly) {
+    struct Case {
+        const char* format;
+        bool accepted;
+    } cases[] = {
+        {"%d", true},     {"No. %03d", true}, {"%-5.2x%%", true}, {"%s", false},
+        {"%d-%d", false}, {"%%d", false},     {"%ld", false},     {"%n", false},
+        {"%100d", false}, {"%*d", false},     {"%", false},       {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsRowNumberFormat(c.format) != 0, c.accepted) << (c.format ? c.format : "null");
+
+    CGRootMaster master(nullptr, 0);
+    master.CreateManagers();
+    CGSheet sheet(nullptr, 1, GS_ACTIVE, 0, 0, 100, 100, 2, 16, 5, 20);
+    CGSLine numbers(&sheet, 2, GS_ACTIVE, 0, 40, 1, 14, "No.", GA_RIGHT, 10, "%s");
+    CGSLine labelled(&sheet, 3, GS_ACTIVE, 0, 40, 1, 14, "No.", GA_RIGHT, 0, "#%02d");
+    CString text;
+    numbers.FormatRowNumber(2, text);
+    EXPECT_EQ(text, "12") << "a refused format falls back to %d";
+    labelled.FormatRowNumber(3, text);
+    EXPECT_EQ(text, "#03");
+    EXPECT_EQ(sheet.m_rowHeader, &labelled) << "the last strip made is the sheet's";
+}

@@ -202,6 +202,8 @@ protected:
     bool CanDeleteRows(int at, int n) const {
         return n > 0 && at >= 0 && static_cast<long long>(at) + n <= m_rowCount;
     }
+    // The rows that may be drawn: the sheet's, at most the column's own.
+    int DrawnRowCount();
     // Hands editing to the gadget a focus move named.
     void PassEditingTo(int token);
     // The title cell's font of a height: the column font's face.
