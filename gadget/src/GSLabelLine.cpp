@@ -151,7 +151,7 @@ void CGSChannelLine::DrawPrint(CDC* dc, CPrintInfo* info) {
         GetPrintRowRect(row, cell);
         DrawEdgeLines(dc, cell.left, cell.top, cell.right, cell.bottom, 2 | 4 | 8, kPrintInk);
         int stripTop = cell.bottom - 3 * scale;
-        COLORREF colour = m_colours ? m_colours[row] : 0;
+        COLORREF colour = HasRow(row) && m_colours ? m_colours[row] : 0;
         DrawRectangle(dc, cell.left, stripTop, cell.right, cell.bottom, 1, 1, kPrintInk, colour);
         const char* label = LabelOf(row);
         DrawTextInRect(dc, cell.left, cell.top, cell.right, stripTop, GA_CENTRE, kPrintInk,

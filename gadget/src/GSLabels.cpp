@@ -49,7 +49,7 @@ void CGSLabels::DrawCell(CDC* dc, int row) {
     FillCell(dc, cell, m_frameWidth, CellBackground(selected));
     DrawTextInsetInRect(dc, cell, 4, m_alignment,
                         GetSheetCellTextColour(selected, GetRowState(row)), Handle(m_font),
-                        m_texts ? m_texts[row].GetString() : "");
+                        HasRow(row) && m_texts ? m_texts[row].GetString() : "");
 }
 
 void CGSLabels::Draw(CDC* dc) {
@@ -69,7 +69,7 @@ void CGSLabels::DrawPrint(CDC* dc, CPrintInfo* info) {
     int first = 0, last = -1;
     GetVisibleRowsPrint(first, last);
     int scale = GetPrintScale();
-    for (int row = first; row <= last && m_texts; ++row) {
+    for (int row = first; row <= last && HasRow(row) && m_texts; ++row) {
         CRect cell;
         GetPrintRowRect(row, cell);
         DrawEdgeLines(dc, cell.left, cell.top, cell.right, cell.bottom, 2 | 8, kPrintInk);
