@@ -300,3 +300,15 @@ TEST_F(ChoiceCellsTest, LabelsAndCaptionButtonsDrawTheirTexts) {
         buttonFace |= call.brush.lbColor == 0x02445566u;
     EXPECT_TRUE(buttonFace) << "the button look fills in its own colour";
 }
+
+TEST_F(ChoiceCellsTest, GroupPrintsItsSubColumnsSideBySideAtPrintScale) {
+    auto* group = new CGSGroup(screen, 43, GS_ACTIVE, 0, 0, 1, 14, "G", 1);
+    auto* a = new CGSLabels(group, 44, GS_ACTIVE, 0, 40, 1, 14, "A");
+    auto* b = new CGSLabels(group, 45, GS_ACTIVE, 0, 30, 1, 14, "B");
+    Arrange();
+    group->ArrangePrintChildren(3);
+    EXPECT_EQ(a->GetPrintRect(), CRect(0, 0, 120, 300));
+    EXPECT_EQ(b->GetPrintRect(), CRect(120, 0, 210, 300));
+    EXPECT_EQ(group->GetPrintRect().Width(), 210);
+    EXPECT_EQ(group->GetPrintRect().Height(), 300);
+}

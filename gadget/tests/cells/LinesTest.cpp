@@ -17,6 +17,7 @@ protected:
     // A time column in place of the numbered row headers.
     template <typename L = CGSDateLine> L* DateLine(int width = 200) {
         delete parts.numbers;
+        parts.numbers = nullptr;
         auto* line = new L(sheet, 50, GS_ACTIVE, 0, width, IDS_GS_ABSOLUTE_TIME,
                            IDS_GS_RELATIVE_TIME, IDS_GS_DATA_NUMBER);
         Arrange();
@@ -197,4 +198,15 @@ TEST_F(LinesTest, LabelLineDrawsLabelsAndSelectsRows) {
     CString text;
     line->GetRowText(2, text);
     EXPECT_STREQ(text.GetString(), "one");
+}
+
+TEST_F(LinesTest, DateLineFontFollowsTheBuild) {
+    auto* english = DateLine();
+    EXPECT_EQ(english->m_fontHeight, 14);
+    delete english;
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    auto* japanese = DateLine();
+    EXPECT_EQ(japanese->m_fontHeight, 12);
+    EXPECT_EQ(japanese->m_frameWidth, 1);
+    EXPECT_EQ(japanese->m_alignment, GA_RIGHT);
 }
