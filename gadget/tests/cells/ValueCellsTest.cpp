@@ -286,3 +286,42 @@ TEST_F(ValueCellsTest, DigitsPrintTheirRowsOnlyWhenTheColumnEndsWithinThePage) {
     digits->DrawPrint(&dc, nullptr);
     EXPECT_TRUE(dc.Calls().empty());
 }
+
+TEST_F(ValueCellsTest, TypedTextIsClampedWhenTheEditorCommitsIt) {
+    auto* ints = new CGSIntValues(screen, 20, GS_ACTIVE, 1, 60, 1, 14, "N", 0, 100, nullptr);
+    auto* reals =
+        new CGSValues(screen, 21, GS_ACTIVE, 1, 60, 1, 14, "R", -5.0, 5.0, nullptr, nullptr);
+    Arrange();
+    auto type = [&](const char* text) {
+        CTextEdit* editor = root->GetTextEditor();
+        ASSERT_TRUE(editor && editor->IsEditing());
+        Type(*editor, text);
+        Key(*editor, Qt::Key_Return, Qt::NoModifier, "\r");
+        Pump();
+        kq::ResetKeyState();
+    };
+    Press(host, CellCentre(ints, 1));
+    Release(host, CellCentre(ints, 1));
+    Pump();
+    type("250"); // Enter moves the editor on to row 2
+    type("-7");
+    int a = -1, b = -1;
+    ints->GetRowInt(1, a);
+    ints->GetRowInt(2, b);
+    EXPECT_EQ(a, 100);
+    EXPECT_EQ(b, 0);
+
+    Press(host, CellCentre(reals, 0));
+    Release(host, CellCentre(reals, 0));
+    Pump();
+    type("nan");
+    type("1e999");
+    double x = -1, y = -1;
+    reals->GetRowDouble(0, x);
+    reals->GetRowDouble(1, y);
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 5.0);
+    CString shown;
+    reals->GetRowValueText(1, shown);
+    EXPECT_STREQ(shown.GetString(), "5.000");
+}
