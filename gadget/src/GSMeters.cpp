@@ -26,24 +26,13 @@ CString LoadText(UINT id, const char* fallback) {
     return text;
 }
 
-// The name of a sample status that has one (6 to 11); empty otherwise.
+// The name of a sample status that has one (6 to 11) from the string
+// table, else the data files' own name; empty for any other status.
 CString StatusName(int status) {
-    switch (status) {
-    case 6:
-        return LoadText(IDS_GS_PLUS_OVER, "+OVER");
-    case 7:
-        return LoadText(IDS_GS_MINUS_OVER, "-OVER");
-    case 8:
-        return LoadText(IDS_GS_SKIP, "SKIP");
-    case 9:
-        return LoadText(IDS_GS_ILLEGAL, "ILLEGAL");
-    case 10:
-        return LoadText(IDS_GS_LACK, "LACK");
-    case 11:
-        return LoadText(IDS_GS_INVALID, "INVALID");
-    default:
-        return CString();
-    }
+    static const UINT ids[] = {IDS_GS_PLUS_OVER, IDS_GS_MINUS_OVER, IDS_GS_SKIP,
+                               IDS_GS_ILLEGAL,   IDS_GS_LACK,       IDS_GS_INVALID};
+    if (status < 6 || status > 11) return CString();
+    return LoadText(ids[status - 6], SampleStatusText(status));
 }
 
 // Upper-cases an exponent text and keeps two exponent digits when there
