@@ -228,7 +228,9 @@ CGSCheckIconValues::CGSCheckIconValues(CGCore* parent, int id, DWORD state, int 
       m_faceCount(faceCount), m_faceWidth(faceWidth), m_faceHeight(faceHeight),
       m_faceBitmapId(faceBitmapId), m_maskBitmapId(maskBitmapId) {}
 
+// A second call would add a second pair that the forwarding never reaches.
 void CGSCheckIconValues::CreateParts() {
+    if (GetFirstChild()) return;
     int rowHeight = GetRowHeight();
     new CGSTogIconButtons(this, 0, GS_ACTIVE, m_perRowStates, rowHeight, 0, m_fontHeight,
                           static_cast<const char*>(nullptr), m_faceCount, m_faceWidth, m_faceHeight,

@@ -198,6 +198,7 @@ TEST_F(ChoiceCellsTest, ClickOnTheValuePartOfACheckPairTurnsItsCheckOn) {
     auto* pair =
         new CGSCheckIconValues(screen, 34, GS_ACTIVE, 1, 100, 1, 14, "Limit", 2, 8, 8, 0, 0);
     pair->CreateParts();
+    pair->CreateParts();
     Arrange();
     ASSERT_EQ(pair->GetChildCount(), 2);
     auto* check = static_cast<CGSheetArray*>(pair->GetChild(0));
