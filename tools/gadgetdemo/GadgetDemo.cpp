@@ -8,8 +8,10 @@
 //   gadgetdemo --no-edit       does not open the text field's editor
 //   gadgetdemo --png FILE      writes what the window shows to FILE and ends
 //                              (with the sheet's editor open, unless --no-edit)
+//   gadgetdemo --cells         shows the sheet cells page (CellsDemo.cpp) instead
 #include "Gadget.h"
 #include "SheetDemo.h"
+#include "CellsDemo.h"
 
 #include "platform/GdiImage.h"
 #include "platform/Loop.h"
@@ -200,10 +202,13 @@ void Build(CGRoot* root, DemoWindow& window) {
 
 int main(int argc, char** argv) {
     bool edit = true;
+    bool cells = false;
     const char* png = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-edit") == 0)
             edit = false;
+        else if (std::strcmp(argv[i], "--cells") == 0)
+            cells = true, edit = false;
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = argv[++i];
     }
@@ -212,13 +217,18 @@ int main(int argc, char** argv) {
     master.CreateManagers();
 
     DemoWindow window;
-    if (!window.CreateEx(0, nullptr, "Gadget demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 700,
-                         480, 0, 0)) {
+    if (!window.CreateEx(0, nullptr, "Gadget demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                         cells ? kCellsDemoWidth : 700, cells ? kCellsDemoHeight : 480, 0, 0)) {
         std::fprintf(stderr, "gadgetdemo: the window could not be made\n");
         return 1;
     }
     auto* root = new CGRoot(&master, 1, GS_ACTIVE, 1, 0x025E5E5E, &window, TRUE);
-    Build(root, window);
+    if (cells) {
+        BuildCellsDemo(root, Report);
+        g_status = new CGLabel(root, 40, GS_ACTIVE, 16, 404, 600, 22, 1, 0x02202020, GA_LEFT,
+                               0x02FFFFFF, 14, 0, "No events yet");
+    } else
+        Build(root, window);
     window.root = root;
     window.Invalidate(FALSE);
     int code = 0;
