@@ -3,6 +3,7 @@
 #include "KqFormat.h"
 #include "platform/Text.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -448,7 +449,22 @@ void MakeExpFormat(int digits, CString& format) {
     format.Format("%%.%dle", digits < 0 ? 0 : digits);
 }
 
+void WidenExponentText(CString& text) {
+    int e = text.Find('e');
+    if (e < 0) e = text.Find('E');
+    if (e < 0) return;
+    int at = e + 1;
+    if (at < text.GetLength() && (text[at] == '+' || text[at] == '-')) ++at;
+    int digits = 0;
+    while (at + digits < text.GetLength() &&
+           std::isdigit(static_cast<unsigned char>(text[at + digits])))
+        ++digits;
+    for (; digits < 3; ++digits)
+        text.Insert(at, '0');
+}
+
 void TidyExponentText(CString& text) {
+    WidenExponentText(text);
     text.TrimLeft(' ');
     text.MakeUpper();
     int e = text.Find('E');

@@ -86,25 +86,6 @@ void MakeNumberFormat(int decimals, int exponent, CString& format) {
         MakeFixedFormat(decimals, format);
 }
 
-void WidenExponent(CString& text) {
-    int e = text.Find('e');
-    if (e < 0) e = text.Find('E');
-    if (e < 0) return;
-    int at = e + 1;
-    if (at < text.GetLength() && (text[at] == '+' || text[at] == '-')) ++at;
-    int digits = 0;
-    while (at + digits < text.GetLength() &&
-           std::isdigit(static_cast<unsigned char>(text[at + digits])))
-        ++digits;
-    for (; digits < 3; ++digits)
-        text.Insert(at, '0');
-}
-
-void TidyCellExponent(CString& text) {
-    WidenExponent(text);
-    TidyExponentText(text);
-}
-
 double ReadRealNumber(const char* text) {
     if (!text) return 0.0;
     double value = std::strtod(text, nullptr);

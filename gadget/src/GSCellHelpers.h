@@ -40,13 +40,6 @@ bool IsOverRow(CGSheetArray* column, int x, int y, int row);
 // wild count cannot ask for a text of gigabytes.
 constexpr int kMaxDecimals = 64;
 void MakeNumberFormat(int decimals, int exponent, CString& format);
-// Writes the exponent of a number text with at least three digits, the
-// form the cells' exponent rules are made for (the C library here writes
-// two: "1.5e+03" becomes "1.5e+003").
-void WidenExponent(CString& text);
-// TidyExponentText of the widened form: 1500 with 3 decimals gives
-// "1.500E3" and 3 gives "3.000E0" (not "3.000E").
-void TidyCellExponent(CString& text);
 // The leading real number of a text: 0 when the text holds no number or
 // reads as NaN; infinities stay (limits clamp them).
 double ReadRealNumber(const char* text);

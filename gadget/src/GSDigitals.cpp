@@ -59,7 +59,7 @@ void CGSDigitals::GetRowValueText(int row, CString& text) {
     CString format;
     MakeNumberFormat(r->decimals, r->exponent, format);
     text.Format(format, r->value);
-    if (r->exponent) TidyCellExponent(text);
+    if (r->exponent) TidyExponentText(text);
 }
 
 void CGSDigitals::DrawCell(CDC* dc, int row) {

@@ -40,7 +40,7 @@ CString StatusName(int status) {
 // "1.0e+100" keeps its three digits.
 void TidyMeterExponent(CString& text) {
     text.MakeUpper();
-    WidenExponent(text);
+    WidenExponentText(text);
     int e = text.Find('E');
     if (e < 0) return;
     int at = e + 1;

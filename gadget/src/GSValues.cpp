@@ -63,7 +63,7 @@ void CGSValues::GetRowValueText(int row, CString& text) {
     CString format;
     GetValueFormat(row, format);
     text.Format(format, r->value);
-    TidyCellExponent(text);
+    TidyExponentText(text);
 }
 
 void CGSValues::StoreValueText(int row, const char* text, double lower, double upper) {

@@ -84,6 +84,12 @@ COLORREF AverageColour(COLORREF a, COLORREF b);
 // Numbers and texts.
 void MakeFixedFormat(int digits, CString& format);
 void MakeExpFormat(int digits, CString& format);
+// Writes the exponent of a number text with at least three digits (the C
+// library here writes two: "1.5e+03" becomes "1.5e+003"), the form the
+// exponent rules below are made for.
+void WidenExponentText(CString& text);
+// Upper case, no '+' and at most two leading zeros of the three-digit
+// exponent dropped: "1.5e+03" gives "1.5E3", "3e+00" gives "3E0".
 void TidyExponentText(CString& text);
 void TidyNumberText(CString& text);
 void MakePasswordMask(const char* text, CString& mask);
