@@ -29,3 +29,4 @@
 #include "gadget/GScrollManager.h"
 #include "gadget/GTabPage.h"
 #include "gadget/GPageController.h"
+#include "gadget/GSeparator.h"
