@@ -30,3 +30,5 @@
 #include "gadget/GTabPage.h"
 #include "gadget/GPageController.h"
 #include "gadget/GSeparator.h"
+#include "gadget/GScale.h"
+#include "gadget/GSpreader.h"
