@@ -32,3 +32,6 @@
 #include "gadget/GSeparator.h"
 #include "gadget/GScale.h"
 #include "gadget/GSpreader.h"
+#include "gadget/GCheckButton.h"
+#include "gadget/GRadioButton.h"
+#include "gadget/GTogIconButton.h"
