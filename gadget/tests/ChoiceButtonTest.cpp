@@ -124,6 +124,7 @@ protected:
         StandardFixture::SetUp();
         for (int n : {0, 1, 2, 4})
             RegisterStrip(n);
+        Paint();
     }
 };
 
@@ -135,6 +136,7 @@ TEST_F(IconButtonTest, FacesShowTheStripsCellsUpToItsLast) {
         int expected[4]; // cell per face; -1 none
     } cases[] = {{1, {0, 0, 0, 0}}, {2, {0, 1, 1, 1}}, {4, {0, 1, 2, 3}}, {0, {-1, -1, -1, -1}}};
     CDC* back = root->GetBackContext();
+    ASSERT_TRUE(back);
     for (const Case& c : cases) {
         UINT strip = kStripId + static_cast<UINT>(c.cells);
         auto* radio = new CGRadioIconButton(root, 3, GS_ACTIVE, 10, 10, 30, 30, 0x02000000, 12,
