@@ -5,8 +5,10 @@
 #include "SystemMenuInternal.h"
 #include "WindowInternal.h"
 
+#include "platform/Flavour.h"
 #include "platform/GdiImage.h"
 #include "platform/Menu.h"
+#include "platform/Resources.h"
 
 #include <QAction>
 #include <QIcon>
@@ -46,14 +48,19 @@ WindowExtras& Take(HWND hwnd) {
     return table[hwnd];
 }
 
-// The standard items; those the window's style rules out are greyed.
+// The standard items in the language of the build; those the window's
+// style rules out are greyed.
 void FillSystemMenu(CMenu& menu, DWORD style) {
-    auto state = [](bool on) { return static_cast<UINT>(on ? MF_ENABLED : MF_GRAYED); };
-    menu.AppendMenu(MF_STRING | state(false), SC_RESTORE, "&Restore");
-    menu.AppendMenu(MF_STRING | state(style & WS_MINIMIZEBOX), SC_MINIMIZE, "Mi&nimize");
-    menu.AppendMenu(MF_STRING | state(style & WS_MAXIMIZEBOX), SC_MAXIMIZE, "Ma&ximize");
+    const bool japanese = IsJapaneseBuild();
+    auto item = [&](UINT id, bool enabled, const char* english, const char* japaneseUtf8) {
+        std::string text = japanese ? ResourceText(japaneseUtf8) : english;
+        menu.AppendMenu(MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text.c_str());
+    };
+    item(SC_RESTORE, false, "&Restore", "元のサイズに戻す(&R)");
+    item(SC_MINIMIZE, style & WS_MINIMIZEBOX, "Mi&nimize", "最小化(&N)");
+    item(SC_MAXIMIZE, style & WS_MAXIMIZEBOX, "Ma&ximize", "最大化(&X)");
     menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    item(SC_CLOSE, true, "&Close\tAlt+F4", "閉じる(&C)\tAlt+F4");
 }
 
 void ApplyIcons(CWnd* wnd, const WindowExtras& extras) {

@@ -4,8 +4,10 @@
 
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
+#include "platform/Flavour.h"
 #include "platform/GdiImage.h"
 #include "platform/Menu.h"
+#include "platform/Resources.h"
 #include "platform/WindowDC.h"
 
 #include <QGuiApplication>
@@ -389,6 +391,16 @@ TEST_F(WindowTest, AltSpaceOpensTheWindowMenuWhoseItemsAreSysCommands) {
     Pump();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(IsWindow(popup.m_hWnd));
+
+    // A Japanese build names the items in Japanese.
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    LoggingWnd japanese;
+    ASSERT_TRUE(japanese.CreateEx(0, nullptr, "J", WS_POPUP | WS_SYSMENU, 0, 0, 10, 10, 0, 0));
+    CString close;
+    japanese.GetSystemMenu(FALSE)->GetMenuString(SC_CLOSE, close, MF_BYCOMMAND);
+    EXPECT_EQ(close.str(), kq::ResourceText("閉じる(&C)\tAlt+F4"));
+    japanese.DestroyWindow();
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
 
     LoggingWnd plain;
     ASSERT_TRUE(plain.CreateEx(0, nullptr, "Plain", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100,
