@@ -7,6 +7,7 @@
 #include "install/GMyIconButton.h"
 #include "install/InstallIds.h"
 
+#include "platform/Cursor.h"
 #include "platform/Menu.h"
 #include "platform/ModalHooks.h"
 
@@ -105,6 +106,14 @@ TEST_F(StartTest, AnIconButtonWithoutItsIconStillShowsAndStarts) {
             if (qRed(p) > 150 && qGreen(p) < 60 && qBlue(p) < 60) ++coloured;
         }
     EXPECT_GT(coloured, 20);
+    // The hand cursor while the pointer is over it, the arrow again after.
+    Move(Dialog(), r.CenterPoint());
+    ASSERT_NE(GetCursor(), nullptr);
+    EXPECT_EQ(kq::SystemCursorId(GetCursor()), 0u);
+    EXPECT_EQ(GetCursor(),
+              LoadCursor(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCE(IDC_HAND_CURSOR)));
+    Move(Dialog(), CPoint(20, 300));
+    EXPECT_EQ(kq::SystemCursorId(GetCursor()), 32512u);
     Click(icons[0]);
     std::vector<std::string> record = ReadRecord(m_record);
     ASSERT_EQ(record.size(), 2u);
