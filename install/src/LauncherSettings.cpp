@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -261,8 +262,12 @@ int ReadLauncherSettings(std::istream& in, const std::string& language, Launcher
 }
 
 int ReadInstallWindowIni(LauncherSettings& s, HWND owner) {
-    std::ifstream in(kq::NativePath(kInstallWindowIni), std::ios::binary);
-    if (!in) {
+    const std::string path = kq::NativePath(kInstallWindowIni);
+    struct stat st {};
+    std::ifstream in;
+    // A folder of that name is no file to read either.
+    if (stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         MessageBox(owner, kSetupFileNotFound, kInstallCaption, MB_OK);
         return LAUNCHER_READ_NOT_FOUND;
     }

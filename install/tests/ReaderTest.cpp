@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -237,10 +239,16 @@ TEST_F(LauncherTest, AFileThatCannotBeUsedClosesTheWindow) {
         const char* text;
     } cases[] = {
         {nullptr, "Setup file not found."},
+        {"", "Setup file not found."}, // a folder of that name
         {"[WINDOW SETTING EN]\nTITLE=t\n[AREA]\nDefault=EN\n", "unright setup file."},
     };
     for (const Case& c : cases) {
-        if (c.ini) WriteIni(c.ini);
+        if (c.ini && !*c.ini) {
+            mkdir((m_folder + "/InstallWindow.ini").c_str(), 0700);
+        } else if (c.ini) {
+            rmdir((m_folder + "/InstallWindow.ini").c_str());
+            WriteIni(c.ini);
+        }
         m_boxes.reset();
         m_boxes = std::make_unique<kq::RecordingMessageBoxes>();
         CInstallDialog& dialog = Open();
