@@ -183,6 +183,8 @@ TEST_F(LauncherTest, TheWindowMenuOffersTheAboutBox) {
         menu->GetMenuString(IDM_ABOUTBOX, text, MF_BYCOMMAND);
         EXPECT_EQ(text.str(), c.item) << c.lang;
         EXPECT_NE(dialog.GetIcon(TRUE), nullptr);
+        EXPECT_EQ(dialog.SendMessage(WM_QUERYDRAGICON),
+                  reinterpret_cast<LRESULT>(dialog.GetAppIcon()));
 
         kq::ScriptedModals modals;
         modals.Dialog(IDD_ABOUTBOX);
