@@ -295,8 +295,8 @@ TEST(StartOutsideProgram, RunsThePathWithItsWordsAndNothingElse) {
         const char* line;
         DWORD error;
     } failures[] = {
-        {"true", ERROR_FILE_NOT_FOUND},            // not looked for in PATH
-        {"sh -c true", ERROR_FILE_NOT_FOUND},      // nor is sh
+        {"true", ERROR_FILE_NOT_FOUND},       // not looked for in PATH
+        {"sh -c true", ERROR_FILE_NOT_FOUND}, // nor is sh
         {"missing\\setup.exe", ERROR_FILE_NOT_FOUND},
         {"", ERROR_FILE_NOT_FOUND},
     };

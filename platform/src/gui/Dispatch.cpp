@@ -319,8 +319,7 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
         // Alt+Space asks the top-level window for its window menu.
         if (wParam == VK_SPACE) {
-            if (CWnd* top = GetTopLevelParent())
-                top->SendMessage(WM_SYSCOMMAND, SC_KEYMENU, ' ');
+            if (CWnd* top = GetTopLevelParent()) top->SendMessage(WM_SYSCOMMAND, SC_KEYMENU, ' ');
             return 0;
         }
         break;

@@ -107,8 +107,12 @@ TEST(MessageBox, LanguageCodeOfTheLocale) {
         const char* lang;
         const char* code;
     } cases[] = {
-        {"", "ja_JP.UTF-8", "ja"}, {"", "en_US", "en"},        {"", "de_DE@euro", "de"},
-        {"", "C.UTF-8", "C"},      {"POSIX", "ja_JP", "POSIX"}, {"", "jv_ID", "jv"},
+        {"", "ja_JP.UTF-8", "ja"},
+        {"", "en_US", "en"},
+        {"", "de_DE@euro", "de"},
+        {"", "C.UTF-8", "C"},
+        {"POSIX", "ja_JP", "POSIX"},
+        {"", "jv_ID", "jv"},
         {"", "", "C"},
     };
     for (const Case& c : cases) {

@@ -362,8 +362,8 @@ void TypeIntoNextPopup(Qt::Key key, bool* opened) {
 
 TEST_F(WindowTest, AltSpaceOpensTheWindowMenuWhoseItemsAreSysCommands) {
     LoggingWnd popup;
-    ASSERT_TRUE(popup.CreateEx(0, nullptr, "Menu", WS_POPUP | WS_SYSMENU | WS_VISIBLE, 50, 50,
-                               200, 100, Host().m_hWnd, 0));
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, "Menu", WS_POPUP | WS_SYSMENU | WS_VISIBLE, 50, 50, 200,
+                               100, Host().m_hWnd, 0));
     CMenu* menu = popup.GetSystemMenu(FALSE);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(popup.GetSystemMenu(FALSE), menu);
