@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 #include "platform/Flavour.h"
 #include "platform/Mutex.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Thread.h"
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -270,6 +272,62 @@ TEST(WorkerThread, AutoDeleteClosesTheHandle) {
         Sleep(1);
     EXPECT_FALSE(GetExitCodeThread(h, &code));
     EXPECT_EQ(g_autoRuns, 1);
+}
+
+// A program outside the suite: its path relative to the given folder (either
+// separator), its words passed as they stand, no shell, no PATH search.
+TEST(StartOutsideProgram, RunsThePathWithItsWordsAndNothingElse) {
+    std::string bin = kq::SuiteBinFolder();
+    std::string parent = bin.substr(0, bin.find_last_of('/', bin.size() - 2) + 1);
+    std::string binName = bin.substr(parent.size(), bin.size() - parent.size() - 1);
+    std::string out = TempPath("outside.txt");
+    std::string marker = TempPath("marker");
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(kq::StartOutsideProgram(binName + "\\kqbus_tool args \"" + out +
+                                            "\" \"a b\" ; touch " + marker + " $HOME `id` |",
+                                        parent, &info));
+    EXPECT_EQ(WaitExit(info.hProcess), 0u);
+    CloseBoth(info);
+    EXPECT_EQ(ReadText(out), "a b\n;\ntouch\n" + marker + "\n$HOME\n`id`\n|\n");
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+
+    struct Case {
+        const char* line;
+        DWORD error;
+    } failures[] = {
+        {"true", ERROR_FILE_NOT_FOUND},       // not looked for in PATH
+        {"sh -c true", ERROR_FILE_NOT_FOUND}, // nor is sh
+        {"missing\\setup.exe", ERROR_FILE_NOT_FOUND},
+        {"", ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : failures) {
+        EXPECT_FALSE(kq::StartOutsideProgram(c.line, parent, &info)) << c.line;
+        EXPECT_EQ(GetLastError(), c.error) << c.line;
+    }
+    // A folder is no program.
+    EXPECT_FALSE(kq::StartOutsideProgram(binName, parent, &info));
+}
+
+// Such a program counts as ready at once, and it is reaped when it ends
+// after its handles were closed.
+TEST(StartOutsideProgram, IsReadyAtOnceAndReapedWhenItEnds) {
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(kq::StartOutsideProgram("kqbus_tool sleep 400 0", kq::SuiteBinFolder(), &info));
+    DWORD start = GetTickCount();
+    EXPECT_EQ(WaitForInputIdle(info.hProcess, INFINITE), 0u);
+    EXPECT_LT(GetTickCount() - start, 200u);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    pid_t pid = static_cast<pid_t>(info.dwProcessId);
+    CloseBoth(info);
+    std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = access(stat.c_str(), F_OK) != 0;
+        if (!gone) Sleep(10);
+    }
+    EXPECT_TRUE(gone) << "the ended program was left a zombie";
 }
 
 } // namespace

@@ -132,7 +132,12 @@ private:
     MessageBoxHandler m_previous;
 };
 
-// The user's language is Japanese when the locale (LC_ALL, else
-// LC_MESSAGES, else LANG) starts with "ja".
+// The user's language is Japanese when the language code of the locale
+// (UserLanguageCode) is "ja".
 bool UserLanguageIsJapanese();
+
+// The language code of the user's locale: the first set of LC_ALL,
+// LC_MESSAGES and LANG, up to its first '_', '.' or '@' ("ja" for
+// "ja_JP.UTF-8", "C" for "C.UTF-8"); "C" when none is set.
+std::string UserLanguageCode();
 } // namespace kq

@@ -107,6 +107,7 @@ using LPMSG = MSG*;
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
+#define SC_KEYMENU 0xF100
 
 // Sends msg to the window's procedure and answers its result; 0 for a
 // window that does not exist. From another thread the call waits until the

@@ -100,4 +100,19 @@ std::vector<std::string> ArgumentsFromNative(int argc, char** argv);
 inline constexpr const char* kStartHiddenVariable = "KQ_START_HIDDEN";
 // Whether this process was started with SW_HIDE.
 bool StartedHidden();
+
+// Starts a program from outside the suite (the set-up program of an
+// installation medium) from a Windows-style command line, split by
+// SplitCommandLine. The first word is the program's path, with '\' or '/'
+// between folders, taken relative to folder unless it is absolute: never a
+// search of PATH, and never a shell, so the other words reach the program as
+// its arguments exactly (converted to UTF-8 as CreateProcess does). The
+// program inherits this process's environment, current folder and standard
+// files. Such a program never joins the window bus, so WaitForInputIdle
+// counts it as ready at once (as Windows does for a program without a
+// message queue); once its handles are closed it is reaped when it ends.
+// FALSE with ERROR_FILE_NOT_FOUND when there is no such program,
+// ERROR_ACCESS_DENIED when it cannot be run.
+BOOL StartOutsideProgram(const std::string& commandLine, const std::string& folder,
+                         PROCESS_INFORMATION* info);
 } // namespace kq

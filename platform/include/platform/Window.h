@@ -14,6 +14,7 @@
 
 class CDC;
 class CFont;
+class CMenu;
 class QWidget;
 class QImage;
 
@@ -233,6 +234,17 @@ public:
     CDC* GetDC();
     CDC* GetWindowDC() { return GetDC(); }
     int ReleaseDC(CDC* dc);
+
+    // The window menu of a top-level window with WS_SYSMENU, which Alt+Space
+    // opens at the window's top-left corner: its items send WM_SYSCOMMAND
+    // with their id, and DefWindowProc carries out SC_CLOSE, SC_MINIMIZE,
+    // SC_MAXIMIZE and SC_RESTORE. The window's own copy may be changed
+    // (AppendMenu); revert TRUE drops it and answers null.
+    CMenu* GetSystemMenu(BOOL revert) const;
+    // The big or the small icon of the window (the window manager shows
+    // them); answers the previous one. The caller keeps the icon alive.
+    HICON SetIcon(HICON icon, BOOL bigIcon);
+    HICON GetIcon(BOOL bigIcon) const;
 
     // The window's surface image (never null while the window exists).
     QImage* GetSurface() const;

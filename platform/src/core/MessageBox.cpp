@@ -94,7 +94,13 @@ std::vector<MessageBoxRequest> RecordingMessageBoxes::Shown() const {
 }
 
 bool UserLanguageIsJapanese() {
-    return std::strncmp(LocaleName(), "ja", 2) == 0;
+    return UserLanguageCode() == "ja";
+}
+
+std::string UserLanguageCode() {
+    const char* name = LocaleName();
+    std::string code(name, std::strcspn(name, "_.@"));
+    return code.empty() ? "C" : code;
 }
 } // namespace kq
 

@@ -73,6 +73,12 @@ private:
     DWORD exitCode_ = 0;
 };
 
+// A program from outside the suite: it never serves a window bus.
+class OutsideProcessObject : public ProcessObject {
+public:
+    using ProcessObject::ProcessObject;
+};
+
 bool IsExecutable(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -241,6 +247,8 @@ DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
+    // A program outside the suite has no message loop we could ask.
+    if (std::dynamic_pointer_cast<kq::OutsideProcessObject>(p)) return 0;
     long long deadline = milliseconds == INFINITE ? std::numeric_limits<long long>::max()
                                                   : kq::bus::NowMs() + milliseconds;
     for (;;) {
@@ -288,3 +296,41 @@ DWORD GetCurrentProcessId() {
 DWORD GetCurrentThreadId() {
     return static_cast<DWORD>(syscall(SYS_gettid));
 }
+
+namespace kq {
+BOOL StartOutsideProgram(const std::string& commandLine, const std::string& folder,
+                         PROCESS_INFORMATION* info) {
+    std::vector<std::string> words = SplitCommandLine(commandLine);
+    if (words.empty() || words[0].empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    std::string program = NativePath(words[0].c_str());
+    if (program.empty() || program[0] != '/') {
+        std::string base = NativePath(folder.c_str());
+        if (!base.empty() && base.back() != '/') base += '/';
+        program = base + program;
+    }
+    words[0] = program;
+    for (size_t i = 1; i < words.size(); ++i)
+        words[i] = ToUtf8Name(words[i]);
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    // posix_spawn, not posix_spawnp: the path is used as it stands.
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0)
+        return Fail(rc == ENOENT || rc == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    HANDLE h = RegisterHandle(std::make_shared<OutsideProcessObject>(pid, true));
+    if (info) {
+        info->hProcess = h;
+        info->hThread = RegisterHandle(std::make_shared<HandleObject>());
+        info->dwProcessId = static_cast<DWORD>(pid);
+        info->dwThreadId = static_cast<DWORD>(pid);
+    } else {
+        CloseHandle(h);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+} // namespace kq

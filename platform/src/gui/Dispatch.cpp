@@ -1,8 +1,10 @@
 // The message procedure of CWnd: the one place where messages turn into
 // handler calls, and the default handling of DefWindowProc.
+#include "SystemMenuInternal.h"
 #include "WindowInternal.h"
 
 #include "platform/GdiDC.h"
+#include "platform/Input.h"
 #include "platform/Text.h"
 #include "platform/WindowDC.h"
 
@@ -313,6 +315,16 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
         // An unhandled wheel goes on to the parent.
         if (st.parent) return ::SendMessage(st.parent, msg, wParam, lParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+        // Alt+Space asks the top-level window for its window menu.
+        if (wParam == VK_SPACE) {
+            if (CWnd* top = GetTopLevelParent()) top->SendMessage(WM_SYSCOMMAND, SC_KEYMENU, ' ');
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        kq::DefaultSysCommand(this, static_cast<UINT>(wParam), lParam);
         return 0;
     default:
         break;

@@ -101,4 +101,27 @@ TEST(MessageBox, UserLanguageFromTheLocale) {
     }
 }
 
+TEST(MessageBox, LanguageCodeOfTheLocale) {
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* code;
+    } cases[] = {
+        {"", "ja_JP.UTF-8", "ja"},
+        {"", "en_US", "en"},
+        {"", "de_DE@euro", "de"},
+        {"", "C.UTF-8", "C"},
+        {"POSIX", "ja_JP", "POSIX"},
+        {"", "jv_ID", "jv"},
+        {"", "", "C"},
+    };
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.lcAll, 1);
+        setenv("LC_MESSAGES", "", 1);
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(kq::UserLanguageCode(), c.code) << c.lcAll << "/" << c.lang;
+        EXPECT_EQ(kq::UserLanguageIsJapanese(), std::string(c.code) == "ja");
+    }
+}
+
 } // namespace

@@ -4,10 +4,15 @@
 
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
+#include "platform/Flavour.h"
+#include "platform/GdiImage.h"
+#include "platform/Menu.h"
+#include "platform/Resources.h"
 #include "platform/WindowDC.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 using kqtest::GuiFixture;
 using kqtest::LoggingWnd;
@@ -340,6 +345,88 @@ TEST_F(WindowTest, FocusAndActivationSendTheirMessages) {
     ASSERT_EQ(Host().Count(WM_ACTIVATE), 1);
     EXPECT_EQ(LOWORD(Host().Messages(WM_ACTIVATE)[0].wParam), WA_INACTIVE);
     EXPECT_EQ(LOWORD(other.Messages(WM_ACTIVATE).back().wParam), WA_ACTIVE);
+}
+
+// Answers the window menu that Alt+Space opened by typing a mnemonic into
+// it; records whether a menu opened at all.
+void TypeIntoNextPopup(Qt::Key key, bool* opened) {
+    QTimer::singleShot(0, [key, opened] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        *opened = true;
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key).toLower()));
+        QApplication::sendEvent(popup, &down);
+        if (QApplication::activePopupWidget() == popup) popup->close();
+    });
+}
+
+TEST_F(WindowTest, AltSpaceOpensTheWindowMenuWhoseItemsAreSysCommands) {
+    LoggingWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, "Menu", WS_POPUP | WS_SYSMENU | WS_VISIBLE, 50, 50, 200,
+                               100, Host().m_hWnd, 0));
+    CMenu* menu = popup.GetSystemMenu(FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(popup.GetSystemMenu(FALSE), menu);
+    EXPECT_EQ(menu->GetMenuState(SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(menu->GetMenuState(SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED, 0u); // no maximise box
+    menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING, 16, "&About...");
+    Pump();
+
+    bool opened = false;
+    TypeIntoNextPopup(Qt::Key_A, &opened);
+    Key(popup, Qt::Key_Space, Qt::AltModifier, " ");
+    Pump();
+    EXPECT_TRUE(opened);
+    auto commands = popup.Messages(WM_SYSCOMMAND);
+    ASSERT_EQ(commands.size(), 2u); // the key's SC_KEYMENU, then the item
+    EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(SC_KEYMENU));
+    EXPECT_EQ(commands[1].wParam, 16u);
+    EXPECT_TRUE(IsWindow(popup.m_hWnd));
+
+    // Close carries out its command; a reverted menu is made afresh.
+    opened = false;
+    TypeIntoNextPopup(Qt::Key_C, &opened);
+    Key(popup, Qt::Key_Space, Qt::AltModifier, " ");
+    Pump();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(IsWindow(popup.m_hWnd));
+
+    // A Japanese build names the items in Japanese.
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    LoggingWnd japanese;
+    ASSERT_TRUE(japanese.CreateEx(0, nullptr, "J", WS_POPUP | WS_SYSMENU, 0, 0, 10, 10, 0, 0));
+    CString close;
+    japanese.GetSystemMenu(FALSE)->GetMenuString(SC_CLOSE, close, MF_BYCOMMAND);
+    EXPECT_EQ(close.str(), kq::ResourceText("閉じる(&C)\tAlt+F4"));
+    japanese.DestroyWindow();
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+
+    LoggingWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, nullptr, "Plain", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100,
+                               Host().m_hWnd, 0));
+    opened = false;
+    TypeIntoNextPopup(Qt::Key_C, &opened);
+    Key(plain, Qt::Key_Space, Qt::AltModifier, " ");
+    Pump();
+    EXPECT_FALSE(opened); // no WS_SYSMENU, no menu
+    EXPECT_TRUE(IsWindow(plain.m_hWnd));
+    plain.DestroyWindow();
+}
+
+TEST_F(WindowTest, IconsOfATopLevelWindow) {
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    HICON big = kq::CreateIconFromImage(picture), small = kq::CreateIconFromImage(picture);
+    EXPECT_EQ(Host().SetIcon(big, TRUE), nullptr);
+    EXPECT_EQ(Host().SetIcon(small, FALSE), nullptr);
+    EXPECT_EQ(Host().GetIcon(TRUE), big);
+    EXPECT_EQ(Host().GetIcon(FALSE), small);
+    EXPECT_FALSE(Host().GetWidget()->windowIcon().isNull());
+    EXPECT_EQ(Host().SetIcon(nullptr, TRUE), big);
+    EXPECT_EQ(Host().GetIcon(TRUE), nullptr);
+    DestroyIcon(big);
+    DestroyIcon(small);
 }
 
 } // namespace
