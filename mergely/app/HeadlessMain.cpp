@@ -1,6 +1,6 @@
-// MergelyE / MergelyJ: synchronises the data files of one measurement. Run
-// without a viewer window, it starts its job itself and ends with the job's
-// result as its exit code.
+// MergelyE / MergelyJ of a build without the window layer: the job runs
+// by itself without a status dialog, so that the sync core and its tests
+// stand without Qt. The suite's programs are the dialog programs.
 #include "MergelyJob.h"
 
 #include "platform/Process.h"
