@@ -28,6 +28,7 @@ public:
 
     CMergelyDlg& Job() { return m_job; }
     CGKQSPRoot* StatusRoot() const { return m_root; }
+    CWindowStatusDisplay& StatusDisplay() { return m_status; }
     // Quits the thread's message loop when the window goes (the program's
     // main window).
     bool m_quitOnDestroy = false;
