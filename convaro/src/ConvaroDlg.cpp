@@ -91,10 +91,6 @@ void CConvaroDlg::NotifyParent(LONG window, const std::string& resultPath) {
     ::SendMessage(parent, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
 
-int CConvaroDlg::ShownPercent() const {
-    auto* bar = m_root ? static_cast<CGBarProgress*>(m_root->FindChildById(kBarId)) : nullptr;
-    return bar ? bar->GetPercent() : 0;
-}
 
 LRESULT CConvaroDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -123,6 +119,7 @@ LRESULT CConvaroDlg::OnJobDone() {
 LRESULT CConvaroDlg::OnConvertProgress(LPARAM percent) {
     const int planned = m_document ? m_document->m_plannedFiles : 1;
     const int shown = m_progress.Add(static_cast<int>(percent), planned);
+    m_shownPercent = shown;
     if (m_root) {
         if (auto* bar = static_cast<CGBarProgress*>(m_root->FindChildById(kBarId)))
             bar->SetPercent(shown);

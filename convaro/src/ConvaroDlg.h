@@ -34,8 +34,8 @@ public:
     static void NotifyParent(LONG window, const std::string& resultPath);
 
     CGKQCVRoot* StatusRoot() const { return m_root; }
-    // The bar's percentage after the progress messages so far.
-    int ShownPercent() const;
+    // The job's percentage the bar was last given.
+    int ShownPercent() const { return m_shownPercent; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -59,4 +59,5 @@ private:
     // system commands are ignored meanwhile.
     bool m_working = false;
     bool m_running = false;
+    int m_shownPercent = 0;
 };
