@@ -16,6 +16,8 @@
 #include "platform/WindowBus.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -212,4 +214,17 @@ TEST_F(ConvaroDialogTest, ProgramIgnoresCloseRequestsWhileConverting) {
     EXPECT_GT(closeRequests, 0);
     EXPECT_GE(stillThere, 3);
     EXPECT_TRUE(Exists(Path("big.txt")));
+}
+
+TEST_F(ConvaroDialogTest, ProgramRunsWithoutADisplay) {
+    const std::string input = WriteDataFile(SmallFile(2, 30));
+    const std::string request = WriteRequest(
+        {{"InputFile", input}, {"OutputFile", Path("bare.txt")}, {"ShowProgress", "YES"}});
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout -s "
+                                "KILL 60 \"$KQ_BIN_DIR/ConvaroE\" '" +
+                                request + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Exists(Path("bare.txt")));
 }

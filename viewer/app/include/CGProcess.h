@@ -29,6 +29,8 @@ public:
     void SendShowChild(BOOL show);
     // Makes the record free again.
     void Clear();
+    // How long Start waits at most for a busy child (tests shorten it).
+    static void SetStartBound(DWORD milliseconds);
 
     HWND m_window = 0;
     std::string m_name;

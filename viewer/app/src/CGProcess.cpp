@@ -16,7 +16,7 @@ constexpr int kProbeRounds = 50;
 constexpr DWORD kProbePauseMs = 20;
 // A child that stays busy is not waited for without end: after this long
 // the start fails as for a program that cannot be started.
-constexpr DWORD kStartBoundMs = 30000;
+DWORD g_startBoundMs = 30000;
 
 struct Probe {
     DWORD processId;
@@ -81,7 +81,7 @@ BOOL CGProcess::Start(const std::string& commandLine, BOOL hidden) {
     DWORD wait = WAIT_TIMEOUT;
     while ((wait = WaitForInputIdle(info.hProcess, kIdleStepMs)) == WAIT_TIMEOUT) {
         if ((window = FindMainWindow(info.dwProcessId, info.dwThreadId)) != 0) break;
-        if (GetTickCount() - started >= kStartBoundMs) break;
+        if (GetTickCount() - started >= g_startBoundMs) break;
     }
     // A child that has ended has no window to find.
     if (wait != WAIT_FAILED) window = FindMainWindow(info.dwProcessId, info.dwThreadId);
@@ -108,6 +108,10 @@ LRESULT CGProcess::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CGProcess::SendShowChild(BOOL show) {
     SendMessage(UM_SHOW_CHILD, 0, show ? SW_RESTORE : 0);
+}
+
+void CGProcess::SetStartBound(DWORD milliseconds) {
+    g_startBoundMs = milliseconds;
 }
 
 void CGProcess::Clear() {

@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 using namespace synctest;
 
@@ -316,6 +319,31 @@ TEST_F(ChildProgramTest, AMissingProgramShowsRowElevenAndDisablesNothing) {
     EXPECT_TRUE(viewer->IsWindowEnabled());
     EXPECT_FALSE(viewer->jobRunning);
     EXPECT_TRUE(viewer->jobPath.empty());
+}
+
+TEST_F(ChildProgramTest, StartGivesUpOnAChildThatEndsOrStaysBusy) {
+    // A child that ends before it has a window (a refused command line) is
+    // not waited for.
+    DWORD start = GetTickCount();
+    EXPECT_EQ(master->StartProcess("MergelyE.EXE /IFN=\"/data/noext\" /SWF=0", FALSE, 0), nullptr);
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    // A child that never serves the bus is given up after the bound.
+    CGProcess::SetStartBound(500);
+    start = GetTickCount();
+    EXPECT_EQ(master->StartProcess("kqbus_tool.exe sleep 20000 0", FALSE, 0), nullptr);
+    EXPECT_LT(GetTickCount() - start, 15000u);
+    CGProcess::SetStartBound(30000);
+    // The busy child was this test's own: it goes now rather than holding
+    // the test's output open until it ends.
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state;
+        long parent = 0;
+        if (stat >> pid >> name >> state >> parent && parent == getpid() &&
+            name == "(kqbus_tool)")
+            kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+    }
+    EXPECT_EQ(master->m_processManager->GetChildCount(), 0);
 }
 
 TEST_F(ChildProgramTest, CommandLinePathsArriveUnchanged) {
