@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -307,15 +308,25 @@ TEST_F(ChildProgramTest, AHeldOlderOutputIsReleasedOnRequest) {
 }
 
 TEST_F(ChildProgramTest, AMissingProgramShowsRowElevenAndDisablesNothing) {
-    std::string output, commandLine;
-    // A program the bin folder does not hold.
-    EXPECT_EQ(master->StartProcess("NoSuchProgram.EXE /TYP=0", FALSE, 0), nullptr);
+    std::string output;
+    {
+        // A bin folder without the sync-processor.
+        const std::string empty = FreshFolder("emptybin");
+        const std::string bin = std::getenv("KQ_BIN_DIR") ? std::getenv("KQ_BIN_DIR") : "";
+        setenv("KQ_BIN_DIR", empty.c_str(), 1);
+        EXPECT_EQ(StartSyncProcess(*viewer, *master, "/data/run.kqd", &output), 0);
+        if (bin.empty())
+            unsetenv("KQ_BIN_DIR");
+        else
+            setenv("KQ_BIN_DIR", bin.c_str(), 1);
+    }
+    EXPECT_EQ(viewer->rows, std::vector<int>{kRowCannotExecuteSync});
     EXPECT_EQ(master->m_processManager->GetChildCount(), 0);
     // A path the child's 260-byte field cannot hold is refused before a
     // start, with the same row.
     EXPECT_EQ(StartSyncProcess(*viewer, *master, "/tmp/" + std::string(300, 'a') + ".kqd", &output),
               0);
-    EXPECT_EQ(viewer->rows, std::vector<int>{kRowCannotExecuteSync});
+    EXPECT_EQ(viewer->rows, (std::vector<int>{kRowCannotExecuteSync, kRowCannotExecuteSync}));
     EXPECT_TRUE(viewer->IsWindowEnabled());
     EXPECT_FALSE(viewer->jobRunning);
     EXPECT_TRUE(viewer->jobPath.empty());
