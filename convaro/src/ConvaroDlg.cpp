@@ -47,8 +47,8 @@ void CConvaroDlg::BuildStatusScreen(bool showProgress) {
     try {
         m_root = new CGKQCVRoot(GetRootMaster(), this);
         m_root->SetSize(300, 90);
-        new CGLabel(m_root, 1, GS_ACTIVE, 25, 10, 250, 20, 0, 0x02CACACA, GA_CENTRE, 0x02000000,
-                    14, 0, kq::LoadStringText(IDS_CONVERTING).c_str());
+        new CGLabel(m_root, 1, GS_ACTIVE, 25, 10, 250, 20, 0, 0x02CACACA, GA_CENTRE, 0x02000000, 14,
+                    0, kq::LoadStringText(IDS_CONVERTING).c_str());
         new CGBarProgress(m_root, kBarId, GS_ACTIVE, 25, 40, 250, 15);
     } catch (const std::bad_alloc&) {
         delete m_root;
@@ -90,7 +90,6 @@ void CConvaroDlg::NotifyParent(LONG window, const std::string& resultPath) {
     data.lpData = record;
     ::SendMessage(parent, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
-
 
 LRESULT CConvaroDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {

@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kq::QuoteCommandArgument(path, &quoted)) {
         const std::vector<std::string> words =
             kq::SplitCommandLine("MergelyE.EXE /IFN=" + quoted + " /TYP=0");
-        if (words.size() != 3 || words[1] != "/IFN=" + path || words[2] != "/TYP=0")
-            std::abort();
+        if (words.size() != 3 || words[1] != "/IFN=" + path || words[2] != "/TYP=0") std::abort();
     }
     return 0;
 }

@@ -37,8 +37,8 @@ TEST_F(BarProgressTest, FullBarShowsFrameBodyAndBandsByRow) {
     EXPECT_EQ(BackPixel(359, 17), 0xFFFFFFu);
     // The bar spans x 12..357 and rows 12..22 (h = 11): bands at 1..3 and
     // 2 (over band 1), 7..10 and 9..10 (over band 3).
-    const COLORREF rows[] = {kBody,  kBand1, kBand2, kBand1, kBody,      kBody,
-                             kBody,  kBand3, kBand3, kBand4, kBand4, kBackground};
+    const COLORREF rows[] = {kBody, kBand1, kBand2, kBand1, kBody,  kBody,
+                             kBody, kBand3, kBand3, kBand4, kBand4, kBackground};
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(BackPixel(12, 12 + i), rows[i]) << "row " << 12 + i;
         EXPECT_EQ(BackPixel(357, 12 + i), rows[i]) << "row " << 12 + i;

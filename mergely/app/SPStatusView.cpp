@@ -24,8 +24,7 @@ CGLabel* Label(CGCore* root, int id, DWORD state, int y, int alignment, const ch
                        LabelFontHeight(), 0, text);
 }
 
-template <class T>
-T* Child(CGKQSPRoot* root, int id) {
+template <class T> T* Child(CGKQSPRoot* root, int id) {
     CGCore* child = root->FindChildById(id);
     return child && child->IsKindOf(GRECORD(T)) ? static_cast<T*>(child) : nullptr;
 }

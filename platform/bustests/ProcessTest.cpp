@@ -79,9 +79,19 @@ TEST(CommandLine, SplitsAsWindowsPrograms) {
 // unchanged, and never adds or changes a following argument.
 TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
     const std::string texts[] = {
-        "plain",       "with blank",    R"(C:\My Dir\a.kqd)", R"(C:\dir\)",  R"(dir\\)",
-        R"(a"b)",      R"(a\"b)",        R"(" /OFN=x.kqs)",    R"(end\" /TYP=1)", "",
-        "\t tab",     R"(\\server\share\)", "two  blanks ",
+        "plain",
+        "with blank",
+        R"(C:\My Dir\a.kqd)",
+        R"(C:\dir\)",
+        R"(dir\\)",
+        R"(a"b)",
+        R"(a\"b)",
+        R"(" /OFN=x.kqs)",
+        R"(end\" /TYP=1)",
+        "",
+        "\t tab",
+        R"(\\server\share\)",
+        "two  blanks ",
     };
     for (const std::string& text : texts) {
         std::string quoted;

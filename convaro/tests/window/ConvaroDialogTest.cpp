@@ -41,8 +41,7 @@ protected:
     // Starts the program as the viewer does and serves the bus until it
     // ends; its exit code, read every 50 ms. While it runs, each visit may
     // look at it.
-    template <class Visit>
-    DWORD RunAsViewer(const std::string& request, Visit visit) {
+    template <class Visit> DWORD RunAsViewer(const std::string& request, Visit visit) {
         std::string line = "ConvaroE.EXE ";
         std::string quoted;
         EXPECT_TRUE(kq::QuoteCommandArgument(request, &quoted));
@@ -169,13 +168,13 @@ TEST_F(ConvaroDialogTest, ProgramReportsItsResultFileToTheNamedWindow) {
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "Parent", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0));
     kq::PublishWindows();
     const std::string input = WriteDataFile(SmallFile(2, 30));
-    const std::string withResult = WriteRequest(
-        {{"InputFile", input},
-         {"OutputFile", Path("o.txt")},
-         {"ResultFile", Path("result.txt")},
-         {"ShowProgress", "YES"},
-         {"ParentHWND", std::to_string(static_cast<unsigned>(parent.m_hWnd))}},
-        "with result.ini");
+    const std::string withResult =
+        WriteRequest({{"InputFile", input},
+                      {"OutputFile", Path("o.txt")},
+                      {"ResultFile", Path("result.txt")},
+                      {"ShowProgress", "YES"},
+                      {"ParentHWND", std::to_string(static_cast<unsigned>(parent.m_hWnd))}},
+                     "with result.ini");
     EXPECT_EQ(RunAsViewer(withResult, [](const PROCESS_INFORMATION&) {}), 0u);
     kq::PumpMessages();
     ASSERT_EQ(parent.records.size(), 1u);
@@ -185,11 +184,11 @@ TEST_F(ConvaroDialogTest, ProgramReportsItsResultFileToTheNamedWindow) {
     EXPECT_TRUE(Exists(Path("o.txt")));
 
     // Without a result file nothing is sent.
-    const std::string without = WriteRequest(
-        {{"InputFile", input},
-         {"OutputFile", Path("p.txt")},
-         {"ParentHWND", std::to_string(static_cast<unsigned>(parent.m_hWnd))}},
-        "without.ini");
+    const std::string without =
+        WriteRequest({{"InputFile", input},
+                      {"OutputFile", Path("p.txt")},
+                      {"ParentHWND", std::to_string(static_cast<unsigned>(parent.m_hWnd))}},
+                     "without.ini");
     EXPECT_EQ(RunAsViewer(without, [](const PROCESS_INFORMATION&) {}), 0u);
     kq::PumpMessages();
     EXPECT_EQ(parent.records.size(), 1u);

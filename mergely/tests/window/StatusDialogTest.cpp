@@ -55,8 +55,8 @@ protected:
         kq::StartGui();
         master = std::make_unique<CGRootMaster>(nullptr, 0);
         master->CreateManagers();
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, "Viewer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0,
-                                    0));
+        ASSERT_TRUE(
+            parent.CreateEx(0, nullptr, "Viewer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0));
     }
     void TearDown() override {
         dialog.reset();
@@ -76,8 +76,7 @@ protected:
         parent.dialog = dialog->m_hWnd;
         kq::PumpMessages();
     }
-    template <class T>
-    T* Gadget(int id) {
+    template <class T> T* Gadget(int id) {
         return static_cast<T*>(dialog->StatusRoot()->FindChildById(id));
     }
     CString Text(int id) {

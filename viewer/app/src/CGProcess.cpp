@@ -49,8 +49,8 @@ HWND FindMainWindow(DWORD processId, DWORD threadId) {
 
 std::string ProgramNameOf(const std::string& commandLine) {
     const size_t blank = commandLine.find(' ');
-    std::string name = blank == std::string::npos || blank == 0 ? commandLine
-                                                                 : commandLine.substr(0, blank);
+    std::string name =
+        blank == std::string::npos || blank == 0 ? commandLine : commandLine.substr(0, blank);
     std::vector<unsigned char> text(name.begin(), name.end());
     text.push_back(0);
     _mbsupr(text.data());
@@ -72,8 +72,8 @@ BOOL CGProcess::Start(const std::string& commandLine, BOOL hidden) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
     PROCESS_INFORMATION info{};
-    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &info))
+    if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &info))
         return FALSE;
 
     const DWORD started = GetTickCount();

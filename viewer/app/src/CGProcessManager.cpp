@@ -11,8 +11,7 @@ GADGET_IMPLEMENT_CLASS(CGProcessManager, CGDataManager);
 
 namespace {
 // The records in ring order, from the first child.
-template <class Visit>
-CGProcess* FirstRecord(const CGProcessManager& manager, Visit matches) {
+template <class Visit> CGProcess* FirstRecord(const CGProcessManager& manager, Visit matches) {
     for (int i = 0, n = manager.GetChildCount(); i < n; ++i) {
         CGCore* child = manager.GetChild(i);
         if (!child || !child->IsKindOf(GRECORD(CGProcess))) continue;

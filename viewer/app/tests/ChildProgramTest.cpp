@@ -117,8 +117,8 @@ protected:
         master = std::make_unique<CGKQVWRootMaster>(nullptr, 0);
         master->CreateManagers();
         viewer = std::make_unique<ViewerWindow>(*master);
-        ASSERT_TRUE(viewer->CreateEx(0, nullptr, "Viewer", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0,
-                                     0));
+        ASSERT_TRUE(
+            viewer->CreateEx(0, nullptr, "Viewer", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0));
         kq::PublishWindows();
     }
     void TearDown() override {
@@ -129,8 +129,7 @@ protected:
     }
 
     // Serves the bus until the condition holds (false after 60 s).
-    template <class Condition>
-    bool PumpUntil(Condition done) {
+    template <class Condition> bool PumpUntil(Condition done) {
         const DWORD start = GetTickCount();
         while (!done()) {
             if (GetTickCount() - start > 60000) return false;
@@ -154,7 +153,7 @@ protected:
     // Runs one job to its end: started, reported, closed, and the child
     // gone; the job's result.
     int RunJob(bool combine, const std::string& input, std::string* output,
-                 CGProcess** record = nullptr) {
+               CGProcess** record = nullptr) {
         const size_t reportsBefore = viewer->reports.size();
         const int closedBefore = viewer->childrenClosed;
         const int started = combine ? StartCombineProcess(*viewer, *master, input, output)
@@ -173,8 +172,7 @@ protected:
         EXPECT_EQ(viewer->jobPath, *output);
         EXPECT_FALSE(viewer->IsWindowEnabled());
         EXPECT_TRUE(PumpUntil([&] {
-            return viewer->reports.size() > reportsBefore &&
-                   viewer->childrenClosed > closedBefore;
+            return viewer->reports.size() > reportsBefore && viewer->childrenClosed > closedBefore;
         }));
         EXPECT_TRUE(viewer->IsWindowEnabled());
         EXPECT_FALSE(viewer->jobRunning);
@@ -350,8 +348,7 @@ TEST_F(ChildProgramTest, StartGivesUpOnAChildThatEndsOrStaysBusy) {
         std::ifstream stat(entry.path() / "stat");
         std::string pid, name, state;
         long parent = 0;
-        if (stat >> pid >> name >> state >> parent && parent == getpid() &&
-            name == "(kqbus_tool)")
+        if (stat >> pid >> name >> state >> parent && parent == getpid() && name == "(kqbus_tool)")
             kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
     }
     EXPECT_EQ(master->m_processManager->GetChildCount(), 0);
@@ -362,7 +359,7 @@ TEST_F(ChildProgramTest, CommandLinePathsArriveUnchanged) {
     // switches and paths unchanged: no blank, quote or trailing backslash
     // adds or changes an argument.
     const std::string inputs[] = {
-        "/data/run 1.kqd", R"(/data/a"b.kqd)", R"(/data/x\" /OFN=evil.kqs.kqd)",
+        "/data/run 1.kqd",          R"(/data/a"b.kqd)", R"(/data/x\" /OFN=evil.kqs.kqd)",
         R"(/data/dir\ /TYP=1.kqd)", "/data/plain.kqd",
     };
     for (const std::string& input : inputs) {
