@@ -8,7 +8,6 @@
 
 #include "platform/Frame.h"
 #include "platform/Process.h"
-#include "platform/Resources.h"
 #include "platform/WindowBus.h"
 
 namespace {
@@ -41,7 +40,7 @@ BOOL CMergelyStatusDlg::CreateDialogWindow() {
 BOOL CMergelyStatusDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_guiThread = GetCurrentThreadId();
-    SetWindowText(kq::LoadStringText(m_job.Mode() != kModeSynchronise ? 29 : 28).c_str());
+    SetWindowText(MergelyString(m_job.Mode() != kModeSynchronise ? 29 : 28));
     DragAcceptFiles(m_hWnd, FALSE);
     m_status.SetDialog(m_hWnd);
     RouteWorkerBoxes();

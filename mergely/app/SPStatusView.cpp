@@ -4,7 +4,7 @@
 #include "gadget/GLabel.h"
 
 #include "platform/Flavour.h"
-#include "platform/Resources.h"
+#include "SyncTypes.h"
 
 #include <new>
 
@@ -41,7 +41,7 @@ CGKQSPRoot* BuildStatusRoot(CGCore* parent, CWnd* window) {
         Label(root, kStageText, GS_ACTIVE, 10, GA_CENTRE, "");
         Label(root, kChannelText, 0, 40, GA_LEFT, "");
         new CGBarProgress(root, kChannelBar, 0, 25, 60, 350, 15);
-        Label(root, kStageCaption, GS_ACTIVE, 80, GA_LEFT, kq::LoadStringText(1).c_str());
+        Label(root, kStageCaption, GS_ACTIVE, 80, GA_LEFT, MergelyString(1));
         new CGBarProgress(root, kStageBar, GS_ACTIVE, 25, 100, 350, 15);
     } catch (const std::bad_alloc&) {
         delete root;
