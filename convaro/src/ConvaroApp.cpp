@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
 
+#include <atomic>
 #include <new>
 #include <sys/resource.h>
 #include <thread>
@@ -40,6 +41,7 @@ int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier not
 
     // The exit code stays 19 until a job ends.
     int exitCode = kJobBadRequest;
+    std::atomic<bool> ended{false};
     std::thread worker([&] {
         LowerThreadPriority();
         document.SetStatusWindow(window);
@@ -50,7 +52,10 @@ int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier not
             exitCode = kJobNoMemory;
         }
         status->JobDone(exitCode);
+        ended = true;
     });
+    // The program's thread serves the status window meanwhile.
+    status->Run(document, [&ended] { return ended.load(); });
     worker.join();
     return exitCode;
 }

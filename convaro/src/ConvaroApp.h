@@ -6,6 +6,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <functional>
+
 // The status window of the job. The window layer supplies one that shows
 // "Converting ..." and a progress bar; the plain one shows nothing, so the
 // program runs without a display.
@@ -17,6 +19,11 @@ public:
     virtual HWND Open(const ConversionRequest& request) { return 0; }
     // Called on the worker thread when the job has ended.
     virtual void JobDone(int result) {}
+    // Runs the window's message loop on the program's thread until the
+    // window has closed itself after the job; jobEnded tells whether the
+    // worker has returned, the document how many files the job plans. The
+    // plain status has no window and returns at once.
+    virtual void Run(const CGKQCVDocument& document, const std::function<bool()>& jobEnded) {}
 };
 
 // Progress over a whole job: each file's percent ends with 100, so the

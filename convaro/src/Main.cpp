@@ -1,7 +1,11 @@
-// ConvaroE / ConvaroJ: converts a data file as a conversion request says.
+// ConvaroE / ConvaroJ: converts a data file as a conversion request says,
+// showing its status dialog while the job runs.
 //   ConvaroE <request.ini>
-#include "ConvaroApp.h"
+#include "ConvaroDlg.h"
 
+#include "gadget/GRootMaster.h"
+
+#include "platform/Loop.h"
 #include "platform/Process.h"
 
 #include <string>
@@ -26,5 +30,16 @@ int main(int argc, char** argv) {
     for (std::string& word : words)
         converted.push_back(word.data());
     converted.push_back(nullptr);
-    return RunConvaro(static_cast<int>(words.size()), converted.data());
+
+    // Without a display the window layer runs offscreen.
+    kq::StartGui();
+    CGRootMaster master(nullptr, 0);
+    master.CreateManagers();
+    int code = 0;
+    {
+        CConvaroDlg dialog;
+        code = RunConvaro(static_cast<int>(words.size()), converted.data(), &dialog,
+                          CConvaroDlg::NotifyParent);
+    }
+    return code;
 }

@@ -6,6 +6,7 @@
 #include "SPDocument.h"
 #include "ViewerLink.h"
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,11 +38,19 @@ public:
     void SetMode(LONG mode) { m_mode = mode; }
     void SetShowMessages(bool show);
 
-    // Start the worker thread for the mode; the dialog answers 1.
+    // Start the worker thread for the mode; the dialog answers 1. While a
+    // worker runs a start message starts nothing and leaves the mode as it is.
     LRESULT OnStartSync();
     LRESULT OnStartCombine();
     // Waits until the worker has ended.
     void WaitForWorker();
+    // Whether a worker was started and not yet waited for (the dialog then
+    // ignores close requests), and whether its procedure has returned.
+    bool WorkerExists() const { return m_worker.joinable(); }
+    bool WorkerEnded() const { return m_workerEnded.load(); }
+    LONG Mode() const { return m_mode; }
+    bool ShowsMessages() const { return m_showMessages; }
+    HWND Parent() const { return m_parent; }
 
     int SyncWorker();
     int CombineWorker();
@@ -70,6 +79,7 @@ private:
     int m_result = SYNC_INVALID_ARGUMENT;
     CGKQSPDocument m_document;
     std::thread m_worker;
+    std::atomic<bool> m_workerEnded{false};
 };
 
 // The program: parses the arguments (without the program name), runs the

@@ -117,22 +117,27 @@ int CMergelyDlg::SetupCommandLine(const char* input, const char* output, HWND pa
 }
 
 void CMergelyDlg::StartWorker(int (CMergelyDlg::*worker)()) {
-    if (m_worker.joinable()) return;
+    m_workerEnded = false;
     m_worker = std::thread([this, worker] {
         // The job runs below the priority of the user interface.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
                     getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) + 1);
         (this->*worker)();
+        m_workerEnded = true;
     });
 }
 
 LRESULT CMergelyDlg::OnStartSync() {
+    // A second start while the job runs would change the mode under the
+    // running worker (its result code and messages follow the mode).
+    if (m_worker.joinable()) return 1;
     m_mode = kModeSynchronise;
     StartWorker(&CMergelyDlg::SyncWorker);
     return 1;
 }
 
 LRESULT CMergelyDlg::OnStartCombine() {
+    if (m_worker.joinable()) return 1;
     m_mode = kModeCombine;
     StartWorker(&CMergelyDlg::CombineWorker);
     return 1;

@@ -1,10 +1,28 @@
 #include "SyncTypes.h"
 
 #include "platform/Files.h"
+#include "platform/Resources.h"
 
+#include <map>
+#include <mutex>
+#include <string>
 #include <utility>
 
+namespace {
+// A text of the program's own string table (the other language's build
+// carries its translations there); null when the program has none.
+const char* ProgramString(int id) {
+    static std::mutex mutex;
+    static std::map<int, std::string> loaded; // entries never move or go
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = loaded.find(id);
+    if (found == loaded.end()) found = loaded.emplace(id, kq::LoadStringText(id)).first;
+    return found->second.empty() ? nullptr : found->second.c_str();
+}
+} // namespace
+
 const char* MergelyString(int id) {
+    if (const char* text = ProgramString(id)) return text;
     static const std::pair<int, const char*> table[] = {
         {1, "Status:"},
         {2, "Searching files..."},

@@ -77,6 +77,37 @@ TEST(CommandLine, SplitsAsWindowsPrograms) {
         EXPECT_EQ(kq::SplitCommandLine(c.line), c.words) << c.line;
 }
 
+// A quoted value after a switch splits back to the switch and the value
+// unchanged, and never adds or changes a following argument.
+TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
+    const std::string texts[] = {
+        "plain",
+        "with blank",
+        R"(C:\My Dir\a.kqd)",
+        R"(C:\dir\)",
+        R"(dir\\)",
+        R"(a"b)",
+        R"(a\"b)",
+        R"(" /OFN=x.kqs)",
+        R"(end\" /TYP=1)",
+        "",
+        "\t tab",
+        R"(\\server\share\)",
+        "two  blanks ",
+    };
+    for (const std::string& text : texts) {
+        std::string quoted;
+        ASSERT_TRUE(kq::QuoteCommandArgument(text, &quoted)) << text;
+        const std::vector<std::string> words =
+            kq::SplitCommandLine("MergelyE.EXE /IFN=" + quoted + " /TYP=0");
+        const std::vector<std::string> expected{"MergelyE.EXE", "/IFN=" + text, "/TYP=0"};
+        EXPECT_EQ(words, expected) << text << " quoted as " << quoted;
+    }
+    std::string untouched = "kept";
+    EXPECT_FALSE(kq::QuoteCommandArgument(std::string("a\0b", 3), &untouched));
+    EXPECT_EQ(untouched, "kept");
+}
+
 TEST(CreateProcess, PassesArgumentsAndReportsExitCode) {
     std::string out = TempPath("args.txt");
     PROCESS_INFORMATION info{};

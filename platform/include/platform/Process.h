@@ -89,6 +89,13 @@ namespace kq {
 // backslashes and the quote acts, 2n+1 give n backslashes and a literal
 // quote; "" inside quotes gives a quote. The program word takes no escapes.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+// The inverse of SplitCommandLine for one argument or the value of a switch
+// ("/IFN=" + quoted): text in double quotes, with every backslash run that
+// comes before a quote (the closing one included) doubled and every quote
+// escaped, so that splitting gives text back unchanged whatever blanks,
+// quotes or trailing backslashes it holds. False (quoted untouched) for a
+// text that no argument can carry: one with a NUL byte.
+bool QuoteCommandArgument(const std::string& text, std::string* quoted);
 // The path of the suite program a command line names, or "" when the bin
 // folder holds no such executable.
 std::string ResolveSuiteProgram(const std::string& name);

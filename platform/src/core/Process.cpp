@@ -151,6 +151,27 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
     return words;
 }
 
+bool QuoteCommandArgument(const std::string& text, std::string* quoted) {
+    if (text.find('\0') != std::string::npos) return false;
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are escapes; elsewhere they are plain.
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    // The closing quote follows: the trailing run is doubled.
+    out.append(2 * backslashes, '\\');
+    out += '"';
+    *quoted = std::move(out);
+    return true;
+}
+
 std::string ResolveSuiteProgram(const std::string& name) {
     // Only the file name counts: a folder in the command line never leads
     // outside the suite's bin folder.

@@ -25,5 +25,8 @@ constexpr DWORD CD_SYNC_RESULT = 0x701;
 constexpr DWORD CD_COMBINE_RESULT = 0x70D;
 // A file to delete is held by another program; a non-zero answer: released.
 constexpr DWORD CD_RELEASE_FILE = 0x00200721;
+// Sent by the convertor after a job to the window its request names: the
+// result file's path.
+constexpr DWORD CD_CONVERT_RESULT = 0x703;
 // Bytes of every copy-data payload: one NUL-terminated path.
 constexpr int kCopyDataBytes = 260;
