@@ -35,3 +35,4 @@
 #include "gadget/GCheckButton.h"
 #include "gadget/GRadioButton.h"
 #include "gadget/GTogIconButton.h"
+#include "gadget/GPullButton.h"
