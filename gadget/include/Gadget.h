@@ -39,3 +39,4 @@
 #include "gadget/GRadioButton.h"
 #include "gadget/GTogIconButton.h"
 #include "gadget/GPullButton.h"
+#include "gadget/GToolbar.h"

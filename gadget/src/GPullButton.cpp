@@ -33,8 +33,8 @@ GFrameWait SetPullFrameWait(GFrameWait wait) {
 
 // ---- Plain pull button -------------------------------------------------------------------------
 
-CGPullButton::CGPullButton(CGCore* parent, int id, DWORD state, int x, int y, int width,
-                           int height, CGPrimitive* panel)
+CGPullButton::CGPullButton(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+                           CGPrimitive* panel)
     : CGButton(parent, id, state, x, y, width, height, 1), m_panel(panel) {}
 
 COLORREF CGPullButton::GetBackgroundColour() {
