@@ -40,3 +40,5 @@
 #include "gadget/GTogIconButton.h"
 #include "gadget/GPullButton.h"
 #include "gadget/GToolbar.h"
+#include "gadget/GKqScrollBar.h"
+#include "gadget/GKqSColumn.h"
