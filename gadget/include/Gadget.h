@@ -42,3 +42,4 @@
 #include "gadget/GToolbar.h"
 #include "gadget/GKqScrollBar.h"
 #include "gadget/GKqSColumn.h"
+#include "gadget/GTimeText.h"
