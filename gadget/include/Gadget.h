@@ -43,3 +43,6 @@
 #include "gadget/GKqScrollBar.h"
 #include "gadget/GKqSColumn.h"
 #include "gadget/GTimeText.h"
+#include "gadget/GTileMode.h"
+#include "gadget/GFifoController.h"
+#include "gadget/GSmartTabPage.h"

@@ -14,11 +14,9 @@ int FormatAbsTimeMs(char* buffer, size_t size, const CTime& time, int millisecon
 // "ddd hh:mm:ss.mmm": whole days, then the hours, minutes and seconds left.
 int FormatRelTimeMs(char* buffer, size_t size, long long seconds, int milliseconds);
 
-template <size_t N>
-int FormatAbsTimeMs(char (&buffer)[N], const CTime& time, int milliseconds) {
+template <size_t N> int FormatAbsTimeMs(char (&buffer)[N], const CTime& time, int milliseconds) {
     return FormatAbsTimeMs(buffer, N, time, milliseconds);
 }
-template <size_t N>
-int FormatRelTimeMs(char (&buffer)[N], long long seconds, int milliseconds) {
+template <size_t N> int FormatRelTimeMs(char (&buffer)[N], long long seconds, int milliseconds) {
     return FormatRelTimeMs(buffer, N, seconds, milliseconds);
 }

@@ -59,7 +59,8 @@ TEST(TimeText, AbsoluteTextFollowsTheLocalZone) {
     struct Case {
         const char* zone;
         const char* text;
-    } cases[] = {{"UTC0", "2001/02/03 04:05:06.007"}, {"JST-9", "2001/02/03 13:05:06.007"},
+    } cases[] = {{"UTC0", "2001/02/03 04:05:06.007"},
+                 {"JST-9", "2001/02/03 13:05:06.007"},
                  {"EST5", "2001/02/02 23:05:06.007"}};
     // 2001-02-03 04:05:06 UTC.
     CTime t(981173106);
