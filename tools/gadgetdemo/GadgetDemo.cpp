@@ -2,8 +2,9 @@
 // standard gadgets: push, toggle and icon buttons, plain, plate, span and
 // time labels, a text field (opened for editing at start), an integer
 // field with arrows, a scrolled area with both bars, and the panel gadgets
-// (tool bar, pull-right panel, scales, flat sheet and tabs, scan-group grid). Clicks and changes are counted in the
-// bottom label and written to standard error.
+// (tool bar, pull-right panel, scales, flat sheet and tabs, scan-group grid).
+// Clicks and changes are counted in the bottom label and written to
+// standard error.
 //   gadgetdemo                 runs until the window is closed
 //   gadgetdemo --no-edit       does not open the text field's editor
 //   gadgetdemo --png FILE      writes what the window shows to FILE and ends
