@@ -38,8 +38,7 @@ void CGCheckButton::DrawRaisedFace(CDC* dc) {
 void CGCheckButton::DrawPressedFace(CDC* dc) {
     CRect r;
     GetRectInRoot(r);
-    DrawFilled3DFrame(dc, r.left, r.top, r.right, r.bottom, 1, m_checkColour, kBlack,
-                      kLighterGrey);
+    DrawFilled3DFrame(dc, r.left, r.top, r.right, r.bottom, 1, m_checkColour, kBlack, kLighterGrey);
 }
 
 void CGCheckButton::DrawDisabledRaisedFace(CDC* dc) {

@@ -77,8 +77,8 @@ void CGRadioButton::OnClick() {
 
 GIconFace::GIconFace(COLORREF textColour, int fontHeight, const char* caption, int style,
                      int cellWidth, int cellHeight, UINT imageId, UINT maskId)
-    : textColour(textColour), font(GetFontBySize(fontHeight, 0, 0)), caption(caption ? caption : ""),
-      style(style), cellWidth(cellWidth), cellHeight(cellHeight) {
+    : textColour(textColour), font(GetFontBySize(fontHeight, 0, 0)),
+      caption(caption ? caption : ""), style(style), cellWidth(cellWidth), cellHeight(cellHeight) {
     if (imageId) image = GetBitmapResource(imageId);
     if (maskId) mask = GetBitmapResource(maskId);
 }
@@ -111,8 +111,8 @@ void GIconFace::DrawCaption(CDC* dc, int left, int top, int right, int bottom, B
 
 CGRadioIconButton::CGRadioIconButton(CGCore* parent, int id, DWORD state, int x, int y, int width,
                                      int height, COLORREF textColour, int fontHeight,
-                                     const char* caption, int style, int cellWidth,
-                                     int cellHeight, UINT imageId, UINT maskId)
+                                     const char* caption, int style, int cellWidth, int cellHeight,
+                                     UINT imageId, UINT maskId)
     : CGRadioButton(parent, id, state, x, y, width, height, 0),
       m_face(textColour, fontHeight, caption, style, cellWidth, cellHeight, imageId, maskId) {}
 

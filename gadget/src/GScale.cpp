@@ -38,7 +38,8 @@ int CGScale::GetDoubleValue(double& value) {
 int CGScale::GetIntValue(int& value) {
     double v = std::trunc(m_value);
     if (std::isnan(v)) v = 0;
-    value = static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    value =
+        static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
     return 0;
 }
 
@@ -69,7 +70,8 @@ void CGScale::Draw(CDC* dc) {
     if (offset < 0) return;
     if (m_orientation == 0) {
         int x = r.left + offset;
-        DrawFilled3DFrame(dc, x - 10, r.top + 1, x + 9, r.bottom - 1, 1, kThumbFace, kWhite, kBlack);
+        DrawFilled3DFrame(dc, x - 10, r.top + 1, x + 9, r.bottom - 1, 1, kThumbFace, kWhite,
+                          kBlack);
         DrawFilled3DFrame(dc, x - 9, r.top + 2, x, r.bottom - 2, 1, kThumbFace, kWhite, kBlack);
         DrawFilled3DFrame(dc, x, r.top + 2, x + 9, r.bottom - 2, 1, kThumbFace, kWhite, kBlack);
     } else {

@@ -164,8 +164,8 @@ TEST_F(IconButtonTest, FacesShowTheStripsCellsUpToItsLast) {
 }
 
 TEST_F(IconButtonTest, CellWithoutAMaskIsCopiedAndACaptionMovesItLeft) {
-    auto* radio = new CGRadioIconButton(root, 3, GS_ACTIVE, 10, 10, 100, 20, 0x02000000, 12,
-                                        "Auto", 0x12, 8, 8, kStripId + 2, 0);
+    auto* radio = new CGRadioIconButton(root, 3, GS_ACTIVE, 10, 10, 100, 20, 0x02000000, 12, "Auto",
+                                        0x12, 8, 8, kStripId + 2, 0);
     kq::CRecordingDC dc;
     radio->DrawRaisedFace(&dc);
     auto blits = dc.CallsOf("BitBlt");
@@ -187,8 +187,8 @@ TEST_F(IconButtonTest, CellWithoutAMaskIsCopiedAndACaptionMovesItLeft) {
 }
 
 TEST_F(IconButtonTest, RadioIconPressedFaceHasASunkenFrameOnlyWithAFrameStyle) {
-    auto* radio = new CGRadioIconButton(root, 3, GS_ACTIVE, 10, 10, 30, 30, 0x02000000, 12,
-                                        nullptr, 0x12, 8, 8, kStripId + 2, 0);
+    auto* radio = new CGRadioIconButton(root, 3, GS_ACTIVE, 10, 10, 30, 30, 0x02000000, 12, nullptr,
+                                        0x12, 8, 8, kStripId + 2, 0);
     kq::CRecordingDC dc;
     radio->DrawPressedFace(&dc);
     EXPECT_TRUE(dc.CallsOf("LineTo").empty()) << "frame style 0 from the constructor";

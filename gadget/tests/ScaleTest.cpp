@@ -43,10 +43,9 @@ namespace {
 class ScaleInputTest : public ScaleTest {
 protected:
     CGScale* Make(int orientation, double step) {
-        CGScale* s = orientation ? new CGScale(root, 5, GS_ACTIVE, 10, 10, 20, 222, 1, 0, 255,
-                                               step, 128)
-                                 : new CGScale(root, 5, GS_ACTIVE, 10, 10, 222, 20, 0, 0, 255,
-                                               step, 128);
+        CGScale* s = orientation
+                         ? new CGScale(root, 5, GS_ACTIVE, 10, 10, 20, 222, 1, 0, 255, step, 128)
+                         : new CGScale(root, 5, GS_ACTIVE, 10, 10, 222, 20, 0, 0, 255, step, 128);
         ListenTo(s);
         Paint();
         return s;
@@ -71,8 +70,8 @@ TEST_F(ScaleInputTest, PointerGivesStepFloorAndClampsToTheLimits) {
         int along;
         double expected;
     } cases[] = {
-        {0, 0, 100, 127.5}, {0, 1, 100, 127},   {0, 1, 99, 126},    {0, 0, -50, 0},
-        {0, 0, 400, 255},   {1, 0, 100, 127.5}, {1, 1, 100, 127},   {1, 0, -50, 0},
+        {0, 0, 100, 127.5}, {0, 1, 100, 127},   {0, 1, 99, 126},      {0, 0, -50, 0},
+        {0, 0, 400, 255},   {1, 0, 100, 127.5}, {1, 1, 100, 127},     {1, 0, -50, 0},
         {1, 1, 400, 255},   {0, 10, 100, 120},  {0, 0.5, 101, 128.5},
     };
     for (const Case& c : cases) {
@@ -111,14 +110,13 @@ TEST_F(ScaleTest, TooSmallOrDegenerateScalesDrawNoThumbAndIgnoreThePointer) {
         double minimum, maximum;
         bool thumb;
     } cases[] = {
-        {1, 20, 21, 0, 255, false}, {1, 20, 22, 0, 255, true}, {1, 4, 100, 0, 255, false},
+        {1, 20, 21, 0, 255, false}, {1, 20, 22, 0, 255, true},  {1, 4, 100, 0, 255, false},
         {0, 21, 20, 0, 255, false}, {0, 100, 4, 0, 255, false}, {0, 100, 20, 5, 5, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.minimum << ".."
-                                        << c.maximum);
-        CGScale s(nullptr, 5, GS_ACTIVE, 0, 0, c.w, c.h, c.orientation, c.minimum, c.maximum, 1,
-                  5);
+        SCOPED_TRACE(testing::Message()
+                     << c.w << "x" << c.h << " " << c.minimum << ".." << c.maximum);
+        CGScale s(nullptr, 5, GS_ACTIVE, 0, 0, c.w, c.h, c.orientation, c.minimum, c.maximum, 1, 5);
         kq::CRecordingDC dc;
         s.Draw(&dc);
         bool thumb = false;

@@ -1,9 +1,10 @@
 // gadgetdemo: one window whose client area is a gadget root showing the
 // standard gadgets: push, toggle and icon buttons, plain, plate, span and
 // time labels, a text field (opened for editing at start), an integer
-// field with arrows, a scrolled area with both bars, tab pages and a sheet
-// (SheetDemo.cpp). Clicks and changes are counted in the bottom label and
-// written to standard error.
+// field with arrows, a scrolled area with both bars, tab pages, a sheet
+// (SheetDemo.cpp) and the panel gadgets (tool bar, pull-right panel, scales,
+// flat sheet and tabs, scan-group grid). Clicks and changes are counted in
+// the bottom label and written to standard error.
 //   gadgetdemo                 runs until the window is closed
 //   gadgetdemo --no-edit       does not open the text field's editor
 //   gadgetdemo --png FILE      writes what the window shows to FILE and ends
@@ -12,6 +13,7 @@
 #include "Gadget.h"
 #include "SheetDemo.h"
 #include "CellsDemo.h"
+#include "PanelGadgets.h"
 
 #include "platform/GdiImage.h"
 #include "platform/Loop.h"
@@ -196,6 +198,8 @@ void Build(CGRoot* root, DemoWindow& window) {
 
     g_status = new CGLabel(root, 40, GS_ACTIVE, 16, 280, 420, 22, 1, 0x02202020, GA_LEFT,
                            0x02FFFFFF, 14, 0, "No events yet");
+
+    BuildPanelGadgets(root, 700, Listen);
 }
 
 } // namespace
@@ -218,7 +222,7 @@ int main(int argc, char** argv) {
 
     DemoWindow window;
     if (!window.CreateEx(0, nullptr, "Gadget demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                         cells ? kCellsDemoWidth : 700, cells ? kCellsDemoHeight : 480, 0, 0)) {
+                         cells ? kCellsDemoWidth : 1320, cells ? kCellsDemoHeight : 580, 0, 0)) {
         std::fprintf(stderr, "gadgetdemo: the window could not be made\n");
         return 1;
     }

@@ -16,8 +16,8 @@ class CGRadioBox : public CGRowColumn {
 
 public:
     CGRadioBox(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-               DWORD frame, int backgroundFlag, COLORREF backgroundColour, int mode,
-               int packFlags, int selected);
+               DWORD frame, int backgroundFlag, COLORREF backgroundColour, int mode, int packFlags,
+               int selected);
 
     // Stores the selection and marks the children: every child 0, the child
     // at that index 1. No drawing, no event.

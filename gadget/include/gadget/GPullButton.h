@@ -1,0 +1,66 @@
+// Buttons beside a panel that show and hide it. The panel's own state is
+// the value: 0 hidden, 3 shown. CGPullRightButton is drawn as a tab with an
+// arrow and slides the panel open and shut with a short animation drawn
+// straight onto the window.
+#pragma once
+
+#include "gadget/GButton.h"
+
+class CGPullButton : public CGButton {
+    GADGET_DECLARE_CLASS()
+
+public:
+    CGPullButton(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+                 CGPrimitive* panel);
+
+    void Draw(CDC* dc) override { DrawRaisedFace(dc); }
+    void SetBackgroundColour(COLORREF colour) override { m_backgroundColour = colour; }
+    // The own colour, else the parent's under a drawn parent, else -1.
+    COLORREF GetBackgroundColour() override;
+    // Shows the panel (state 3) for any non-zero value, hides it for 0; no
+    // redraw, no event.
+    void SetIntValue(int value) override;
+    // The panel's state (0 or 3); 0 without a panel.
+    int GetIntValue(int& value) override;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnMouseDrag(UINT flags, int x, int y) override;
+    void OnMouseEnter(int x, int y) override;
+    void OnMouseLeave(int x, int y) override;
+    // Event 1; showing the panel is the owner's.
+    void OnClick() override { FireCallback(GEV_CHANGED); }
+
+    // The hover face; the plain button has none.
+    void DrawDisabledRaisedFace(CDC* dc) override {}
+
+    CGPrimitive* GetPanel() const { return m_panel; }
+    void SetPanel(CGPrimitive* panel) { m_panel = panel; }
+
+protected:
+    CGPrimitive* m_panel;
+    COLORREF m_backgroundColour = static_cast<COLORREF>(-1);
+};
+
+class CGPullRightButton : public CGPullButton {
+    GADGET_DECLARE_CLASS()
+
+public:
+    using CGPullButton::CGPullButton;
+
+    // Slides the panel in or out, then fires event 1.
+    void OnClick() override;
+    void DrawRaisedFace(CDC* dc) override;
+    void DrawPressedFace(CDC* dc) override;
+    void DrawDisabledRaisedFace(CDC* dc) override;
+
+protected:
+    void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow);
+    void SlideOpen(CGPrimitive* parent, int step);
+    void SlideShut(CGPrimitive* parent, int step);
+};
+
+// The pause between two frames of the slide (15 ms). Tests replace it to
+// skip the sleeps or to look at each frame; the wait is called once per
+// frame, after the frame is on the screen. Returns the previous wait.
+using GFrameWait = void (*)(DWORD milliseconds);
+GFrameWait SetPullFrameWait(GFrameWait wait);
