@@ -206,6 +206,9 @@ int CGKQChannelDispSetting::InitFromChannel(CGKQChannel* channel, int slotIndex)
 }
 
 void CGKQChannelDispSetting::ApplySlotRecord(const KQFileDispChR0100& r) {
+    // The number stays even when this file has no such channel, so that
+    // storing the settings again does not lose it.
+    m_number = r.channel;
     BindChannel(r.channel);
     SetShown(r.shown);
     SetYAxis(r.yAxis);
