@@ -148,13 +148,16 @@ int CGKQChannelDataReader::LoadIntoFixedSlots(CGKQChannel** channels, int count)
 void CGKQChannelDataReader::DropReferencesTo(CGKQChannel* slot) {
     CGKQDocument* doc = Document();
     const BYTE* samples = DataOf(slot)->GetBuffer();
-    if (!doc || !doc->GetChannelManager() || !samples) return;
-    CGKQChannelManager* manager = doc->GetChannelManager();
-    for (int i = 0; CGKQChannel* c = manager->ChannelAt(i); ++i) {
-        if (i > 0 && c == manager->GetFirstChild()) break;
-        CGKQChannelData* d = DataOf(c);
+    if (!doc || !doc->GetChannelManager() || !doc->GetChannelManager()->GetFirstChild() ||
+        !samples)
+        return;
+    CGCore* first = doc->GetChannelManager()->GetFirstChild();
+    CGCore* c = first;
+    do {
+        CGKQChannelData* d = DataOf(static_cast<CGKQChannel*>(c));
         if (d && !d->IsOwner() && d->GetBuffer() == samples) d->DropReference();
-    }
+        c = c->GetNext();
+    } while (c != first);
 }
 
 int CGKQChannelDataReader::LoadInto(CGKQChannel** channels, CGKQChannel** slots, int count,
