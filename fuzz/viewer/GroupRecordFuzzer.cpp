@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BYTE record[CGKQGroupData::kRecordSize] = {};
     std::memcpy(record, data, std::min(size, sizeof record));
     int64_t start = 12;
-    if (size >= sizeof record + sizeof start) std::memcpy(&start, data + sizeof record, sizeof start);
+    if (size >= sizeof record + sizeof start)
+        std::memcpy(&start, data + sizeof record, sizeof start);
 
     CGKQGroupData* group = doc->GetGroupManager()->Group(1);
     group->ApplyGroupRecord(record);

@@ -148,8 +148,7 @@ int CGKQChannelDataReader::LoadIntoFixedSlots(CGKQChannel** channels, int count)
 void CGKQChannelDataReader::DropReferencesTo(CGKQChannel* slot) {
     CGKQDocument* doc = Document();
     const BYTE* samples = DataOf(slot)->GetBuffer();
-    if (!doc || !doc->GetChannelManager() || !doc->GetChannelManager()->GetFirstChild() ||
-        !samples)
+    if (!doc || !doc->GetChannelManager() || !doc->GetChannelManager()->GetFirstChild() || !samples)
         return;
     CGCore* first = doc->GetChannelManager()->GetFirstChild();
     CGCore* c = first;

@@ -5,6 +5,7 @@
 #include "GKQChannelDataReader.h"
 #include "GKQChannelManager.h"
 #include "GKQGroupData.h"
+#include "GKQGroupDataManager.h"
 #include "ModelFixture.h"
 #include "StatusDisplay.h"
 #include "ViewerFrameServices.h"
@@ -69,6 +70,23 @@ TEST(ChannelCache, TheSameGroupTwiceReadsNothingAndCountsTheHits) {
         EXPECT_EQ(reader->Slot(s)->m_useCount & ~kLastLoad, 2) << s;
     EXPECT_EQ(reader->Slot(8)->m_useCount, 0);
     EXPECT_DOUBLE_EQ(ValueOf(DocChannel(*doc, 7), 3), 37);
+}
+
+TEST(ChannelCache, ChannelsOfOneFifoAreReadInOnePass) {
+    const std::string path = Write(ChannelsFile(16, 3000), "onepass.kqd");
+    auto one = Open(path);
+    auto all = Open(path);
+    ASSERT_TRUE(one && all);
+    // Group 3 of the first document shows channel 0 alone.
+    one->GetGroupManager()->Group(3)->SlotAt(0)->BindChannel(0);
+    one->m_currentGroup = 3;
+    OpenCounter alone(path);
+    ASSERT_EQ(one->LoadShownChannels(0), 1);
+    const int readsForOne = alone.Reads();
+    OpenCounter sixteen(path);
+    ASSERT_EQ(all->LoadShownChannels(0), 1);
+    EXPECT_LE(sixteen.Reads(), readsForOne + 2) << "one channel: " << readsForOne;
+    EXPECT_DOUBLE_EQ(ValueOf(DocChannel(*all, 15), 2999), 30005);
 }
 
 TEST(ChannelCache, NeverUsedSlotsFillFirstThenTheLeastUsedInSlotOrder) {

@@ -104,7 +104,9 @@ int64_t FloatBits(float value) {
 
 OpenCounter::OpenCounter(const std::string& path) : m_path(path) {
     kq::SetFileFaultHook([this](const char* call, const char* file) -> DWORD {
-        if (std::string(call) == "CreateFile" && file && m_path == file) ++m_opens;
+        if (!file || m_path != file) return 0;
+        if (std::string(call) == "CreateFile") ++m_opens;
+        if (std::string(call) == "ReadFile") ++m_reads;
         return 0;
     });
 }

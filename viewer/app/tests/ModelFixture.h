@@ -48,16 +48,19 @@ void SetSamples(CGKQChannel& channel, const std::vector<RawSample>& samples);
 // The bits of a float, for a RawSample of a float channel.
 int64_t FloatBits(float value);
 
-// Counts the data file opens (CreateFile of that path) while it lives.
+// Counts the data file opens (CreateFile of that path) and reads while it
+// lives.
 class OpenCounter {
 public:
     explicit OpenCounter(const std::string& path);
     ~OpenCounter();
     int Opens() const { return m_opens; }
+    int Reads() const { return m_reads; }
 
 private:
     std::string m_path;
     int m_opens = 0;
+    int m_reads = 0;
 };
 
 } // namespace modeltest
