@@ -21,8 +21,14 @@ constexpr int kChannelManagerId = 3;
 
 KQTime IndexToTime(LONG s0, LONG ms0, LONGLONG i, LONGLONG interval) {
     if (i < 0) return KQTime{0, -1};
-    const LONGLONG t = ms0 + i * interval;
-    return KQTime{static_cast<LONG>(s0 + t / 1000), static_cast<LONG>(t % 1000)};
+    // Wide enough for any index and interval; seconds beyond the range of a
+    // time stamp are held at its ends.
+    const __int128 t = static_cast<__int128>(ms0) + static_cast<__int128>(i) * interval;
+    const __int128 seconds = s0 + t / 1000;
+    const LONG held = seconds > INT32_MAX   ? INT32_MAX
+                      : seconds < INT32_MIN ? INT32_MIN
+                                            : static_cast<LONG>(seconds);
+    return KQTime{held, static_cast<LONG>(t % 1000)};
 }
 
 CGKQDocument::CGKQDocument(CGDocumentLink* document) : CGDocument(nullptr, 0, document) {

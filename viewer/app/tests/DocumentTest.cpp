@@ -121,3 +121,16 @@ TEST(DataDocument, ShownChannelsAreTheDistinctChannelsOfTheCurrentGroupInSlotOrd
 }
 
 } // namespace
+
+namespace {
+
+TEST(DataDocument, IndexToTimeStepsFromThePaneStart) {
+    const KQTime next = IndexToTime(100, 990, 1, 10);
+    EXPECT_EQ(next.seconds, 101);
+    EXPECT_EQ(next.milliseconds, 0);
+    EXPECT_EQ(IndexToTime(100, 0, -1, 10).milliseconds, -1) << "no index, no time";
+    // An index restored from a file may be anything: held, not overflowed.
+    EXPECT_EQ(IndexToTime(100, 0, 7205809981327671296LL, 100).seconds, INT32_MAX);
+}
+
+} // namespace
