@@ -35,11 +35,16 @@ CGKQChannel* DocChannel(CGKQDocument& doc, int number) {
     return doc.GetChannelManager()->FindChannel(number);
 }
 
-TEST(ChannelCache, LoadsEveryShownChannelFifoByFifoInEitherByteOrder) {
-    for (auto order : {kqfixture::Order::Little, kqfixture::Order::Big}) {
-        SCOPED_TRACE(order == kqfixture::Order::Big ? "big-endian" : "little-endian");
+TEST(ChannelCache, LoadsEveryShownChannelFromRingsAndChannelBlocksInEitherByteOrder) {
+    for (int layout = 0; layout < 4; ++layout) {
+        const auto order = layout % 2 ? kqfixture::Order::Big : kqfixture::Order::Little;
+        const bool ring = layout < 2;
+        SCOPED_TRACE(std::string(ring ? "ring, " : "channel blocks, ") +
+                     (order == kqfixture::Order::Big ? "big-endian" : "little-endian"));
         kqfixture::File f = ChannelsFile(6, 40, 3);
         f.order = order;
+        for (kqfixture::Fifo& fifo : f.units[0].fifos)
+            fifo.ring = ring;
         auto doc = Open(Write(f, "fifos.kqd"));
         ASSERT_TRUE(doc);
         ASSERT_EQ(doc->LoadShownChannels(0), 1);
