@@ -9,6 +9,11 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalHooks.h"
 
+#include <QTimer>
+
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 struct RowCase {
@@ -86,6 +91,57 @@ TEST_F(ViewerMessageOwner, TheBoxBelongsToTheFrameOrToTheModalDialogThatDisabled
     EXPECT_FALSE(frameEnabled);
     EXPECT_NE(dialogWindow, static_cast<HWND>(0));
     EXPECT_EQ(shown[1].owner, dialogWindow);
+}
+
+// The same through a real modal loop: the dialog asks for the message from
+// a message it posted to itself once it runs.
+class AskingDialog : public CDialog {
+public:
+    static constexpr UINT kAsk = WM_USER + 5;
+    AskingDialog(CWnd* parent, CMessageHelper& helper)
+        : CDialog(IDD_STATUS, parent), m_helper(helper) {}
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        PostMessage(kAsk);
+        return TRUE;
+    }
+    BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (msg != kAsk) return CDialog::OnWndMsg(msg, wParam, lParam, result);
+        shownIn = m_hWnd;
+        answer = m_helper.Show(kMsgFileExistsReplace);
+        EndDialog(IDOK);
+        *result = 0;
+        return TRUE;
+    }
+    int answer = -1;
+    HWND shownIn = 0;
+
+private:
+    CMessageHelper& m_helper;
+};
+
+TEST_F(ViewerMessageOwner, InARunningModalLoopTheBoxBelongsToTheDialog) {
+    // A real modal loop, not the non-interactive answer of the tests.
+    const char* was = std::getenv("KQ_NONINTERACTIVE");
+    const std::string nonInteractive = was ? was : "";
+    unsetenv("KQ_NONINTERACTIVE");
+    kq::RecordingMessageBoxes boxes({IDCANCEL});
+    CMessageHelper helper(&Host());
+    AskingDialog dialog(&Host(), helper);
+    // A loop that never gets its message fails the test instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { dialog.EndDialog(IDABORT); });
+    guard.start(10000);
+    const INT_PTR result = dialog.DoModal();
+    if (!nonInteractive.empty()) setenv("KQ_NONINTERACTIVE", nonInteractive.c_str(), 1);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.answer, IDCANCEL);
+    const auto shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(dialog.shownIn, static_cast<HWND>(0));
+    EXPECT_EQ(shown[0].owner, dialog.shownIn);
+    EXPECT_TRUE(Host().IsWindowEnabled()) << "enabled again after the dialog";
 }
 
 } // namespace
