@@ -2,7 +2,7 @@
 // as the main frame checks results and release requests; and the same bytes
 // as a path quoted onto the sync-processor's command line, which must split
 // back to exactly the switch and the path.
-#include "CGProcessManager.h"
+#include "GProcessManager.h"
 
 #include "kqproto/Messages.h"
 

@@ -351,3 +351,10 @@ CWnd* LookupWindow(HWND hwnd);
 // The window whose Qt widget (or a widget inside it) is the given one.
 CWnd* WindowOfWidget(const QWidget* widget);
 } // namespace kq
+
+// The owned top-level window (a dialog, usually modal) that was active last
+// on behalf of the given window: the active window when the given one owns
+// it, else the newest shown window it owns, followed down to that window's
+// own popups; the given window itself when it owns none. 0 for a token that
+// names no window of this program.
+HWND GetLastActivePopup(HWND hwnd);

@@ -2,7 +2,7 @@
 // command line, the child, the frame's job state and the start message.
 #pragma once
 
-#include "CGKQVWRootMaster.h"
+#include "GKQVWRootMaster.h"
 #include "ChildProgramFrame.h"
 
 // 1 when the child was started (the frame is then disabled until the

@@ -3,7 +3,7 @@
 // window bus and answers as the main frame does (enables itself, keeps the
 // job path, posts UM_JOB_DONE, answers release requests, forgets a child on
 // UM_CHILD_CLOSED), taking results only from children it started.
-#include "CGProcessManager.h"
+#include "GProcessManager.h"
 #include "ChildPrograms.h"
 #include "SyncFixtures.h"
 

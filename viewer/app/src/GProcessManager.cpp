@@ -1,4 +1,4 @@
-#include "CGProcessManager.h"
+#include "GProcessManager.h"
 
 #include "kqproto/Messages.h"
 

@@ -1,4 +1,4 @@
-#include "CGKQVWRootMaster.h"
+#include "GKQVWRootMaster.h"
 
 #include "platform/Flavour.h"
 #include "platform/Paths.h"

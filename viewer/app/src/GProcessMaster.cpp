@@ -1,4 +1,4 @@
-#include "CGProcessMaster.h"
+#include "GProcessMaster.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // ring order; free records are reused.
 #pragma once
 
-#include "CGProcess.h"
+#include "GProcess.h"
 
 #include "gadget/GDataManager.h"
 

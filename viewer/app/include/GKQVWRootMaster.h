@@ -2,7 +2,7 @@
 // command line.
 #pragma once
 
-#include "CGProcessMaster.h"
+#include "GProcessMaster.h"
 
 // Job types of the sync-processor.
 enum SyncJobType : int { kSyncJob = 0, kCombineJob = 1 };

@@ -1,4 +1,4 @@
-#include "CGProcess.h"
+#include "GProcess.h"
 
 #include "kqproto/Messages.h"
 

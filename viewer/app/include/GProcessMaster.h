@@ -2,7 +2,7 @@
 // managers and the process manager.
 #pragma once
 
-#include "CGProcessManager.h"
+#include "GProcessManager.h"
 
 #include "gadget/GRootMaster.h"
 

@@ -1,0 +1,45 @@
+// The interface every object of the data document that stands for one
+// channel shares: the file's channel, its sample buffer, its display setting
+// in a group and the sample cache. The windows ask any of them for a value,
+// a status, a label, a colour or a range without knowing which it is. The
+// base answers "no value" (status 3) and empty results.
+#pragma once
+
+#include "gadget/GCore.h"
+
+#include "KqFormat.h"
+
+#include "platform/CString.h"
+#include "platform/GdiTypes.h"
+
+class CGChannel : public CGCore {
+    GADGET_DECLARE_CLASS()
+
+public:
+    CGChannel(CGCore* parent, int id) : CGCore(parent, id) {}
+
+    virtual int GetSampleCount() { return 0; }
+    virtual LONGLONG GetSampleCount64() { return 0; }
+    virtual int GetDecimals() { return 0; }
+    // 1: exponent notation.
+    virtual int GetNotation() { return 0; }
+    virtual int GetNumber() { return -1; }
+    virtual double GetRecordValue1() { return 0.0; }
+    virtual double GetRecordValue2() { return 0.0; }
+    virtual void GetValue(LONGLONG index, double* value, int* status) {
+        *status = kqformat::kStateNoValue;
+    }
+    // The alarm byte (bit i: alarm level i + 1 on) and the status of one sample.
+    virtual void GetStatusAt(LONGLONG index, int* alarms, int* status) {
+        *status = kqformat::kStateNoValue;
+    }
+    virtual void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) {
+        *status = kqformat::kStateNoValue;
+    }
+    // kind 0 channel number, 1 tag comment, 2 tag number.
+    virtual void GetLabel(int kind, CString& text) {}
+    virtual void GetUnitText(CString& text) {}
+    virtual void SetColour(COLORREF colour) {}
+    virtual int IsShownWithChannel() { return 0; }
+    virtual COLORREF GetColour() { return 0; }
+};

@@ -1,0 +1,76 @@
+// The sample buffer of one channel: count samples of the stored form (status
+// word, then a 2- or 4-byte value) in scan order, and the value, status and
+// range queries over it. A buffer is either owned (a cache slot's) or only
+// referred to (a document channel's view of a slot's samples).
+#pragma once
+
+#include "GChannel.h"
+
+#include "Filacio.h"
+
+class CGKQChannel;
+
+class CGKQChannelData : public CGChannel {
+    GADGET_DECLARE_CLASS()
+
+public:
+    CGKQChannelData(CGCore* parent, int id);
+    ~CGKQChannelData() override;
+
+    int GetSampleCount() override { return m_count; }
+    LONGLONG GetSampleCount64() override { return m_count; }
+    int GetDecimals() override;
+    void GetStatusAt(LONGLONG index, int* alarms, int* status) override;
+    double ScaleDouble(double x) const;
+    double ScaleUnsigned(DWORD raw) const;
+    double ScaleInt(LONG raw) const;
+
+    // Raw reads: status 3 and 0 outside 0..count-1, else the sample's code.
+    int Read16(LONGLONG index, int* status) const;
+    float ReadFloat(LONGLONG index, int* status) const;
+    int ReadInt32(LONGLONG index, int* status) const;
+    DWORD ReadUInt32(LONGLONG index, int* status) const;
+
+    void GetMinMaxUInt32(LONGLONG first, LONGLONG last, DWORD* min, DWORD* max, int* status) const;
+    void GetMinMaxInt(LONGLONG first, LONGLONG last, LONG* min, LONG* max, int* status) const;
+    void GetMinMaxFloat(LONGLONG first, LONGLONG last, double* min, double* max, int* status) const;
+    double GetMin(LONGLONG first, LONGLONG last, int* status) const;
+    double GetMax(LONGLONG first, LONGLONG last, int* status) const;
+    double GetMean(LONGLONG first, LONGLONG last, int* status) const;
+    double GetRms(LONGLONG first, LONGLONG last, int* status) const;
+
+    // A new zero-filled owned buffer; false (nothing held) when it cannot be had.
+    bool AllocateSamples(int count, int valueSize);
+    // Frees an owned buffer; a buffer only referred to is left alone.
+    void ReleaseSamples();
+    // Reads count samples of one channel into a new buffer: 1, or 0 (row 0
+    // of the message table when memory runs out or the read says so).
+    int Load(CFilacio& access, LONG type, int unit, int fifo, int scanPosition, int count);
+    // Makes this buffer refer to the samples another one owns (owner 0).
+    void ReferTo(const CGKQChannelData& owner);
+    // Drops a reference: count 0, no buffer.
+    void DropReference();
+
+    const BYTE* GetBuffer() const { return m_buffer; }
+    BYTE* Buffer() { return m_buffer; }
+    int GetSampleSize() const { return m_sampleSize; }
+    bool IsOwner() const { return m_owner; }
+
+private:
+    CGKQChannel* Channel() const;
+    LONG ValueType() const;
+    // The status word of sample i (inside the buffer).
+    WORD StatusWord(LONGLONG i) const;
+    template <typename Take> int ForEachValue(LONGLONG first, LONGLONG last, Take take) const;
+    double MinOrMax(LONGLONG first, LONGLONG last, int* status, bool wantMax) const;
+    double MeanOrRms(LONGLONG first, LONGLONG last, int* status, bool rms) const;
+
+    int m_count = 0;
+    int m_sampleSize = 0;
+    BYTE* m_buffer = nullptr;
+    bool m_owner = true;
+};
+
+// "+OVER", "-OVER", "SKIP", "ILLEGAL", "LACK", "INVALID" for the codes 6 to
+// 11; the empty text otherwise.
+const char* GetStatusName(int code);

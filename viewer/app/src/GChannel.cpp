@@ -1,0 +1,3 @@
+#include "GChannel.h"
+
+GADGET_IMPLEMENT_CLASS(CGChannel, CGCore);

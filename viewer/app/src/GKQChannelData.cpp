@@ -1,0 +1,338 @@
+#include "GKQChannelData.h"
+
+#include "GKQChannel.h"
+#include "ViewerFrameServices.h"
+#include "ViewerMessageRows.h"
+
+#include "KqFormat.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+using namespace kqformat;
+
+GADGET_IMPLEMENT_CLASS(CGKQChannelData, CGChannel);
+
+namespace {
+bool IsSkipped(int status) {
+    return status == kqformat::kStateNoValue || (status >= kStateSkip && status <= kStateInvalid);
+}
+} // namespace
+
+const char* GetStatusName(int code) {
+    return SampleStateName(code);
+}
+
+CGKQChannelData::CGKQChannelData(CGCore* parent, int id) : CGChannel(parent, id) {}
+
+CGKQChannelData::~CGKQChannelData() {
+    ReleaseSamples();
+}
+
+CGKQChannel* CGKQChannelData::Channel() const {
+    CGCore* p = GetParent();
+    return p && p->IsKindOf(GRECORD(CGKQChannel)) ? static_cast<CGKQChannel*>(p) : nullptr;
+}
+
+LONG CGKQChannelData::ValueType() const {
+    CGKQChannel* c = Channel();
+    return c ? kqformat::ValueType(c->GetDataType()) : 0;
+}
+
+int CGKQChannelData::GetDecimals() {
+    CGKQChannel* c = Channel();
+    return c ? c->GetDecimals() : 0;
+}
+
+double CGKQChannelData::ScaleDouble(double x) const {
+    CGKQChannel* c = Channel();
+    return c ? c->ScaleDouble(x) : 0.0;
+}
+
+double CGKQChannelData::ScaleUnsigned(DWORD raw) const {
+    CGKQChannel* c = Channel();
+    return c ? c->ScaleUnsigned(raw) : 0.0;
+}
+
+double CGKQChannelData::ScaleInt(LONG raw) const {
+    CGKQChannel* c = Channel();
+    return c ? c->ScaleInt(raw) : 0.0;
+}
+
+WORD CGKQChannelData::StatusWord(LONGLONG i) const {
+    WORD word;
+    std::memcpy(&word, m_buffer + i * m_sampleSize, 2);
+    return word;
+}
+
+void CGKQChannelData::GetStatusAt(LONGLONG index, int* alarms, int* status) {
+    if (index < 0 || index >= m_count || !m_buffer) {
+        *alarms = 0;
+        *status = kqformat::kStateNoValue;
+        return;
+    }
+    const WORD word = StatusWord(index);
+    *alarms = word & 0xFF;
+    *status = SampleStateOf(word);
+}
+
+int CGKQChannelData::Read16(LONGLONG index, int* status) const {
+    if (index < 0 || index >= m_count || !m_buffer || m_sampleSize < 4) {
+        *status = kqformat::kStateNoValue;
+        return 0;
+    }
+    const BYTE* p = m_buffer + index * m_sampleSize;
+    *status = SampleStateOf(StatusWord(index));
+    if (ValueType() == kTypeUInt16) {
+        uint16_t v;
+        std::memcpy(&v, p + 2, 2);
+        return v;
+    }
+    int16_t v;
+    std::memcpy(&v, p + 2, 2);
+    return v;
+}
+
+float CGKQChannelData::ReadFloat(LONGLONG index, int* status) const {
+    if (index < 0 || index >= m_count || !m_buffer || m_sampleSize < 6) {
+        *status = kqformat::kStateNoValue;
+        return 0;
+    }
+    float v;
+    std::memcpy(&v, m_buffer + index * m_sampleSize + 2, 4);
+    *status = SampleStateOf(StatusWord(index));
+    return v;
+}
+
+int CGKQChannelData::ReadInt32(LONGLONG index, int* status) const {
+    return static_cast<int>(ReadUInt32(index, status));
+}
+
+DWORD CGKQChannelData::ReadUInt32(LONGLONG index, int* status) const {
+    if (index < 0 || index >= m_count || !m_buffer || m_sampleSize < 6) {
+        *status = kqformat::kStateNoValue;
+        return 0;
+    }
+    uint32_t v;
+    std::memcpy(&v, m_buffer + index * m_sampleSize + 2, 4);
+    *status = SampleStateOf(StatusWord(index));
+    return v;
+}
+
+// Calls take(raw value as a double, status) for every sample of first..last
+// that lies inside the buffer; indices outside it would read as "no value"
+// and are not walked. Answers how many samples were visited.
+template <typename Take>
+int CGKQChannelData::ForEachValue(LONGLONG first, LONGLONG last, Take take) const {
+    first = std::max<LONGLONG>(first, 0);
+    last = std::min<LONGLONG>(last, static_cast<LONGLONG>(m_count) - 1);
+    const LONG type = ValueType();
+    int visited = 0;
+    for (LONGLONG i = first; i <= last; ++i, ++visited) {
+        int status = kqformat::kStateNoValue;
+        double value = 0;
+        switch (type) {
+        case kTypeInt16:
+        case kTypeUInt16:
+            value = Read16(i, &status);
+            break;
+        case kTypeInt32:
+            value = ReadInt32(i, &status);
+            break;
+        case kTypeUInt32:
+            value = ReadUInt32(i, &status);
+            break;
+        case kTypeFloat:
+            value = ReadFloat(i, &status);
+            break;
+        default:
+            break;
+        }
+        take(value, status);
+    }
+    return visited;
+}
+
+void CGKQChannelData::GetMinMaxInt(LONGLONG first, LONGLONG last, LONG* min, LONG* max,
+                                   int* status) const {
+    LONG lo = INT32_MAX, hi = INT32_MIN;
+    ForEachValue(first, last, [&](double v, int s) {
+        if (IsSkipped(s)) return;
+        if (s == kStatePlusOver) {
+            hi = INT32_MAX;
+        } else if (s == kStateMinusOver) {
+            lo = INT32_MIN;
+        } else {
+            lo = std::min(lo, static_cast<LONG>(v));
+            hi = std::max(hi, static_cast<LONG>(v));
+        }
+    });
+    if (hi >= lo) {
+        *min = lo;
+        *max = hi;
+        *status = kqformat::kStateValue;
+    } else {
+        *min = *max = 0;
+        *status = kqformat::kStateNoValue;
+    }
+}
+
+void CGKQChannelData::GetMinMaxUInt32(LONGLONG first, LONGLONG last, DWORD* min, DWORD* max,
+                                      int* status) const {
+    DWORD lo = 0xFFFFFFFFu, hi = 0;
+    ForEachValue(first, last, [&](double v, int s) {
+        if (IsSkipped(s)) return;
+        if (s == kStatePlusOver) {
+            hi = 0xFFFFFFFFu;
+        } else if (s == kStateMinusOver) {
+            lo = 0;
+        } else {
+            lo = std::min(lo, static_cast<DWORD>(v));
+            hi = std::max(hi, static_cast<DWORD>(v));
+        }
+    });
+    if (hi >= lo) {
+        *min = lo;
+        *max = hi;
+        *status = kqformat::kStateValue;
+    } else {
+        *min = *max = 0;
+        *status = kqformat::kStateNoValue;
+    }
+}
+
+void CGKQChannelData::GetMinMaxFloat(LONGLONG first, LONGLONG last, double* min, double* max,
+                                     int* status) const {
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    ForEachValue(first, last, [&](double v, int s) {
+        if (IsSkipped(s)) return;
+        if (s == kStatePlusOver) {
+            hi = FLT_MAX;
+        } else if (s == kStateMinusOver) {
+            lo = -FLT_MAX;
+        } else {
+            lo = std::min(lo, static_cast<float>(v));
+            hi = std::max(hi, static_cast<float>(v));
+        }
+    });
+    if (hi >= lo) {
+        *min = lo;
+        *max = hi;
+        *status = kqformat::kStateValue;
+    } else {
+        *min = *max = 0;
+        *status = kqformat::kStateNoValue;
+    }
+}
+
+double CGKQChannelData::MinOrMax(LONGLONG first, LONGLONG last, int* status, bool wantMax) const {
+    const LONG type = ValueType();
+    const bool known = type == kTypeInt16 || type == kTypeUInt16 || type == kTypeInt32 ||
+                       type == kTypeUInt32 || type == kTypeFloat;
+    bool found = false;
+    double best = 0;
+    if (known)
+        ForEachValue(first, last, [&](double v, int s) {
+            if (s != kqformat::kStateValue) return;
+            if (!found || (wantMax ? v > best : v < best)) best = v;
+            found = true;
+        });
+    *status = found ? kqformat::kStateValue : kStateInvalid;
+    return type == kTypeFloat ? best : ScaleDouble(best);
+}
+
+double CGKQChannelData::GetMin(LONGLONG first, LONGLONG last, int* status) const {
+    return MinOrMax(first, last, status, false);
+}
+
+double CGKQChannelData::GetMax(LONGLONG first, LONGLONG last, int* status) const {
+    return MinOrMax(first, last, status, true);
+}
+
+double CGKQChannelData::MeanOrRms(LONGLONG first, LONGLONG last, int* status, bool rms) const {
+    double sum = 0;
+    LONGLONG n = 0;
+    ForEachValue(first, last, [&](double v, int s) {
+        if (s != kqformat::kStateValue) return;
+        sum += rms ? v * v : v;
+        ++n;
+    });
+    if (n == 0) {
+        *status = kStateInvalid;
+        return 0;
+    }
+    *status = kqformat::kStateValue;
+    const double result = rms ? std::sqrt(sum / n) : sum / n;
+    return ValueType() == kTypeFloat ? result : ScaleDouble(result);
+}
+
+double CGKQChannelData::GetMean(LONGLONG first, LONGLONG last, int* status) const {
+    return MeanOrRms(first, last, status, false);
+}
+
+double CGKQChannelData::GetRms(LONGLONG first, LONGLONG last, int* status) const {
+    return MeanOrRms(first, last, status, true);
+}
+
+bool CGKQChannelData::AllocateSamples(int count, int valueSize) {
+    ReleaseSamples();
+    m_buffer = nullptr;
+    m_owner = true;
+    if (count <= 0) return true;
+    const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(valueSize + 2);
+    m_buffer = new (std::nothrow) BYTE[bytes]();
+    if (!m_buffer) return false;
+    m_count = count;
+    m_sampleSize = valueSize + 2;
+    return true;
+}
+
+void CGKQChannelData::ReleaseSamples() {
+    if (!m_owner) return;
+    delete[] m_buffer;
+    m_buffer = nullptr;
+    m_count = 0;
+    m_sampleSize = 0;
+}
+
+void CGKQChannelData::ReferTo(const CGKQChannelData& owner) {
+    ReleaseSamples();
+    m_buffer = owner.m_buffer;
+    m_count = owner.m_count;
+    m_sampleSize = owner.m_sampleSize;
+    m_owner = false;
+}
+
+void CGKQChannelData::DropReference() {
+    if (m_owner) return;
+    m_buffer = nullptr;
+    m_count = 0;
+    m_sampleSize = 0;
+    m_owner = true;
+}
+
+int CGKQChannelData::Load(CFilacio& access, LONG type, int unit, int fifo, int scanPosition,
+                          int count) {
+    const int valueSize = type & 0xFF;
+    // Only 2- and 4-byte values exist; anything else loads nothing.
+    if (valueSize != 2 && valueSize != 4) {
+        AllocateSamples(0, 0);
+        return 1;
+    }
+    if (!AllocateSamples(count, valueSize)) {
+        ReleaseSamples();
+        ViewerFrameServices().ShowMessage(kMsgInsufficientMemory, nullptr);
+        return 0;
+    }
+    if (count <= 0) return 1;
+    const int rc = access.GetKqFileFifoData(unit, fifo, scanPosition, nullptr, nullptr, m_buffer,
+                                            count, m_sampleSize, 0);
+    if (rc == 0) return 1;
+    // Samples that were not read must not show as values.
+    ReleaseSamples();
+    if (rc == 7) ViewerFrameServices().ShowMessage(kMsgInsufficientMemory, nullptr);
+    return 0;
+}
