@@ -110,7 +110,7 @@ double Goal(const std::string& type, bool oneCore) {
 }
 
 const char* Extension(const std::string& type) {
-    return type == kqreq::kAscii ? "txt" : type == kqreq::kLotus ? "wk1" : "xls";
+    return type == kqreq::kAscii ? "txt" : type == kqreq::kLotus ? "wrk" : "xls";
 }
 
 void ClearFolder(const fs::path& folder) {
