@@ -16,15 +16,15 @@ constexpr int kPiece = 16384;
 constexpr int kGroupSlots = 32;
 constexpr int kMaxGroups = 50;
 
-int32_t TypeOf(int channel) {
-    switch (channel % 8) {
-    case 6:
-        return kqformat::kTypeInt32;
-    case 7:
-        return kqformat::kTypeFloat;
-    default:
-        return kqformat::kTypeInt16;
-    }
+// Of every eight channels six int16, one int32, one float; of every 32 in
+// files of more than 256 channels, so that a scan stays within the format's
+// largest record.
+int32_t TypeOf(int channel, int channels) {
+    const int every = channels > 256 ? 32 : 8;
+    const int at = channel % every;
+    return at == every - 2 ? kqformat::kTypeInt32
+           : at == every - 1 ? kqformat::kTypeFloat
+                             : kqformat::kTypeInt16;
 }
 
 int ValueBytes(int32_t type) {
@@ -41,6 +41,13 @@ uint16_t Status(long long k, int channel) {
 }
 } // namespace
 
+int ScanBytes(int channels) {
+    int bytes = 16;
+    for (int c = 0; c < channels; ++c)
+        bytes += 2 + ValueBytes(TypeOf(c, channels));
+    return bytes;
+}
+
 bool MakeMixedFile(const std::string& path, int channels, int records) {
     kqfixture::File f = kqfixture::PlainChannelFile(kqfixture::Order::Little, channels);
     f.guid.fill(7);
@@ -55,7 +62,7 @@ bool MakeMixedFile(const std::string& path, int channels, int records) {
     int scanBytes = 16;
     for (int c = 0; c < channels; ++c) {
         kqfixture::Channel& ch = f.channels[static_cast<size_t>(c)];
-        ch.type = TypeOf(c);
+        ch.type = TypeOf(c, channels);
         ch.decimals = c % 4;
         ch.tag = "TAG" + std::to_string(c);
         ch.comment = c % 3 ? "Pressure" : "Temp \"inner\"";
@@ -121,7 +128,7 @@ bool MakeMixedFile(const std::string& path, int channels, int records) {
                 const uint16_t status = Status(k, c);
                 std::memcpy(p, &status, 2);
                 const double wave = std::sin(static_cast<double>(k) * 0.001 * (c % 13 + 1));
-                switch (TypeOf(c)) {
+                switch (TypeOf(c, channels)) {
                 case kqformat::kTypeInt16: {
                     const int16_t v = static_cast<int16_t>(std::lround(20000 * wave));
                     std::memcpy(p + 2, &v, 2);

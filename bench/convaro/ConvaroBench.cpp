@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
     for (const std::string& channelText : channelList) {
         const int channels = std::max(1, std::atoi(channelText.c_str()));
         // As many input bytes as the 32-channel file of `records` records.
-        const long long scanBytes = 16 + channels * 4LL + (channels / 8) * 4LL;
-        const long long bytes32 = records * (16 + 32 * 4LL + 4 * 4LL);
+        const long long scanBytes = convarobench::ScanBytes(channels);
+        const long long bytes32 = records * static_cast<long long>(convarobench::ScanBytes(32));
         const int fileRecords = static_cast<int>(std::max<long long>(1000, bytes32 / scanBytes));
         const std::string data = (folder / ("bench" + channelText + ".kqd")).string();
         if (!convarobench::MakeMixedFile(data, channels, fileRecords)) {
