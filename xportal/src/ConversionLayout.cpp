@@ -478,6 +478,20 @@ struct CDataFileConversion::BodyFlow {
     // writer orders blocks itself) its rows written.
     LONGLONG turn = 0;
     std::vector<std::unique_ptr<ChunkSlot>> slots;
+    // Items whose cells are made, waiting for their turn (writers that take
+    // the blocks in order): by item, modulo the window. One thread at a time
+    // writes them, the others go on making items.
+    struct Made {
+        std::unique_ptr<CRowBlock> block;
+        int readResult = XPORTAL_OK;
+        LONGLONG k0 = 0;
+        size_t rows = 0;
+        bool ready = false;
+    };
+    std::vector<Made> made;
+    bool writing = false;
+    // Blocks not in use, so that a block is made only once per item in flight.
+    std::vector<std::unique_ptr<CRowBlock>> spareBlocks;
     LONGLONG failedItem = -1; // the earliest item that failed, and its result
     int result = XPORTAL_OK;
     bool abort = false; // memory ran out: every thread leaves
@@ -583,16 +597,17 @@ CDataFileConversion::ChunkSlot* CDataFileConversion::SlotFor(BodyFlow& flow, LON
     }
 }
 
-// One thread of the body: takes items in row order, makes their cells from
-// the chunk's slot, and at the item's turn posts the progress of its rows
-// and writes them. A writer that takes concurrent blocks orders the rows
-// itself: the turn then passes before the rows are written, so that several
-// blocks are written at once. A failed read or write ends the run with the
-// result of the earliest item that failed, as one item after the other
-// would.
+// One thread of the body: takes items in row order and makes their cells
+// from the chunk's slot. A writer that takes concurrent blocks orders the
+// rows itself: at the item's turn its progress is posted and the turn
+// passes, then its rows are written, beside other threads writing theirs.
+// Any other writer gets the items in order: a made item waits for its turn
+// and whichever thread finds the next item made writes it and the ones made
+// after it, while the others go on making items. A failed read or write
+// ends the run with the result of the earliest item that failed, as one
+// item after the other would.
 void CDataFileConversion::RunItems(BodyFlow& flow) {
     const LONGLONG first = m_request.firstRecord, step = m_request.step;
-    CRowBlock block;
     std::unique_lock lock(flow.mutex);
     for (;;) {
         flow.changed.wait(lock, [&] {
@@ -601,6 +616,11 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
         });
         if (flow.abort || flow.failedItem >= 0 || flow.nextItem >= flow.Items()) return;
         const LONGLONG item = flow.nextItem++;
+        std::unique_ptr<CRowBlock> block;
+        if (!flow.spareBlocks.empty()) {
+            block = std::move(flow.spareBlocks.back());
+            flow.spareBlocks.pop_back();
+        }
         ChunkSlot* slot = SlotFor(flow, item, lock);
         if (!slot) return;
         const int readResult = slot->result;
@@ -617,45 +637,78 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
         const LONGLONG kEnd = std::min(chunkKEnd, k0 + static_cast<LONGLONG>(flow.blockRows));
         const size_t rows = static_cast<size_t>(std::max<LONGLONG>(kEnd - k0, 0));
         lock.unlock();
-        if (readResult == 0 && rows > 0) MakeDataRows(block, slot->channels, k0, rows);
+        if (!block) block = std::make_unique<CRowBlock>();
+        if (readResult == 0 && rows > 0) MakeDataRows(*block, slot->channels, k0, rows);
         lock.lock();
         if (--slot->itemsLeft == 0) {
             slot->chunk = -1;
             flow.changed.notify_all();
         }
-        flow.changed.wait(lock, [&] { return flow.turn == item || flow.GivenUp(item); });
-        if (flow.GivenUp(item)) return;
-        if (readResult != 0) {
-            flow.Fail(item, readResult);
-            flow.changed.notify_all();
-            return;
-        }
-        const int row = kFirstBodyRow + static_cast<int>(k0);
-        int result = XPORTAL_OK;
         if (flow.concurrent) {
+            flow.changed.wait(lock, [&] { return flow.turn == item || flow.GivenUp(item); });
+            if (flow.GivenUp(item)) return;
+            if (readResult != 0) {
+                flow.Fail(item, readResult);
+                flow.changed.notify_all();
+                return;
+            }
+            const int row = kFirstBodyRow + static_cast<int>(k0);
             for (size_t r = 0; r < rows; ++r)
                 PostProgress(row + static_cast<int>(r));
             flow.turn = item + 1;
             flow.changed.notify_all();
             lock.unlock();
+            int result = XPORTAL_OK;
             if (rows > 0)
-                result = WriteBlock(row, 0, static_cast<int>(rows), flow.columns, block.Cells());
+                result = WriteBlock(row, 0, static_cast<int>(rows), flow.columns, block->Cells());
             lock.lock();
-        } else {
+            flow.spareBlocks.push_back(std::move(block));
+            if (result != XPORTAL_OK) {
+                flow.Fail(item, result);
+                flow.changed.notify_all();
+                return;
+            }
+            continue;
+        }
+        BodyFlow::Made& mine = flow.made[static_cast<size_t>(item % flow.window)];
+        mine.block = std::move(block);
+        mine.readResult = readResult;
+        mine.k0 = k0;
+        mine.rows = rows;
+        mine.ready = true;
+        if (flow.writing) continue;
+        // Write the items made from the turn on, until one is not made yet.
+        flow.writing = true;
+        for (;;) {
+            BodyFlow::Made& next = flow.made[static_cast<size_t>(flow.turn % flow.window)];
+            if (!next.ready || flow.GivenUp(flow.turn)) break;
+            const LONGLONG at = flow.turn;
+            next.ready = false;
+            std::unique_ptr<CRowBlock> cells = std::move(next.block);
+            if (next.readResult != 0) {
+                flow.Fail(at, next.readResult);
+                flow.spareBlocks.push_back(std::move(cells));
+                break;
+            }
+            const int row = kFirstBodyRow + static_cast<int>(next.k0);
+            const size_t count = next.rows;
             lock.unlock();
-            for (size_t r = 0; r < rows; ++r)
+            for (size_t r = 0; r < count; ++r)
                 PostProgress(row + static_cast<int>(r));
-            if (rows > 0)
-                result = WriteBlock(row, 0, static_cast<int>(rows), flow.columns, block.Cells());
+            int result = XPORTAL_OK;
+            if (count > 0)
+                result = WriteBlock(row, 0, static_cast<int>(count), flow.columns, cells->Cells());
             lock.lock();
-            if (result == XPORTAL_OK) flow.turn = item + 1;
+            flow.spareBlocks.push_back(std::move(cells));
+            if (result != XPORTAL_OK) {
+                flow.Fail(at, result);
+                break;
+            }
+            flow.turn = at + 1;
             flow.changed.notify_all();
         }
-        if (result != XPORTAL_OK) {
-            flow.Fail(item, result);
-            flow.changed.notify_all();
-            return;
-        }
+        flow.writing = false;
+        flow.changed.notify_all();
     }
 }
 
@@ -704,6 +757,7 @@ int CDataFileConversion::WriteDataRows() {
     // dozen waiting for the rows before them, more than the window lets out.
     flow.concurrent = m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
     flow.window = std::clamp<LONGLONG>(2 * static_cast<LONGLONG>(threads), 2, 32);
+    flow.made.resize(static_cast<size_t>(flow.window));
 
     size_t chunkBytes = 0;
     for (const auto& channel : m_channels)
