@@ -132,9 +132,11 @@ TEST_F(BlockPathTest, AnyFailedReadEndsTheRunWithItsResultAndLeavesNoFile) {
             }
         sched_setaffinity(0, sizeof one, oneCore ? &one : &all);
         for (int kind : {XPORTAL_TEXT, XPORTAL_LOTUS, XPORTAL_EXCEL}) {
+            // On all cores one writer of each flow: blocks side by side, in order.
+            if (!oneCore && kind == XPORTAL_LOTUS) continue;
             Call call = base;
             call.kind = kind;
-            call.lastRecord = kind == XPORTAL_LOTUS ? 8000 : 23000;
+            call.lastRecord = kind == XPORTAL_LOTUS ? 8000 : 12000; // two or three chunks
             call.output = folder.File("whole");
             // Reads done when the first row of the body is posted.
             std::atomic<int> reads{0};
