@@ -77,49 +77,11 @@ bool CellSpool::Add(uint32_t key, std::string_view record) {
     PutU16(buffer_, static_cast<uint16_t>(record.size()));
     buffer_.append(record);
     fileBytes_ += kFrame + record.size();
-    recordBytes_ += record.size();
     return true;
 }
 
-bool CellSpool::CopyTo(OutputFile& out) {
-    if (!FlushBuffer()) return false;
-    if (fileBytes_ == 0) return true;
-    void* map = ::mmap(nullptr, fileBytes_, PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (map == MAP_FAILED) return false;
-    const auto* base = static_cast<const unsigned char*>(map);
-    auto keyAt = [base](uint64_t at) {
-        uint32_t k;
-        std::memcpy(&k, base + at, 4);
-        return k;
-    };
-    auto lengthAt = [base](uint64_t at) {
-        return static_cast<size_t>(base[at + 4] | (base[at + 5] << 8));
-    };
-    if (sorted_) {
-        ::madvise(map, fileBytes_, MADV_SEQUENTIAL);
-        for (uint64_t at = 0; at < fileBytes_;) {
-            size_t len = lengthAt(at);
-            out.Write(base + at + kFrame, len);
-            at += kFrame + len;
-        }
-    } else {
-        std::vector<uint64_t> index;
-        for (uint64_t at = 0; at < fileBytes_; at += kFrame + lengthAt(at))
-            index.push_back((static_cast<uint64_t>(keyAt(at)) << kOffsetBits) | at);
-        std::sort(index.begin(), index.end());
-        const uint64_t mask = (uint64_t{1} << kOffsetBits) - 1;
-        for (uint64_t entry : index) {
-            uint64_t at = entry & mask;
-            out.Write(base + at + kFrame, lengthAt(at));
-        }
-    }
-    ::munmap(map, fileBytes_);
-    return !out.Failed();
-}
-
 namespace {
-// The records of one run in key order, to be merged: index entries of the
-// key (high bits) and the offset of the framed record.
+// Bytes of the framed record at `at`.
 uint64_t Frame(const unsigned char* base, uint64_t at) {
     return kFrame + static_cast<size_t>(base[at + 4] | (base[at + 5] << 8));
 }
@@ -134,6 +96,7 @@ bool CellSpool::MergeInto(OutputFile& out, const unsigned char* records, uint64_
         if (map == MAP_FAILED) return false;
     }
     const auto* base = static_cast<const unsigned char*>(map);
+    // Index entries: the key (high bits) and the offset of the framed record.
     std::vector<uint64_t> index;
     for (uint64_t at = 0; at < fileBytes_; at += Frame(base, at)) {
         uint32_t key;

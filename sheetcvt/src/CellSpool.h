@@ -16,6 +16,7 @@
 
 namespace sheetcvt {
 
+// The records kept aside, each framed by its key and length.
 class CellSpool {
 public:
     CellSpool() = default;
@@ -28,9 +29,6 @@ public:
     bool OpenBeside(const std::string& path);
     // key orders the records (row * 256 + column); record is the final bytes.
     bool Add(uint32_t key, std::string_view record);
-    // Bytes of all records (without the spool's own framing).
-    uint64_t RecordBytes() const { return recordBytes_; }
-    bool CopyTo(OutputFile& out);
     // Writes the records in key order, each after the records of `records`
     // (records of the same framing as the cells, in ascending key order,
     // size bytes) with smaller keys; keyOf gives a record's key.
@@ -44,7 +42,6 @@ private:
     int fd_ = -1;
     std::string buffer_;
     uint64_t fileBytes_ = 0;
-    uint64_t recordBytes_ = 0;
     uint32_t lastKey_ = 0;
     bool any_ = false;
     bool sorted_ = true;

@@ -176,7 +176,9 @@ TEST_F(BlockPathTest, AnyFailedReadEndsTheRunWithItsResultAndLeavesNoFile) {
             }
             kq::SetFileFaultHook(nullptr);
             xportal::SetProgressPoster(nullptr);
-            if (oneCore) EXPECT_GT(bodyFailures, 1) << kind;
+            if (oneCore) {
+                EXPECT_GT(bodyFailures, 1) << kind;
+            }
         }
     }
     sched_setaffinity(0, sizeof all, &all);
