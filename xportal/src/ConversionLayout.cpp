@@ -471,7 +471,31 @@ struct CDataFileConversion::BodyFlow {
     LONGLONG window = 1;
 
     std::mutex mutex;
-    std::condition_variable changed;
+    // Each wait has its own condition, so that a change wakes only the
+    // threads it concerns: a thread waiting for room in the window, for a
+    // slot or a chunk's read, or for its item's turn (by item, modulo the
+    // turn conditions).
+    std::condition_variable windowMoved, slotsChanged;
+    static constexpr size_t kTurnConditions = 16;
+    std::condition_variable turns[kTurnConditions];
+    std::condition_variable& TurnOf(LONGLONG item) {
+        return turns[static_cast<size_t>(item) % kTurnConditions];
+    }
+    // The turn moved on by one: room for one more item, and the next item
+    // may go (every waiter leaves once no item is left).
+    void TurnMoved() {
+        if (nextItem >= Items())
+            windowMoved.notify_all();
+        else
+            windowMoved.notify_one();
+        TurnOf(turn).notify_all();
+    }
+    void WakeAll() {
+        windowMoved.notify_all();
+        slotsChanged.notify_all();
+        for (auto& condition : turns)
+            condition.notify_all();
+    }
     LONGLONG nextItem = 0;
     LONGLONG nextSlotChunk = 0; // chunks take their slots in order
     // The item whose rows go next: its progress is posted and (unless the
@@ -553,7 +577,7 @@ CDataFileConversion::ChunkSlot* CDataFileConversion::SlotFor(BodyFlow& flow, LON
         }
         if (held) {
             // A slot whose file cannot be opened again gives its chunk up.
-            flow.changed.wait(
+            flow.slotsChanged.wait(
                 lock, [&] { return held->loaded || held->chunk != chunk || flow.abort; });
             if (flow.abort) return nullptr;
             if (held->chunk == chunk) return held;
@@ -561,7 +585,7 @@ CDataFileConversion::ChunkSlot* CDataFileConversion::SlotFor(BodyFlow& flow, LON
         }
         if (flow.GivenUp(item)) return nullptr;
         if (!free || flow.nextSlotChunk != chunk) {
-            flow.changed.wait(lock);
+            flow.slotsChanged.wait(lock);
             continue;
         }
         free->chunk = chunk;
@@ -586,13 +610,13 @@ CDataFileConversion::ChunkSlot* CDataFileConversion::SlotFor(BodyFlow& flow, LON
             // for another.
             free->broken = true;
             free->chunk = -1;
-            flow.changed.notify_all();
+            flow.slotsChanged.notify_all();
             continue;
         }
         ++flow.nextSlotChunk;
         free->loaded = true;
         free->result = result;
-        flow.changed.notify_all();
+        flow.slotsChanged.notify_all();
         return free;
     }
 }
@@ -610,7 +634,7 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
     const LONGLONG first = m_request.firstRecord, step = m_request.step;
     std::unique_lock lock(flow.mutex);
     for (;;) {
-        flow.changed.wait(lock, [&] {
+        flow.windowMoved.wait(lock, [&] {
             return flow.abort || flow.failedItem >= 0 || flow.nextItem >= flow.Items() ||
                    flow.nextItem < flow.turn + flow.window;
         });
@@ -642,21 +666,21 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
         lock.lock();
         if (--slot->itemsLeft == 0) {
             slot->chunk = -1;
-            flow.changed.notify_all();
+            flow.slotsChanged.notify_all();
         }
         if (flow.concurrent) {
-            flow.changed.wait(lock, [&] { return flow.turn == item || flow.GivenUp(item); });
+            flow.TurnOf(item).wait(lock, [&] { return flow.turn == item || flow.GivenUp(item); });
             if (flow.GivenUp(item)) return;
             if (readResult != 0) {
                 flow.Fail(item, readResult);
-                flow.changed.notify_all();
+                flow.WakeAll();
                 return;
             }
             const int row = kFirstBodyRow + static_cast<int>(k0);
             for (size_t r = 0; r < rows; ++r)
                 PostProgress(row + static_cast<int>(r));
             flow.turn = item + 1;
-            flow.changed.notify_all();
+            flow.TurnMoved();
             lock.unlock();
             int result = XPORTAL_OK;
             if (rows > 0)
@@ -665,7 +689,7 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
             flow.spareBlocks.push_back(std::move(block));
             if (result != XPORTAL_OK) {
                 flow.Fail(item, result);
-                flow.changed.notify_all();
+                flow.WakeAll();
                 return;
             }
             continue;
@@ -705,10 +729,10 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
                 break;
             }
             flow.turn = at + 1;
-            flow.changed.notify_all();
+            flow.TurnMoved();
         }
         flow.writing = false;
-        flow.changed.notify_all();
+        if (flow.failedItem >= 0) flow.WakeAll();
     }
 }
 
@@ -776,7 +800,7 @@ int CDataFileConversion::WriteDataRows() {
             std::lock_guard lock(flow.mutex);
             flow.abort = true;
             flow.result = XPORTAL_E_MEMORY;
-            flow.changed.notify_all();
+            flow.WakeAll();
         }
     };
     pool.Run(threads, part);
