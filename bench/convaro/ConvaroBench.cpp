@@ -1,67 +1,79 @@
-// Converts a generated data file of 1,000,000 records x 16 int16 channels to
-// text with the ConvaroE program and copies a file of the output's size with
-// cp in the same run; prints both throughputs in output MB/s and their ratio.
+// Converts generated measurements with the ConvaroE program and copies the
+// same input with cp in the same run, in alternating pairs after a warm-up,
+// on one core (affinity to CPU 0) and on all of them. For every channel
+// count and output type it prints the median ratio of the two throughputs
+// (input bytes per second of the conversion over those of the copy) with
+// its spread, the wall and CPU seconds and the peak memory of the
+// conversion, and the goal. Lines starting with "goal|" are gathered by
+// scripts/bench into one table.
 //
-// Usage: convaro_bench [records]   (default 1000000; other options ignored)
+// Usage: convaro_bench [--records N] [--channels 32,128] [--types ASCII,LOTUS,EXCEL]
+//                      [--pairs 5] [--cores 1,all]
+//        convaro_bench --make-file CHANNELS RECORDS PATH   (writes one input)
+// --records is the record count of the 32-channel file; other files get as
+// many bytes. Options meant for other benchmark programs are ignored.
 // ConvaroE is looked up in $KQ_BIN_DIR, else in ../bin beside this program.
-#include "KqFixture.h"
+#include "BenchFile.h"
 #include "kqproto/Conversion.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kChannels = 16;
+struct RunFigures {
+    bool ok = false;
+    double wall = 0, cpu = 0;
+    double peakMB = 0;
+};
 
-kqfixture::File BenchFile(int records) {
-    using namespace kqfixture;
-    constexpr int32_t kStart = 1767225600;
-    constexpr int64_t kStartPC = 1767225600000LL;
-    File f;
-    f.creator = 6;
-    f.startPC = kStartPC;
-    f.endPC = kStartPC + int64_t{records - 1} * 100;
-    f.startTime[0] = kStart;
-    f.endTime[0] = kStart + (records - 1) / 10;
-    f.endTime[1] = ((records - 1) % 10) * 100;
-    for (int c = 0; c < kChannels; ++c) {
-        Channel ch;
-        ch.type = 0x0002;
-        ch.number = c;
-        ch.tag = "TAG" + std::to_string(c);
-        ch.unitText = "V";
-        ch.scanPosition = c;
-        ch.decimals = 2;
-        f.channels.push_back(ch);
+// Runs argv to its end, on CPU 0 alone when oneCore; wall and CPU seconds
+// and the peak resident size of the child.
+RunFigures Run(const std::vector<std::string>& argv, bool oneCore) {
+    RunFigures f;
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) return f;
+    if (pid == 0) {
+        if (oneCore) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(0, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
+        ::execv(args[0], args.data());
+        ::_exit(127);
     }
-    Unit unit;
-    Fifo fifo;
-    fifo.interval = 100;
-    fifo.word52 = kChannels; // the FIFO's channel count
-    fifo.firstTime[0] = kStart;
-    fifo.lastTime[0] = f.endTime[0];
-    fifo.lastTime[1] = f.endTime[1];
-    fifo.scans.resize(static_cast<size_t>(records));
-    for (int k = 0; k < records; ++k) {
-        Scan& s = fifo.scans[k];
-        s.pcTime = kStartPC + int64_t{k} * 100;
-        s.seconds = kStart + k / 10;
-        s.milliseconds = (k % 10) * 100;
-        s.samples.resize(kChannels);
-        for (int c = 0; c < kChannels; ++c)
-            s.samples[c].value =
-                static_cast<int32_t>(std::lround(20000 * std::sin(k * 0.001 * (c + 1))));
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    unit.fifos = {std::move(fifo)};
-    f.units = {std::move(unit)};
+    f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    f.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return f;
 }
 
@@ -71,49 +83,158 @@ std::string ConvaroProgram() {
         .string();
 }
 
-double Timed(const std::string& command, int* status) {
-    auto start = std::chrono::steady_clock::now();
-    *status = std::system(command.c_str());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+std::string CpProgram() {
+    for (const char* p : {"/bin/cp", "/usr/bin/cp"})
+        if (::access(p, X_OK) == 0) return p;
+    return "cp";
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty()) items.push_back(item);
+    return items;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Goals of the conversion over the copy of its input.
+double Goal(const std::string& type, bool oneCore) {
+    if (type == kqreq::kAscii) return oneCore ? 0.12 : 0.33;
+    return 0.1;
+}
+
+const char* Extension(const std::string& type) {
+    return type == kqreq::kAscii ? "txt" : type == kqreq::kLotus ? "wrk" : "xls";
+}
+
+void ClearFolder(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        fs::remove_all(entry.path(), ec);
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    int records = 1000000;
-    if (argc > 1 && std::atoi(argv[1]) > 0) records = std::atoi(argv[1]);
+    int records = 300000;
+    int pairs = 5;
+    std::vector<std::string> channelList = {"32", "128"};
+    std::vector<std::string> types = {kqreq::kAscii, kqreq::kLotus, kqreq::kExcel};
+    std::vector<std::string> cores = {"1", "all"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--make-file" && i + 3 < argc) {
+            const bool ok =
+                convarobench::MakeMixedFile(argv[i + 3], std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+            if (!ok) std::fprintf(stderr, "cannot write %s\n", argv[i + 3]);
+            return ok ? 0 : 1;
+        }
+        if (a == "--records" && more)
+            records = std::max(1000, std::atoi(argv[++i]));
+        else if (a == "--pairs" && more)
+            pairs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--channels" && more)
+            channelList = SplitList(argv[++i]);
+        else if (a == "--types" && more)
+            types = SplitList(argv[++i]);
+        else if (a == "--cores" && more)
+            cores = SplitList(argv[++i]);
+    }
+    const std::string convaro = ConvaroProgram();
+    const std::string cp = CpProgram();
+    // Beside each other on one file system: input, copy and outputs.
     const fs::path folder =
         fs::temp_directory_path() / ("convaro_bench." + std::to_string(getpid()));
     fs::create_directories(folder);
-    const std::string data = (folder / "bench.kqd").string();
-    const std::string output = (folder / "bench.txt").string();
-    const std::string request = (folder / "request.ini").string();
-    {
-        auto bytes = kqfixture::Build(BenchFile(records));
-        if (!kqfixture::SaveBytes(data, bytes)) {
+    const fs::path outputs = folder / "out";
+    fs::create_directories(outputs);
+    std::printf("%-30s %6s %7s %9s %9s %8s %8s %8s %6s\n", "conversion", "cores", "ratio",
+                "spread", "wall s", "CPU s", "cp s", "peak MB", "goal");
+    int failures = 0;
+    for (const std::string& channelText : channelList) {
+        const int channels = std::max(1, std::atoi(channelText.c_str()));
+        // As many input bytes as the 32-channel file of `records` records.
+        const long long scanBytes = convarobench::ScanBytes(channels);
+        const long long bytes32 = records * static_cast<long long>(convarobench::ScanBytes(32));
+        const int fileRecords = static_cast<int>(std::max<long long>(1000, bytes32 / scanBytes));
+        const std::string data = (folder / ("bench" + channelText + ".kqd")).string();
+        if (!convarobench::MakeMixedFile(data, channels, fileRecords)) {
             std::fprintf(stderr, "cannot write %s\n", data.c_str());
-            return 1;
+            ++failures;
+            continue;
         }
+        for (const std::string& type : types) {
+            const std::string request = (folder / "request.ini").string();
+            std::ofstream(request) << "[" << kqreq::kSection << "]\n"
+                                   << kqreq::kInputFile << "=" << data << "\n"
+                                   << kqreq::kOutputFile << "="
+                                   << (outputs / (std::string("out.") + Extension(type))).string()
+                                   << "\n"
+                                   << kqreq::kConversionType << "=" << type << "\n"
+                                   << kqreq::kOverwrite << "=" << kqreq::kYes << "\n";
+            const std::vector<std::string> convert = {convaro, request};
+            const std::vector<std::string> copy = {cp, data, (folder / "copy.kqd").string()};
+            for (const std::string& coreText : cores) {
+                const bool oneCore = coreText == "1";
+                // Warm-up: caches hold the input and the program.
+                Run(copy, oneCore);
+                ClearFolder(outputs);
+                Run(convert, oneCore);
+                std::vector<double> ratios, walls, cpus, copies, peaks;
+                bool ok = true;
+                for (int p = 0; p < pairs && ok; ++p) {
+                    ClearFolder(outputs);
+                    fs::remove(folder / "copy.kqd");
+                    // Alternate which of the two goes first.
+                    RunFigures c, b;
+                    if (p % 2 == 0) {
+                        c = Run(convert, oneCore);
+                        b = Run(copy, oneCore);
+                    } else {
+                        b = Run(copy, oneCore);
+                        c = Run(convert, oneCore);
+                    }
+                    ok = c.ok && b.ok;
+                    ratios.push_back(b.wall / c.wall);
+                    walls.push_back(c.wall);
+                    cpus.push_back(c.cpu);
+                    copies.push_back(b.wall);
+                    peaks.push_back(c.peakMB);
+                }
+                char name[64];
+                std::snprintf(name, sizeof name, "%s %d ch x %d rec", type.c_str(), channels,
+                              fileRecords);
+                if (!ok) {
+                    std::printf("%-30s %6s failed\n", name, coreText.c_str());
+                    ++failures;
+                    continue;
+                }
+                const double median = Median(ratios);
+                const double low = *std::min_element(ratios.begin(), ratios.end());
+                const double high = *std::max_element(ratios.begin(), ratios.end());
+                const double goal = Goal(type, oneCore);
+                const double peak = *std::max_element(peaks.begin(), peaks.end());
+                std::printf("%-30s %6s %7.3f %4.3f-%4.3f %9.3f %8.3f %8.3f %8.1f %6.2f\n", name,
+                            coreText.c_str(), median, low, high, Median(walls), Median(cpus),
+                            Median(copies), peak, goal);
+                std::printf("goal|ConvaroE %s %d ch ÷ cp, %s core%s|%.3f|%.3f-%.3f|%.2f|%s\n",
+                            type.c_str(), channels, coreText.c_str(), oneCore ? "" : "s",
+                            median, low, high, goal, median >= goal ? "met" : "NOT met");
+                std::printf("goal|ConvaroE %s %d ch peak memory, %s core%s|%.1f MB||128|%s\n",
+                            type.c_str(), channels, coreText.c_str(), oneCore ? "" : "s", peak,
+                            peak < 128 ? "met" : "NOT met");
+                std::fflush(stdout);
+            }
+        }
+        fs::remove(data);
     }
-    std::ofstream(request) << "[" << kqreq::kSection << "]\n"
-                           << kqreq::kInputFile << "=" << data << "\n"
-                           << kqreq::kOutputFile << "=" << output << "\n"
-                           << kqreq::kConversionType << "=" << kqreq::kAscii << "\n";
-
-    int status = 0;
-    const double convert = Timed("'" + ConvaroProgram() + "' '" + request + "'", &status);
-    if (status != 0 || !fs::exists(output)) {
-        std::fprintf(stderr, "ConvaroE failed (status %d)\n", status);
-        return 1;
-    }
-    const double megabytes = static_cast<double>(fs::file_size(output)) / 1e6;
-    // The copy reads a file of the output's size and writes it again.
-    const double copy =
-        Timed("cp '" + output + "' '" + (folder / "copy.txt").string() + "'", &status);
-    std::printf("records %d x %d channels, text output %.1f MB\n", records, kChannels, megabytes);
-    std::printf("ConvaroE to text   %7.3f s = %8.1f MB/s\n", convert, megabytes / convert);
-    std::printf("cp of the same size %7.3f s = %8.1f MB/s\n", copy, megabytes / copy);
-    std::printf("ratio conversion / copy: %.3f (goal at least 0.333)\n", copy / convert);
     std::error_code ec;
     fs::remove_all(folder, ec);
-    return 0;
+    return failures ? 1 : 0;
 }

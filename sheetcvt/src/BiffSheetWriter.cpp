@@ -4,6 +4,8 @@
 #include "Sheetcvt.h"
 #include "platform/Flavour.h"
 
+#include <cstring>
+
 namespace sheetcvt {
 namespace {
 enum : uint16_t {
@@ -39,6 +41,17 @@ constexpr uint16_t kTextXf = 15;
 constexpr uint16_t kFirstNumberXf = 16;
 // Room kept below the stream limit for the globals and the sheet's head.
 constexpr uint64_t kStreamReserve = 64 * 1024;
+// The longest cell record: a label of the longest text, two bytes a character.
+constexpr size_t kMaxRecord = 4 + 6 + 3 + 2 * SHEETCVT_EXCEL_MAX_LABEL;
+
+uint32_t KeyOf(int32_t row, int32_t column) {
+    return static_cast<uint32_t>(row) * SHEETCVT_MAX_COLUMNS + static_cast<uint32_t>(column);
+}
+
+// The key of a cell record: its row and column open the body.
+uint32_t RecordKey(const unsigned char* r) {
+    return KeyOf(r[4] | (r[5] << 8), r[6] | (r[7] << 8));
+}
 
 void Record(std::string& out, uint16_t type, const std::string& body) {
     PutU16(out, type);
@@ -119,50 +132,114 @@ int32_t BiffSheetWriter::MaxColumns() const {
 int BiffSheetWriter::Start() {
     converter_ = std::make_unique<Utf16Converter>(GetACP());
     cells_.Resize(rows_, columns_);
-    return spool_.OpenBeside(out_.Path()) ? 0 : SHEETCVT_E_WRITE;
+    // The first sector and the sheet's head are known at the end: room for
+    // them now, the globals as they stay.
+    globals_ = GlobalsStream();
+    out_.WriteZeros(kCompoundHeaderBytes);
+    out_.Write(globals_);
+    headAt_ = out_.Position();
+    out_.WriteZeros(SheetHead().size());
+    records_.Begin(out_);
+    return out_.Failed() ? SHEETCVT_E_WRITE : 0;
 }
 
-int BiffSheetWriter::AddRecord(int32_t row, int32_t column) {
-    if (spool_.RecordBytes() + record_.size() > kMaxCompoundStream - kStreamReserve)
-        return SHEETCVT_E_SIZE;
-    uint32_t key =
-        static_cast<uint32_t>(row) * SHEETCVT_MAX_COLUMNS + static_cast<uint32_t>(column);
-    return spool_.Add(key, record_) ? 0 : SHEETCVT_E_WRITE;
+bool BiffSheetWriter::Fits(size_t size) const {
+    return records_.Bytes() + size <= kMaxCompoundStream - kStreamReserve;
+}
+
+int BiffSheetWriter::AddRecord(int32_t row, int32_t column, const char* record, size_t size) {
+    if (!Fits(size)) return SHEETCVT_E_SIZE;
+    return records_.Add(KeyOf(row, column), std::string_view(record, size), out_.Path())
+               ? 0
+               : SHEETCVT_E_WRITE;
+}
+
+char* BiffSheetWriter::BuildLabel(char* p, int32_t row, int32_t column, std::string_view text) {
+    char* start = p;
+    p += 4;
+    p = StoreU16(p, static_cast<uint16_t>(row));
+    p = StoreU16(p, static_cast<uint16_t>(column));
+    p = StoreU16(p, kTextXf);
+    if (text.empty()) {
+        StoreU16(StoreU16(start, kBlank), 6);
+        return p;
+    }
+    // Plain ASCII is its own UTF-16 in one byte a character.
+    bool ascii = text.size() <= SHEETCVT_EXCEL_MAX_LABEL;
+    for (size_t i = 0; ascii && i < text.size(); ++i)
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii) {
+        p = StoreU16(p, static_cast<uint16_t>(text.size()));
+        p = StoreU8(p, 0);
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+    } else {
+        std::u16string unicode = converter_->Convert(text);
+        if (unicode.size() > SHEETCVT_EXCEL_MAX_LABEL) {
+            size_t keep = SHEETCVT_EXCEL_MAX_LABEL;
+            if (unicode[keep - 1] >= 0xD800 && unicode[keep - 1] <= 0xDBFF) --keep;
+            unicode.resize(keep);
+        }
+        // Compressed (one byte a character) when every character fits.
+        bool compressed = true;
+        for (char16_t c : unicode)
+            if (c > 0xFF) compressed = false;
+        p = StoreU16(p, static_cast<uint16_t>(unicode.size()));
+        p = StoreU8(p, compressed ? 0 : 1);
+        for (char16_t c : unicode)
+            p = compressed ? StoreU8(p, static_cast<uint8_t>(c)) : StoreU16(p, c);
+    }
+    StoreU16(StoreU16(start, kLabel), static_cast<uint16_t>(p - start - 4));
+    return p;
+}
+
+char* BiffSheetWriter::BuildNumber(char* p, int32_t row, int32_t column, double value,
+                                   NumberFormat format) {
+    const int formatIndex = format.exponent ? kFixedFormats + format.digits - 1 : format.digits;
+    p = StoreU16(p, kNumber);
+    p = StoreU16(p, 14);
+    p = StoreU16(p, static_cast<uint16_t>(row));
+    p = StoreU16(p, static_cast<uint16_t>(column));
+    p = StoreU16(p, static_cast<uint16_t>(kFirstNumberXf + formatIndex));
+    return StoreDouble(p, value);
 }
 
 int BiffSheetWriter::PutString(int32_t row, int32_t column, std::string_view text) {
     if (!cells_.Insert(row, column)) return SHEETCVT_E_TWICE;
-    std::string body;
-    PutU16(body, static_cast<uint16_t>(row));
-    PutU16(body, static_cast<uint16_t>(column));
-    PutU16(body, kTextXf);
-    record_.clear();
-    if (text.empty()) {
-        Record(record_, kBlank, body);
-        return AddRecord(row, column);
-    }
-    std::u16string unicode = converter_->Convert(text);
-    if (unicode.size() > SHEETCVT_EXCEL_MAX_LABEL) {
-        size_t keep = SHEETCVT_EXCEL_MAX_LABEL;
-        if (unicode[keep - 1] >= 0xD800 && unicode[keep - 1] <= 0xDBFF) --keep;
-        unicode.resize(keep);
-    }
-    PutUnicode(body, unicode, false);
-    Record(record_, kLabel, body);
-    return AddRecord(row, column);
+    char record[kMaxRecord];
+    const char* end = BuildLabel(record, row, column, text);
+    return AddRecord(row, column, record, static_cast<size_t>(end - record));
 }
 
 int BiffSheetWriter::PutNumber(int32_t row, int32_t column, double value, NumberFormat format) {
     if (!cells_.Insert(row, column)) return SHEETCVT_E_TWICE;
-    int formatIndex = format.exponent ? kFixedFormats + format.digits - 1 : format.digits;
-    record_.clear();
-    PutU16(record_, kNumber);
-    PutU16(record_, 14);
-    PutU16(record_, static_cast<uint16_t>(row));
-    PutU16(record_, static_cast<uint16_t>(column));
-    PutU16(record_, static_cast<uint16_t>(kFirstNumberXf + formatIndex));
-    PutDouble(record_, value);
-    return AddRecord(row, column);
+    char record[kMaxRecord];
+    const char* end = BuildNumber(record, row, column, value, format);
+    return AddRecord(row, column, record, static_cast<size_t>(end - record));
+}
+
+// A block after every cell before it is built in place in the output's
+// buffer; any other goes cell by cell.
+int BiffSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount,
+                              int32_t columnCount, const SheetcvtCell* cells) {
+    std::lock_guard lock(stateMutex_);
+    if (!records_.InOrder(KeyOf(row, column))) return kCellByCell;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const int32_t cellRow = row + r;
+        for (int32_t c = 0; c < columnCount; ++c) {
+            const SheetcvtCell& cell = cells[static_cast<size_t>(r) * columnCount + c];
+            const int32_t cellColumn = column + c;
+            if (!cells_.Insert(cellRow, cellColumn)) return SHEETCVT_E_TWICE;
+            char* start = records_.Room(kMaxRecord);
+            char* end = cell.kind == SHEETCVT_CELL_STRING
+                            ? BuildLabel(start, cellRow, cellColumn, cell.u.text)
+                            : BuildNumber(start, cellRow, cellColumn, cell.u.value, FormatOf(cell));
+            const size_t size = static_cast<size_t>(end - start);
+            if (!Fits(size)) return SHEETCVT_E_SIZE;
+            records_.Commit(KeyOf(cellRow, cellColumn), size);
+        }
+    }
+    return out_.Failed() ? SHEETCVT_E_WRITE : 0;
 }
 
 // Workbook globals; the sheet's BOF follows them directly.
@@ -270,18 +347,29 @@ std::string BiffSheetWriter::SheetHead() const {
 }
 
 int BiffSheetWriter::Finish() {
-    std::string globals = GlobalsStream();
-    std::string head = SheetHead();
+    const std::string head = SheetHead();
     std::string eof;
     Record(eof, kEof, {});
-    uint64_t size = globals.size() + head.size() + spool_.RecordBytes() + eof.size();
-    bool ok = WriteCompoundFile(out_, u"Workbook", size, [&](OutputFile& out) {
-        out.Write(globals);
-        out.Write(head);
-        if (!spool_.CopyTo(out)) return false;
-        out.Write(eof);
-        return !out.Failed();
-    });
+    const uint64_t size = globals_.size() + head.size() + records_.Bytes() + eof.size();
+    if (records_.HasLate()) {
+        // Cells that came out of order: the file is written again, merged.
+        OutputFile merged;
+        if (!merged.Create(out_.Path())) return SHEETCVT_E_WRITE;
+        bool ok = WriteCompoundFile(merged, u"Workbook", size, [&](OutputFile& out) {
+            out.Write(globals_);
+            out.Write(head);
+            if (!records_.MergeTo(out, RecordKey)) return false;
+            out.Write(eof);
+            return !out.Failed();
+        });
+        if (!ok || !merged.Flush()) return SHEETCVT_E_WRITE;
+        out_.ReplaceWith(merged);
+        return 0;
+    }
+    out_.Write(eof);
+    const std::string first = CompoundHeader(size);
+    bool ok = WriteCompoundTail(out_, u"Workbook", size) && out_.PatchAt(0, first.data(), first.size()) &&
+              out_.PatchAt(headAt_, head.data(), head.size());
     return ok ? 0 : SHEETCVT_E_WRITE;
 }
 

@@ -77,44 +77,77 @@ bool CellSpool::Add(uint32_t key, std::string_view record) {
     PutU16(buffer_, static_cast<uint16_t>(record.size()));
     buffer_.append(record);
     fileBytes_ += kFrame + record.size();
-    recordBytes_ += record.size();
     return true;
 }
 
-bool CellSpool::CopyTo(OutputFile& out) {
+namespace {
+// Bytes of the framed record at `at`.
+uint64_t Frame(const unsigned char* base, uint64_t at) {
+    return kFrame + static_cast<size_t>(base[at + 4] | (base[at + 5] << 8));
+}
+} // namespace
+
+bool CellSpool::MergeInto(OutputFile& out, const unsigned char* records, uint64_t size,
+                          uint32_t (*keyOf)(const unsigned char* record)) {
     if (!FlushBuffer()) return false;
-    if (fileBytes_ == 0) return true;
-    void* map = ::mmap(nullptr, fileBytes_, PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (map == MAP_FAILED) return false;
-    const auto* base = static_cast<const unsigned char*>(map);
-    auto keyAt = [base](uint64_t at) {
-        uint32_t k;
-        std::memcpy(&k, base + at, 4);
-        return k;
-    };
-    auto lengthAt = [base](uint64_t at) {
-        return static_cast<size_t>(base[at + 4] | (base[at + 5] << 8));
-    };
-    if (sorted_) {
-        ::madvise(map, fileBytes_, MADV_SEQUENTIAL);
-        for (uint64_t at = 0; at < fileBytes_;) {
-            size_t len = lengthAt(at);
-            out.Write(base + at + kFrame, len);
-            at += kFrame + len;
-        }
-    } else {
-        std::vector<uint64_t> index;
-        for (uint64_t at = 0; at < fileBytes_; at += kFrame + lengthAt(at))
-            index.push_back((static_cast<uint64_t>(keyAt(at)) << kOffsetBits) | at);
-        std::sort(index.begin(), index.end());
-        const uint64_t mask = (uint64_t{1} << kOffsetBits) - 1;
-        for (uint64_t entry : index) {
-            uint64_t at = entry & mask;
-            out.Write(base + at + kFrame, lengthAt(at));
-        }
+    void* map = nullptr;
+    if (fileBytes_ > 0) {
+        map = ::mmap(nullptr, fileBytes_, PROT_READ, MAP_PRIVATE, fd_, 0);
+        if (map == MAP_FAILED) return false;
     }
-    ::munmap(map, fileBytes_);
+    const auto* base = static_cast<const unsigned char*>(map);
+    // Index entries: the key (high bits) and the offset of the framed record.
+    std::vector<uint64_t> index;
+    for (uint64_t at = 0; at < fileBytes_; at += Frame(base, at)) {
+        uint32_t key;
+        std::memcpy(&key, base + at, 4);
+        index.push_back((static_cast<uint64_t>(key) << kOffsetBits) | at);
+    }
+    if (!sorted_) std::sort(index.begin(), index.end());
+    const uint64_t mask = (uint64_t{1} << kOffsetBits) - 1;
+    uint64_t done = 0; // of `records`
+    auto recordSize = [records](uint64_t at) {
+        return 4 + static_cast<size_t>(records[at + 2] | (records[at + 3] << 8));
+    };
+    for (uint64_t entry : index) {
+        const uint32_t key = static_cast<uint32_t>(entry >> kOffsetBits);
+        uint64_t end = done;
+        while (end < size && keyOf(records + end) < key)
+            end += recordSize(end);
+        out.Write(records + done, static_cast<size_t>(end - done));
+        done = end;
+        const uint64_t at = entry & mask;
+        out.Write(base + at + kFrame, static_cast<size_t>(Frame(base, at) - kFrame));
+    }
+    out.Write(records + done, static_cast<size_t>(size - done));
+    if (map) ::munmap(map, fileBytes_);
     return !out.Failed();
+}
+
+bool CellRecords::Add(uint32_t key, std::string_view record, const std::string& path) {
+    if (InOrder(key)) {
+        std::memcpy(Room(record.size()), record.data(), record.size());
+        Commit(key, record.size());
+        return true;
+    }
+    if (!late_.Open() && !late_.OpenBeside(path)) return false;
+    if (!late_.Add(key, record)) return false;
+    bytes_ += record.size();
+    return true;
+}
+
+bool CellRecords::MergeTo(OutputFile& to, uint32_t (*keyOf)(const unsigned char* record)) {
+    if (!out_->Flush()) return false;
+    if (!late_.Open()) return false;
+    // The records written in order, read back from the output's temporary.
+    const uint64_t end = start_ + direct_;
+    void* map = end > 0 ? ::mmap(nullptr, end, PROT_READ, MAP_SHARED, out_->Descriptor(), 0)
+                        : nullptr;
+    if (map == MAP_FAILED) return false;
+    const auto* records = static_cast<const unsigned char*>(map) + start_;
+    const bool ok = late_.MergeInto(to, records, direct_, keyOf);
+    if (map) ::munmap(map, end);
+    return ok;
 }
 
 } // namespace sheetcvt

@@ -38,27 +38,38 @@ void PutDirectoryEntry(std::string& d, const std::u16string& name, uint8_t type,
 }
 } // namespace
 
-bool WriteCompoundFile(OutputFile& out, const std::u16string& streamName, uint64_t streamSize,
-                       const std::function<bool(OutputFile&)>& streamWriter) {
-    if (streamSize > kMaxCompoundStream) return false;
-    const uint64_t storedSize = streamSize < kMiniStreamCutoff ? kMiniStreamCutoff : streamSize;
-    const uint32_t streamSectors = DivideUp(storedSize, kSectorSize);
+namespace {
+// Where the parts after the stream lie, in sectors.
+struct CompoundLayout {
+    uint64_t storedSize = 0;
+    uint32_t streamSectors = 0, fatSectors = 0, difatSectors = 0;
+    uint32_t directoryStart = 0, fatStart = 0, difatStart = 0;
+};
+
+CompoundLayout LayoutFor(uint64_t streamSize) {
+    CompoundLayout l;
+    l.storedSize = streamSize < kMiniStreamCutoff ? kMiniStreamCutoff : streamSize;
+    l.streamSectors = DivideUp(l.storedSize, kSectorSize);
     const uint32_t directorySectors = 1;
-    uint32_t fatSectors = 0, difatSectors = 0;
     for (;;) {
-        uint32_t total = streamSectors + directorySectors + fatSectors + difatSectors;
+        uint32_t total = l.streamSectors + directorySectors + l.fatSectors + l.difatSectors;
         uint32_t fat = DivideUp(total, kEntriesPerSector);
         uint32_t difat = fat > kHeaderDifatEntries
                              ? DivideUp(fat - kHeaderDifatEntries, kEntriesPerSector - 1)
                              : 0;
-        if (fat == fatSectors && difat == difatSectors) break;
-        fatSectors = fat;
-        difatSectors = difat;
+        if (fat == l.fatSectors && difat == l.difatSectors) break;
+        l.fatSectors = fat;
+        l.difatSectors = difat;
     }
-    const uint32_t directoryStart = streamSectors;
-    const uint32_t fatStart = directoryStart + directorySectors;
-    const uint32_t difatStart = fatStart + fatSectors;
+    l.directoryStart = l.streamSectors;
+    l.fatStart = l.directoryStart + directorySectors;
+    l.difatStart = l.fatStart + l.fatSectors;
+    return l;
+}
+} // namespace
 
+std::string CompoundHeader(uint64_t streamSize) {
+    const CompoundLayout l = LayoutFor(streamSize);
     std::string h;
     const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     h.append(reinterpret_cast<const char*>(signature), 8);
@@ -70,48 +81,62 @@ bool WriteCompoundFile(OutputFile& out, const std::u16string& streamName, uint64
     PutU16(h, 6);       // mini sector shift: 64
     h.resize(40, '\0');
     PutU32(h, 0); // directory sectors (always 0 in version 3)
-    PutU32(h, fatSectors);
-    PutU32(h, directoryStart);
+    PutU32(h, l.fatSectors);
+    PutU32(h, l.directoryStart);
     PutU32(h, 0); // transaction signature
     PutU32(h, kMiniStreamCutoff);
     PutU32(h, kEndOfChain); // no mini FAT
     PutU32(h, 0);
-    PutU32(h, difatSectors ? difatStart : kEndOfChain);
-    PutU32(h, difatSectors);
+    PutU32(h, l.difatSectors ? l.difatStart : kEndOfChain);
+    PutU32(h, l.difatSectors);
     for (uint32_t i = 0; i < kHeaderDifatEntries; ++i)
-        PutU32(h, i < fatSectors ? fatStart + i : kFreeSect);
-    out.Write(h);
+        PutU32(h, i < l.fatSectors ? l.fatStart + i : kFreeSect);
+    return h;
+}
 
-    if (!streamWriter(out)) return false;
-    out.WriteZeros(static_cast<uint64_t>(streamSectors) * kSectorSize - streamSize);
+bool WriteCompoundTail(OutputFile& out, const std::u16string& streamName, uint64_t streamSize) {
+    if (streamSize > kMaxCompoundStream) return false;
+    const CompoundLayout l = LayoutFor(streamSize);
+    out.WriteZeros(static_cast<uint64_t>(l.streamSectors) * kSectorSize - streamSize);
 
     std::string d;
     PutDirectoryEntry(d, u"Root Entry", 5, 1, kEndOfChain, 0);
-    PutDirectoryEntry(d, streamName, 2, kNoStream, 0, storedSize);
+    PutDirectoryEntry(d, streamName, 2, kNoStream, 0, l.storedSize);
     PutDirectoryEntry(d, u"", 0, kNoStream, 0, 0);
     PutDirectoryEntry(d, u"", 0, kNoStream, 0, 0);
     out.Write(d);
 
-    for (uint32_t sector = 0; sector < fatSectors * kEntriesPerSector; ++sector) {
+    // The FAT and DIFAT sectors, built in one piece.
+    std::string t;
+    t.reserve((static_cast<size_t>(l.fatSectors) + l.difatSectors) * kSectorSize);
+    for (uint32_t sector = 0; sector < l.fatSectors * kEntriesPerSector; ++sector) {
         uint32_t v = kFreeSect;
-        if (sector + 1 < streamSectors)
+        if (sector + 1 < l.streamSectors)
             v = sector + 1;
-        else if (sector + 1 == streamSectors || sector == directoryStart)
+        else if (sector + 1 == l.streamSectors || sector == l.directoryStart)
             v = kEndOfChain;
-        else if (sector >= fatStart && sector < difatStart)
+        else if (sector >= l.fatStart && sector < l.difatStart)
             v = kFatSect;
-        else if (sector >= difatStart && sector < difatStart + difatSectors)
+        else if (sector >= l.difatStart && sector < l.difatStart + l.difatSectors)
             v = kDifSect;
-        out.WriteU32(v);
+        PutU32(t, v);
     }
-
     uint32_t listed = kHeaderDifatEntries;
-    for (uint32_t i = 0; i < difatSectors; ++i) {
+    for (uint32_t i = 0; i < l.difatSectors; ++i) {
         for (uint32_t j = 0; j < kEntriesPerSector - 1; ++j, ++listed)
-            out.WriteU32(listed < fatSectors ? fatStart + listed : kFreeSect);
-        out.WriteU32(i + 1 < difatSectors ? difatStart + i + 1 : kEndOfChain);
+            PutU32(t, listed < l.fatSectors ? l.fatStart + listed : kFreeSect);
+        PutU32(t, i + 1 < l.difatSectors ? l.difatStart + i + 1 : kEndOfChain);
     }
+    out.Write(t);
     return !out.Failed();
+}
+
+bool WriteCompoundFile(OutputFile& out, const std::u16string& streamName, uint64_t streamSize,
+                       const std::function<bool(OutputFile&)>& streamWriter) {
+    if (streamSize > kMaxCompoundStream) return false;
+    out.Write(CompoundHeader(streamSize));
+    if (!streamWriter(out)) return false;
+    return WriteCompoundTail(out, streamName, streamSize);
 }
 
 } // namespace sheetcvt

@@ -15,7 +15,14 @@ namespace sheetcvt {
 
 constexpr uint64_t kMaxCompoundStream = 0x7FFFFFFFu; // a version 3 stream size is 31 bits
 
-// streamWriter must write exactly streamSize bytes to out.
+// The file's first sector (kCompoundHeaderBytes), the stream's sectors from
+// the second on, then the tail: the directory and the sector tables.
+constexpr size_t kCompoundHeaderBytes = 512;
+std::string CompoundHeader(uint64_t streamSize);
+// Pads the stream written to out to whole sectors and writes the tail.
+bool WriteCompoundTail(OutputFile& out, const std::u16string& streamName, uint64_t streamSize);
+
+// The whole file: streamWriter must write exactly streamSize bytes to out.
 bool WriteCompoundFile(OutputFile& out, const std::u16string& streamName, uint64_t streamSize,
                        const std::function<bool(OutputFile&)>& streamWriter);
 

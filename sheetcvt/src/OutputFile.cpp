@@ -28,6 +28,7 @@ bool OutputFile::Create(const std::string& path) {
     target_ = path;
     failed_ = false;
     used_ = 0;
+    flushed_ = 0;
     buffer_.reset(new char[kBufferSize]);
     capacity_ = kBufferSize;
     return true;
@@ -41,6 +42,7 @@ void OutputFile::ReplaceWith(OutputFile& other) {
     std::swap(buffer_, other.buffer_);
     std::swap(capacity_, other.capacity_);
     std::swap(used_, other.used_);
+    std::swap(flushed_, other.flushed_);
     std::swap(failed_, other.failed_);
 }
 
@@ -54,8 +56,26 @@ bool OutputFile::Flush() {
         else
             done += static_cast<size_t>(n);
     }
+    flushed_ += done;
     used_ = 0;
     return !failed_;
+}
+
+bool OutputFile::PatchAt(uint64_t offset, const void* data, size_t size) {
+    if (!Flush()) return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
 }
 
 char* OutputFile::Reserve(size_t size) {
@@ -82,6 +102,7 @@ void OutputFile::Write(const void* data, size_t size) {
             }
             p += n;
             size -= static_cast<size_t>(n);
+            flushed_ += static_cast<uint64_t>(n);
         }
         return;
     }
@@ -130,6 +151,12 @@ void OutputFile::Discard() {
     used_ = 0;
     kq::DiscardTemporary(temp_);
     temp_.clear();
+}
+
+char* StoreDouble(char* p, double v) {
+    static_assert(std::endian::native == std::endian::little, "records are little-endian");
+    std::memcpy(p, &v, 8);
+    return p + 8;
 }
 
 void PutDouble(std::string& b, double v) {

@@ -44,6 +44,10 @@ public:
 
     bool Flush();
     bool Failed() const { return failed_; }
+    // Bytes written so far, the buffered ones included.
+    uint64_t Position() const { return flushed_ + used_; }
+    // Overwrites bytes written before (a field known only at the end).
+    bool PatchAt(uint64_t offset, const void* data, size_t size);
     // Flushes, closes and gives the temporary the target's name; false when
     // any write or the rename failed (the temporary is then removed).
     bool Close();
@@ -57,21 +61,36 @@ private:
     std::unique_ptr<char[]> buffer_; // kBufferSize bytes, or more after a large Reserve
     size_t capacity_ = 0;
     size_t used_ = 0;
+    uint64_t flushed_ = 0;
     bool failed_ = false;
 };
 
-// Appends little-endian values to a byte vector (record building).
+// Appends little-endian values to a byte string (fixed records).
 inline void PutU8(std::string& b, uint8_t v) {
     b.push_back(static_cast<char>(v));
 }
 inline void PutU16(std::string& b, uint16_t v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8));
+    const char raw[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    b.append(raw, 2);
 }
 inline void PutU32(std::string& b, uint32_t v) {
-    PutU16(b, static_cast<uint16_t>(v & 0xFFFF));
-    PutU16(b, static_cast<uint16_t>(v >> 16));
+    const char raw[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                         static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    b.append(raw, 4);
 }
 void PutDouble(std::string& b, double v);
+
+// Stores little-endian values at p and returns the place after them (cell
+// records built in place, in the output's buffer).
+inline char* StoreU8(char* p, uint8_t v) {
+    *p = static_cast<char>(v);
+    return p + 1;
+}
+inline char* StoreU16(char* p, uint16_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+    return p + 2;
+}
+char* StoreDouble(char* p, double v);
 
 } // namespace sheetcvt

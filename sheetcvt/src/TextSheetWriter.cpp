@@ -569,8 +569,8 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
     try {
         size_t count = 1;
         if (usePool && total >= kParallelCells) {
-            if (!pool_) pool_ = std::make_unique<kq::WorkerPool>(kq::WorkerPool::DefaultWorkers());
-            count = std::min<size_t>({total / kPartCells, size_t{2} * pool_->Threads(), rowCount});
+            count = std::min<size_t>(
+                {total / kPartCells, size_t{2} * kq::WorkerPool::Shared().Threads(), rowCount});
             count = std::max<size_t>(count, 1);
         }
         if (claim.parts.size() < count) claim.parts.resize(count);
@@ -593,7 +593,7 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
         if (count == 1)
             job(0, 0);
         else
-            pool_->Run(count, job);
+            kq::WorkerPool::Shared().Run(count, job);
         size_t bytes = 0;
         for (size_t part = 0; part < count; ++part)
             bytes += claim.parts[part].Size();

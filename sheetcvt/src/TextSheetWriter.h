@@ -111,7 +111,6 @@ private:
     std::vector<EmittedRun> emitted_;
     std::vector<Spans> patterns_;
     std::map<int32_t, std::map<int32_t, std::string>> late_;
-    std::unique_ptr<kq::WorkerPool> pool_;
     TextBuffer scratch_;
 
     // Formatted blocks reach the file on a thread of their own while the

@@ -4,6 +4,8 @@
 #include "Sheetcvt.h"
 #include "platform/Flavour.h"
 
+#include <cstring>
+
 namespace sheetcvt {
 namespace {
 enum : uint16_t {
@@ -20,16 +22,27 @@ constexpr uint8_t kProtected = 0x80;
 constexpr uint8_t kFixed = 0x00;
 constexpr uint8_t kScientific = 0x10;
 constexpr uint8_t kDefaultFormat = 0xFF;
+// The longest cell record: a label of the longest text.
+constexpr size_t kMaxRecord = 4 + 5 + 1 + SHEETCVT_LOTUS_MAX_LABEL + 1;
+// BOF and RANGE before the cells.
+constexpr size_t kHeadBytes = 6 + 12;
 
-void BeginRecord(std::string& r, uint16_t type, uint16_t length) {
-    r.clear();
-    PutU16(r, type);
-    PutU16(r, length);
+char* BeginCell(char* p, uint16_t type, uint16_t length, uint8_t format, int32_t row,
+                int32_t column) {
+    p = StoreU16(p, type);
+    p = StoreU16(p, length);
+    p = StoreU8(p, format);
+    p = StoreU16(p, static_cast<uint16_t>(column));
+    return StoreU16(p, static_cast<uint16_t>(row));
 }
-void PutCellAddress(std::string& r, uint8_t format, int32_t row, int32_t column) {
-    PutU8(r, format);
-    PutU16(r, static_cast<uint16_t>(column));
-    PutU16(r, static_cast<uint16_t>(row));
+
+uint32_t KeyOf(int32_t row, int32_t column) {
+    return static_cast<uint32_t>(row) * SHEETCVT_MAX_COLUMNS + static_cast<uint32_t>(column);
+}
+
+// The key of a cell record: its column and row follow the format byte.
+uint32_t RecordKey(const unsigned char* r) {
+    return KeyOf(r[7] | (r[8] << 8), r[5] | (r[6] << 8));
 }
 } // namespace
 
@@ -43,45 +56,81 @@ int32_t Wk1SheetWriter::MaxColumns() const {
 int Wk1SheetWriter::Start() {
     codePage_ = GetACP();
     cells_.Resize(rows_, columns_);
-    return spool_.OpenBeside(out_.Path()) ? 0 : SHEETCVT_E_WRITE;
+    // RANGE is known at the end: room for it now.
+    out_.WriteZeros(kHeadBytes);
+    records_.Begin(out_);
+    return out_.Failed() ? SHEETCVT_E_WRITE : 0;
 }
 
-int Wk1SheetWriter::AddRecord(int32_t row, int32_t column) {
-    uint32_t key =
-        static_cast<uint32_t>(row) * SHEETCVT_MAX_COLUMNS + static_cast<uint32_t>(column);
-    return spool_.Add(key, record_) ? 0 : SHEETCVT_E_WRITE;
+char* Wk1SheetWriter::BuildLabel(char* p, int32_t row, int32_t column,
+                                 std::string_view text) const {
+    if (text.empty()) return BeginCell(p, kBlank, 5, kDefaultFormat, row, column);
+    text = text.substr(0, WholeCharacterPrefix(text, SHEETCVT_LOTUS_MAX_LABEL, codePage_));
+    // A label starts with its alignment prefix (' = left) and ends with NUL.
+    p = BeginCell(p, kLabel, static_cast<uint16_t>(5 + 1 + text.size() + 1), kDefaultFormat, row,
+                  column);
+    *p++ = '\'';
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    *p++ = '\0';
+    return p;
+}
+
+char* Wk1SheetWriter::BuildNumber(char* p, int32_t row, int32_t column, double value,
+                                  NumberFormat format) {
+    const uint8_t kind = format.exponent ? kScientific : kFixed;
+    const int decimals = format.exponent ? format.digits - 1 : format.digits;
+    p = BeginCell(p, kNumber, 13, static_cast<uint8_t>(kProtected | kind | decimals), row,
+                  column);
+    return StoreDouble(p, value);
+}
+
+int Wk1SheetWriter::AddRecord(int32_t row, int32_t column, const char* record, size_t size) {
+    return records_.Add(KeyOf(row, column), std::string_view(record, size), out_.Path())
+               ? 0
+               : SHEETCVT_E_WRITE;
 }
 
 int Wk1SheetWriter::PutString(int32_t row, int32_t column, std::string_view text) {
     if (!cells_.Insert(row, column)) return SHEETCVT_E_TWICE;
-    if (text.empty()) {
-        BeginRecord(record_, kBlank, 5);
-        PutCellAddress(record_, kDefaultFormat, row, column);
-        return AddRecord(row, column);
-    }
-    text = text.substr(0, WholeCharacterPrefix(text, SHEETCVT_LOTUS_MAX_LABEL, codePage_));
-    // A label starts with its alignment prefix (' = left) and ends with NUL.
-    BeginRecord(record_, kLabel, static_cast<uint16_t>(5 + 1 + text.size() + 1));
-    PutCellAddress(record_, kDefaultFormat, row, column);
-    record_.push_back('\'');
-    record_.append(text);
-    record_.push_back('\0');
-    return AddRecord(row, column);
+    char record[kMaxRecord];
+    const char* end = BuildLabel(record, row, column, text);
+    return AddRecord(row, column, record, static_cast<size_t>(end - record));
 }
 
 int Wk1SheetWriter::PutNumber(int32_t row, int32_t column, double value, NumberFormat format) {
     if (!cells_.Insert(row, column)) return SHEETCVT_E_TWICE;
-    uint8_t kind = format.exponent ? kScientific : kFixed;
-    int decimals = format.exponent ? format.digits - 1 : format.digits;
-    BeginRecord(record_, kNumber, 13);
-    PutCellAddress(record_, static_cast<uint8_t>(kProtected | kind | decimals), row, column);
-    PutDouble(record_, value);
-    return AddRecord(row, column);
+    char record[kMaxRecord];
+    const char* end = BuildNumber(record, row, column, value, format);
+    return AddRecord(row, column, record, static_cast<size_t>(end - record));
 }
 
-int Wk1SheetWriter::Finish() {
+// A block after every cell before it is built in place in the output's
+// buffer; any other goes cell by cell.
+int Wk1SheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
+                             const SheetcvtCell* cells) {
+    std::lock_guard lock(stateMutex_);
+    if (!records_.InOrder(KeyOf(row, column))) return kCellByCell;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const int32_t cellRow = row + r;
+        for (int32_t c = 0; c < columnCount; ++c) {
+            const SheetcvtCell& cell = cells[static_cast<size_t>(r) * columnCount + c];
+            const int32_t cellColumn = column + c;
+            if (!cells_.Insert(cellRow, cellColumn)) return SHEETCVT_E_TWICE;
+            char* start = records_.Room(kMaxRecord);
+            char* end = cell.kind == SHEETCVT_CELL_STRING
+                            ? BuildLabel(start, cellRow, cellColumn, cell.u.text)
+                            : BuildNumber(start, cellRow, cellColumn, cell.u.value, FormatOf(cell));
+            records_.Commit(KeyOf(cellRow, cellColumn), static_cast<size_t>(end - start));
+        }
+    }
+    return out_.Failed() ? SHEETCVT_E_WRITE : 0;
+}
+
+std::string Wk1SheetWriter::Head() const {
     std::string r;
-    BeginRecord(r, kBof, 2);
+    PutU16(r, kBof);
+    PutU16(r, 2);
     PutU16(r, kVersionWk1);
     // RANGE: the smallest block that holds every written cell.
     PutU16(r, kRange);
@@ -95,10 +144,26 @@ int Wk1SheetWriter::Finish() {
         PutU16(r, static_cast<uint16_t>(cells_.LastColumn()));
         PutU16(r, static_cast<uint16_t>(cells_.LastRow()));
     }
-    out_.Write(r);
-    if (!spool_.CopyTo(out_)) return SHEETCVT_E_WRITE;
+    return r;
+}
+
+int Wk1SheetWriter::Finish() {
+    const std::string head = Head();
+    if (records_.HasLate()) {
+        // Cells that came out of order: the sheet is written again, merged.
+        OutputFile merged;
+        if (!merged.Create(out_.Path())) return SHEETCVT_E_WRITE;
+        merged.Write(head);
+        if (!records_.MergeTo(merged, RecordKey)) return SHEETCVT_E_WRITE;
+        merged.WriteU16(kEof);
+        merged.WriteU16(0);
+        if (!merged.Flush()) return SHEETCVT_E_WRITE;
+        out_.ReplaceWith(merged);
+        return 0;
+    }
     out_.WriteU16(kEof);
     out_.WriteU16(0);
+    if (!out_.PatchAt(0, head.data(), head.size())) return SHEETCVT_E_WRITE;
     return out_.Failed() ? SHEETCVT_E_WRITE : 0;
 }
 

@@ -1,5 +1,6 @@
 // LOTUS worksheet (WK1): BOF, RANGE, the cells in row order, EOF. Labels keep
-// the program's code-page bytes, cut to 239 bytes.
+// the program's code-page bytes, cut to 239 bytes. The cells are written as
+// they come while they come in row order; RANGE is filled in at the end.
 #pragma once
 
 #include "CellSpool.h"
@@ -14,14 +15,20 @@ protected:
     int Start() override;
     int PutString(int32_t row, int32_t column, std::string_view text) override;
     int PutNumber(int32_t row, int32_t column, double value, NumberFormat format) override;
+    int PutCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
+                 const SheetcvtCell* cells) override;
     int Finish() override;
 
 private:
-    int AddRecord(int32_t row, int32_t column);
+    // The record of one cell at p (room for kMaxRecord bytes); its end.
+    char* BuildLabel(char* p, int32_t row, int32_t column, std::string_view text) const;
+    static char* BuildNumber(char* p, int32_t row, int32_t column, double value,
+                             NumberFormat format);
+    int AddRecord(int32_t row, int32_t column, const char* record, size_t size);
+    std::string Head() const;
 
     CellSet cells_;
-    CellSpool spool_;
-    std::string record_;
+    CellRecords records_;
     unsigned codePage_ = 1252;
 };
 

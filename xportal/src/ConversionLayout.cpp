@@ -19,6 +19,10 @@
 #include <system_error>
 #include <thread>
 
+#include <sched.h>
+
+#include "platform/WorkerPool.h"
+
 namespace {
 constexpr int kFirstBodyRow = 26;
 constexpr int kFirstValueColumn = 4;
@@ -431,66 +435,119 @@ int CDataFileConversion::WriteTransposedRows() {
     return XPORTAL_OK;
 }
 
-// What the workers of the normal layout's body share: the chunks handed out,
-// whose turn it is, how far the chunks are written, and the first failure.
-struct CDataFileConversion::ChunkTurns {
-    LONGLONG chunks = 0;
-    std::atomic<LONGLONG> nextChunk{0};
-    std::mutex mutex;
-    // A worker waits on the slot of its chunk, so that passing the turn
-    // wakes the worker whose chunk is next rather than all of them.
-    static constexpr size_t kSlots = 16;
-    std::condition_variable slots[kSlots];
-    std::condition_variable& Slot(LONGLONG chunk) { return slots[chunk % kSlots]; }
-    LONGLONG turn = 0;
-    // Chunks written: every chunk below writtenBelow, and the ones marked.
-    // No chunk is started more than `window` chunks beyond writtenBelow, so
-    // the rows waiting for earlier rows stay few.
-    std::vector<char> written;
-    LONGLONG writtenBelow = 0;
-    LONGLONG window = 1;
-    std::condition_variable windowMoved;
-    std::atomic<bool> stop{false};
-    LONGLONG failedChunk = -1; // the earliest chunk that failed, and its result
-    int result = XPORTAL_OK;
-
-    // Under the lock.
-    void Fail(LONGLONG chunk, int code) {
-        if (failedChunk < 0 || chunk < failedChunk) {
-            failedChunk = chunk;
-            result = code;
-        }
-        stop = true;
-    }
-    void WakeAll() {
-        for (auto& slot : slots)
-            slot.notify_all();
-        windowMoved.notify_all();
-    }
-};
-
-struct CDataFileConversion::ChunkWorker {
+// A chunk of records read into the buffers of one set of channels. The
+// first slot uses the run's reader and channels; the others open the data
+// file again and bind channel objects of their own to the same records.
+struct CDataFileConversion::ChunkSlot {
     CConvFile* file = nullptr;
     std::unique_ptr<CConvFile> ownFile;
     std::vector<std::unique_ptr<CConvChannel>> ownChannels;
     std::vector<CConvChannel*> channels;
     CConvChunkReader reader;
-    CRowBlock block;
+    bool prepared = false;
+    bool broken = false; // its data file could not be opened again
+    // Under the flow's lock: the chunk held (-1: free), whether it is read,
+    // the read's result, and the items of the chunk whose cells are still
+    // to be made from it.
+    LONGLONG chunk = -1;
+    bool loaded = false;
+    int result = XPORTAL_OK;
+    LONGLONG itemsLeft = 0;
 };
 
-// The first worker uses the run's reader and channels; the others open the
-// data file again and bind channel objects of their own to the same records.
-bool CDataFileConversion::PrepareWorker(ChunkWorker& worker, bool own) {
+// What the threads of the normal layout's body share. The body is cut into
+// items: the rows of one item come from one chunk of 5000 records and hold
+// about kBlockCells cells, so that an item costs about the same at any
+// column count. Items are taken in row order, at most `window` beyond the
+// item whose turn it is; chunks are read into a fixed number of slots, in
+// chunk order, and a slot is free again once every item of its chunk has its
+// cells made. Memory is thus bounded by the slots and the items in flight.
+struct CDataFileConversion::BodyFlow {
+    LONGLONG chunks = 0;
+    std::vector<LONGLONG> firstItem; // of each chunk, and the item count at the end
+    size_t blockRows = 1;
+    int columns = 0;
+    bool concurrent = false;
+    LONGLONG window = 1;
+
+    std::mutex mutex;
+    // Each wait has its own condition, so that a change wakes only the
+    // threads it concerns: a thread waiting for room in the window, for a
+    // slot or a chunk's read, or for its item's turn (by item, modulo the
+    // turn conditions).
+    std::condition_variable windowMoved, slotsChanged;
+    static constexpr size_t kTurnConditions = 16;
+    std::condition_variable turns[kTurnConditions];
+    std::condition_variable& TurnOf(LONGLONG item) {
+        return turns[static_cast<size_t>(item) % kTurnConditions];
+    }
+    // The turn moved on by one: room for one more item, and the next item
+    // may go (every waiter leaves once no item is left).
+    void TurnMoved() {
+        if (nextItem >= Items())
+            windowMoved.notify_all();
+        else
+            windowMoved.notify_one();
+        TurnOf(turn).notify_all();
+    }
+    void WakeAll() {
+        windowMoved.notify_all();
+        slotsChanged.notify_all();
+        for (auto& condition : turns)
+            condition.notify_all();
+    }
+    LONGLONG nextItem = 0;
+    LONGLONG nextSlotChunk = 0; // chunks take their slots in order
+    // The item whose rows go next: its progress is posted and (unless the
+    // writer orders blocks itself) its rows written.
+    LONGLONG turn = 0;
+    std::vector<std::unique_ptr<ChunkSlot>> slots;
+    // Items whose cells are made, waiting for their turn (writers that take
+    // the blocks in order): by item, modulo the window. One thread at a time
+    // writes them, the others go on making items.
+    struct Made {
+        std::unique_ptr<CRowBlock> block;
+        int readResult = XPORTAL_OK;
+        LONGLONG k0 = 0;
+        size_t rows = 0;
+        bool ready = false;
+    };
+    std::vector<Made> made;
+    bool writing = false;
+    // Blocks not in use, so that a block is made only once per item in flight.
+    std::vector<std::unique_ptr<CRowBlock>> spareBlocks;
+    LONGLONG failedItem = -1; // the earliest item that failed, and its result
+    int result = XPORTAL_OK;
+    bool abort = false; // memory ran out: every thread leaves
+
+    LONGLONG Items() const { return firstItem.back(); }
+    LONGLONG ChunkOf(LONGLONG item) const {
+        return static_cast<LONGLONG>(std::upper_bound(firstItem.begin(), firstItem.end(), item) -
+                                     firstItem.begin()) -
+               1;
+    }
+    // Under the lock. Items after a failed one are given up; the ones
+    // before it go on, so that the earliest failure is the one reported.
+    void Fail(LONGLONG item, int code) {
+        if (failedItem < 0 || item < failedItem) {
+            failedItem = item;
+            result = code;
+        }
+    }
+    bool GivenUp(LONGLONG item) const { return abort || (failedItem >= 0 && item > failedItem); }
+};
+
+bool CDataFileConversion::PrepareSlot(ChunkSlot& slot, bool own) {
     if (!own) {
-        worker.file = &m_file;
+        slot.file = &m_file;
         for (auto& channel : m_channels)
-            worker.channels.push_back(channel.get());
-        worker.reader.Plan(*worker.file, worker.channels);
+            slot.channels.push_back(channel.get());
+        slot.reader.Plan(*slot.file, slot.channels);
         return true;
     }
-    worker.ownFile = std::make_unique<CConvFile>();
-    if (worker.ownFile->openReadFileInfo(m_inputPath.c_str()) != 0) return false;
-    worker.file = worker.ownFile.get();
+    slot.ownFile = std::make_unique<CConvFile>();
+    if (slot.ownFile->openReadFileInfo(m_inputPath.c_str()) != 0) return false;
+    slot.file = slot.ownFile.get();
     for (size_t i = 0; i < m_channels.size(); ++i) {
         std::unique_ptr<CConvChannel> channel;
         if (m_request.byChannel)
@@ -498,156 +555,254 @@ bool CDataFileConversion::PrepareWorker(ChunkWorker& worker, bool own) {
         else
             channel = std::make_unique<CConvGroupChannel>(&m_groupSlots[i]);
         channel->Attach(m_channels[i]->GetRecord());
-        worker.channels.push_back(channel.get());
-        worker.ownChannels.push_back(std::move(channel));
+        slot.channels.push_back(channel.get());
+        slot.ownChannels.push_back(std::move(channel));
     }
-    worker.reader.Plan(*worker.file, worker.channels);
+    slot.reader.Plan(*slot.file, slot.channels);
     return true;
 }
 
-// Chunks of 5000 records follow each other from the first record, so every
-// record of the range is read once (also where the step skips it). A worker
-// reads a chunk and makes its cells, then waits for its turn: the chunks
-// before it have posted their progress and either written their rows or
-// (concurrent) started to. A writer that takes concurrent blocks orders the
-// rows itself; any other gets its blocks one chunk after the other. A failed
-// read or write ends the run with the result of the earliest chunk that
-// failed, as one chunk after the other would.
-void CDataFileConversion::RunChunks(ChunkWorker& worker, ChunkTurns& turns, bool concurrent) {
-    const LONGLONG first = m_request.firstRecord, last = m_request.lastRecord;
-    const LONGLONG step = m_request.step;
-    const int columns = kFirstValueColumn + static_cast<int>(worker.channels.size());
-    const size_t blockRows = std::max<size_t>(1, kBlockCells / static_cast<size_t>(columns));
+// Waits until the chunk of an item is read and returns its slot, or null
+// when the item is given up. The first thread that needs a chunk takes a
+// free slot for it and reads it; the others wait for the read.
+CDataFileConversion::ChunkSlot* CDataFileConversion::SlotFor(BodyFlow& flow, LONGLONG item,
+                                                             std::unique_lock<std::mutex>& lock) {
+    const LONGLONG chunk = flow.ChunkOf(item);
     for (;;) {
-        const LONGLONG chunk = turns.nextChunk.fetch_add(1);
-        if (chunk >= turns.chunks || turns.stop) return;
-        {
-            std::unique_lock lock(turns.mutex);
-            turns.windowMoved.wait(
-                lock, [&] { return chunk < turns.writtenBelow + turns.window || turns.stop; });
-            if (turns.stop) return;
+        ChunkSlot* held = nullptr;
+        ChunkSlot* free = nullptr;
+        for (auto& slot : flow.slots) {
+            if (slot->chunk == chunk) held = slot.get();
+            if (slot->chunk < 0 && !slot->broken && !free) free = slot.get();
         }
-        const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
-        const int count =
-            static_cast<int>(std::min<LONGLONG>(CConvChannel::kBufferRecords, last - start + 1));
-        int result = worker.reader.Load(*worker.file, count, static_cast<int>(start));
-        // Records first + k x step with k in [k0, kEnd) lie in the chunk.
-        const LONGLONG k0 = (start - first + step - 1) / step;
-        const LONGLONG kEnd = std::min(m_recordCount, (start + count - first + step - 1) / step);
-        size_t rows = static_cast<size_t>(
-            std::min<LONGLONG>(std::max<LONGLONG>(kEnd - k0, 0), static_cast<LONGLONG>(blockRows)));
-        if (result == 0 && rows > 0) MakeDataRows(worker.block, worker.channels, k0, rows);
-
-        std::unique_lock lock(turns.mutex);
-        turns.Slot(chunk).wait(lock, [&] { return turns.turn == chunk || turns.stop; });
-        if (turns.stop) return;
-        if (result != 0) {
-            turns.Fail(chunk, result);
-            lock.unlock();
-            turns.WakeAll();
-            return;
+        if (held) {
+            // A slot whose file cannot be opened again gives its chunk up.
+            flow.slotsChanged.wait(
+                lock, [&] { return held->loaded || held->chunk != chunk || flow.abort; });
+            if (flow.abort) return nullptr;
+            if (held->chunk == chunk) return held;
+            continue;
         }
-        auto passTurn = [&] {
-            turns.turn = chunk + 1;
-            lock.unlock();
-            turns.Slot(chunk + 1).notify_all();
-        };
-        if (concurrent) {
-            // Progress of every row of the chunk, before any of them is written.
-            for (LONGLONG k = k0; k < kEnd; ++k)
-                PostProgress(kFirstBodyRow + static_cast<int>(k));
-            passTurn();
-        } else {
-            lock.unlock();
+        if (flow.GivenUp(item)) return nullptr;
+        if (!free || flow.nextSlotChunk != chunk) {
+            flow.slotsChanged.wait(lock);
+            continue;
         }
-        for (LONGLONG k = k0; result == 0 && k < kEnd;) {
-            if (k != k0) {
-                rows = static_cast<size_t>(std::min<LONGLONG>(kEnd - k, blockRows));
-                MakeDataRows(worker.block, worker.channels, k, rows);
-            }
-            const int row = kFirstBodyRow + static_cast<int>(k);
-            if (!concurrent)
-                for (size_t r = 0; r < rows; ++r)
-                    PostProgress(row + static_cast<int>(r));
-            result = WriteBlock(row, 0, static_cast<int>(rows), columns, worker.block.Cells());
-            k += static_cast<LONGLONG>(rows);
+        free->chunk = chunk;
+        free->loaded = false;
+        free->itemsLeft = flow.firstItem[static_cast<size_t>(chunk) + 1] -
+                          flow.firstItem[static_cast<size_t>(chunk)];
+        lock.unlock();
+        const bool first = free == flow.slots.front().get();
+        bool ready = free->prepared || PrepareSlot(*free, !first);
+        int result = XPORTAL_OK;
+        if (ready) {
+            free->prepared = true;
+            const LONGLONG first = m_request.firstRecord;
+            const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
+            const int count = static_cast<int>(
+                std::min<LONGLONG>(CConvChannel::kBufferRecords, m_request.lastRecord - start + 1));
+            result = free->reader.Load(*free->file, count, static_cast<int>(start));
         }
         lock.lock();
-        if (result != 0) {
-            turns.Fail(chunk, result);
-            lock.unlock();
-            turns.WakeAll();
-            return;
+        if (!ready) {
+            // Its reader cannot open: the slot is left out, the chunk waits
+            // for another.
+            free->broken = true;
+            free->chunk = -1;
+            flow.slotsChanged.notify_all();
+            continue;
         }
-        turns.written[static_cast<size_t>(chunk)] = 1;
-        const LONGLONG below = turns.writtenBelow;
-        while (turns.writtenBelow < turns.chunks &&
-               turns.written[static_cast<size_t>(turns.writtenBelow)])
-            ++turns.writtenBelow;
-        if (turns.writtenBelow != below) turns.windowMoved.notify_all();
-        if (concurrent) continue;
-        passTurn();
+        ++flow.nextSlotChunk;
+        free->loaded = true;
+        free->result = result;
+        flow.slotsChanged.notify_all();
+        return free;
     }
 }
 
-int CDataFileConversion::WriteDataRows() {
-    ChunkTurns turns;
-    turns.chunks = (static_cast<LONGLONG>(m_request.lastRecord) - m_request.firstRecord) /
-                       CConvChannel::kBufferRecords +
-                   1;
-    const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-    const size_t helpers =
-        static_cast<size_t>(std::min<LONGLONG>(static_cast<LONGLONG>(cores), turns.chunks) - 1);
-
-    std::vector<std::unique_ptr<ChunkWorker>> workers;
-    workers.push_back(std::make_unique<ChunkWorker>());
-    PrepareWorker(*workers.front(), false);
-    for (size_t i = 0; i < helpers; ++i)
-        workers.push_back(std::make_unique<ChunkWorker>());
-    turns.written.assign(static_cast<size_t>(turns.chunks), 0);
-    // A chunk of a wide sheet goes in several blocks. The blocks written
-    // ahead of the rows before them wait in the writer; the window keeps
-    // them well below what it holds before it takes the rows in between
-    // as empty (and takes their late cells one by one).
-    const LONGLONG columns = kFirstValueColumn + static_cast<LONGLONG>(m_channels.size());
-    const LONGLONG blockRows = std::max<LONGLONG>(1, kBlockCells / columns);
-    const LONGLONG step = m_request.step;
-    const LONGLONG chunkRows =
-        std::min<LONGLONG>(m_recordCount, (CConvChannel::kBufferRecords + step - 1) / step);
-    const LONGLONG blocksPerChunk = (chunkRows + blockRows - 1) / blockRows;
-    constexpr LONGLONG kBlocksAhead = 48;
-    turns.window = std::clamp<LONGLONG>(kBlocksAhead / blocksPerChunk, 1,
-                                        2 * static_cast<LONGLONG>(workers.size()));
-    // Sheetcvt orders concurrent blocks of a text file itself.
-    const bool concurrent =
-        m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
-    // Memory that runs out in a worker ends the run as a failed chunk does;
-    // nothing may leave a thread.
-    auto runGuarded = [this, &turns, concurrent](ChunkWorker& worker, bool own) {
-        try {
-            if (!own || PrepareWorker(worker, true)) RunChunks(worker, turns, concurrent);
-        } catch (const std::bad_alloc&) {
-            {
-                std::lock_guard lock(turns.mutex);
-                turns.Fail(0, XPORTAL_E_MEMORY);
+// One thread of the body: takes items in row order and makes their cells
+// from the chunk's slot. A writer that takes concurrent blocks orders the
+// rows itself: at the item's turn its progress is posted and the turn
+// passes, then its rows are written, beside other threads writing theirs.
+// Any other writer gets the items in order: a made item waits for its turn
+// and whichever thread finds the next item made writes it and the ones made
+// after it, while the others go on making items. A failed read or write
+// ends the run with the result of the earliest item that failed, as one
+// item after the other would.
+void CDataFileConversion::RunItems(BodyFlow& flow) {
+    const LONGLONG first = m_request.firstRecord, step = m_request.step;
+    std::unique_lock lock(flow.mutex);
+    for (;;) {
+        flow.windowMoved.wait(lock, [&] {
+            return flow.abort || flow.failedItem >= 0 || flow.nextItem >= flow.Items() ||
+                   flow.nextItem < flow.turn + flow.window;
+        });
+        if (flow.abort || flow.failedItem >= 0 || flow.nextItem >= flow.Items()) return;
+        const LONGLONG item = flow.nextItem++;
+        std::unique_ptr<CRowBlock> block;
+        if (!flow.spareBlocks.empty()) {
+            block = std::move(flow.spareBlocks.back());
+            flow.spareBlocks.pop_back();
+        }
+        ChunkSlot* slot = SlotFor(flow, item, lock);
+        if (!slot) return;
+        const int readResult = slot->result;
+        // The rows of the item: records first + k x step, k in [k0, kEnd).
+        const LONGLONG chunk = flow.ChunkOf(item);
+        const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
+        const LONGLONG count =
+            std::min<LONGLONG>(CConvChannel::kBufferRecords, m_request.lastRecord - start + 1);
+        const LONGLONG chunkK0 = (start - first + step - 1) / step;
+        const LONGLONG chunkKEnd =
+            std::min(m_recordCount, (start + count - first + step - 1) / step);
+        const LONGLONG k0 = chunkK0 + (item - flow.firstItem[static_cast<size_t>(chunk)]) *
+                                          static_cast<LONGLONG>(flow.blockRows);
+        const LONGLONG kEnd = std::min(chunkKEnd, k0 + static_cast<LONGLONG>(flow.blockRows));
+        const size_t rows = static_cast<size_t>(std::max<LONGLONG>(kEnd - k0, 0));
+        lock.unlock();
+        if (!block) block = std::make_unique<CRowBlock>();
+        if (readResult == 0 && rows > 0) MakeDataRows(*block, slot->channels, k0, rows);
+        lock.lock();
+        if (--slot->itemsLeft == 0) {
+            slot->chunk = -1;
+            flow.slotsChanged.notify_all();
+        }
+        if (flow.concurrent) {
+            flow.TurnOf(item).wait(lock, [&] { return flow.turn == item || flow.GivenUp(item); });
+            if (flow.GivenUp(item)) return;
+            if (readResult != 0) {
+                flow.Fail(item, readResult);
+                flow.WakeAll();
+                return;
             }
-            turns.WakeAll();
+            const int row = kFirstBodyRow + static_cast<int>(k0);
+            for (size_t r = 0; r < rows; ++r)
+                PostProgress(row + static_cast<int>(r));
+            flow.turn = item + 1;
+            flow.TurnMoved();
+            lock.unlock();
+            int result = XPORTAL_OK;
+            if (rows > 0)
+                result = WriteBlock(row, 0, static_cast<int>(rows), flow.columns, block->Cells());
+            lock.lock();
+            flow.spareBlocks.push_back(std::move(block));
+            if (result != XPORTAL_OK) {
+                flow.Fail(item, result);
+                flow.WakeAll();
+                return;
+            }
+            continue;
+        }
+        BodyFlow::Made& mine = flow.made[static_cast<size_t>(item % flow.window)];
+        mine.block = std::move(block);
+        mine.readResult = readResult;
+        mine.k0 = k0;
+        mine.rows = rows;
+        mine.ready = true;
+        if (flow.writing) continue;
+        // Write the items made from the turn on, until one is not made yet.
+        flow.writing = true;
+        for (;;) {
+            BodyFlow::Made& next = flow.made[static_cast<size_t>(flow.turn % flow.window)];
+            if (!next.ready || flow.GivenUp(flow.turn)) break;
+            const LONGLONG at = flow.turn;
+            next.ready = false;
+            std::unique_ptr<CRowBlock> cells = std::move(next.block);
+            if (next.readResult != 0) {
+                flow.Fail(at, next.readResult);
+                flow.spareBlocks.push_back(std::move(cells));
+                break;
+            }
+            const int row = kFirstBodyRow + static_cast<int>(next.k0);
+            const size_t count = next.rows;
+            lock.unlock();
+            for (size_t r = 0; r < count; ++r)
+                PostProgress(row + static_cast<int>(r));
+            int result = XPORTAL_OK;
+            if (count > 0)
+                result = WriteBlock(row, 0, static_cast<int>(count), flow.columns, cells->Cells());
+            lock.lock();
+            flow.spareBlocks.push_back(std::move(cells));
+            if (result != XPORTAL_OK) {
+                flow.Fail(at, result);
+                break;
+            }
+            flow.turn = at + 1;
+            flow.TurnMoved();
+        }
+        flow.writing = false;
+        if (flow.failedItem >= 0) flow.WakeAll();
+    }
+}
+
+namespace {
+// Threads worth running on: the cores the process may run on, at most 8.
+unsigned UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Bytes of chunk buffers the slots may take together; at least two slots
+// are kept whatever the channels need, so that a read overlaps making rows.
+constexpr size_t kSlotBytes = 32u << 20;
+} // namespace
+
+int CDataFileConversion::WriteDataRows() {
+    BodyFlow flow;
+    const LONGLONG first = m_request.firstRecord, last = m_request.lastRecord;
+    const LONGLONG step = m_request.step;
+    flow.chunks = (last - first) / CConvChannel::kBufferRecords + 1;
+    flow.columns = kFirstValueColumn + static_cast<int>(m_channels.size());
+    flow.blockRows = std::max<size_t>(1, kBlockCells / static_cast<size_t>(flow.columns));
+    // Every chunk is read, also one whose records the step skips: it gets
+    // one item without rows.
+    flow.firstItem.reserve(static_cast<size_t>(flow.chunks) + 1);
+    LONGLONG items = 0;
+    for (LONGLONG chunk = 0; chunk < flow.chunks; ++chunk) {
+        flow.firstItem.push_back(items);
+        const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
+        const LONGLONG count = std::min<LONGLONG>(CConvChannel::kBufferRecords, last - start + 1);
+        const LONGLONG k0 = (start - first + step - 1) / step;
+        const LONGLONG kEnd = std::min(m_recordCount, (start + count - first + step - 1) / step);
+        const LONGLONG rows = std::max<LONGLONG>(kEnd - k0, 0);
+        items += std::max<LONGLONG>(
+            1, (rows + static_cast<LONGLONG>(flow.blockRows) - 1) /
+                   static_cast<LONGLONG>(flow.blockRows));
+    }
+    flow.firstItem.push_back(items);
+
+    kq::WorkerPool& pool = kq::WorkerPool::Shared();
+    const size_t threads = static_cast<size_t>(
+        std::min<LONGLONG>({static_cast<LONGLONG>(pool.Threads()),
+                            static_cast<LONGLONG>(UsableCores()), items}));
+    // A text file's writer orders concurrent blocks itself; it keeps a few
+    // dozen waiting for the rows before them, more than the window lets out.
+    flow.concurrent = m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
+    flow.window = std::clamp<LONGLONG>(2 * static_cast<LONGLONG>(threads), 2, 32);
+    flow.made.resize(static_cast<size_t>(flow.window));
+
+    size_t chunkBytes = 0;
+    for (const auto& channel : m_channels)
+        chunkBytes += static_cast<size_t>(channel->GetSampleSize()) * CConvChannel::kBufferRecords;
+    const size_t slots =
+        std::clamp<size_t>(kSlotBytes / std::max<size_t>(chunkBytes, 1), 2, threads + 1);
+    for (size_t i = 0; i < std::min<size_t>(slots, static_cast<size_t>(flow.chunks)); ++i)
+        flow.slots.push_back(std::make_unique<ChunkSlot>());
+
+    // Memory that runs out in a thread ends the run; nothing may leave a
+    // thread of the pool.
+    auto part = [this, &flow](unsigned, size_t) {
+        try {
+            RunItems(flow);
+        } catch (const std::bad_alloc&) {
+            std::lock_guard lock(flow.mutex);
+            flow.abort = true;
+            flow.result = XPORTAL_E_MEMORY;
+            flow.WakeAll();
         }
     };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < workers.size(); ++i) {
-        try {
-            // Each helper opens its reader on its own thread, while the
-            // others start on the chunks; one whose reader cannot open
-            // leaves its chunks to the others.
-            threads.emplace_back(
-                [&runGuarded, worker = workers[i].get()] { runGuarded(*worker, true); });
-        } catch (const std::system_error&) {
-            break; // fewer helpers
-        }
-    }
-    runGuarded(*workers.front(), false);
-    for (auto& thread : threads)
-        thread.join();
-    return turns.result;
+    pool.Run(threads, part);
+    return flow.result;
 }

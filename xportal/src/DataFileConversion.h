@@ -10,6 +10,7 @@
 #include "Sheetcvt.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,13 +67,15 @@ private:
     void MakeDataRows(CRowBlock& block, const std::vector<CConvChannel*>& channels, LONGLONG k0,
                       size_t rows) const;
 
-    // The body of the normal layout is converted chunk by chunk by several
-    // workers, each with its own reader and channel buffers; the rows reach
-    // the writer in record order.
-    struct ChunkWorker;
-    struct ChunkTurns;
-    bool PrepareWorker(ChunkWorker& worker, bool own);
-    void RunChunks(ChunkWorker& worker, ChunkTurns& turns, bool concurrent);
+    // The body of the normal layout flows through the threads of the
+    // process's pool in items of rows; chunks of records are read into a
+    // few slots, each with its own reader and channel buffers; the rows
+    // reach the writer in record order.
+    struct ChunkSlot;
+    struct BodyFlow;
+    bool PrepareSlot(ChunkSlot& slot, bool own);
+    ChunkSlot* SlotFor(BodyFlow& flow, LONGLONG item, std::unique_lock<std::mutex>& lock);
+    void RunItems(BodyFlow& flow);
 
     int PutString(int row, int column, const char* text);
     int PutLabel(int row, int column, int id);

@@ -4,10 +4,16 @@
 #include "ConversionFixture.h"
 #include "TestCall.h"
 #include "XportalState.h"
+#include "Filacio.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <sched.h>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -105,6 +111,77 @@ TEST_F(BlockPathTest, BlocksGiveTheFileOfSingleCells) {
         ASSERT_FALSE(blockPercents.empty()) << c.what;
         EXPECT_EQ(blockPercents.back(), 100) << c.what;
     }
+}
+
+// One read of the data file fails, each time a later one, in a run of
+// several chunks: the run either gives the whole file (a read it could do
+// without, such as another thread opening the file again) or ends with the
+// read's result and leaves neither the output nor a temporary. On one core
+// the reads come in a fixed order, so reads of the body are sure to fail;
+// on all cores the threads meet the failures wherever they happen to be.
+TEST_F(BlockPathTest, AnyFailedReadEndsTheRunWithItsResultAndLeavesNoFile) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    for (bool oneCore : {true, false}) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, oneCore ? &one : &all);
+        for (int kind : {XPORTAL_TEXT, XPORTAL_LOTUS, XPORTAL_EXCEL}) {
+            // On all cores one writer of each flow: blocks side by side, in order.
+            if (!oneCore && kind == XPORTAL_LOTUS) continue;
+            Call call = base;
+            call.kind = kind;
+            call.lastRecord = kind == XPORTAL_LOTUS ? 8000 : 12000; // two or three chunks
+            call.output = folder.File("whole");
+            // Reads done when the first row of the body is posted.
+            std::atomic<int> reads{0};
+            int headReads = -1;
+            xportal::SetProgressPoster([&](HWND, UINT, WPARAM, LPARAM) {
+                if (headReads < 0) headReads = reads;
+            });
+            kq::SetFileFaultHook([&](const char* what, const char*) -> DWORD {
+                if (std::strcmp(what, "ReadFile") == 0) ++reads;
+                return 0;
+            });
+            ASSERT_EQ(call.Run(), 0);
+            const std::string whole = Bytes(call.output);
+            std::filesystem::remove(call.output);
+            int bodyFailures = 0;
+            for (int failing = 1; failing < 1000; ++failing) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << ", read " << failing
+                                                << (oneCore ? ", one core" : ""));
+                reads = 0;
+                kq::SetFileFaultHook([&](const char* what, const char*) -> DWORD {
+                    return std::strcmp(what, "ReadFile") == 0 && ++reads == failing
+                               ? ERROR_READ_FAULT
+                               : 0;
+                });
+                call.output = folder.File("out");
+                const int result = call.Run();
+                if (result == 0) {
+                    EXPECT_TRUE(Bytes(call.output) == whole);
+                    std::filesystem::remove(call.output);
+                    if (reads < failing) break; // every read done
+                    continue;
+                }
+                EXPECT_EQ(result, FILE_ACCESS_READ);
+                bodyFailures += failing >= headReads;
+                for (const auto& entry : std::filesystem::directory_iterator(folder.File("")))
+                    EXPECT_EQ(entry.path().filename(), "many.kqd") << "left behind";
+            }
+            kq::SetFileFaultHook(nullptr);
+            xportal::SetProgressPoster(nullptr);
+            if (oneCore) {
+                EXPECT_GT(bodyFailures, 1) << kind;
+            }
+        }
+    }
+    sched_setaffinity(0, sizeof all, &all);
 }
 
 } // namespace
