@@ -152,11 +152,15 @@ std::string CreateTemporaryBeside(const std::string& target, const char* infix, 
     if (detail::NameRefused(target.c_str()) || detail::FaultInjected("CreateTemporary", target.c_str()))
         return {};
     const std::string nativeTarget = NativePath(target.c_str());
+    // The random part is plain ASCII, so the program's form of the name is
+    // the target as given with the native name's tail. Its room is taken
+    // first: nothing may fail for memory once the file exists.
+    std::string name;
+    name.reserve(target.size() + std::strlen(infix) + kRandomLength);
     const std::string native = detail::CreateNativeTemporary(nativeTarget, infix, fd);
     if (native.empty()) return {};
-    // The random part is plain ASCII, so the program's form of the name is
-    // the target as given with the native name's tail.
-    return target + native.substr(nativeTarget.size());
+    name.append(target).append(native, nativeTarget.size(), std::string::npos);
+    return name;
 }
 
 bool CommitTemporary(const std::string& temp, const std::string& target, bool replace) {
