@@ -1,6 +1,7 @@
 #include "ConvaroApp.h"
 
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "platform/SafeFile.h"
 
 #include <atomic>
@@ -8,6 +9,11 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 // The job yields to interactive work, as a below-normal thread does.
@@ -20,6 +26,24 @@ void LowerThreadPriority() {
     if (errno == 0) ::setpriority(PRIO_PROCESS, thread, current + kWorkerNiceness);
 }
 } // namespace
+
+int RunConvaroMain(int argc, char** argv, CConvaroStatus* status, ParentNotifier notifier) {
+#ifdef __GLIBC__
+    // A conversion frees and takes again read buffers and blocks of a few
+    // hundred kilobytes thousands of times, on many threads. Kept in the
+    // process, they are not handed back to the system and faulted in again
+    // each time; what stays is at most what the run used at its peak.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    std::vector<std::string> words = kq::ArgumentsFromNative(argc, argv);
+    std::vector<char*> converted;
+    for (std::string& word : words)
+        converted.push_back(word.data());
+    converted.push_back(nullptr);
+    return RunConvaro(static_cast<int>(words.size()), converted.data(), status,
+                      std::move(notifier));
+}
 
 std::string RequestPathFromCommandLine(int argc, char** argv) {
     return RequestPathFromArguments(argc, argv);

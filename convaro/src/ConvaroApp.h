@@ -47,3 +47,9 @@ std::string RequestPathFromCommandLine(int argc, char** argv);
 // The whole program; returns the exit code. status and notifier may be null.
 int RunConvaro(int argc, char** argv, CConvaroStatus* status = nullptr,
                ParentNotifier notifier = nullptr);
+
+// main of every ConvaroE build: the allocator set up for conversions, the
+// command line taken from UTF-8 into the program's code page, then
+// RunConvaro.
+int RunConvaroMain(int argc, char** argv, CConvaroStatus* status = nullptr,
+                   ParentNotifier notifier = nullptr);

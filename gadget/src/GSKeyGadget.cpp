@@ -57,6 +57,24 @@ void CGSKeyGadget::DrawValueCell(CDC* dc, int row, const char* text) {
                    text);
 }
 
+void CGSKeyGadget::DrawValueRows(CDC* dc) {
+    int first = 0, last = -1;
+    GetVisibleRows(first, last);
+    for (int row = first; row <= last; ++row) {
+        CString text;
+        GetRowValueText(row, text);
+        DrawValueCell(dc, row, text);
+    }
+}
+
+void CGSKeyGadget::DrawValueRow(CDC* dc, int row) {
+    ClipToVisible(dc);
+    if (!HasRow(row) || !(GetEffectiveState() & GS_VISIBLE)) return;
+    CString text;
+    GetRowValueText(row, text);
+    DrawValueCell(dc, row, text);
+}
+
 // ---- CGSIntValues ---------------------------------------------------------------------------
 
 CGSIntValues::CGSIntValues(CGCore* parent, int id, DWORD state, int perRowStates, int width,
@@ -101,21 +119,11 @@ void CGSIntValues::SetRowValueText(int row, const char* text) {
 }
 
 void CGSIntValues::Draw(CDC* dc) {
-    int first = 0, last = -1;
-    GetVisibleRows(first, last);
-    for (int row = first; row <= last; ++row) {
-        CString text;
-        GetRowValueText(row, text);
-        DrawValueCell(dc, row, text);
-    }
+    DrawValueRows(dc);
 }
 
 void CGSIntValues::DrawRow(CDC* dc, int row) {
-    ClipToVisible(dc);
-    if (!HasRow(row) || !(GetEffectiveState() & GS_VISIBLE)) return;
-    CString text;
-    GetRowValueText(row, text);
-    DrawValueCell(dc, row, text);
+    DrawValueRow(dc, row);
 }
 
 void CGSIntValues::OnLButtonUp(UINT flags, int x, int y) {

@@ -80,21 +80,11 @@ void CGSValues::SetRowValueText(int row, const char* text) {
 }
 
 void CGSValues::Draw(CDC* dc) {
-    int first = 0, last = -1;
-    GetVisibleRows(first, last);
-    for (int row = first; row <= last; ++row) {
-        CString text;
-        GetRowValueText(row, text);
-        DrawValueCell(dc, row, text);
-    }
+    DrawValueRows(dc);
 }
 
 void CGSValues::DrawRow(CDC* dc, int row) {
-    ClipToVisible(dc);
-    if (!HasRow(row) || !(GetEffectiveState() & GS_VISIBLE)) return;
-    CString text;
-    GetRowValueText(row, text);
-    DrawValueCell(dc, row, text);
+    DrawValueRow(dc, row);
 }
 
 void CGSValues::OnLButtonUp(UINT flags, int x, int y) {

@@ -31,6 +31,10 @@ protected:
     // Draws a value cell: the background, and the text right-aligned 4
     // pixels inside when the row is visible.
     void DrawValueCell(CDC* dc, int row, const char* text);
+    // The visible rows' cells, or one row's, each with the column's own
+    // text of its value.
+    void DrawValueRows(CDC* dc);
+    void DrawValueRow(CDC* dc, int row);
 };
 
 class CGSIntValues : public CGSKeyGadget {
