@@ -1,6 +1,7 @@
 // Labels: font fitting in both flavours, setters that only report change,
 // the span and time texts with their rounding carries, their drawing, and
 // printing with the print font and its shrinking.
+#include "PinnedZone.h"
 #include "StandardFixture.h"
 
 #include "platform/GdiRecording.h"
@@ -27,28 +28,7 @@ protected:
     }
 };
 
-// Pins the local time zone for one test.
-class PinnedZone {
-public:
-    explicit PinnedZone(const char* zone) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~PinnedZone() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+using kqtest::PinnedZone;
 
 } // namespace
 

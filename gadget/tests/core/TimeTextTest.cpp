@@ -2,6 +2,8 @@
 // texts, and the caller's buffer size.
 #include "gadget/GTimeText.h"
 
+#include "PinnedZone.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,32 +12,7 @@
 #include <ctime>
 #include <string>
 
-namespace {
-
-// Pins the local time zone for one test.
-class PinnedZone {
-public:
-    explicit PinnedZone(const char* zone) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~PinnedZone() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
-
-} // namespace
+using kqtest::PinnedZone;
 
 TEST(TimeText, RelativeSpanFields) {
     struct Case {
