@@ -50,6 +50,19 @@ public:
     void PrintGridStep(CDC* dc, int step, int from, int to, COLORREF colour) override;
     void PrintGrid(CDC* dc, int from, int to, COLORREF colour) override;
 
+    // Dragging the axis onto a drop target; without one the image glides
+    // back to the axis.
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnMouseDrag(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void DrawDragImage(CDC* dc, BOOL droppable) override;
+    void EraseDragImage(CDC* dc) override;
+    void OnMouseEnter(int x, int y) override;
+    void OnMouseLeave(int x, int y) override;
+    // The cursor resources shared by every value axis: hovering over an
+    // axis, dragging one, and dragging over a drop target.
+    static void SetDragCursors(UINT hover, UINT dragging, UINT dropping);
+
     void SetAxisClip(int flag) { m_clip = flag; }
     void SetColumn(int column) { m_column = column; }
     int GetColumn() const { return m_column; }
@@ -86,6 +99,9 @@ protected:
     // closer than a text height to the previous one.
     void DrawLinearLabels(CDC* dc, int x, int top, int height, CGFont* font, COLORREF colour);
     void DrawCaption(CDC* dc, int x, int y, int room, CGFont* font, COLORREF colour);
+
+    // The drag image's body rectangle moved to (x, y) of the root.
+    void MoveDragImageTo(CDC* windowDC, int left, int top);
 
     int m_scaleKind = 0;
     int m_column = 0;

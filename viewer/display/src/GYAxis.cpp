@@ -3,6 +3,9 @@
 #include "gadget/GHelpers.h"
 #include "gadget/GRootMaster.h"
 
+#include "platform/Cursor.h"
+#include "platform/Time.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -13,6 +16,13 @@ GADGET_IMPLEMENT_CLASS(CGYAxis, CGAxis);
 
 namespace {
 bool g_colourPrinting = false;
+UINT g_hoverCursor = 0;
+UINT g_draggingCursor = 0;
+UINT g_droppingCursor = 0;
+
+// The glide back of a drag image dropped nowhere.
+constexpr int kGlideSteps = 16;
+constexpr DWORD kGlideStepMs = 15;
 
 // Labels of a range with more lines than this are not drawn (a range and
 // step from a settings file can ask for absurd counts).
@@ -297,4 +307,107 @@ void CGYAxis::PrintGridStep(CDC* dc, int step, int from, int to, COLORREF colour
 
 void CGYAxis::PrintGrid(CDC* dc, int from, int to, COLORREF colour) {
     PrintGridStep(dc, m_gridStep, from, to, colour);
+}
+
+// ---- Dragging ---------------------------------------------------------------------------
+
+void CGYAxis::SetDragCursors(UINT hover, UINT dragging, UINT dropping) {
+    g_hoverCursor = hover;
+    g_draggingCursor = dragging;
+    g_droppingCursor = dropping;
+}
+
+namespace {
+void ShowCursor(CGPrimitive* gadget, UINT id) {
+    if (id)
+        gadget->SetCursorResource(id);
+    else
+        gadget->SetCursor(IDC_ARROW);
+}
+} // namespace
+
+void CGYAxis::DrawDragImage(CDC* dc, BOOL) {
+    if (!dc) return;
+    const CRect& r = GetDragState().imageRect;
+    DrawBody(dc, r.left + 1, r.top + 1, r.right + 1, r.bottom + 1, 0);
+    DrawBody(dc, r.left, r.top, r.right, r.bottom, m_colour);
+}
+
+void CGYAxis::EraseDragImage(CDC* dc) {
+    CDC* back = GetBackDC();
+    if (!dc || !back) return;
+    const CRect& r = GetDragState().imageRect;
+    CRect bounds;
+    GetBodyBounds(r.left, r.top, r.right + 1, r.bottom + 1, bounds);
+    dc->BitBlt(bounds.left, bounds.top, bounds.Width(), bounds.Height(), back, bounds.left,
+               bounds.top, SRCCOPY);
+}
+
+void CGYAxis::MoveDragImageTo(CDC* windowDC, int left, int top) {
+    EraseDragImage(windowDC);
+    CRect& r = GetDragState().imageRect;
+    r.OffsetRect(left - r.left, top - r.top);
+    DrawDragImage(windowDC, FALSE);
+}
+
+void CGYAxis::OnLButtonDown(UINT, int x, int y) {
+    GDragState& drag = GetDragState();
+    ShowCursor(this, g_draggingCursor);
+    CPoint origin;
+    GetOriginInRoot(origin);
+    drag.lastPoint = CPoint(x + origin.x, y + origin.y);
+    GetRectInRoot(drag.imageRect);
+    drag.source = this;
+    DrawDragImage(GetWindowDC(), FALSE);
+}
+
+void CGYAxis::OnMouseDrag(UINT, int x, int y) {
+    GDragState& drag = GetDragState();
+    if (drag.source != this) return;
+    CGPrimitive* target = FindDropTargetAt(x, y);
+    ShowCursor(this, target ? g_droppingCursor : g_draggingCursor);
+    CPoint origin;
+    GetOriginInRoot(origin);
+    CPoint at(x + origin.x, y + origin.y);
+    const CRect& r = drag.imageRect;
+    MoveDragImageTo(GetWindowDC(), r.left + at.x - drag.lastPoint.x,
+                    r.top + at.y - drag.lastPoint.y);
+    drag.lastPoint = at;
+}
+
+void CGYAxis::OnLButtonUp(UINT, int x, int y) {
+    GDragState& drag = GetDragState();
+    if (drag.source != this) return;
+    ShowCursor(this, g_hoverCursor);
+    CDC* windowDC = GetWindowDC();
+    if (CGPrimitive* target = FindDropTargetAt(x, y)) {
+        EraseDragImage(windowDC);
+        target->AcceptDrop(this);
+        target->DropFinished();
+    } else {
+        CRect home;
+        GetRectInRoot(home);
+        for (int n = kGlideSteps; n >= 1; --n) {
+            const CRect& r = drag.imageRect;
+            int dx = home.left - r.left, dy = home.top - r.top;
+            if (dx == 0 && dy == 0) break;
+            MoveDragImageTo(windowDC, r.left + dx / n, r.top + dy / n);
+            ::Sleep(kGlideStepMs);
+        }
+        EraseDragImage(windowDC);
+    }
+    drag.source = nullptr;
+    SetCursor(IDC_ARROW);
+}
+
+void CGYAxis::OnMouseEnter(int x, int y) {
+    if (HasState(GS_ACTIVE)) {
+        ShowCursor(this, g_hoverCursor);
+        ShowHelp();
+    }
+}
+
+void CGYAxis::OnMouseLeave(int x, int y) {
+    CGPrimitive::OnMouseLeave(x, y);
+    SetCursor(IDC_ARROW);
 }
