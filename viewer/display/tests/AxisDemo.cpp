@@ -1,0 +1,106 @@
+// viewer_axis_demo [--png file]: value axes (linear, logarithmic, exponent
+// labels) beside a trend time axis over a grid, for a look on a display;
+// the axes can be dragged with the mouse.
+#include "GLeftComboYAxis.h"
+#include "GTrendAxis.h"
+
+#include "Gadget.h"
+
+#include "platform/Loop.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstring>
+
+namespace {
+
+class DemoWindow : public CWnd {
+public:
+    CGRoot* root = nullptr;
+
+protected:
+    void OnPaint() override { root->OnPaint(); }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnSize(UINT type, int cx, int cy) override {
+        if (root) root->OnSize(type, cx, cy);
+        Invalidate(FALSE);
+    }
+    void OnLButtonDown(UINT f, CPoint p) override { root->OnLButtonDown(f, p.x, p.y); }
+    void OnLButtonUp(UINT f, CPoint p) override { root->OnLButtonUp(f, p.x, p.y); }
+    void OnMouseMove(UINT f, CPoint p) override { root->OnMouseDrag(f, p.x, p.y); }
+};
+
+// The plot area: a grey field with the time grid and the first axis' grid.
+class Plot : public CGPrimitive, public CGTimeAxisHost {
+public:
+    Plot(CGCore* parent, int x, int y, int w, int h)
+        : CGPrimitive(parent, 50, GS_ACTIVE, x, y, w, h) {}
+    CGTrendAxis* time = nullptr;
+    CGYAxis* grid = nullptr;
+    void Draw(CDC* dc) override {
+        CRect r;
+        GetRectInRoot(r);
+        dc->FillSolidRect(&r, 0x606060);
+        if (time) time->DrawGrid(dc, r.top, r.bottom, 0x808080);
+        if (grid) grid->DrawGrid(dc, r.left, r.right, 0x808080);
+    }
+    int GetTimeScrollX() override { return 0; }
+    void GetGraphRectInRoot(CRect& rect) override { rect.SetRect(0, 0, 900, 520); }
+    int GetAxisBackgroundBottom() override { return 520; }
+    void GetCursorIndexes(long long& a, long long& b) override { a = b = -1; }
+    long long GetCursorSampleCount() override { return 0; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* png = argc > 2 && std::strcmp(argv[1], "--png") == 0 ? argv[2] : nullptr;
+    kq::StartGui();
+    CGRootMaster master(nullptr, 0);
+    master.CreateManagers();
+    DemoWindow window;
+    if (!window.CreateEx(0, nullptr, "Axis demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900,
+                         520, 0, 0))
+        return 1;
+    auto* root = new CGRoot(&master, 1, GS_ACTIVE, 1, 0x025E5E5E, &window, TRUE);
+    auto* plot = new Plot(root, 330, 20, 550, 380);
+
+    auto* volts = new CGLeftComboYAxis(root, 1, GS_ACTIVE, 320, 20, 5, 380, 0x0200FFFF);
+    volts->SetText("Voltage");
+    volts->SetUnit("[V]");
+    volts->SetDoubleRange(-100, 100);
+    volts->UpdateLabelFormat();
+    auto* flow = new CGLeftComboYAxis(root, 2, GS_ACTIVE, 220, 20, 5, 380, 0x0280FF80);
+    flow->SetText("Flow");
+    flow->SetUnit("[l/min]");
+    flow->SetScaleKind(1);
+    flow->SetDoubleRange(1, 10000);
+    flow->UpdateLabelFormat();
+    auto* strain = new CGLeftComboYAxis(root, 3, GS_ACTIVE, 110, 20, 5, 180, 0x02FF80FF);
+    strain->SetText("Strain gauge with a long name");
+    strain->SetUnit("[ue]");
+    strain->SetDoubleRange(-0.002, 0.002);
+    strain->SetExponentFormat(1);
+
+    auto* time = new CGTrendAxis(root, 4, GS_ACTIVE, 330, 400, 550, 5, 0x02FFFFFF, 151, 152);
+    time->SetHost(plot);
+    time->SetSampleInterval(0.1);
+    time->SetStartTime(1773446400 + 13 * 3600 + 5 * 60, 0.25);
+    time->SetZoom(2);
+    plot->time = time;
+    plot->grid = volts;
+
+    window.root = root;
+    window.Invalidate(FALSE);
+    int code = 0;
+    if (png) {
+        window.UpdateWindow();
+        kq::PumpMessages();
+        code = window.GetWidget()->grab().toImage().save(png) ? 0 : 1;
+    } else {
+        code = kq::RunMessageLoop();
+    }
+    delete root;
+    return code;
+}
