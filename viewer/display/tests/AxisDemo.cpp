@@ -1,6 +1,8 @@
 // viewer_axis_demo [--png file]: value axes (linear, logarithmic, exponent
 // labels) beside a trend time axis over a grid, for a look on a display;
 // the axes can be dragged with the mouse.
+#include "GChannel.h"
+#include "GGraphData.h"
 #include "GLeftComboYAxis.h"
 #include "GTrendAxis.h"
 
@@ -11,7 +13,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,29 @@ public:
     long long GetCursorSampleCount() override { return 0; }
 };
 
+// A slow signal with a little noise and a gap.
+class DemoChannel : public CGChannel {
+public:
+    DemoChannel(double amplitude, double period) : CGChannel(nullptr, 0) {
+        for (int i = 0; i < 20000; ++i)
+            values.push_back(amplitude * std::sin(i / period) + ((i * 7919) % 13 - 6) * 0.8);
+    }
+    std::vector<double> values;
+    LONGLONG GetSampleCount64() override { return static_cast<LONGLONG>(values.size()); }
+    int IsShownWithChannel() override { return 1; }
+    void GetValue(LONGLONG i, double* v, int* s) override {
+        *v = values[i];
+        *s = (i > 300 && i < 340) ? 3 : 0;
+    }
+    void GetMinMax(LONGLONG first, LONGLONG last, double* mn, double* mx, int* s) override {
+        *s = 3;
+        for (LONGLONG i = first; i <= last && i < static_cast<LONGLONG>(values.size()); ++i) {
+            if (*s) *mn = *mx = values[i], *s = 0;
+            *mn = std::min(*mn, values[i]), *mx = std::max(*mx, values[i]);
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +116,9 @@ int main(int argc, char** argv) {
     time->SetStartTime(1773446400 + 13 * 3600 + 5 * 60, 0.25);
     time->SetZoom(2);
     plot->time = time;
+    static DemoChannel slow(70, 40), fast(50, 9);
+    new CGGraphData(plot, 60, GS_ACTIVE, 1, time, volts, &slow, 0x00FFFF);
+    new CGGraphData(plot, 61, GS_ACTIVE, 3, time, volts, &fast, 0xFF80FF);
     plot->grid = volts;
 
     window.root = root;
