@@ -98,6 +98,10 @@ protected:
     // The linear labels at x, right-aligned on their ticks, skipping any
     // closer than a text height to the previous one.
     void DrawLinearLabels(CDC* dc, int x, int top, int height, CGFont* font, COLORREF colour);
+    // Horizontal lines from left to right at every multiple of the step
+    // between top and bottom, on normal and inverted ranges alike.
+    void DrawStepLines(CDC* dc, int left, int right, int top, int bottom, double step, int penStyle,
+                       COLORREF colour) const;
     void DrawCaption(CDC* dc, int x, int y, int room, CGFont* font, COLORREF colour);
 
     // The drag image's body rectangle moved to (x, y) of the root.

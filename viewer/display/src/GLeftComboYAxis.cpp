@@ -32,8 +32,7 @@ void CGLeftComboYAxis::DrawBody(CDC* dc, int left, int top, int right, int botto
     } else {
         DrawLinearLabels(dc, left, top, height, m_font, colour);
         if (HasDrawableRange())
-            DrawHGridLinesInRect(dc, left, top, right, bottom, m_low, m_high, m_major, PS_SOLID,
-                                 colour);
+            DrawStepLines(dc, left, right, top, bottom - 1, m_major, PS_SOLID, colour);
     }
     CPen pen(PS_SOLID, 1, colour);
     CPen* old = dc->SelectObject(&pen);

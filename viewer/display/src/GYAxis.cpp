@@ -271,8 +271,7 @@ void CGYAxis::DrawPrint(CDC* dc, CPrintInfo*) {
     COLORREF colour = GetPrintForegroundColour();
     DrawLinearLabels(dc, p.left, p.top, p.Height(), m_printFont, colour);
     if (HasDrawableRange())
-        DrawHGridLinesInRect(dc, p.left, p.top, p.right, p.bottom, m_low, m_high, m_major, PS_SOLID,
-                             colour);
+        DrawStepLines(dc, p.left, p.right, p.top, p.bottom - 1, m_major, PS_SOLID, colour);
     {
         CPen pen(PS_SOLID, 1, colour);
         CPen* old = dc->SelectObject(&pen);
@@ -285,12 +284,30 @@ void CGYAxis::DrawPrint(CDC* dc, CPrintInfo*) {
                 (p.top + p.bottom) / 2, p.Height() + textHeight, m_captionPrintFont, colour);
 }
 
+void CGYAxis::DrawStepLines(CDC* dc, int left, int right, int top, int bottom, double step,
+                            int penStyle, COLORREF colour) const {
+    step = std::fabs(step);
+    if (!HasDrawableRange() || !(step > 0) || !std::isfinite(step)) return;
+    double lo = std::min(m_low, m_high), hi = std::max(m_low, m_high);
+    if ((hi - lo) / step > kMaxLabels) return;
+    CPen pen(penStyle, 1, colour);
+    CPen* old = dc->SelectObject(&pen);
+    int count = static_cast<int>(std::ceil((hi - lo) / step)) + 2;
+    double first = std::floor(lo / step) * step;
+    for (int k = 0; k < count; ++k) {
+        int y = top + MapToPixelInverted(bottom - top, m_low, m_high, first + k * step);
+        if (y < top || y > bottom) continue;
+        dc->MoveTo(left, y);
+        dc->LineTo(right, y);
+    }
+    dc->SelectObject(old);
+}
+
 void CGYAxis::DrawGridStep(CDC* dc, int step, int from, int to, COLORREF colour) {
     if (GetHeight() <= 0 || step < 0 || step > 2 || !HasDrawableRange()) return;
     CRect r;
     GetRectInRoot(r);
-    DrawHGridLines(dc, from, r.top, to, r.bottom - 1, m_low, m_high, std::fabs(GetStep(step)),
-                   PS_SOLID, colour);
+    DrawStepLines(dc, from, to, r.top, r.bottom - 1, GetStep(step), PS_SOLID, colour);
 }
 
 void CGYAxis::DrawGrid(CDC* dc, int from, int to, COLORREF colour) {
@@ -301,8 +318,7 @@ void CGYAxis::PrintGridStep(CDC* dc, int step, int from, int to, COLORREF colour
     if (GetPrintHeight() <= 0 || step < 0 || step > 2 || !HasDrawableRange()) return;
     CRect r;
     GetPrintRectInRoot(r);
-    DrawHGridLines(dc, from, r.top, to, r.bottom - 1, m_low, m_high, std::fabs(GetStep(step)),
-                   PS_DOT, colour);
+    DrawStepLines(dc, from, to, r.top, r.bottom - 1, GetStep(step), PS_DOT, colour);
 }
 
 void CGYAxis::PrintGrid(CDC* dc, int from, int to, COLORREF colour) {

@@ -267,6 +267,15 @@ TEST_F(ValueAxisTest, GridFollowsTheChosenStepAndBodyBoundsCoverTheLabels) {
     axis->SetGridStep(2);
     axis->DrawGrid(&dc, 0, 200, 0x808080);
     EXPECT_EQ(dc.CallsOf("LineTo").size(), 21u);
+    // An inverted range has its grid too, mirrored.
+    dc.Clear();
+    axis->SetGridStep(0);
+    axis->SetDoubleRange(100, -100);
+    axis->DrawGrid(&dc, 0, 200, 0x808080);
+    auto lines = dc.CallsOf("LineTo");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].args[1], 10); // -100 at the top
+    EXPECT_EQ(lines[4].args[1], 110);
     CRect bounds;
     axis->GetBodyBounds(60, 10, 65, 111, bounds);
     EXPECT_EQ(bounds, CRect(60 - 6 * 7 - 2, 2, 66, 119));
