@@ -32,6 +32,10 @@ struct tm LocalTime(time_t t) {
 
 // Whole seconds of an axis value after a base time, truncated toward zero.
 time_t TimeAt(time_t base, double value) {
+    // Limited to some thirty million years either way, far beyond any
+    // calendar the labels can show.
+    constexpr double kLimit = 1e15;
+    if (!(std::fabs(value) < kLimit)) value = std::isnan(value) ? 0 : std::copysign(kLimit, value);
     return base + static_cast<time_t>(std::trunc(value));
 }
 
@@ -54,7 +58,10 @@ long long ClampToInt(long long x) {
 } // namespace
 
 double ChooseTickFromTable(double c) {
-    if (!(c >= 0.1) || !std::isfinite(c)) c = std::isfinite(c) && !(c >= 0.1) ? 0.1 : 86400;
+    // A span that is no number (a sample interval from a damaged setting)
+    // takes the largest table value.
+    if (!std::isfinite(c)) c = 86400;
+    if (!(c >= 0.1)) c = 0.1;
     double t = kTimeTickTable[0];
     for (int i = 15; i >= 0; --i)
         if (kTimeTickTable[i] <= c) {
@@ -291,7 +298,9 @@ template <typename Visit>
 void ForEachTick(int left, int width, double leftValue, double rightValue, double tick,
                  Visit visit) {
     double span = rightValue - leftValue;
-    if (!(tick > 0) || !(span > 0) || !std::isfinite(span) || span / tick > kMaxTicks) return;
+    if (!(tick > 0) || !std::isfinite(tick) || !(span > 0) || !std::isfinite(span) ||
+        span / tick > kMaxTicks)
+        return;
     int count = static_cast<int>(std::ceil(span / tick)) + 1;
     double first = std::floor(leftValue / tick) * tick;
     for (int k = 0; k <= count; ++k) {

@@ -9,6 +9,7 @@
 
 #include "platform/GdiRecording.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -76,6 +77,14 @@ TEST_F(TimeAxisTest, TickIntervalComesFromTheTable) {
         EXPECT_DOUBLE_EQ(axis->GetTickInterval(), c.tick);
         EXPECT_STREQ(axis->GetUnit().GetString(), c.unit);
     }
+    // A sample interval that is no number keeps a drawable tick.
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        axis->SetSampleInterval(bad);
+        EXPECT_DOUBLE_EQ(axis->GetTickInterval(), 86400);
+        kq::CRecordingDC dc;
+        axis->Draw(&dc);
+    }
+    axis->SetSampleInterval(1);
     axis->SetRelative(1);
     EXPECT_STREQ(axis->GetUnit().GetString(), "[DAY h:m:s]");
     EXPECT_STREQ(axis->GetCaption().GetString(), "Relative Time");
