@@ -186,3 +186,20 @@ TEST_F(ComboBoxTest, ExtendedBoxOffersEnabledItemsOrItsSubList) {
     EXPECT_EQ(combo->m_itemStates[6], 3);
     EXPECT_EQ(combo->m_itemOrder[6], 6);
 }
+
+TEST_F(ComboBoxTest, TabAtTheEditsEndHandsEditingOnToTheNextBox) {
+    CGComboBox* first = Combo(nullptr);
+    auto* second = new CGComboBox(root, 53, GS_ACTIVE, 20, 100, 120, 22, 100, kColours, 1, 14, 0,
+                                  nullptr, nullptr);
+    second->SetItems(2, kTexts, nullptr);
+    ListenTo(second);
+    first->BeginEdit();
+    ASSERT_EQ(root->GetComboEditor()->GetOwner(), first);
+    root->GetComboEditor()->Commit(GEE_TAB);
+    Pump();
+    EXPECT_EQ(root->GetComboEditor()->GetOwner(), second);
+    EXPECT_EQ(FiredEvents(), std::vector<std::string>{"53/12"});
+    root->GetComboEditor()->Commit(GEE_SHIFT_TAB);
+    Pump();
+    EXPECT_EQ(root->GetComboEditor()->GetOwner(), first);
+}
