@@ -3,6 +3,7 @@
 #include "GdiInternal.h"
 
 #include "platform/Paths.h"
+#include "platform/Resources.h"
 
 #include <QImageReader>
 
@@ -73,7 +74,12 @@ void SetBitmapResourceProvider(std::function<bool(UINT id, QImage& out)> provide
 }
 
 bool FindBitmapResource(UINT id, QImage& out) {
-    return Bitmaps().Find(id, out);
+    if (Bitmaps().Find(id, out)) return true;
+    // The BITMAP resources of the program's compiled scripts.
+    const BinaryResource* bits = FindBinaryResource(RT_BITMAP, id);
+    if (!bits) return false;
+    out = QImage::fromData(bits->data, static_cast<int>(bits->size));
+    return !out.isNull();
 }
 
 HICON CreateIconFromImage(const QImage& image) {

@@ -3,7 +3,9 @@
 
 #include "platform/Flavour.h"
 #include "platform/GdiRecording.h"
+#include "platform/Resources.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 
@@ -163,6 +165,44 @@ TEST(GdiBitmaps, LoadBitmapFindsRegisteredResourcesThenAsksTheProvider) {
     EXPECT_EQ(bm.bmWidth, 7);
     EXPECT_EQ(kq::BitmapImage(provided)->pixel(6, 0), kq::test::Rgb(kBlue));
     kq::SetBitmapResourceProvider(nullptr);
+}
+
+TEST(GdiBitmaps, LoadBitmapReadsTheBitmapsOfCompiledScripts) {
+    kq::test::EnsureGuiApp();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(TwoColours(9, 4).save(&buffer, "PNG"));
+    const BYTE garbage[] = {1, 2, 3};
+    const kq::BinaryResource binaries[] = {
+        {{nullptr, 2u},
+         {nullptr, 311u},
+         reinterpret_cast<const BYTE*>(png.constData()),
+         static_cast<size_t>(png.size())},
+        {{nullptr, 2u}, {nullptr, 312u}, garbage, sizeof garbage},
+    };
+    const kq::ResourceSet set = {nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 binaries,
+                                 2,
+                                 kq::ResourceFlavour::Any};
+    kq::RegisterResources(set);
+    CBitmap compiled, broken;
+    ASSERT_TRUE(compiled.LoadBitmap(311));
+    BITMAP bm{};
+    compiled.GetBitmap(&bm);
+    EXPECT_EQ(bm.bmWidth, 9);
+    EXPECT_EQ(kq::BitmapImage(compiled)->pixel(8, 0), kq::test::Rgb(kBlue));
+    EXPECT_FALSE(broken.LoadBitmap(312)) << "bytes that are no picture";
+    kq::UnregisterResources(set);
 }
 
 TEST(GdiBitmaps, LoadImageReadsBmpFilesOnly) {

@@ -1,0 +1,3 @@
+#include "calgadget/GDialogRoot.h"
+
+GADGET_IMPLEMENT_CLASS(CGDialogRoot, CGRoot);
