@@ -3,7 +3,15 @@
 #pragma once
 
 // Dialogs.
+#define IDD_MARK 153
 #define IDD_STATUS 164
+
+// Controls of the Mark dialog.
+#define IDC_MARK_ALL_GROUPS 1003
+#define IDC_MARK_GROUP_ON_DISPLAY 1004
+#define IDC_MARK_SHOW_TIME 1005
+#define IDC_MARK_TEXT 1006
+#define IDC_MARK_KIND 1008
 
 // Strings.
 #define IDS_GRAPH_TITLE 134
@@ -50,3 +58,8 @@
 #define IDS_CANNOT_OVERWRITE 408
 #define IDS_COMBINE_RELATED 423
 #define IDS_PATH_TOO_LONG 427
+// The Mark dialog's kinds, in list order.
+#define IDS_MARK_LEFT 2001
+#define IDS_MARK_CENTER 2002
+#define IDS_MARK_RIGHT 2003
+#define IDS_MARK_FLAG 2004
