@@ -5,6 +5,7 @@
 // Dialogs.
 #define IDD_MARK 153
 #define IDD_STATUS 164
+#define IDD_SELECT_UNIT 196
 
 // Controls of the Mark dialog.
 #define IDC_MARK_ALL_GROUPS 1003
@@ -49,6 +50,7 @@
 #define IDS_SAMPLES_OVER_5M 354
 #define IDS_EXCEL_LIMIT 357
 #define IDS_LOTUS_LIMIT 358
+#define IDS_SELECT_UNIT_PROMPT 363
 #define IDS_NO_DATA 364
 #define IDS_NO_CHANNEL_INFO 365
 #define IDS_NO_UNIT_INFO 366

@@ -7,6 +7,7 @@
 #include "GKQGroupData.h"
 #include "GKQGroupDataManager.h"
 #include "MessageHelper.h"
+#include "SelectUnitDialog.h"
 #include "ViewerFrameServices.h"
 #include "ViewerHelpers.h"
 #include "ViewerResource.h"
@@ -192,8 +193,12 @@ int CGKQDocument::SelectUnit(CFilacio& access) {
     return 1;
 }
 
-int CGKQDocument::ChooseUnit(const std::vector<std::string>&) {
-    return -1;
+int CGKQDocument::ChooseUnit(const std::vector<std::string>& texts) {
+    std::vector<const char*> list;
+    for (const std::string& text : texts) list.push_back(text.c_str());
+    CSelectUnitDialog dialog;
+    dialog.SetUnits(static_cast<int>(list.size()), list.data());
+    return dialog.DoModal() == IDOK ? dialog.GetSelection() : -1;
 }
 
 void CGKQDocument::ComputeClockRatio() {
