@@ -17,7 +17,7 @@ GADGET_IMPLEMENT_CLASS(CGUnitSelectRoot, CGRoot);
 
 namespace {
 constexpr COLORREF kFace = 0x02F4FAFC;
-constexpr COLORREF kCells = 0x02E1E6E8;
+constexpr COLORREF kCellFace = 0x02E1E6E8;
 constexpr COLORREF kOutside = 0x025E5E5E;
 constexpr COLORREF kBlack = 0x02000000;
 constexpr int kColumnWidth = 100;
@@ -49,10 +49,10 @@ CGUnitSelectRoot::CGUnitSelectRoot(CGCore* parent)
     m_sheet = new CGSheet(m_box, kSheetId, GS_ACTIVE, 0, 0, kSheetWidth, 340, kSheetMargin, 0,
                           kRows, kRowHeight);
     auto* screen = new CGSheetScreen(m_sheet, 0, GS_ACTIVE);
-    screen->SetBackgroundColour(kCells);
+    screen->SetBackgroundColour(kCellFace);
     for (int c = 0; c < kColumns; ++c) {
         m_columns[c] = new CGSTogLabelButtons(screen, 0, GS_ACTIVE, 1, kColumnWidth, 1,
-                                              FontHeight(), nullptr, 0, kBlack, kCells, nullptr);
+                                              FontHeight(), nullptr, 0, kBlack, kCellFace, nullptr);
         m_columns[c]->AddCallback(GEV_CHANGED, OnColumnChanged, sizeof c, &c);
     }
 }

@@ -92,6 +92,18 @@ TEST_F(SelectUnitDialogTest, AUnitsCellEndsTheDialogAndAnEmptyCellSwitchesBackOf
     EXPECT_EQ(chosen, 1);
 }
 
+TEST_F(SelectUnitDialogTest, CellsAreDrawnOnTheirFace) {
+    QRgb cell = 0;
+    Run(9, [&](CSelectUnitDialog& dlg) {
+        dlg.UpdateWindow();
+        Pump();
+        CRect rect;
+        dlg.GetRoot()->m_columns[1]->GetRectInRoot(rect);
+        cell = Surface(dlg).pixel(rect.left + 5, rect.top + 9) & 0xFFFFFF;
+    });
+    EXPECT_EQ(cell, 0xE8E6E1u);
+}
+
 TEST_F(SelectUnitDialogTest, TheTwentyFirstUnitCanBeChosen) {
     auto [result, chosen] = Run(21, [&](CSelectUnitDialog& dlg) { ClickCell(dlg, 0, 5); });
     EXPECT_EQ(result, IDOK);
