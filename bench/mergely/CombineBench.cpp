@@ -19,7 +19,7 @@
 #include <string>
 #include <unistd.h>
 
-using namespace mergelybench;
+using namespace kqbench;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace mergelybench;
+using namespace kqbench;
 
 namespace {
 

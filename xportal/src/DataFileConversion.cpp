@@ -157,19 +157,10 @@ int CDataFileConversion::ReadFileInfo() {
 }
 
 void CDataFileConversion::ComputeClockRatio() {
-    m_clockRatio = 1.0;
-    if (m_creator == 1 || m_creator == 6) return;
-    // Wide enough for any header's values, however damaged.
-    const __int128 pcSpan = static_cast<__int128>(m_endPC) - m_startPC;
-    const LONGLONG unitSpan =
-        (static_cast<LONGLONG>(m_endTime.seconds) * 1000 + m_endTime.milliseconds) -
-        (static_cast<LONGLONG>(m_startTime.seconds) * 1000 + m_startTime.milliseconds);
-    if (pcSpan == 0 || unitSpan == 0) return;
-    // |ratio - 1| <= 0.02, the bound included, without rounding errors.
-    __int128 difference = pcSpan - unitSpan;
-    if (difference < 0) difference = -difference;
-    __int128 bound = unitSpan < 0 ? -static_cast<__int128>(unitSpan) : unitSpan;
-    if (difference * 50 <= bound) m_clockRatio = static_cast<double>(pcSpan) / unitSpan;
+    m_clockRatio = ::ComputeClockRatio(
+        m_creator, m_startPC, m_endPC,
+        static_cast<LONGLONG>(m_startTime.seconds) * 1000 + m_startTime.milliseconds,
+        static_cast<LONGLONG>(m_endTime.seconds) * 1000 + m_endTime.milliseconds);
 }
 
 int CDataFileConversion::FindDataBlock() {

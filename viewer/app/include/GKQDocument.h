@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gadget/GDocument.h"
+#include "gadget/GTileMode.h"
 
 #include "Filacio.h"
 
@@ -29,20 +30,73 @@ struct KQTimeBase {
     KQTime end{0, 0};
 };
 
-class CGKQDocument : public CGDocument {
+class CGKQDocument : public CGDocument, public CGTileModeSource {
     GADGET_DECLARE_CLASS()
 
 public:
     static constexpr int kTimeBases = 4;
+    // The largest scan count of a FIFO that a file may have to be opened.
+    static constexpr LONG kMaxScans = 5000000;
+    // The id of the relay the MFC document hangs under its gadget document.
+    static constexpr int kRepeaterId = 1254;
+    // The notification that the active data document changed.
+    static constexpr int kActiveDocumentChanged = 4;
     // Reads of more scans than this show the Status dialog.
     static constexpr LONGLONG kProgressScans = 1000000;
 
     explicit CGKQDocument(CGDocumentLink* document);
     ~CGKQDocument() override;
 
+    // The open sequence: the file's header, the unit to show, channels,
+    // groups and marks, then the display settings. 1/0.
+    int OpenDocument(const char* path) override;
+    // Steps up to the held file: everything read from the data file. 1/0.
+    int LoadDataFile(const char* path);
+    // Saves the display settings beside the file; row 2 when that fails.
+    int SaveDocument() override;
+    // Whether `path` names the opened file (the same file, not the same text).
+    int IsSamePath(const char* path) const;
+    // Drive, folder, name and extension; one string reused by every call.
+    const char* GetPathName() const;
+
     void SplitPath(const char* path);
     // Header facts, blocks, units, FIFO headers, rounded times. 1/0.
     int ReadHeader(CFilacio& access);
+    // The unit whose channels are shown when the file holds several. 1.
+    int SelectUnit(CFilacio& access);
+    // Runs the Select Unit No. dialog on the texts; the chosen entry or -1.
+    virtual int ChooseUnit(const std::vector<std::string>& texts);
+    // PC milliseconds per file millisecond, from the header facts.
+    void ComputeClockRatio();
+    // The file's mark records; those within the recording become marks.
+    void LoadMarks(CFilacio& access);
+    // A read handle kept for the document's life, so that no other program
+    // deletes or rewrites the file while it is shown.
+    void HoldDataFile(const char* path);
+    // The display settings beside the file (or the template). 1/0.
+    virtual int LoadDisplaySettings(const char* path);
+    virtual int SaveDisplaySettings(const char* path);
+    void RefreshAllGroups();
+    // From `start`, the first group with a channel; the current group when
+    // none has one.
+    int FindGroupWithChannels(int start);
+    // The data index of the cursor in a pane of that start, interval and
+    // count; -1 when there is none.
+    LONGLONG CursorAToIndex(LONG s0, LONG ms0, LONGLONG interval, LONGLONG count) const;
+    LONGLONG CursorBToIndex(LONG s0, LONG ms0, LONGLONG interval, LONGLONG count) const;
+    void GetGraphTitle(CString& out) const;
+    void GetSheetTitle(CString& out) const;
+    void GetListTitle(CString& out) const;
+    void GetCreatorName(CString& out) const;
+    void ShowStatusText(const char* text);
+    // The window of `root` became active: this document becomes the active
+    // one and the relay tells the Control and Statistics windows.
+    void Activate(CGCore* root);
+    void Deactivate();
+    static CGKQDocument* ActiveDocument() { return s_activeDocument; }
+    static CGCore* ActiveRoot() { return s_activeRoot; }
+    int GetTileMode() override { return m_tileMode; }
+
     void BuildChannelManager(CFilacio& access);
     void CreateChannel(CFilacio& access, int index);
     // The display groups from the file's group block, or made from the kept
@@ -87,8 +141,24 @@ public:
     int m_currentPane = 0;
     // Set while a conversion command runs: no read progress then.
     int m_conversionDialog = 0;
+    // Cursors A and B; milliseconds -1: not set.
+    KQTime m_cursorA{0, -1};
+    KQTime m_cursorB{0, -1};
+    int m_selectAll = 0;
+    int m_labelMode = 0;
+    DWORD m_displayFormat = 0x100FF;
+    int m_tileMode = GTM_AUTOMATIC;
+    double m_clockRatio = 0.0;
+    // The file's mark block as read, kept for Reset Mark.
+    std::vector<KQFileMarkR0100> m_markRecords;
+    HANDLE m_heldFile = INVALID_HANDLE_VALUE;
 
 private:
+    static CGKQDocument* s_activeDocument;
+    static CGCore* s_activeRoot;
+    void NotifyRelay(CGKQDocument* document);
+    void FormatTitle(unsigned stringId, CString& out) const;
+
     CGKQChannelDataReader* m_reader = nullptr;
     CGKQGroupDataManager* m_groups = nullptr;
     CGKQChannelManager* m_channels = nullptr;
@@ -96,3 +166,10 @@ private:
 
 // The time of sample index i from (s0, ms0) at interval ms; (0, -1) for i < 0.
 KQTime IndexToTime(LONG s0, LONG ms0, LONGLONG i, LONGLONG interval);
+// The same time as seconds, without the check of the index.
+double IndexToSeconds(LONG s0, LONG ms0, LONGLONG i, LONGLONG interval);
+// The data index of time (cs, cms) in a pane from (s0, ms0) at that interval
+// with `count` scans, half an interval going up; -1 when there is none.
+LONGLONG TimeToIndex(KQTime cursor, LONG s0, LONG ms0, LONGLONG interval, LONGLONG count);
+// The creator text of a creator type, as lists show it.
+void CreatorTypeName(LONG type, CString& out);

@@ -3,10 +3,39 @@
 #pragma once
 
 // Dialogs.
+#define IDD_MARK 153
 #define IDD_STATUS 164
+#define IDD_SELECT_UNIT 196
+
+// Controls of the Mark dialog.
+#define IDC_MARK_ALL_GROUPS 1003
+#define IDC_MARK_GROUP_ON_DISPLAY 1004
+#define IDC_MARK_SHOW_TIME 1005
+#define IDC_MARK_TEXT 1006
+#define IDC_MARK_KIND 1008
 
 // Strings.
+#define IDS_GRAPH_TITLE 134
+#define IDS_SHEET_TITLE 135
+#define IDS_LIST_TITLE 136
 #define IDS_GROUP_DEFAULT_NAME 137
+// Creator names of the file information (CREATOR_) and of lists (CREATOR_TYPE_).
+#define IDS_CREATOR_TYPE_1 165
+#define IDS_CREATOR_TYPE_2 166
+#define IDS_CREATOR_TYPE_5 167
+#define IDS_CREATOR_TYPE_NONE 168
+#define IDS_CREATOR_1 276
+#define IDS_CREATOR_2 277
+#define IDS_CREATOR_5 278
+#define IDS_CREATOR_NONE 279
+#define IDS_CREATOR_TYPE_3 334
+#define IDS_CREATOR_3 335
+#define IDS_CREATOR_TYPE_4 336
+#define IDS_CREATOR_4 337
+#define IDS_CREATOR_TYPE_ETC 338
+#define IDS_CREATOR_ETC 339
+#define IDS_CREATOR_TYPE_6 428
+#define IDS_CREATOR_6 429
 #define IDS_CLIPBOARD_OPEN 249
 #define IDS_CLIPBOARD_EMPTY 250
 #define IDS_CLIPBOARD_SET 251
@@ -21,6 +50,7 @@
 #define IDS_SAMPLES_OVER_5M 354
 #define IDS_EXCEL_LIMIT 357
 #define IDS_LOTUS_LIMIT 358
+#define IDS_SELECT_UNIT_PROMPT 363
 #define IDS_NO_DATA 364
 #define IDS_NO_CHANNEL_INFO 365
 #define IDS_NO_UNIT_INFO 366
@@ -30,3 +60,8 @@
 #define IDS_CANNOT_OVERWRITE 408
 #define IDS_COMBINE_RELATED 423
 #define IDS_PATH_TOO_LONG 427
+// The Mark dialog's kinds, in list order.
+#define IDS_MARK_LEFT 2001
+#define IDS_MARK_CENTER 2002
+#define IDS_MARK_RIGHT 2003
+#define IDS_MARK_FLAG 2004

@@ -6,12 +6,26 @@
 #include "GKQChannelManager.h"
 #include "GKQGroupData.h"
 #include "GKQGroupDataManager.h"
+#include "MessageHelper.h"
+#include "SelectUnitDialog.h"
+#include "ViewerFrameServices.h"
+#include "ViewerHelpers.h"
+#include "ViewerResource.h"
+
+#include "gadget/GNotifyTarget.h"
+#include "platform/CmdUI.h"
+#include "platform/Files.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 GADGET_IMPLEMENT_CLASS(CGKQDocument, CGDocument);
+
+CGKQDocument* CGKQDocument::s_activeDocument = nullptr;
+CGCore* CGKQDocument::s_activeRoot = nullptr;
 
 namespace {
 constexpr int kReaderId = 1;
@@ -31,6 +45,36 @@ KQTime IndexToTime(LONG s0, LONG ms0, LONGLONG i, LONGLONG interval) {
     return KQTime{held, static_cast<LONG>(t % 1000)};
 }
 
+double IndexToSeconds(LONG s0, LONG ms0, LONGLONG i, LONGLONG interval) {
+    const __int128 t = static_cast<__int128>(ms0) + static_cast<__int128>(i) * interval;
+    return static_cast<double>(s0 + t / 1000) + static_cast<double>(t % 1000) * 0.001;
+}
+
+LONGLONG TimeToIndex(KQTime cursor, LONG s0, LONG ms0, LONGLONG interval, LONGLONG count) {
+    if (s0 == 0 || interval <= 0 || cursor.milliseconds == -1 || count <= 0) return -1;
+    const LONGLONG t0 = static_cast<LONGLONG>(s0) * 1000 + ms0;
+    const LONGLONG c = static_cast<LONGLONG>(cursor.seconds) * 1000 + cursor.milliseconds;
+    if (t0 > c) return 0;
+    const LONGLONG d = c - t0;
+    LONGLONG i = d / interval;
+    if (d % interval >= interval / 2) ++i;
+    return std::min(i, count - 1);
+}
+
+void CreatorTypeName(LONG type, CString& out) {
+    unsigned id = IDS_CREATOR_TYPE_NONE;
+    switch (type) {
+    case 1: id = IDS_CREATOR_TYPE_1; break;
+    case 2: id = IDS_CREATOR_TYPE_2; break;
+    case 3: id = IDS_CREATOR_TYPE_3; break;
+    case 4: id = IDS_CREATOR_TYPE_4; break;
+    case 5: id = IDS_CREATOR_TYPE_5; break;
+    case 6: id = IDS_CREATOR_TYPE_6; break;
+    case -1: id = IDS_CREATOR_TYPE_ETC; break;
+    }
+    out.LoadString(id);
+}
+
 CGKQDocument::CGKQDocument(CGDocumentLink* document) : CGDocument(nullptr, 0, document) {
     std::memset(m_fifos, 0, sizeof m_fifos);
     m_reader = new CGKQChannelDataReader(this, kReaderId);
@@ -39,7 +83,222 @@ CGKQDocument::CGKQDocument(CGDocumentLink* document) : CGDocument(nullptr, 0, do
 
 // The reader, the groups and the channel manager are children and go with
 // the node.
-CGKQDocument::~CGKQDocument() = default;
+CGKQDocument::~CGKQDocument() {
+    if (m_heldFile != INVALID_HANDLE_VALUE) CloseHandle(m_heldFile);
+    Deactivate();
+}
+
+int CGKQDocument::OpenDocument(const char* path) {
+    if (!LoadDataFile(path)) return 0;
+    LoadDisplaySettings(path);
+    RefreshAllGroups();
+    m_currentGroup = FindGroupWithChannels(m_currentGroup);
+    CString ready;
+    ready.LoadString(AFX_IDS_IDLEMESSAGE);
+    ShowStatusText(ready);
+    return 1;
+}
+
+int CGKQDocument::LoadDataFile(const char* path) {
+    if (!path) return 0;
+    CFilacio access;
+    if (access.openReadFileInfo(path) != 0) return 0;
+    const LONG most = access.GetKQFileMaxFifoDataNum();
+    if (most > kMaxScans) {
+        ViewerFrameServices().ShowMessage(kMsgSamplesOver5M, nullptr);
+        return 0;
+    }
+    if (most == 0) ViewerFrameServices().ShowMessage(kMsgNoData, nullptr);
+    SplitPath(path);
+    ReadHeader(access);
+    if (m_facts.channelCount <= 0) {
+        ViewerFrameServices().ShowMessage(kMsgNoChannelInfo, nullptr);
+        return 0;
+    }
+    if (m_facts.unitCount <= 0) {
+        ViewerFrameServices().ShowMessage(kMsgNoUnitInfo, nullptr);
+        return 0;
+    }
+    // A channel naming a data block the file does not have: refused.
+    for (int i = 0; i < m_facts.channelCount; ++i) {
+        KQFileChannelR0102 record{};
+        if (access.GetKqFileChannelInfo(i, &record) != 0) return 0;
+        if (record.unitIndex < 0 || record.unitIndex >= static_cast<LONG>(m_units.size()))
+            return 0;
+    }
+    ComputeClockRatio();
+    if (m_facts.processingState != 1) SelectUnit(access);
+    BuildChannelManager(access);
+    m_channels->BuildTimeBases(access, m_timeBases);
+    if (!LoadGroups(access)) return 0;
+    LoadMarks(access);
+    HoldDataFile(path);
+    return 1;
+}
+
+int CGKQDocument::SaveDocument() {
+    const std::string settings = m_fullPath + ".kqv";
+    if (SaveDisplaySettings(settings.c_str()))
+        SetModifiedFlag(FALSE);
+    else
+        ViewerFrameServices().ShowMessage(kMsgCantWriteFile, nullptr);
+    return 1;
+}
+
+// The display-setting file is read and written by the settings code; until a
+// file is read the groups keep their defaults.
+int CGKQDocument::LoadDisplaySettings(const char*) {
+    return 0;
+}
+
+int CGKQDocument::SaveDisplaySettings(const char*) {
+    return 0;
+}
+
+int CGKQDocument::IsSamePath(const char* path) const {
+    if (!path || m_fullPath.empty()) return 0;
+    // Names differing only in case are different files here; two names of
+    // one file (links, "./") are the same document.
+    struct stat a {}, b {};
+    if (::stat(path, &a) == 0 && ::stat(m_fullPath.c_str(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
+    return m_fullPath == path ? 1 : 0;
+}
+
+const char* CGKQDocument::GetPathName() const {
+    static std::string path;
+    path = m_drive + m_folder + m_name + m_extension;
+    return path.c_str();
+}
+
+int CGKQDocument::SelectUnit(CFilacio& access) {
+    std::vector<int> units;
+    for (int i = 0; i < m_facts.channelCount; ++i) {
+        KQFileChannelR0102 record{};
+        if (access.GetKqFileChannelInfo(i, &record) != 0) continue;
+        if (IsVirtualUnit(record.unitIndex)) continue;
+        const int unit = record.number / 1000;
+        if (std::find(units.begin(), units.end(), unit) == units.end() &&
+            units.size() < static_cast<size_t>(kqformat::kMaxUnits))
+            units.push_back(unit);
+    }
+    if (units.size() == 1) {
+        m_chosenUnit = units[0];
+    } else if (units.size() > 1) {
+        std::vector<std::string> texts;
+        for (int unit : units) texts.push_back("Unit " + std::to_string(unit));
+        const int chosen = ChooseUnit(texts);
+        if (chosen >= 0 && chosen < static_cast<int>(units.size())) m_chosenUnit = units[chosen];
+    }
+    return 1;
+}
+
+int CGKQDocument::ChooseUnit(const std::vector<std::string>& texts) {
+    std::vector<const char*> list;
+    for (const std::string& text : texts) list.push_back(text.c_str());
+    CSelectUnitDialog dialog;
+    dialog.SetUnits(static_cast<int>(list.size()), list.data());
+    return dialog.DoModal() == IDOK ? dialog.GetSelection() : -1;
+}
+
+void CGKQDocument::ComputeClockRatio() {
+    m_clockRatio = ::ComputeClockRatio(
+        m_facts.creator, m_facts.startPCTime, m_facts.endPCTime,
+        static_cast<LONGLONG>(m_facts.startTime.seconds) * 1000 + m_facts.startTime.milliseconds,
+        static_cast<LONGLONG>(m_facts.endTime.seconds) * 1000 + m_facts.endTime.milliseconds);
+}
+
+void CGKQDocument::LoadMarks(CFilacio& access) {
+    m_markRecords.assign(std::max<LONG>(m_facts.markCount, 0), KQFileMarkR0100{});
+    for (size_t j = 0; j < m_markRecords.size(); ++j)
+        access.GetKqFileMarkData(static_cast<int>(j), &m_markRecords[j]);
+}
+
+void CGKQDocument::HoldDataFile(const char* path) {
+    if (m_heldFile != INVALID_HANDLE_VALUE) CloseHandle(m_heldFile);
+    m_heldFile = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void CGKQDocument::RefreshAllGroups() {
+    for (int g = CGKQGroupDataManager::kGroups - 1; g >= 0; --g)
+        if (CGKQGroupData* group = m_groups->Group(g)) group->NormaliseAll();
+}
+
+int CGKQDocument::FindGroupWithChannels(int start) {
+    const int n = CGKQGroupDataManager::kGroups;
+    int g = start < 0 || start >= n ? 0 : start;
+    for (int step = 0; step < n; ++step, g = (g + 1) % n) {
+        CGKQGroupData* group = m_groups->Group(g);
+        if (group && group->HasChannels()) return g;
+    }
+    return m_currentGroup;
+}
+
+LONGLONG CGKQDocument::CursorAToIndex(LONG s0, LONG ms0, LONGLONG interval,
+                                      LONGLONG count) const {
+    return TimeToIndex(m_cursorA, s0, ms0, interval, count);
+}
+
+LONGLONG CGKQDocument::CursorBToIndex(LONG s0, LONG ms0, LONGLONG interval,
+                                      LONGLONG count) const {
+    return TimeToIndex(m_cursorB, s0, ms0, interval, count);
+}
+
+void CGKQDocument::FormatTitle(unsigned stringId, CString& out) const {
+    CString format;
+    format.LoadString(stringId);
+    out.Format(format, m_name.c_str(), m_extension.c_str());
+}
+
+void CGKQDocument::GetGraphTitle(CString& out) const {
+    FormatTitle(IDS_GRAPH_TITLE, out);
+}
+
+void CGKQDocument::GetSheetTitle(CString& out) const {
+    FormatTitle(IDS_SHEET_TITLE, out);
+}
+
+void CGKQDocument::GetListTitle(CString& out) const {
+    FormatTitle(IDS_LIST_TITLE, out);
+}
+
+void CGKQDocument::GetCreatorName(CString& out) const {
+    unsigned id = IDS_CREATOR_NONE;
+    switch (m_facts.creator) {
+    case 1: id = IDS_CREATOR_1; break;
+    case 2: id = IDS_CREATOR_2; break;
+    case 3: id = IDS_CREATOR_3; break;
+    case 4: id = IDS_CREATOR_4; break;
+    case 5: id = IDS_CREATOR_5; break;
+    case 6: id = IDS_CREATOR_6; break;
+    case -1: id = IDS_CREATOR_ETC; break;
+    }
+    out.LoadString(id);
+}
+
+void CGKQDocument::ShowStatusText(const char* text) {
+    ViewerFrameServices().ShowStatusText(text);
+}
+
+void CGKQDocument::NotifyRelay(CGKQDocument* document) {
+    if (auto* relay = dynamic_cast<CGNotifyTarget*>(FindChildById(kRepeaterId)))
+        relay->OnNotify(kActiveDocumentChanged, document);
+}
+
+void CGKQDocument::Activate(CGCore* root) {
+    s_activeRoot = root;
+    if (s_activeDocument == this) return;
+    s_activeDocument = this;
+    NotifyRelay(this);
+}
+
+void CGKQDocument::Deactivate() {
+    s_activeRoot = nullptr;
+    if (s_activeDocument != this) return;
+    s_activeDocument = nullptr;
+    NotifyRelay(nullptr);
+}
 
 void CGKQDocument::SplitPath(const char* path) {
     m_fullPath = path ? path : "";

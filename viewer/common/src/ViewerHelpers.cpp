@@ -30,3 +30,17 @@ void RoundUpTo100ms(LONG* seconds, LONG* milliseconds) {
     *seconds = static_cast<LONG>(s);
     *milliseconds = static_cast<LONG>(ms);
 }
+
+double ComputeClockRatio(LONG creator, LONGLONG startPC, LONGLONG endPC, LONGLONG startMs,
+                         LONGLONG endMs) {
+    if (creator == 1 || creator == 6) return 1.0;
+    // Wide enough for any header's values, however damaged.
+    const __int128 pcSpan = static_cast<__int128>(endPC) - startPC;
+    const __int128 unitSpan = static_cast<__int128>(endMs) - startMs;
+    if (pcSpan == 0 || unitSpan == 0) return 1.0;
+    // |ratio - 1| <= 0.02, the bound included, without rounding errors.
+    const __int128 difference = pcSpan > unitSpan ? pcSpan - unitSpan : unitSpan - pcSpan;
+    const __int128 bound = unitSpan < 0 ? -unitSpan : unitSpan;
+    if (difference * 50 > bound) return 1.0;
+    return static_cast<double>(pcSpan) / static_cast<double>(unitSpan);
+}

@@ -49,3 +49,28 @@ TEST(RoundUpTo100ms, NextMultipleOrUnchanged) {
         EXPECT_EQ(t.milliseconds, c.ms2) << c.s << "." << c.ms;
     }
 }
+
+TEST(ComputeClockRatio, WithinTwoPercentOrOne) {
+    struct Case {
+        const char* what;
+        LONG creator;
+        LONGLONG pcSpan, unitSpan;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"PC clock 2 % fast, the bound", 2, 102000, 100000, 1.02},
+        {"PC clock 2 % slow", 2, 98000, 100000, 0.98},
+        {"beyond 2 %", 2, 102001, 100000, 1.0},
+        {"creator 1", 1, 101000, 100000, 1.0},
+        {"creator 6", 6, 101000, 100000, 1.0},
+        {"no PC span", 2, 0, 100000, 1.0},
+        {"no unit span", 2, 100, 0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LONGLONG startPC = 1767225600000LL, startMs = 1767225600000LL + 250;
+        EXPECT_DOUBLE_EQ(
+            ComputeClockRatio(c.creator, startPC, startPC + c.pcSpan, startMs, startMs + c.unitSpan),
+            c.ratio);
+    }
+}

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace mergelybench {
+namespace kqbench {
 namespace {
 constexpr int kPiece = 65536;
 }
@@ -105,4 +105,4 @@ double SecondsSince(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-} // namespace mergelybench
+} // namespace kqbench

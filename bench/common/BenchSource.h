@@ -1,4 +1,4 @@
-// Generated source files for the sync-processor's benchmarks: one ring FIFO
+// Generated measurements for the benchmarks: one ring FIFO
 // of int16 channels with PC and unit times at 100 ms, written through the
 // data file library's writer in large pieces; and the plain copy they are
 // measured against.
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mergelybench {
+namespace kqbench {
 
 constexpr int32_t kStartSeconds = 1700000040;
 constexpr int64_t kStartPC = int64_t{kStartSeconds} * 1000;
@@ -31,4 +31,4 @@ bool GenerateSource(const std::string& path, const SourceFile& source);
 bool CopyBytes(const std::string& from, const std::string& to, long long* bytes);
 double SecondsSince(std::chrono::steady_clock::time_point since);
 
-} // namespace mergelybench
+} // namespace kqbench

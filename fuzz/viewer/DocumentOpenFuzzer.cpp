@@ -1,0 +1,60 @@
+// Opens the input as a data file in the viewer's data document: header,
+// unit choice (the first unit listed), channels, time bases, groups, mark
+// records and the held file, then loads the shown channels of the group the
+// open chose and turns a cursor into indexes of every time base.
+#include "GKQDocument.h"
+
+#include "platform/MessageBox.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string g_path;
+
+void RemoveFile() {
+    unlink(g_path.c_str());
+    rmdir(g_path.substr(0, g_path.find_last_of('/')).c_str());
+}
+
+const std::string& InputPath() {
+    if (g_path.empty()) {
+        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-open-fuzz.XXXXXX"
+                                                         : "/tmp/kq-open-fuzz.XXXXXX";
+        if (!mkdtemp(name.data())) std::abort();
+        g_path = name + "/input.kqd";
+        std::atexit(RemoveFile);
+        // The open's messages are answered at once.
+        kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
+    }
+    return g_path;
+}
+
+// Answers the unit question without a dialog.
+class FirstUnitDocument : public CGKQDocument {
+public:
+    FirstUnitDocument() : CGKQDocument(nullptr) {}
+    int ChooseUnit(const std::vector<std::string>& texts) override { return texts.empty() ? -1 : 0; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = InputPath();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return 0;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    FirstUnitDocument doc;
+    if (!doc.OpenDocument(path.c_str())) return 0;
+    doc.LoadShownChannels(0);
+    doc.m_cursorA = doc.m_facts.endTime;
+    for (const KQTimeBase& base : doc.m_timeBases)
+        doc.CursorAToIndex(base.start.seconds, base.start.milliseconds,
+                           static_cast<LONGLONG>(base.interval) * base.factor, base.count);
+    return 0;
+}
