@@ -37,12 +37,19 @@ protected:
         kq::SetBuildFlavour(kq::BuildFlavour::English);
         master = std::make_unique<CGRootMaster>(nullptr, 0);
         master->CreateManagers();
+        const CSize size = HostSize();
         ASSERT_TRUE(host.CreateEx(0, nullptr, "Standard", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40,
-                                  240, 160, 0, 0));
-        root = new CGRoot(master.get(), 1, GS_ACTIVE, 1, 0x02404040, &host, TRUE);
+                                  size.cx, size.cy, 0, 0));
+        root = MakeRoot();
         host.root = root;
         FiredEvents().clear();
         SetPressedPointerFlag(0);
+    }
+    // The window's size and the root in it; fixtures of other roots
+    // override these.
+    virtual CSize HostSize() const { return CSize(240, 160); }
+    virtual CGRoot* MakeRoot() {
+        return new CGRoot(master.get(), 1, GS_ACTIVE, 1, 0x02404040, &host, TRUE);
     }
     void TearDown() override {
         host.root = nullptr;

@@ -46,13 +46,13 @@ TEST_F(DialogTest, ShowRegistersAndHideRepaintsTheRootUnderTheBox) {
     EXPECT_EQ(WindowPixel(inside.x, inside.y), kRootColour & 0xFFFFFF);
 
     box->Show(TRUE);
-    EXPECT_EQ(root->GetOpenDialog(), box);
+    EXPECT_EQ(dialogRoot->GetOpenDialog(), box);
     EXPECT_EQ(box->GetState(), static_cast<DWORD>(GS_ACTIVE));
     EXPECT_EQ(WindowPixel(inside.x, inside.y), kBoxColour & 0xFFFFFF) << "shown at once";
     EXPECT_EQ(WindowPixel(148, 160), 0u) << "black outer frame";
 
     box->Show(FALSE);
-    EXPECT_EQ(root->GetOpenDialog(), nullptr);
+    EXPECT_EQ(dialogRoot->GetOpenDialog(), nullptr);
     EXPECT_EQ(box->GetState(), 0u);
     EXPECT_EQ(WindowPixel(inside.x, inside.y), kRootColour & 0xFFFFFF);
     EXPECT_EQ(WindowPixel(148, 160), kRootColour & 0xFFFFFF);
@@ -64,11 +64,11 @@ TEST_F(DialogTest, ASecondBoxReplacesTheFirstAndKeepsItsPlaceWhenTheFirstHides) 
     second->CreateContents();
     first->Show(TRUE);
     second->Show(TRUE);
-    EXPECT_EQ(root->GetOpenDialog(), second);
+    EXPECT_EQ(dialogRoot->GetOpenDialog(), second);
     first->Show(FALSE);
-    EXPECT_EQ(root->GetOpenDialog(), second);
+    EXPECT_EQ(dialogRoot->GetOpenDialog(), second);
     delete second;
-    EXPECT_EQ(root->GetOpenDialog(), nullptr) << "a deleted box is never left open";
+    EXPECT_EQ(dialogRoot->GetOpenDialog(), nullptr) << "a deleted box is never left open";
 }
 
 TEST_F(DialogTest, BoxesTakeTheirChildrenSizes) {
