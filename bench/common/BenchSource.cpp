@@ -11,8 +11,9 @@
 
 namespace kqbench {
 namespace {
-constexpr int kPiece = 65536;
-}
+// Scans go to the writer in pieces of about this many bytes.
+constexpr int kPieceBytes = 4 << 20;
+} // namespace
 
 SHORT Value(long long scan, int channel) {
     return static_cast<SHORT>((scan * (channel + 1)) % 20000 - 10000);
@@ -39,6 +40,25 @@ bool GenerateSource(const std::string& path, const SourceFile& s) {
     f.units[0].identity = s.unitIdentity;
     auto image = kqfixture::BuildHeader(f, kqfixture::HostOrder());
 
+    return WriteSingleFifoFile(
+        path, image, first, scans, channels, scanBytes, f.startTime, f.endTime,
+        [&](long long k, char* p) {
+            const int64_t pc = kStartPC + k * 100 + (k * 7919) % 7 - 3;
+            const long long ms = int64_t{kStartSeconds} * 1000 + k * 100;
+            const int32_t t[2] = {static_cast<int32_t>(ms / 1000), static_cast<int32_t>(ms % 1000)};
+            std::memcpy(p, &pc, 8);
+            std::memcpy(p + 8, t, 8);
+            for (int c = 0; c < channels; ++c) {
+                const SHORT v[2] = {0, Value(k, c)};
+                std::memcpy(p + 16 + c * 4, v, 4);
+            }
+        });
+}
+
+bool WriteSingleFifoFile(const std::string& path, std::vector<uint8_t>& header, long long firstScan,
+                         int scans, int channels, int scanBytes, const int32_t firstTime[2],
+                         const int32_t lastTime[2],
+                         const std::function<void(long long scan, char* record)>& fill) {
     CFilacio w;
     DWORD error = 0;
     const LONG fifoSize = 4 + 72 + scans * scanBytes;
@@ -47,34 +67,25 @@ bool GenerateSource(const std::string& path, const SourceFile& s) {
     fh.size = 72;
     fh.flags = 0x31;
     fh.interval = 100;
-    fh.firstScan = first;
-    fh.lastScan = first + scans - 1;
-    fh.firstTime = KQTime{f.startTime[0], f.startTime[1]};
-    fh.lastTime = KQTime{f.endTime[0], f.endTime[1]};
+    fh.firstScan = firstScan;
+    fh.lastScan = firstScan + scans - 1;
+    fh.firstTime = KQTime{firstTime[0], firstTime[1]};
+    fh.lastTime = KQTime{lastTime[0], lastTime[1]};
     fh.recordFactor = 1;
     fh.word52 = channels;
     fh.bytesPerScan = scanBytes;
     if (w.OpenForWrite(path.c_str(), &error) ||
-        w.EditWriteKqFileHeader(reinterpret_cast<KQFileHeaderR0102*>(image.data()), &error) ||
+        w.EditWriteKqFileHeader(reinterpret_cast<KQFileHeaderR0102*>(header.data()), &error) ||
         w.EditWriteKqFileUnitDataSizeHeader(4 + 24 + fifoSize, &uh, &error) ||
         w.EditWriteKqFileFifoDataSizeHeader(fifoSize, &fh, &error))
         return false;
-    std::vector<char> piece(static_cast<std::size_t>(kPiece) * scanBytes);
+    const int pieceScans = std::max(1, kPieceBytes / std::max(1, scanBytes));
+    std::vector<char> piece(static_cast<std::size_t>(pieceScans) *
+                            static_cast<std::size_t>(scanBytes));
     for (int done = 0; done < scans;) {
-        const int n = std::min(kPiece, scans - done);
-        for (int i = 0; i < n; ++i) {
-            const long long k = first + done + i;
-            char* p = piece.data() + static_cast<std::size_t>(i) * scanBytes;
-            const int64_t pc = kStartPC + k * 100 + (k * 7919) % 7 - 3;
-            const long long ms = int64_t{kStartSeconds} * 1000 + k * 100;
-            const int32_t t[2] = {static_cast<int32_t>(ms / 1000), static_cast<int32_t>(ms % 1000)};
-            std::memcpy(p, &pc, 8);
-            std::memcpy(p + 8, t, 8);
-            for (int c = 0; c < channels; ++c) {
-                const SHORT s[2] = {0, Value(k, c)};
-                std::memcpy(p + 16 + c * 4, s, 4);
-            }
-        }
+        const int n = std::min(pieceScans, scans - done);
+        for (int i = 0; i < n; ++i)
+            fill(firstScan + done + i, piece.data() + static_cast<std::size_t>(i) * scanBytes);
         if (w.EditWriteKqFileFifoChannelData(n * scanBytes, 1, piece.data(), &error)) return false;
         done += n;
     }

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kqbench {
 
@@ -17,13 +19,22 @@ constexpr int64_t kStartPC = int64_t{kStartSeconds} * 1000;
 
 struct SourceFile {
     int64_t fileNumber = 0;
-    bool first = false;   // starts the measurement
-    bool last = false;    // ends it; any other file is divided at its end
+    bool first = false; // starts the measurement
+    bool last = false;  // ends it; any other file is divided at its end
     int32_t unitIdentity = 0;
     long long firstScan = 0;
     int scans = 0;
     int channels = 16;
 };
+
+// Writes a measurement of one unit with one ring FIFO at 100 ms through the
+// data file library's writer: the file header image, then scans numbered
+// from firstScan, each record of scanBytes filled by fill(scan, record).
+// The times are the file's first and last (seconds, milliseconds).
+bool WriteSingleFifoFile(const std::string& path, std::vector<uint8_t>& header, long long firstScan,
+                         int scans, int channels, int scanBytes, const int32_t firstTime[2],
+                         const int32_t lastTime[2],
+                         const std::function<void(long long scan, char* record)>& fill);
 
 SHORT Value(long long scan, int channel);
 bool GenerateSource(const std::string& path, const SourceFile& source);

@@ -1,5 +1,6 @@
 #include "BenchFile.h"
 
+#include "BenchSource.h"
 #include "Filacio.h"
 #include "KqFixture.h"
 
@@ -12,7 +13,6 @@ namespace convarobench {
 namespace {
 constexpr int32_t kStartSeconds = 1767225600;
 constexpr int64_t kStartPC = int64_t{kStartSeconds} * 1000;
-constexpr int kPiece = 16384;
 constexpr int kGroupSlots = 32;
 constexpr int kMaxGroups = 50;
 
@@ -22,7 +22,7 @@ constexpr int kMaxGroups = 50;
 int32_t TypeOf(int channel, int channels) {
     const int every = channels > 256 ? 32 : 8;
     const int at = channel % every;
-    return at == every - 2 ? kqformat::kTypeInt32
+    return at == every - 2   ? kqformat::kTypeInt32
            : at == every - 1 ? kqformat::kTypeFloat
                              : kqformat::kTypeInt16;
 }
@@ -92,32 +92,9 @@ bool MakeMixedFile(const std::string& path, int channels, int records) {
     }
     auto image = kqfixture::BuildHeader(f, kqfixture::HostOrder());
 
-    CFilacio w;
-    DWORD error = 0;
-    const LONG fifoSize = 4 + 72 + records * scanBytes;
-    KQFileUnitHeaderR0100 uh{24, 0, 1, 0, 1};
-    KQFileFifoHeaderR0102 fh{};
-    fh.size = 72;
-    fh.flags = 0x31;
-    fh.interval = 100;
-    fh.firstScan = 0;
-    fh.lastScan = records - 1;
-    fh.firstTime = KQTime{f.startTime[0], f.startTime[1]};
-    fh.lastTime = KQTime{f.endTime[0], f.endTime[1]};
-    fh.recordFactor = 1;
-    fh.word52 = channels;
-    fh.bytesPerScan = scanBytes;
-    if (w.OpenForWrite(path.c_str(), &error) ||
-        w.EditWriteKqFileHeader(reinterpret_cast<KQFileHeaderR0102*>(image.data()), &error) ||
-        w.EditWriteKqFileUnitDataSizeHeader(4 + 24 + fifoSize, &uh, &error) ||
-        w.EditWriteKqFileFifoDataSizeHeader(fifoSize, &fh, &error))
-        return false;
-    std::vector<char> piece(static_cast<size_t>(kPiece) * static_cast<size_t>(scanBytes));
-    for (int done = 0; done < records;) {
-        const int n = std::min(kPiece, records - done);
-        for (int i = 0; i < n; ++i) {
-            const long long k = done + i;
-            char* p = piece.data() + static_cast<size_t>(i) * static_cast<size_t>(scanBytes);
+    return kqbench::WriteSingleFifoFile(
+        path, image, 0, records, channels, scanBytes, f.startTime, f.endTime,
+        [&](long long k, char* p) {
             const int64_t pc = kStartPC + k * 100;
             const long long ms = int64_t{kStartSeconds} * 1000 + k * 100;
             const int32_t t[2] = {static_cast<int32_t>(ms / 1000), static_cast<int32_t>(ms % 1000)};
@@ -149,11 +126,7 @@ bool MakeMixedFile(const std::string& path, int channels, int records) {
                 }
                 }
             }
-        }
-        if (w.EditWriteKqFileFifoChannelData(n * scanBytes, 1, piece.data(), &error)) return false;
-        done += n;
-    }
-    return true;
+        });
 }
 
 } // namespace convarobench
