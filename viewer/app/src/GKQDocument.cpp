@@ -439,8 +439,13 @@ int CGKQDocument::NeedsReadProgress(CGKQChannel** channels, int count) {
         if (!channels[i]) continue;
         const KQFileChannelR0102& r = channels[i]->GetRecord();
         const KQFileFifoHeaderR0102* h = FifoHeader(r.unitIndex, r.fifoIndex);
-        if (!h) continue;
-        sum += h->lastScan - h->firstScan + 1;
+        if (!h || h->lastScan < h->firstScan) continue;
+        // Scan numbers come from the file: their span is taken without
+        // overflow, and any span past the limit asks for progress at once.
+        LONGLONG span = 0;
+        if (__builtin_sub_overflow(h->lastScan, h->firstScan, &span) || span >= kProgressScans)
+            return 1;
+        sum += span + 1;
         if (sum > kProgressScans) return 1;
     }
     return 0;
