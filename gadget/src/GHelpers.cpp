@@ -144,6 +144,16 @@ void DrawLine(CDC* dc, int x1, int y1, int x2, int y2, int penWidth, COLORREF co
     dc->LineTo(x2, y2);
 }
 
+void DrawLineRun(CDC* dc, std::initializer_list<POINT> points, COLORREF colour) {
+    if (!dc || points.size() == 0) return;
+    CPen pen(PS_SOLID, 1, colour);
+    Tools tools(dc, &pen, nullptr);
+    const POINT* p = points.begin();
+    dc->MoveTo(p->x, p->y);
+    for (++p; p != points.end(); ++p)
+        dc->LineTo(p->x, p->y);
+}
+
 void DrawPoint(CDC* dc, int x, int y, COLORREF colour) {
     if (!dc) return;
     CRect r(x, y, x + 1, y + 1);

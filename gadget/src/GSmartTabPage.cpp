@@ -15,16 +15,6 @@ CGPageController* ControllerOf(const CGCore* node) {
                : nullptr;
 }
 
-// A run of 1-pixel lines through the points, in one colour.
-void Lines(CDC* dc, std::initializer_list<POINT> points, COLORREF colour) {
-    CPen pen(PS_SOLID, 1, colour);
-    CPen* old = dc->SelectObject(&pen);
-    const POINT* p = points.begin();
-    dc->MoveTo(p->x, p->y);
-    for (++p; p != points.end(); ++p)
-        dc->LineTo(p->x, p->y);
-    dc->SelectObject(old);
-}
 } // namespace
 
 CGSmartTabPage::CGSmartTabPage(CGCore* parent, int id, DWORD state, int tabWidth, int fontHeight,
@@ -56,19 +46,20 @@ void CGSmartTabPage::Draw(CDC* dc) {
     // tab to join and is closed all round.
     if (t.Height() <= 0) t.SetRect(r.right, tb, r.right, tb);
     int start = t.right - 1 < r.right - 1 ? t.right - 1 : r.right - 1;
-    Lines(dc,
-          {{start, tb},
-           {r.right - 1, tb},
-           {r.right - 1, r.bottom - 1},
-           {r.left, r.bottom - 1},
-           {r.left, tb}},
-          m_lineColour);
-    if (t.left >= r.left) Lines(dc, {{r.left, tb}, {t.left, tb}}, m_lineColour);
+    DrawLineRun(dc,
+                {{start, tb},
+                 {r.right - 1, tb},
+                 {r.right - 1, r.bottom - 1},
+                 {r.left, r.bottom - 1},
+                 {r.left, tb}},
+                m_lineColour);
+    if (t.left >= r.left) DrawLineRun(dc, {{r.left, tb}, {t.left, tb}}, m_lineColour);
 
     COLORREF light, shadow;
     Get3DColours(m_selectedColour, light, shadow);
     if (t.left < r.left || t.right > r.right) {
-        Lines(dc, {{r.left + 1, r.bottom - 1}, {r.left + 1, tb + 1}, {r.right - 1, tb + 1}}, light);
+        DrawLineRun(dc, {{r.left + 1, r.bottom - 1}, {r.left + 1, tb + 1}, {r.right - 1, tb + 1}},
+                    light);
     } else {
         bool first = false;
         if (CGPageController* c = ControllerOf(this))
@@ -78,9 +69,9 @@ void CGSmartTabPage::Draw(CDC* dc) {
                     break;
                 }
         int tabLeft = first ? t.left + 1 : t.left;
-        Lines(dc, {{r.left + 1, tb + 1}, {tabLeft, tb + 1}, {tabLeft, tb - 1}}, light);
-        Lines(dc, {{t.right - 1, tb + 1}, {r.right - 1, tb + 1}}, light);
-        Lines(dc, {{r.left + 1, tb + 1}, {r.left + 1, r.bottom - 1}}, light);
+        DrawLineRun(dc, {{r.left + 1, tb + 1}, {tabLeft, tb + 1}, {tabLeft, tb - 1}}, light);
+        DrawLineRun(dc, {{t.right - 1, tb + 1}, {r.right - 1, tb + 1}}, light);
+        DrawLineRun(dc, {{r.left + 1, tb + 1}, {r.left + 1, r.bottom - 1}}, light);
     }
     DrawTab(dc, 0, 0, 0);
 }
@@ -97,15 +88,15 @@ void CGSmartTabPage::DrawTab(CDC* dc, COLORREF, COLORREF, COLORREF) {
     DrawFilled3DFrame(dc, t.left + (atLeft ? 1 : 0), t.top + 1, t.right, t.bottom, 1, colour, light,
                       colour);
     if (atLeft)
-        Lines(dc,
-              {{t.right - 1, t.bottom},
-               {t.right - 1, t.top},
-               {t.left, t.top},
-               {t.left, t.bottom + 2}},
-              m_lineColour);
+        DrawLineRun(dc,
+                    {{t.right - 1, t.bottom},
+                     {t.right - 1, t.top},
+                     {t.left, t.top},
+                     {t.left, t.bottom + 2}},
+                    m_lineColour);
     else
-        Lines(dc, {{t.right - 1, t.bottom}, {t.right - 1, t.top}, {t.left - 1, t.top}},
-              m_lineColour);
+        DrawLineRun(dc, {{t.right - 1, t.bottom}, {t.right - 1, t.top}, {t.left - 1, t.top}},
+                    m_lineColour);
     DrawTabCaption(dc, GetEffectiveState(), t.left + 3, t.top + 2, t.right - 3, t.bottom, colour,
                    m_textColour, m_font, m_caption);
 }

@@ -23,16 +23,6 @@ int FontHeightOf(const CGFont* font) {
     return font ? std::abs(static_cast<int>(font->m_description.lfHeight)) : 0;
 }
 
-// A run of 1-pixel lines through the points, in one colour.
-void Lines(CDC* dc, std::initializer_list<POINT> points, COLORREF colour) {
-    CPen pen(PS_SOLID, 1, colour);
-    CPen* old = dc->SelectObject(&pen);
-    const POINT* p = points.begin();
-    dc->MoveTo(p->x, p->y);
-    for (++p; p != points.end(); ++p)
-        dc->LineTo(p->x, p->y);
-    dc->SelectObject(old);
-}
 } // namespace
 
 CGTabPage::CGTabPage(CGCore* parent, int id, DWORD state, int tabWidth, int fontHeight,
@@ -88,10 +78,10 @@ void CGTabPage::Draw(CDC* dc) {
     CRect body(r.left, r.top + h, r.right - 1, r.bottom - 1);
     dc->FillSolidRect(&body, fill);
     // The top edge stays open under the own tab: tab and body are one card.
-    Lines(dc, {{t.left, body.top}, {body.left, body.top}, {body.left, body.bottom}}, light);
-    Lines(dc, {{body.left, body.bottom}, {body.right, body.bottom}, {body.right, body.top}},
-          shadow);
-    Lines(dc, {{body.right, body.top}, {t.right - 1, body.top}}, light);
+    DrawLineRun(dc, {{t.left, body.top}, {body.left, body.top}, {body.left, body.bottom}}, light);
+    DrawLineRun(dc, {{body.left, body.bottom}, {body.right, body.bottom}, {body.right, body.top}},
+                shadow);
+    DrawLineRun(dc, {{body.right, body.top}, {t.right - 1, body.top}}, light);
 }
 
 void CGTabPage::DrawTab(CDC* dc, COLORREF fill, COLORREF light, COLORREF shadow) {
@@ -101,11 +91,13 @@ void CGTabPage::DrawTab(CDC* dc, COLORREF fill, COLORREF light, COLORREF shadow)
     POINT hexagon[6] = {{t.left, t.bottom},   {t.left, t.top + 3},      {t.left + 3, t.top},
                         {t.right - 4, t.top}, {t.right - 1, t.top + 3}, {t.right - 1, t.bottom}};
     DrawFilledPolygon(dc, 6, hexagon, fill, fill);
-    Lines(dc, {{t.left, t.bottom}, {t.left, t.top + 3}, {t.left + 3, t.top}, {t.right - 4, t.top}},
-          light);
-    Lines(dc, {{t.right - 4, t.top}, {t.right - 1, t.top + 3}, {t.right - 1, t.bottom}}, shadow);
-    Lines(dc, {{t.right - 4, t.top + 1}, {t.right - 2, t.top + 3}, {t.right - 2, t.bottom}},
-          AverageColour(fill, light));
+    DrawLineRun(
+        dc, {{t.left, t.bottom}, {t.left, t.top + 3}, {t.left + 3, t.top}, {t.right - 4, t.top}},
+        light);
+    DrawLineRun(dc, {{t.right - 4, t.top}, {t.right - 1, t.top + 3}, {t.right - 1, t.bottom}},
+                shadow);
+    DrawLineRun(dc, {{t.right - 4, t.top + 1}, {t.right - 2, t.top + 3}, {t.right - 2, t.bottom}},
+                AverageColour(fill, light));
     DrawTabCaption(dc, GetEffectiveState(), t.left + 3, t.top, t.right - 4, t.bottom, fill,
                    m_textColour, m_font, m_caption);
 }

@@ -9,6 +9,8 @@
 #include "platform/GdiDC.h"
 #include "platform/Time.h"
 
+#include <initializer_list>
+
 // Frames and shapes.
 void Draw3DFrame(CDC* dc, int left, int top, int right, int bottom, int depth, COLORREF first,
                  COLORREF second);
@@ -22,6 +24,8 @@ void DrawRectangle(CDC* dc, int left, int top, int right, int bottom, int penWid
                    COLORREF penColour, COLORREF brushColour);
 void DrawFilledPolygon(CDC* dc, int count, const POINT* points, COLORREF fill, COLORREF pen);
 void DrawLine(CDC* dc, int x1, int y1, int x2, int y2, int penWidth, COLORREF colour);
+// A run of 1-pixel lines through the points, in one colour.
+void DrawLineRun(CDC* dc, std::initializer_list<POINT> points, COLORREF colour);
 void DrawPoint(CDC* dc, int x, int y, COLORREF colour);
 void DrawThreeDots(CDC* dc, int x, int y, COLORREF colour);
 // Edge flags: 1 top, 2 bottom, 4 left, 8 right.
