@@ -64,6 +64,16 @@ BOOL IsRowNumberFormat(const char* format) {
     return conversions == 1;
 }
 
+// Clears the sheet's link to a header strip that goes away. While the
+// sheet itself is being destroyed it no longer answers as a sheet, and its
+// strips go with it.
+namespace {
+template <class Strip> void ForgetStrip(Strip* strip, Strip* CGSheet::*link) {
+    CGSheet* sheet = SheetParent(strip);
+    if (sheet && sheet->*link == strip) sheet->*link = nullptr;
+}
+} // namespace
+
 // ---- CGSColumn -------------------------------------------------------------------------------
 
 CGSColumn::CGSColumn(CGCore* parent, int id, DWORD state, int height)
@@ -72,15 +82,11 @@ CGSColumn::CGSColumn(CGCore* parent, int id, DWORD state, int height)
 }
 
 CGSColumn::~CGSColumn() {
-    // While the sheet itself is being destroyed it no longer answers as a
-    // sheet, and its strips go with it.
-    CGSheet* sheet = SheetParent(this);
-    if (sheet && sheet->m_columnHeader == this) sheet->m_columnHeader = nullptr;
+    ForgetStrip(this, &CGSheet::m_columnHeader);
 }
 
 void CGSColumn::Unlink() {
-    CGSheet* sheet = SheetParent(this);
-    if (sheet && sheet->m_columnHeader == this) sheet->m_columnHeader = nullptr;
+    ForgetStrip(this, &CGSheet::m_columnHeader);
     CGSheetGadget::Unlink();
 }
 
@@ -278,13 +284,11 @@ CGSLine::CGSLine(CGCore* parent, int id, DWORD state, int perRowStates, int widt
 }
 
 CGSLine::~CGSLine() {
-    CGSheet* sheet = SheetParent(this);
-    if (sheet && sheet->m_rowHeader == this) sheet->m_rowHeader = nullptr;
+    ForgetStrip(this, &CGSheet::m_rowHeader);
 }
 
 void CGSLine::Unlink() {
-    CGSheet* sheet = SheetParent(this);
-    if (sheet && sheet->m_rowHeader == this) sheet->m_rowHeader = nullptr;
+    ForgetStrip(this, &CGSheet::m_rowHeader);
     CGSheetArray::Unlink();
 }
 
