@@ -25,6 +25,7 @@ namespace {
 class ParentWindow : public CWnd {
 public:
     WPARAM postedReport = 0;
+    LPARAM postedSender = 0;
     std::vector<char> copied;
     ULONG_PTR copiedCode = 0;
     DWORD copySender = 0;
@@ -34,6 +35,7 @@ protected:
         switch (msg) {
         case WM_USER + 20:
             postedReport = wParam;
+            postedSender = lParam;
             return 0;
         case WM_USER + 21:
             return static_cast<LRESULT>(wParam * 10);
@@ -154,9 +156,11 @@ TEST_F(WindowBus, ParentAndChildExchangeMessagesBothWays) {
     EXPECT_EQ(SendMessage(child, WM_USER + 10, 3, 4), 11);
     EXPECT_EQ(SendMessage(child, WM_USER + 15), static_cast<LRESULT>(getpid()));
 
-    // A post arrives after the call has returned; the child reports it by a send.
+    // A post arrives after the call has returned; the child reports it by a
+    // send, with the poster its handler saw.
     EXPECT_TRUE(PostMessage(child, WM_USER + 11, 77));
     EXPECT_TRUE(PumpUntil([&] { return parent.postedReport == 77; }));
+    EXPECT_EQ(parent.postedSender, static_cast<LPARAM>(getpid()));
 
     // The child's send reaches the parent while the parent waits in its own.
     EXPECT_EQ(SendMessage(child, WM_USER + 12, 5), 51);

@@ -29,7 +29,9 @@ protected:
         case WM_USER + 10:
             return static_cast<LRESULT>(wParam + 2 * lParam);
         case WM_USER + 11:
-            ::SendMessage(g_parent, WM_USER + 20, wParam, 0);
+            // Reports the post and who posted it.
+            ::SendMessage(g_parent, WM_USER + 20, wParam,
+                          static_cast<LPARAM>(kq::CurrentMessageSenderPid()));
             return 0;
         case WM_USER + 12:
             return ::SendMessage(g_parent, WM_USER + 21, wParam, 0) + 1;

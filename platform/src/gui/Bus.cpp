@@ -293,8 +293,9 @@ void Answer(const ConnectionPtr& c) {
         reply.error = ERROR_INVALID_WINDOW_HANDLE;
     } else if (req.kind == bus::kPost) {
         if (bus::MayPost(req, c->frame.Payload().size()))
-            reply.ok = ::PostMessage(target, req.message, static_cast<WPARAM>(req.wParam),
-                                     static_cast<LPARAM>(req.lParam));
+            reply.ok = PostFromOtherProgram(target, req.message, static_cast<WPARAM>(req.wParam),
+                                            static_cast<LPARAM>(req.lParam),
+                                            static_cast<DWORD>(c->pid));
         else
             reply.error = ERROR_INVALID_PARAMETER;
     } else if (req.kind == bus::kForeground) {
@@ -302,15 +303,14 @@ void Answer(const ConnectionPtr& c) {
         reply.result = ::SetForegroundWindow(target);
     } else if (req.kind == bus::kSend) {
         // The handler learns who sent the message.
-        DWORD outer = t_senderPid;
-        t_senderPid = static_cast<DWORD>(c->pid);
+        DWORD outer = ExchangeMessageSender(static_cast<DWORD>(c->pid));
         bus::AnswerSend(
             req, c->frame.Payload(),
             [target](UINT msg, WPARAM wParam, LPARAM lParam) {
                 return ::SendMessage(target, msg, wParam, lParam);
             },
             &reply, &replyPayload);
-        t_senderPid = outer;
+        ExchangeMessageSender(outer);
     }
     c->frame.Payload() = {};
     c->answering = false;
@@ -646,6 +646,12 @@ BOOL BusSetForegroundWindow(HWND hwnd) {
 
 DWORD CurrentMessageSenderPid() {
     return t_senderPid;
+}
+
+DWORD ExchangeMessageSender(DWORD senderPid) {
+    DWORD outer = t_senderPid;
+    t_senderPid = senderPid;
+    return outer;
 }
 
 void SetBusReplyTimeout(DWORD milliseconds) {

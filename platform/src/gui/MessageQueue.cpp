@@ -27,9 +27,15 @@ public:
     bool event(QEvent* e) override;
 };
 
+// A posted message with the process that posted it (0: this one).
+struct Posted {
+    MSG msg;
+    DWORD sender;
+};
+
 struct Queue {
     std::mutex mutex;
-    std::deque<MSG> posted;
+    std::deque<Posted> posted;
     bool scheduled = false;
     Pump* pump = nullptr; // lives on the GUI thread
     std::set<HWND> needPaint;
@@ -125,10 +131,12 @@ void DrainPosted() {
     // gets its message in the next round, after input that came meanwhile.
     for (size_t i = 0; i < count; ++i) {
         MSG m;
+        DWORD sender;
         {
             std::lock_guard lock(q.mutex);
             if (q.posted.empty()) break;
-            m = q.posted.front();
+            m = q.posted.front().msg;
+            sender = q.posted.front().sender;
             q.posted.pop_front();
         }
         if (m.message == WM_QUIT) {
@@ -137,7 +145,10 @@ void DrainPosted() {
             if (!q.loops.empty()) q.loops.back()->exit(q.quitCode);
             continue;
         }
-        if (LookupWindow(m.hwnd)) DispatchMessage(&m);
+        if (!LookupWindow(m.hwnd)) continue;
+        DWORD outer = ExchangeMessageSender(sender);
+        DispatchMessage(&m);
+        ExchangeMessageSender(outer);
     }
     std::lock_guard lock(q.mutex);
     if (!q.posted.empty()) Schedule(q);
@@ -265,13 +276,20 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+namespace kq {
+BOOL PostFromOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid) {
+    if (!LookupWindow(hwnd)) return FALSE;
+    Queue& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    q.posted.push_back({MSG{hwnd, msg, wParam, lParam, 0, {0, 0}}, senderPid});
+    Schedule(q);
+    return TRUE;
+}
+} // namespace kq
+
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!kq::LookupWindow(hwnd)) return kq::PostToOtherProgram(hwnd, msg, wParam, lParam);
-    kq::Queue& q = kq::TheQueue();
-    std::lock_guard lock(q.mutex);
-    q.posted.push_back(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
-    kq::Schedule(q);
-    return TRUE;
+    return kq::PostFromOtherProgram(hwnd, msg, wParam, lParam, 0);
 }
 
 namespace {
@@ -288,7 +306,7 @@ const bool g_postBackendInstalled = [] {
 void PostQuitMessage(int exitCode) {
     kq::Queue& q = kq::TheQueue();
     std::lock_guard lock(q.mutex);
-    q.posted.push_back(MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, 0, {0, 0}});
+    q.posted.push_back({MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, 0, {0, 0}}, 0});
     kq::Schedule(q);
 }
 

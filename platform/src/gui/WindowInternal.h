@@ -80,6 +80,12 @@ std::vector<HWND> RelatedWindows(HWND hwnd, bool children);
 // Queue and paints.
 // Posted messages that are waiting are delivered now (before input).
 void DrainPosted();
+// Queues a message that another program posted over the bus; while it is
+// handled, CurrentMessageSenderPid names that program.
+BOOL PostFromOtherProgram(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid);
+// Sets the sending process that handlers see (0: this process) and
+// returns the one it replaces.
+DWORD ExchangeMessageSender(DWORD senderPid);
 // Schedules WM_PAINT for a window with a non-empty update region.
 void SchedulePaint(HWND hwnd);
 // Sends WM_PAINT now when the window has something to paint.
