@@ -13,6 +13,7 @@
 #include "gadget/GRootMaster.h"
 #include "gadget/GScrollBar.h"
 #include "gadget/GSheet.h"
+#include "platform/Flavour.h"
 #include "platform/ModalHooks.h"
 
 #include <functional>
@@ -210,6 +211,16 @@ TEST_F(ChannelSelectTest, TheRootGoesBackToTheStockAndComesBackClean) {
     EXPECT_EQ(none, 0);
     EXPECT_EQ(out.answer, IDCANCEL);
     EXPECT_EQ(out.result, -1);
+}
+
+TEST_F(ChannelSelectTest, TheGridsFontFollowsTheBuild) {
+    for (bool japanese : {false, true}) {
+        kq::SetBuildFlavour(japanese ? kq::BuildFlavour::Japanese : kq::BuildFlavour::English);
+        CGChSelectRoot root(nullptr);
+        for (CGKQSTogLabelButtons* column : root.m_columns)
+            EXPECT_EQ(column->m_fontHeight, japanese ? 12 : 14);
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
 }
 
 TEST_F(ChannelSelectTest, TheWheelScrollsALongGridAndAPickBelowTheFoldIsRight) {
