@@ -11,6 +11,7 @@
 
 #include "StandardFixture.h"
 
+#include "gadget/GHelpers.h"
 #include "gadget/GKqScrollBar.h"
 #include "gadget/GSheet.h"
 #include "platform/GdiRecording.h"
@@ -277,6 +278,43 @@ TEST_F(KqSCellsTest, CyclicMarkerHasItsFivePoints) {
     const std::vector<kq::DrawCall> texts = dc.CallsOf("TextOut");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back().text, "Channel");
+}
+
+TEST_F(KqSCellsTest, TitleCellsAreFlatDarkenedWhilePressedAndEngravedWhenInactive) {
+    // The first fill of a title cell is its face.
+    auto face = [](const kq::CRecordingDC& dc) {
+        const std::vector<kq::DrawCall> fills = dc.CallsOf("FillSolidRect");
+        return fills.empty() ? CLR_INVALID : fills.front().colour & 0xFFFFFF;
+    };
+    COLORREF light, dark;
+    MakeEdgeColours(kHeader, light, dark);
+    struct Case {
+        CGSheetArray* column;
+        int pressed;
+        COLORREF face;
+    };
+    const Case cases[] = {{ints, 0, kHeader},
+                          {ints, 1, DarkenColour(kHeader)},
+                          {reals, 1, DarkenColour(kHeader)},
+                          {line, 0, kHeader},
+                          {line, 1, dark}};
+    for (const Case& c : cases) {
+        kq::CRecordingDC dc;
+        c.column->DrawTitleCell(&dc, 0, 0, 60, 20, c.pressed, c.column->m_font, "T");
+        EXPECT_EQ(face(dc), c.face & 0xFFFFFF) << c.column->GetId() << " " << c.pressed;
+        const std::vector<kq::DrawCall> texts = dc.CallsOf("TextOut");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].textColour & 0xFFFFFF, 0u);
+    }
+    // A title button of an inactive column is engraved: two texts, no black.
+    ints->SetTitleButton(1);
+    ints->SetState(GS_VISIBLE);
+    kq::CRecordingDC dc;
+    ints->DrawTitleCell(&dc, 0, 0, 60, 20, 0, ints->m_font, "T");
+    const std::vector<kq::DrawCall> texts = dc.CallsOf("TextOut");
+    ASSERT_EQ(texts.size(), 2u);
+    for (const kq::DrawCall& t : texts)
+        EXPECT_NE(t.textColour & 0xFFFFFF, 0u);
 }
 
 TEST_F(KqSCellsTest, FramedTextShowsStarsForAPassword) {
