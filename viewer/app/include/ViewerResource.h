@@ -65,3 +65,15 @@
 #define IDS_MARK_CENTER 2002
 #define IDS_MARK_RIGHT 2003
 #define IDS_MARK_FLAG 2004
+
+// The Select Channel dialog, its captions by label mode and the no-channel
+// text; the bitmaps of the display-settings cells.
+#define IDD_SELECT_CHANNEL 167
+#define IDS_LABEL_CHANNEL 212
+#define IDS_LABEL_TAG_NO 213
+#define IDS_LABEL_TAG_COMMENT 214
+#define IDS_NO_CHANNEL 245
+#define IDB_COPY_MARK 187
+#define IDB_COPY_CORNER_LEFT 188
+#define IDB_COPY_CORNER_RIGHT 189
+#define IDB_CHECK_BOX 194
