@@ -120,6 +120,16 @@ void CGAddrelDocument::SearchAndList(BOOL showBusyBox) {
         udp->SearchUnits(m_units);
         if (root) root->SetCursor(IDC_ARROW);
     }
+    ListUnitTable();
+    if (!root) return;
+    root->FillList(m_rows);
+    if (showBusyBox) root->HideBusyBox();
+    root->ClearSelection();
+    root->Refresh();
+}
+
+void CGAddrelDocument::ListUnitTable() {
+    std::memset(m_rows, 0, sizeof m_rows);
     BuildRows();
     CountRows();
     for (int i = 0; i < kListRows; ++i) {
@@ -128,11 +138,6 @@ void CGAddrelDocument::SearchAndList(BOOL showBusyBox) {
             order[i] = i;
     }
     SortColumns();
-    if (!root) return;
-    root->FillList(m_rows);
-    if (showBusyBox) root->HideBusyBox();
-    root->ClearSelection();
-    root->Refresh();
 }
 
 int CGAddrelDocument::BuildRows() {

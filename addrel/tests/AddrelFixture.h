@@ -115,6 +115,12 @@ protected:
     }
     COLORREF BackPixel(int x, int y) { return root->GetBackContext()->GetPixel(x, y) & 0xFFFFFF; }
 
+    // Places the cursor over a point of the host's client area.
+    void CursorAt(CPoint client) {
+        POINT p = client;
+        host.ClientToScreen(&p);
+        kq::OverrideCursorPos(p);
+    }
     std::string Cell(int column, int row) {
         CString text;
         root->m_columns[column]->GetRowText(row, text);

@@ -4,6 +4,7 @@
 #include "AddrelFixture.h"
 
 #include "addrel/CGZrUdp.h"
+#include "platform/Cursor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -224,6 +225,67 @@ TEST_F(WindowTest, ACheckClickSendsTheNinePatternPairsToTheRowsUnit) {
         if (i > 0) {
             EXPECT_GE(requests[i].arrival - requests[i - 1].arrival, 190ms) << "200 ms apart";
         }
+    }
+}
+
+TEST_F(WindowTest, SearchAndCheckRunUnderTheWaitCursor) {
+    StartUnits(1);
+    HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    std::vector<bool> waiting;
+    kq::SetSocketFaultHook([&](const char* call, SOCKET, int*) {
+        if (std::strcmp(call, "sendto") == 0) waiting.push_back(GetCursor() == wait);
+        return 0;
+    });
+    document->SearchAndList();
+    CGAddrelDocument::PauseFunction previous = CGAddrelDocument::SetCheckPause([](DWORD) {});
+    document->CheckUnit(0);
+    CGAddrelDocument::SetCheckPause(previous);
+    kq::SetSocketFaultHook(nullptr);
+    EXPECT_EQ(waiting, std::vector<bool>(10, true)) << "one search, nine patterns";
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+}
+
+TEST_F(WindowTest, WhileTheBusyBoxIsOpenOnlyItIsHovered) {
+    CRect box, search;
+    root->ShowBusyBox(IDS_SEARCHING);
+    root->m_busy->GetRectInRoot(box);
+    root->m_search->GetRectInRoot(search);
+    Move(host, box.CenterPoint());
+    EXPECT_EQ(root->GetHovered(), root->m_busy);
+    Move(host, search.CenterPoint());
+    EXPECT_EQ(root->GetHovered(), nullptr) << "the Search button is not entered";
+    Move(host, box.CenterPoint());
+    EXPECT_EQ(root->GetHovered(), root->m_busy);
+    root->HideBusyBox();
+    CursorAt(search.CenterPoint());
+    Move(host, search.CenterPoint());
+    EXPECT_EQ(root->GetHovered(), root->m_rowColumn) << "the usual tracking is back";
+    kq::OverrideCursorPos(std::nullopt);
+}
+
+TEST_F(WindowTest, ListTextsAreCutToTheirFieldsWithoutSplittingACharacter) {
+    const std::string dbcs = "\x82\xA0";
+    struct Case {
+        bool japanese;
+        std::string text; // up to 72 bytes, no NUL when 72
+        std::string kept;
+    } cases[] = {
+        {false, std::string(72, 'a'), std::string(71, 'a')},
+        {false, std::string(70, 'a') + "\x82\xA0", std::string(70, 'a') + "\x82"},
+        {true, std::string(70, 'a') + dbcs, std::string(70, 'a')},
+        {true, std::string(69, 'a') + dbcs + "b", std::string(69, 'a') + dbcs},
+        {true, "short" + dbcs, "short" + dbcs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        kq::SetBuildFlavour(c.japanese ? kq::BuildFlavour::Japanese : kq::BuildFlavour::English);
+        char field[72];
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, c.text.data(), c.text.size());
+        char row[72];
+        std::memset(row, 'x', sizeof row);
+        CopyCutText(row, sizeof row, field, sizeof field);
+        EXPECT_EQ(std::string(row), c.kept);
     }
 }
 

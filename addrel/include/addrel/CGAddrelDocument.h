@@ -48,6 +48,9 @@ public:
     // Clears the form, searches (busy box shown while it blocks when asked),
     // builds, sorts and lists the rows, and clears the selection.
     void SearchAndList(BOOL showBusyBox = TRUE);
+    // Lists the unit table: builds and counts the rows, puts them in arrival
+    // order and sorts every column's order.
+    void ListUnitTable();
     // The rows of the listed units of the unit table; the last row number,
     // -1 for none.
     int BuildRows();
