@@ -75,9 +75,8 @@ CGSPushIconButtons::CGSPushIconButtons(CGCore* parent, int id, DWORD state, int 
                                        int pictureHeight, UINT pictureId, UINT secondPictureId)
     : CGSLabels(parent, id, state, perRowStates, width, frameWidth, fontHeight,
                 TitleText(titleId)),
-      m_valueA(valueA), m_valueB(valueB), m_pictureWidth(pictureWidth),
+      m_valueA(valueA), m_styleValue(styleValue), m_valueB(valueB), m_pictureWidth(pictureWidth),
       m_pictureHeight(pictureHeight) {
-    m_alignment = styleValue;
     m_picture = pictureId ? GetBitmapResource(pictureId) : nullptr;
     m_secondPicture = secondPictureId ? GetBitmapResource(secondPictureId) : nullptr;
 }
@@ -163,9 +162,15 @@ void CGSPushIconButtons::OnMouseDrag(UINT, int x, int y) {
 
 void CGSPushIconButtons::OnLButtonUp(UINT, int x, int y) {
     int row = GetCurrentRow();
-    bool click = g_checkPressed && row >= 0 && RowAtPoint(x, y) == row;
+    bool shownPressed = g_checkPressed && row >= 0;
+    bool click = shownPressed && RowAtPoint(x, y) == row;
     g_checkPressed = FALSE;
-    if (!click) return;
+    if (!click) {
+        // Released elsewhere before a drag told us: the pressed face must
+        // not stay behind.
+        if (shownPressed) ShowRowFace(row, false);
+        return;
+    }
     ShowRowFace(row, false);
     Refresh();
     OnClick();
@@ -229,7 +234,7 @@ void CGPullLeftButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
     // The arrow points the way the click moves the panel's edge: right while
     // the panel is shown (it slides out), left while it is hidden.
     int a = w - 3;
-    int h = bottom - top;
+    int h = r.Height();
     int cy = top + h / 2;
     int halfHeight = static_cast<int>(0.3 * w);
     int tip = left + static_cast<int>(0.75 * a) + 1;

@@ -81,6 +81,13 @@ TEST_F(ListGadgetsTest, ACheckButtonClicksOnlyWhenReleasedOverItsRow) {
     EXPECT_EQ(Fired(), std::vector<std::string>{"1225/2"});
     EXPECT_EQ(CheckBottom(2), kUp);
     EXPECT_FALSE(CGSPushIconButtons::IsPressed());
+
+    // Released over another row with no move in between.
+    Press(host, RowCentre(root->m_checks, 3));
+    Release(host, RowCentre(root->m_checks, 6));
+    Pump();
+    EXPECT_EQ(CheckBottom(3), kUp) << "no pressed face left behind";
+    EXPECT_EQ(Fired().size(), 1u);
 }
 
 TEST_F(ListGadgetsTest, ADisabledCheckColumnNeverShowsPressed) {
@@ -99,8 +106,18 @@ TEST_F(ListGadgetsTest, ADisabledCheckColumnNeverShowsPressed) {
 }
 
 int g_frames = 0;
+CWnd* g_window = nullptr;
+std::vector<int> g_tabEdges;
+// Per frame: where the tab's grey face begins on the window's row 30.
 void CountFrame(DWORD) {
     ++g_frames;
+    const QImage& surface = *g_window->GetSurface();
+    for (int x = 0; x < 120; ++x)
+        if ((surface.pixel(x, 30) & 0xFFFFFF) == 0xC0C0C0) {
+            g_tabEdges.push_back(x);
+            return;
+        }
+    g_tabEdges.push_back(-1);
 }
 
 TEST_F(ListGadgetsTest, APullTabBesideANarrowPanelSlidesOnePixelPerStep) {
@@ -116,18 +133,24 @@ TEST_F(ListGadgetsTest, APullTabBesideANarrowPanelSlidesOnePixelPerStep) {
     root->Refresh();
     tab->AddCallback(GEV_CHANGED, Record, 0, nullptr);
     GFrameWait previous = SetPullFrameWait(CountFrame);
+    g_window = &host;
 
     struct Step {
         DWORD panelState;
         int tabLeft;
-    } steps[] = {{0, 120 - 12}, {GS_ACTIVE, 120 - 8 - 12}};
+        int move; // of the tab's picture per frame
+    } steps[] = {{0, 120 - 12, +1}, {GS_ACTIVE, 120 - 8 - 12, -1}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.panelState);
         g_frames = 0;
+        g_tabEdges.clear();
         CRect r;
         tab->GetRectInRoot(r);
         Click(r.CenterPoint());
         EXPECT_EQ(g_frames, 8) << "8 pixels, one per step";
+        ASSERT_EQ(g_tabEdges.size(), 8u);
+        for (size_t i = 1; i < g_tabEdges.size(); ++i)
+            EXPECT_EQ(g_tabEdges[i] - g_tabEdges[i - 1], step.move) << "frame " << i;
         EXPECT_EQ(panel->GetState(), step.panelState);
         EXPECT_EQ(tab->GetRect().left, step.tabLeft);
     }

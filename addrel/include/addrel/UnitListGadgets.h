@@ -61,6 +61,7 @@ public:
     static BOOL IsPressed();
 
     int m_valueA;
+    int m_styleValue;
     int m_valueB;
     int m_pictureWidth;
     int m_pictureHeight;
