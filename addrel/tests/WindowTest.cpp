@@ -39,7 +39,9 @@ TEST_F(WindowTest, SearchListsTheFamilysUnitsInArrivalOrderWithTheirTexts) {
     units[2].searchModel = 0x00100003;
     units[3].options = 0x00030006;
     StartUnits(units);
-    Search();
+    CRect search;
+    root->m_search->GetRectInRoot(search);
+    Click(search.CenterPoint());
 
     ASSERT_EQ(document->GetRowCount(), 3);
     EXPECT_EQ(Column(0), (std::vector<std::string>{"HOST00", "HOST02", "HOST03"}));
