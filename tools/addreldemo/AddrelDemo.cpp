@@ -55,13 +55,13 @@ DWORD Ip(int a, int b, int c, int d) {
 }
 
 std::vector<unitsim::UnitDescription> DemoUnits() {
-    struct Spec {
+    struct Sample {
         const char* host;
         const char* serial;
         uint32_t model;
         uint32_t options;
         uint32_t firmware;
-    } specs[] = {
+    } samples[] = {
         {"LINE-B-PRESS", "S5K000417", 0x00100000, 0x00010002, 0x01050000},
         {"BOILER-ROOM", "S5K000102", 0x00100003, 0x00000000, 0x01040000},
         {"TESTBENCH-7", "S5K000733", 0x00100000, 0x00030006, 0x02010000},
@@ -70,7 +70,7 @@ std::vector<unitsim::UnitDescription> DemoUnits() {
     };
     std::vector<unitsim::UnitDescription> units;
     int i = 0;
-    for (const Spec& s : specs) {
+    for (const Sample& s : samples) {
         unitsim::UnitDescription u;
         u.serial = s.serial;
         u.searchModel = s.model;
