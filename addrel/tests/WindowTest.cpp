@@ -265,6 +265,30 @@ TEST_F(WindowTest, WhileTheBusyBoxIsOpenOnlyItIsHovered) {
     kq::OverrideCursorPos(std::nullopt);
 }
 
+TEST_F(WindowTest, HelpTextsShowOnTheStatusLineWhileThePointerIsOver) {
+    root->m_sheet->SetRowCount(2);
+    root->ArrangeTree();
+    root->Refresh();
+    CRect search;
+    root->m_search->GetRectInRoot(search);
+    struct Case {
+        CPoint at;
+        const char* status;
+    } cases[] = {
+        {search.CenterPoint(), "Search the network for units"},
+        {RowCentre(root->m_checks, 1), "Show CALL on the unit's display to find it"},
+        {CPoint(200, 300), "Ready"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        CursorAt(c.at);
+        Move(host, c.at);
+        Pump();
+        EXPECT_EQ(std::string(root->GetStatusText()), c.status);
+    }
+    kq::OverrideCursorPos(std::nullopt);
+}
+
 TEST_F(WindowTest, ListTextsAreCutToTheirFieldsWithoutSplittingACharacter) {
     const std::string dbcs = "\x82\xA0";
     struct Case {
