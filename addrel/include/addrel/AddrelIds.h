@@ -1,0 +1,64 @@
+// Resource and gadget numbers of the address-setting window. Plain defines:
+// the resource scripts include this file too.
+#pragma once
+
+// Strings.
+#define IDS_TITLE_HOST_NAME 129
+#define IDS_TITLE_SERIAL 130
+#define IDS_TITLE_MODEL 131
+#define IDS_TITLE_VERSION 132
+#define IDS_TITLE_OPTION 133
+#define IDS_TITLE_MAC 134
+#define IDS_SEARCH 135
+#define IDS_TITLE_CHECK 136
+#define IDS_NETWORK_CONFIG 137
+#define IDS_HELP_SEARCH 153
+#define IDS_HELP_EDIT 154
+#define IDS_HELP_APPLY 155
+#define IDS_HELP_RELEASE 156
+#define IDS_HELP_CANCEL 157
+#define IDS_HELP_CHECK 158
+#define IDS_SEARCHING 159
+#define IDS_PLEASE_SEARCH 163
+#define IDS_PLEASE_SELECT 164
+#define IDS_TITLE_NUMBER 165
+#define IDS_MODEL_NAME 166
+#define IDS_SPECIAL_VERSION 167
+#define IDS_OPTION_Y2 168
+#define IDS_OPTION_F4 169
+#define IDS_OPTION_F7 170
+#define IDS_OPTION_Y5 172
+#define IDS_SETS_IN_RIGHT 173
+
+// Pictures (BITMAP resources).
+#define IDB_TOGGLE_CHECKS 133
+#define IDB_CHECK_BUTTON 134
+#define IDB_UNIT_MASK 137
+#define IDB_UNIT 138
+#define IDB_UNIT_EDITING 139
+#define IDB_SEARCH_MARK 140
+#define IDB_RIGHT_MARK_MASK 141
+#define IDB_SELECT_MARK 142
+#define IDB_SELECT_MARK_MASK 143
+#define IDB_SEARCH_MARK_MASK 144
+#define IDB_RIGHT_MARK 145
+#define IDB_LINE_PICTURE_A 146
+#define IDB_LINE_PICTURE_B 151
+#define IDB_ERROR_MARK 154
+#define IDB_ERROR_MARK_MASK 155
+
+// Gadgets.
+#define IDG_UNIT_PICTURE 1137
+#define IDG_MESSAGE_ICON 1138
+#define IDG_HINT_ICON 1141
+#define IDG_ERROR_MARK 1142
+#define IDG_SEARCH 1224
+#define IDG_CHECKS 1225
+#define IDG_EDIT 1226
+#define IDG_NUMBERS 1324
+#define IDG_LIST 1325
+#define IDG_FIRST_TEXT_COLUMN 1326
+#define IDG_BUSY_BOX 1424
+#define IDG_MESSAGE 1425
+#define IDG_HINT 1428
+#define IDG_ERROR_LINE 1429
