@@ -4,6 +4,7 @@
 // around a range, edits copied back from a graph pane, and the sheet's time
 // column drawing the flags of the real list.
 #include "GKQGroupData.h"
+#include "GKQRootRecords.h"
 #include "GKQMarkDataManager.h"
 #include "ModelFixture.h"
 
@@ -368,4 +369,34 @@ TEST_F(MarkFlagsTest, ADateLineDrawsTheFlagsOfTheRealMarkList) {
     // The last mark is drawn first.
     EXPECT_EQ(flags[0].brush.lbColor, 0x0200FF00u);
     EXPECT_EQ(flags[1].brush.lbColor, 0x020000FFu);
+}
+
+namespace {
+
+// Window roots as the display windows declare them.
+class GraphRoot : public CGCore {
+    GADGET_CLASS_WITH_RECORD(g_graphRootRecord)
+
+public:
+    using CGCore::CGCore;
+};
+
+class SheetRoot : public CGCore {
+    GADGET_CLASS_WITH_RECORD(g_sheetRootRecord)
+
+public:
+    using CGCore::CGCore;
+};
+
+} // namespace
+
+TEST(DataDocumentRoots, EachRootIsFoundByItsKindAmongTheChildren) {
+    CGKQDocument doc(nullptr);
+    EXPECT_EQ(doc.FindGraphRoot(), nullptr);
+    auto* sheet = new SheetRoot(&doc, 0);
+    auto* graph = new GraphRoot(&doc, 0);
+    new GraphRoot(&doc, 0);
+    EXPECT_EQ(doc.FindGraphRoot(), graph);
+    EXPECT_EQ(doc.FindSheetRoot(), sheet);
+    EXPECT_EQ(doc.FindListRoot(), nullptr);
 }
