@@ -82,7 +82,11 @@ int CGKQMarkDataManager::AddMark(int group, int seconds, int milliseconds, const
     if (!mark) return -1;
     // The group as given, even one that a 16-bit record field cannot hold.
     mark->m_group = group;
-    mark->m_time = KQTime{seconds, milliseconds};
+    // Milliseconds outside 0 to 999 are carried into the seconds.
+    const LONGLONG ms = ToMs(seconds, milliseconds);
+    const LONGLONG wholeSeconds = ms >= 0 ? ms / 1000 : -((999 - ms) / 1000);
+    mark->m_time =
+        KQTime{static_cast<LONG>(wholeSeconds), static_cast<LONG>(ms - wholeSeconds * 1000)};
     const std::string field = text ? std::string(text, strnlen(text, 16)) : std::string();
     mark->SetMarkText(text ? field.c_str() : nullptr);
     mark->SetId(m_nextId++);

@@ -6,13 +6,16 @@
 #include "GKQGroupData.h"
 #include "GKQRootRecords.h"
 #include "GKQMarkDataManager.h"
+#include "MarkDialog.h"
 #include "ModelFixture.h"
+#include "ViewerResource.h"
 
 #include "CellsFixture.h"
 
 #include "gadget/GRootMaster.h"
 #include "gadget/GSDateLine.h"
 #include "platform/Flavour.h"
+#include "platform/ModalHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,10 @@ TEST_F(MarksTest, AddMarkFollowsEqualKeysAscendingAndPrecedesThemDescending) {
     EXPECT_EQ(Ids(), (std::vector<int>{e, d, a, c, b, f}));
     EXPECT_EQ(marks->GetKQMark(1)->m_time.seconds, 5);
     EXPECT_EQ(marks->GetKQMark(1)->m_record.pcTime, kStartPCTime + (5000 - kStart * 1000));
+    // Milliseconds beyond a second are carried.
+    const char text[16] = "";
+    ASSERT_EQ(marks->AddMark(-1, 8, 1500, text, 0, 0x0300), 0);
+    EXPECT_TRUE(SameTime(marks->GetKQMark(0)->m_time, KQTime{9, 500}));
 }
 
 TEST_F(MarksTest, SortsKeepTheOrderWithinEqualKeys) {
@@ -399,4 +406,31 @@ TEST(DataDocumentRoots, EachRootIsFoundByItsKindAmongTheChildren) {
     EXPECT_EQ(doc.FindGraphRoot(), graph);
     EXPECT_EQ(doc.FindSheetRoot(), sheet);
     EXPECT_EQ(doc.FindListRoot(), nullptr);
+}
+
+namespace {
+
+class MarkTextBytesTest : public kqtest::GuiFixture {};
+
+} // namespace
+
+TEST_F(MarkTextBytesTest, TheMarkDialogCountsTheBytesAMarkKeeps) {
+    // Code page 932: 13 single bytes and a double-byte character fill the
+    // 15 bytes; the next character is refused whole.
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    kq::ScriptedModals script;
+    script.Dialog(IDD_MARK, [&](CDialog& dlg) {
+        CWnd* edit = dlg.GetDlgItem(IDC_MARK_TEXT);
+        edit->SetFocus();
+        Type(*edit, QString::fromUtf8("abcdefghijklm\xE3\x81\x82\xE3\x81\x84"));
+    });
+    CMarkDialog dlg(&Host());
+    dlg.Fill("", 0, 1, 0, 1);
+    const INT_PTR result = dlg.DoModal();
+    CGKQMarkData mark(nullptr, 0, Record(0), KQMarkClock{});
+    mark.SetMarkText(dlg.m_text);
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    ASSERT_EQ(result, IDOK);
+    EXPECT_STREQ(dlg.m_text, "abcdefghijklm\x82\xA0");
+    EXPECT_STREQ(mark.GetText(), dlg.m_text.GetString()) << "the mark keeps every byte";
 }
