@@ -33,6 +33,9 @@ public:
     // the text is read from a 16-byte field (at most 15 bytes are kept).
     // 0; -1 when no mark could be made (after the out-of-memory message).
     int AddMark(int group, int seconds, int milliseconds, const char* text, int colour, int flags);
+    // Marks of a file stand on a time, not on a data index: the list takes
+    // no record of the general kind and answers none.
+    CGMarkData* AddMark(int group, LONGLONG dataIndex, const char* text, int colour) override;
     void InsertSorted(CGKQMarkData* mark);
     // Deletes the marks of the group filter between the two times, the
     // range widened by half the active pane's record interval.

@@ -95,6 +95,10 @@ int CGKQMarkDataManager::AddMark(int group, int seconds, int milliseconds, const
     return 0;
 }
 
+CGMarkData* CGKQMarkDataManager::AddMark(int, LONGLONG, const char*, int) {
+    return nullptr;
+}
+
 int CGKQMarkDataManager::CompareKeys(const CGKQMarkData& a, const CGKQMarkData& b,
                                      int column) const {
     switch (column) {

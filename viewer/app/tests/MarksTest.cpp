@@ -231,6 +231,10 @@ TEST_F(MarksTest, AddMarkFollowsEqualKeysAscendingAndPrecedesThemDescending) {
     EXPECT_EQ(Ids(), (std::vector<int>{e, d, a, c, b, f}));
     EXPECT_EQ(marks->GetKQMark(1)->m_time.seconds, 5);
     EXPECT_EQ(marks->GetKQMark(1)->m_record.pcTime, kStartPCTime + (5000 - kStart * 1000));
+    // A record of the general kind, which has no time, is not taken.
+    CGMarkDataManager* general = marks;
+    EXPECT_EQ(general->AddMark(0, 10, "x", 0), nullptr);
+    EXPECT_EQ(marks->GetCount(), 6);
     // Milliseconds beyond a second are carried.
     const char text[16] = "";
     ASSERT_EQ(marks->AddMark(-1, 8, 1500, text, 0, 0x0300), 0);
