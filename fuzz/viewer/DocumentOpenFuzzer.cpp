@@ -1,8 +1,10 @@
 // Opens the input as a data file in the viewer's data document: header,
 // unit choice (the first unit listed), channels, time bases, groups, mark
 // records and the held file, then loads the shown channels of the group the
-// open chose and turns a cursor into indexes of every time base.
+// open chose, turns a cursor into indexes of every time base and searches,
+// sorts and erases the file's marks.
 #include "GKQDocument.h"
+#include "GKQMarkDataManager.h"
 
 #include "platform/MessageBox.h"
 
@@ -38,7 +40,9 @@ const std::string& InputPath() {
 class FirstUnitDocument : public CGKQDocument {
 public:
     FirstUnitDocument() : CGKQDocument(nullptr) {}
-    int ChooseUnit(const std::vector<std::string>& texts) override { return texts.empty() ? -1 : 0; }
+    int ChooseUnit(const std::vector<std::string>& texts) override {
+        return texts.empty() ? -1 : 0;
+    }
 };
 
 } // namespace
@@ -56,5 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const KQTimeBase& base : doc.m_timeBases)
         doc.CursorAToIndex(base.start.seconds, base.start.milliseconds,
                            static_cast<LONGLONG>(base.interval) * base.factor, base.count);
+    // The file's marks: the searches, a sort and an erase around the end.
+    if (CGKQMarkDataManager* marks = doc.GetMarkManager()) {
+        const KQTime end = doc.m_facts.endTime;
+        marks->GetPreviousMarkTime(end.seconds, end.milliseconds, -1);
+        marks->CountMarksAt(0, 0, 100, 0);
+        marks->m_sortDirection = 0;
+        marks->SortByText();
+        marks->EraseMarks(0, end.seconds, 0, end.seconds, 999);
+    }
     return 0;
 }

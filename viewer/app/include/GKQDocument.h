@@ -17,6 +17,7 @@ class CGKQChannelManager;
 class CGKQChannelDataReader;
 class CGKQGroupDataManager;
 class CGKQGroupData;
+class CGKQMarkDataManager;
 
 // One (unit, FIFO) time base of the opened file; pane n of every group uses
 // entry n.
@@ -118,6 +119,12 @@ public:
     CGKQChannelManager* GetChannelManager() const { return m_channels; }
     CGKQChannelDataReader* GetReader() const { return m_reader; }
     CGKQGroupDataManager* GetGroupManager() const { return m_groups; }
+    // The file's marks; none before a file is open.
+    CGKQMarkDataManager* GetMarkManager() const { return m_marks; }
+    // The first window root of that kind among the children, or null.
+    CGCore* FindGraphRoot() const;
+    CGCore* FindSheetRoot() const;
+    CGCore* FindListRoot() const;
     CGKQGroupData* CurrentGroup() const;
     const char* GetFullPath() const { return m_fullPath.c_str(); }
 
@@ -162,6 +169,7 @@ private:
     CGKQChannelDataReader* m_reader = nullptr;
     CGKQGroupDataManager* m_groups = nullptr;
     CGKQChannelManager* m_channels = nullptr;
+    CGKQMarkDataManager* m_marks = nullptr;
 };
 
 // The time of sample index i from (s0, ms0) at interval ms; (0, -1) for i < 0.

@@ -6,6 +6,8 @@
 #include "GKQChannelManager.h"
 #include "GKQGroupData.h"
 #include "GKQGroupDataManager.h"
+#include "GKQMarkDataManager.h"
+#include "GKQRootRecords.h"
 #include "MessageHelper.h"
 #include "SelectUnitDialog.h"
 #include "ViewerFrameServices.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr int kReaderId = 1;
 constexpr int kGroupManagerId = 2;
 constexpr int kChannelManagerId = 3;
+constexpr int kMarkManagerId = 4;
 } // namespace
 
 KQTime IndexToTime(LONG s0, LONG ms0, LONGLONG i, LONGLONG interval) {
@@ -210,8 +213,17 @@ void CGKQDocument::ComputeClockRatio() {
 
 void CGKQDocument::LoadMarks(CFilacio& access) {
     m_markRecords.assign(std::max<LONG>(m_facts.markCount, 0), KQFileMarkR0100{});
-    for (size_t j = 0; j < m_markRecords.size(); ++j)
-        access.GetKqFileMarkData(static_cast<int>(j), &m_markRecords[j]);
+    delete m_marks;
+    m_marks = new CGKQMarkDataManager(this, kMarkManagerId);
+    // Every record is kept for Reset Mark; only the non-empty ones within
+    // the recording become marks, numbered in file order.
+    for (size_t j = 0; j < m_markRecords.size(); ++j) {
+        KQFileMarkR0100& record = m_markRecords[j];
+        if (access.GetKqFileMarkData(static_cast<int>(j), &record) != 0) continue;
+        if (record.flags == 0) continue;
+        if (record.pcTime < m_facts.startPCTime || record.pcTime > m_facts.endPCTime) continue;
+        m_marks->AddFileMark(record);
+    }
 }
 
 void CGKQDocument::HoldDataFile(const char* path) {
@@ -449,6 +461,18 @@ int CGKQDocument::NeedsReadProgress(CGKQChannel** channels, int count) {
         if (sum > kProgressScans) return 1;
     }
     return 0;
+}
+
+CGCore* CGKQDocument::FindGraphRoot() const {
+    return FindChildOfKind(&g_graphRootRecord);
+}
+
+CGCore* CGKQDocument::FindSheetRoot() const {
+    return FindChildOfKind(&g_sheetRootRecord);
+}
+
+CGCore* CGKQDocument::FindListRoot() const {
+    return FindChildOfKind(&g_listRootRecord);
 }
 
 CGKQGroupData* CGKQDocument::CurrentGroup() const {
