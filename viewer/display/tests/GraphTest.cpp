@@ -12,6 +12,8 @@
 
 #include "gadget/GScrollBar.h"
 
+#include "platform/GdiRecording.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -360,6 +362,49 @@ TEST_F(GraphTest, OnlyTheSelectedAxisStaysShownOutsideTheMultiZones) {
         EXPECT_EQ(graph->GetYAxis(1)->GetState(), static_cast<DWORD>(GS_ACTIVE));
         EXPECT_EQ(screen->GetHighlightedWaveform(), 1);
     }
+}
+
+// ---- Printing ---------------------------------------------------------------------------------
+
+TEST_F(GraphTest, PrintLayoutScalesAroundThePlotAndThePassDrawsNoBackground) {
+    Build(400);
+    const int s = 2, f = 14;
+    root->SetPrintRect(0, 0, 700 * s, 360 * s);
+    graph->SetPrintRect(0, 0, 640 * s, 320 * s);
+    graph->ArrangePrintTree(s);
+    const CRect& p = screen->GetPrintRect();
+    const CRect& t = time->GetPrintRect();
+    const CRect& axis = graph->GetYAxis(0)->GetPrintRect();
+    EXPECT_EQ(graph->GetYAxis(0)->GetPrintWidth(), 5 * s);
+    EXPECT_EQ(p.left, axis.right + 5 * s);
+    EXPECT_EQ(t.left, p.left);
+    EXPECT_EQ(t.Width(), p.Width());
+    EXPECT_EQ(t.Height(), 5 * s);
+    EXPECT_EQ(t.top, 320 * s - 3 * s - 2 * s * f - 5 * s);
+    EXPECT_EQ(p.right, 640 * s - 2 * s - trips->GetPrintWidth());
+    EXPECT_EQ(trips->GetPrintWidth(), 30 * s);
+    EXPECT_EQ(p.top, marks->GetPrintRect().bottom + s);
+    EXPECT_EQ(p.bottom, t.top - 5 * s + s);
+    EXPECT_EQ(trips->GetPrintRect().top, p.top);
+    EXPECT_EQ(trips->GetPrintRect().Height(), p.Height());
+
+    // The pass: dotted black grids, every sample of both waveforms, no fill.
+    FixedCursor cursor;
+    cursor.count = 400;
+    screen->SetCursor(nullptr, &cursor);
+    kq::CRecordingDC dc;
+    graph->DrawPrint(&dc, nullptr);
+    screen->PrintTree(&dc, nullptr);
+    screen->SetCursor(nullptr, nullptr);
+    EXPECT_TRUE(dc.CallsOf("FillSolidRect").empty());
+    int dotted = 0, samples = 0;
+    for (const auto& c : dc.CallsOf("LineTo")) {
+        EXPECT_EQ(c.pen.lopnColor & 0xFFFFFF, 0u);
+        dotted += c.pen.lopnStyle == PS_DOT;
+        samples += c.pen.lopnStyle == PS_SOLID && c.args[0] >= p.left && c.args[0] < p.right;
+    }
+    EXPECT_GT(dotted, 4);
+    EXPECT_GE(samples, 2 * 399);
 }
 
 } // namespace
