@@ -195,7 +195,8 @@ void CGGraph::ArrangeChildren() {
     int h = GetHeight();
     if (m_hBar) h -= m_hBar->GetHeight();
     CGGraphScreen* screen = GetScreen();
-    if (screen && m_timeAxis && m_markStrip && m_tripArea && GetYAxisCount() > 0) {
+    const bool complete = screen && m_timeAxis && m_markStrip && m_tripArea && GetYAxisCount() > 0;
+    if (complete) {
         int left = 5;
         for (int i = 0, n = GetYAxisCount(); i < n; ++i)
             if (GetYAxis(i)->GetColumn() == 0) {
@@ -216,7 +217,9 @@ void CGGraph::ArrangeChildren() {
         screen->UpdateContentSize();
     }
     UpdateScrollBars();
-    if (m_hBar && m_hBar->GetState() == 0 && screen && m_timeAxis) {
+    // The room of a hidden bar goes to the plot; only after a layout that
+    // placed the pieces, or every arrangement would move them again.
+    if (complete && m_hBar && m_hBar->GetState() == 0) {
         const int bar = m_hBar->GetHeight();
         const CRect& t = m_timeAxis->GetRect();
         m_timeAxis->MoveTo(t.left, t.top + bar);

@@ -176,6 +176,15 @@ TEST_F(GraphTest, TheBarShowsOnlyWhenTheContentIsWiderAndTheRoomFollows) {
     EXPECT_EQ(bar->GetPage(), screen->GetWidth());
 }
 
+TEST_F(GraphTest, WithoutAMarkStripTheLayoutLeavesThePiecesWhereTheyWere) {
+    Build(100);
+    graph->SetMarkStrip(nullptr, nullptr);
+    time->SetPositionAndSize(100, 200, 300, 5);
+    for (int pass = 0; pass < 3; ++pass)
+        graph->ArrangeTree();
+    EXPECT_EQ(time->GetRect(), CRect(100, 200, 400, 205));
+}
+
 // ---- Content width and zoom -------------------------------------------------------------------
 
 TEST_F(GraphTest, ContentWidthPerZoom) {
