@@ -8,7 +8,12 @@
 
 #include "Filacio.h"
 
+#include <memory>
+
 class CGKQChannel;
+namespace chsummary {
+class Summaries;
+}
 
 class CGKQChannelData : public CGChannel {
     GADGET_DECLARE_CLASS()
@@ -31,9 +36,15 @@ public:
     int ReadInt32(LONGLONG index, int* status) const;
     DWORD ReadUInt32(LONGLONG index, int* status) const;
 
+    // Minimum and maximum over first..last (clamped to the buffer). With the
+    // buffer's block summaries built, whole blocks are taken from them and
+    // only the samples at the ends are read; the answers are the same.
     void GetMinMaxUInt32(LONGLONG first, LONGLONG last, DWORD* min, DWORD* max, int* status) const;
     void GetMinMaxInt(LONGLONG first, LONGLONG last, LONG* min, LONG* max, int* status) const;
     void GetMinMaxFloat(LONGLONG first, LONGLONG last, double* min, double* max, int* status) const;
+    // True when a sample of first..last (clamped to the buffer) has one of
+    // the alarm bits of mask on.
+    bool AnyAlarmInRange(LONGLONG first, LONGLONG last, BYTE mask) const;
     double GetMin(LONGLONG first, LONGLONG last, int* status) const;
     double GetMax(LONGLONG first, LONGLONG last, int* status) const;
     double GetMean(LONGLONG first, LONGLONG last, int* status) const;
@@ -46,13 +57,29 @@ public:
     // Reads count samples of one channel into a new buffer: 1, or 0 (row 0
     // of the message table when memory runs out or the read says so).
     int Load(CFilacio& access, LONG type, int unit, int fifo, int scanPosition, int count);
-    // Makes this buffer refer to the samples another one owns (owner 0).
+    // Summarises the owned buffer's samples in blocks for the range queries;
+    // done when a load has filled it. Without summaries (never built, the
+    // buffer handed out for writing since, or no memory for them) the
+    // queries read every sample.
+    void BuildRangeSummaries();
+    bool HasRangeSummaries() const { return m_summaries != nullptr; }
+    // Off: every range query reads every sample (a baseline to measure the
+    // summaries against). On by default.
+    static void SetRangeSummariesEnabled(bool enabled);
+    static bool RangeSummariesEnabled();
+
+    // Makes this buffer refer to the samples another one owns (owner 0),
+    // with its summaries.
     void ReferTo(const CGKQChannelData& owner);
     // Drops a reference: count 0, no buffer.
     void DropReference();
 
     const BYTE* GetBuffer() const { return m_buffer; }
-    BYTE* Buffer() { return m_buffer; }
+    // For writing the samples: the summaries are dropped until rebuilt.
+    BYTE* Buffer() {
+        m_summaries.reset();
+        return m_buffer;
+    }
     int GetSampleSize() const { return m_sampleSize; }
     bool IsOwner() const { return m_owner; }
 
@@ -62,6 +89,7 @@ private:
     // The status word of sample i (inside the buffer).
     WORD StatusWord(LONGLONG i) const;
     template <typename Take> int ForEachValue(LONGLONG first, LONGLONG last, Take take) const;
+    const chsummary::Summaries* ActiveSummaries() const;
     double MinOrMax(LONGLONG first, LONGLONG last, int* status, bool wantMax) const;
     double MeanOrRms(LONGLONG first, LONGLONG last, int* status, bool rms) const;
 
@@ -69,6 +97,9 @@ private:
     int m_sampleSize = 0;
     BYTE* m_buffer = nullptr;
     bool m_owner = true;
+    // The block summaries of the buffer, shared by every buffer referring
+    // to it.
+    std::shared_ptr<const chsummary::Summaries> m_summaries;
 };
 
 // "+OVER", "-OVER", "SKIP", "ILLEGAL", "LACK", "INVALID" for the codes 6 to

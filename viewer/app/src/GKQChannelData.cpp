@@ -1,6 +1,7 @@
 #include "GKQChannelData.h"
 
 #include "GKQChannel.h"
+#include "GKQChannelDataSummaries.h"
 #include "ViewerFrameServices.h"
 #include "ViewerMessageRows.h"
 
@@ -10,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 using namespace kqformat;
@@ -17,10 +19,71 @@ using namespace kqformat;
 GADGET_IMPLEMENT_CLASS(CGKQChannelData, CGChannel);
 
 namespace {
+
+bool g_rangeSummaries = true;
+
 bool IsSkipped(int status) {
     return status == kqformat::kStateNoValue || (status >= kStateSkip && status <= kStateInvalid);
 }
+
+// A value of another number kind, saturated at its ends (0 for a NaN), for
+// the queries asked in a kind the channel does not store.
+template <typename T> T Saturated(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<T>::lowest()))
+        return std::numeric_limits<T>::lowest();
+    if (v >= static_cast<double>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
+}
+
+// The answer of a range query from its fold: the extremes, or 0, 0 and
+// "no value" when no sample gave one.
+template <typename Q, typename R>
+void Answer(const chsummary::MinMaxFold<Q>& fold, R* min, R* max, int* status) {
+    if (fold.hi >= fold.lo) {
+        *min = fold.lo;
+        *max = fold.hi;
+        *status = kqformat::kStateValue;
+    } else {
+        *min = *max = 0;
+        *status = kqformat::kStateNoValue;
+    }
+}
+
+// One sample of a query asked in another kind than the stored one.
+template <typename Q> void TakeInto(chsummary::MinMaxFold<Q>& fold, Q v, int status) {
+    if (status == kStatePlusOver) {
+        fold.hi = std::numeric_limits<Q>::max();
+    } else if (status == kStateMinusOver) {
+        fold.lo = std::numeric_limits<Q>::lowest();
+    } else if (!IsSkipped(status)) {
+        fold.lo = std::min(fold.lo, v);
+        fold.hi = std::max(fold.hi, v);
+    }
+}
+
 } // namespace
+
+void CGKQChannelData::SetRangeSummariesEnabled(bool enabled) {
+    g_rangeSummaries = enabled;
+}
+
+bool CGKQChannelData::RangeSummariesEnabled() {
+    return g_rangeSummaries;
+}
+
+const chsummary::Summaries* CGKQChannelData::ActiveSummaries() const {
+    return g_rangeSummaries ? m_summaries.get() : nullptr;
+}
+
+void CGKQChannelData::BuildRangeSummaries() {
+    m_summaries.reset();
+    if (!m_owner || !m_buffer || m_count <= 0) return;
+    const chsummary::Storage storage = chsummary::StorageOf(ValueType());
+    if (storage == chsummary::Storage::kNone) return;
+    m_summaries = chsummary::Build(storage, m_buffer, m_sampleSize, m_count);
+}
 
 const char* GetStatusName(int code) {
     return SampleStateName(code);
@@ -156,76 +219,60 @@ int CGKQChannelData::ForEachValue(LONGLONG first, LONGLONG last, Take take) cons
     return visited;
 }
 
+// The stored kinds each query folds directly: the values as the buffer
+// holds them, compared in the query's number kind. A query in another kind
+// converts every value (saturated) and reads every sample.
 void CGKQChannelData::GetMinMaxInt(LONGLONG first, LONGLONG last, LONG* min, LONG* max,
                                    int* status) const {
-    LONG lo = INT32_MAX, hi = INT32_MIN;
-    ForEachValue(first, last, [&](double v, int s) {
-        if (IsSkipped(s)) return;
-        if (s == kStatePlusOver) {
-            hi = INT32_MAX;
-        } else if (s == kStateMinusOver) {
-            lo = INT32_MIN;
-        } else {
-            lo = std::min(lo, static_cast<LONG>(v));
-            hi = std::max(hi, static_cast<LONG>(v));
-        }
-    });
-    if (hi >= lo) {
-        *min = lo;
-        *max = hi;
-        *status = kqformat::kStateValue;
+    chsummary::MinMaxFold<int32_t> fold{INT32_MAX, INT32_MIN};
+    const chsummary::Storage storage = chsummary::StorageOf(ValueType());
+    const bool direct =
+        ((storage == chsummary::Storage::kInt16 || storage == chsummary::Storage::kUInt16) &&
+         m_sampleSize == 4) ||
+        (storage == chsummary::Storage::kInt32 && m_sampleSize == 6);
+    if (direct) {
+        chsummary::FoldInt(storage, m_buffer, m_sampleSize, m_count, first, last, ActiveSummaries(),
+                           fold);
     } else {
-        *min = *max = 0;
-        *status = kqformat::kStateNoValue;
+        ForEachValue(first, last,
+                     [&](double v, int s) { TakeInto(fold, Saturated<int32_t>(v), s); });
     }
+    Answer(fold, min, max, status);
 }
 
 void CGKQChannelData::GetMinMaxUInt32(LONGLONG first, LONGLONG last, DWORD* min, DWORD* max,
                                       int* status) const {
-    DWORD lo = 0xFFFFFFFFu, hi = 0;
-    ForEachValue(first, last, [&](double v, int s) {
-        if (IsSkipped(s)) return;
-        if (s == kStatePlusOver) {
-            hi = 0xFFFFFFFFu;
-        } else if (s == kStateMinusOver) {
-            lo = 0;
-        } else {
-            lo = std::min(lo, static_cast<DWORD>(v));
-            hi = std::max(hi, static_cast<DWORD>(v));
-        }
-    });
-    if (hi >= lo) {
-        *min = lo;
-        *max = hi;
-        *status = kqformat::kStateValue;
+    chsummary::MinMaxFold<uint32_t> fold{0xFFFFFFFFu, 0};
+    if (chsummary::StorageOf(ValueType()) == chsummary::Storage::kUInt32 && m_sampleSize == 6) {
+        chsummary::FoldUInt32(m_buffer, m_sampleSize, m_count, first, last, ActiveSummaries(),
+                              fold);
     } else {
-        *min = *max = 0;
-        *status = kqformat::kStateNoValue;
+        ForEachValue(first, last,
+                     [&](double v, int s) { TakeInto(fold, Saturated<uint32_t>(v), s); });
     }
+    Answer(fold, min, max, status);
 }
 
 void CGKQChannelData::GetMinMaxFloat(LONGLONG first, LONGLONG last, double* min, double* max,
                                      int* status) const {
-    float lo = FLT_MAX, hi = -FLT_MAX;
-    ForEachValue(first, last, [&](double v, int s) {
-        if (IsSkipped(s)) return;
-        if (s == kStatePlusOver) {
-            hi = FLT_MAX;
-        } else if (s == kStateMinusOver) {
-            lo = -FLT_MAX;
-        } else {
-            lo = std::min(lo, static_cast<float>(v));
-            hi = std::max(hi, static_cast<float>(v));
-        }
-    });
-    if (hi >= lo) {
-        *min = lo;
-        *max = hi;
-        *status = kqformat::kStateValue;
+    chsummary::MinMaxFold<float> fold{FLT_MAX, -FLT_MAX};
+    if (chsummary::StorageOf(ValueType()) == chsummary::Storage::kFloat && m_sampleSize == 6) {
+        chsummary::FoldFloat(m_buffer, m_sampleSize, m_count, first, last, ActiveSummaries(), fold);
     } else {
-        *min = *max = 0;
-        *status = kqformat::kStateNoValue;
+        ForEachValue(first, last,
+                     [&](double v, int s) { TakeInto(fold, static_cast<float>(v), s); });
     }
+    Answer(fold, min, max, status);
+}
+
+bool CGKQChannelData::AnyAlarmInRange(LONGLONG first, LONGLONG last, BYTE mask) const {
+    if (const chsummary::Summaries* s = ActiveSummaries(); s && s->GetCount() == m_count)
+        return s->AnyAlarm(m_buffer, m_sampleSize, first, last, mask);
+    first = std::max<LONGLONG>(first, 0);
+    last = std::min<LONGLONG>(last, static_cast<LONGLONG>(m_count) - 1);
+    for (LONGLONG i = first; i <= last && m_buffer; ++i)
+        if (StatusWord(i) & mask) return true;
+    return false;
 }
 
 double CGKQChannelData::MinOrMax(LONGLONG first, LONGLONG last, int* status, bool wantMax) const {
@@ -280,6 +327,7 @@ double CGKQChannelData::GetRms(LONGLONG first, LONGLONG last, int* status) const
 bool CGKQChannelData::AllocateSamples(int count, int valueSize) {
     ReleaseSamples();
     m_buffer = nullptr;
+    m_summaries.reset();
     m_owner = true;
     if (count <= 0) return true;
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(valueSize + 2);
@@ -292,6 +340,7 @@ bool CGKQChannelData::AllocateSamples(int count, int valueSize) {
 
 void CGKQChannelData::ReleaseSamples() {
     if (!m_owner) return;
+    m_summaries.reset();
     delete[] m_buffer;
     m_buffer = nullptr;
     m_count = 0;
@@ -303,6 +352,7 @@ void CGKQChannelData::ReferTo(const CGKQChannelData& owner) {
     m_buffer = owner.m_buffer;
     m_count = owner.m_count;
     m_sampleSize = owner.m_sampleSize;
+    m_summaries = owner.m_summaries;
     m_owner = false;
 }
 
@@ -311,6 +361,7 @@ void CGKQChannelData::DropReference() {
     m_buffer = nullptr;
     m_count = 0;
     m_sampleSize = 0;
+    m_summaries.reset();
     m_owner = true;
 }
 
@@ -330,7 +381,10 @@ int CGKQChannelData::Load(CFilacio& access, LONG type, int unit, int fifo, int s
     if (count <= 0) return 1;
     const int rc = access.GetKqFileFifoData(unit, fifo, scanPosition, nullptr, nullptr, m_buffer,
                                             count, m_sampleSize, 0);
-    if (rc == 0) return 1;
+    if (rc == 0) {
+        BuildRangeSummaries();
+        return 1;
+    }
     // Samples that were not read must not show as values.
     ReleaseSamples();
     if (rc == 7) ViewerFrameServices().ShowMessage(kMsgInsufficientMemory, nullptr);

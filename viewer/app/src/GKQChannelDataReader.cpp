@@ -296,5 +296,7 @@ int CGKQChannelDataReader::ReadFifo(CFilacio& access, CGKQChannel** channels, CG
     for (auto [to, from] : copies)
         std::memcpy(DataOf(slots[to])->Buffer(), DataOf(slots[from])->GetBuffer(),
                     static_cast<size_t>(scans) * DataOf(slots[from])->GetSampleSize());
+    for (int i : reading)
+        DataOf(slots[i])->BuildRangeSummaries();
     return 1;
 }

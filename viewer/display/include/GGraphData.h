@@ -41,6 +41,7 @@ public:
     void SetChannel(CGChannel* channel) { m_channel = channel; }
     void ReadSample(long long index, double& value, int& status);
     int GetPenWidth() const { return m_penWidth; }
+    CGYAxis* GetValueAxis() const { return m_valueAxis; }
 
 protected:
     bool IsShown();

@@ -3,10 +3,13 @@
 // piece of the graph asks for. This base answers them with nothing; the
 // trend axis implements them. The axis reaches the graph it stands in
 // through CGTimeAxisHost (the graph's plot screen scroll position, its
-// rectangle and cursors); without a host it stands alone at scroll 0.
+// rectangle and cursors); without a host it stands alone at scroll 0. An
+// axis made as the child of a host takes that host and announces itself.
 #pragma once
 
 #include "GAxis.h"
+
+class CGXAxis;
 
 class CGTimeAxisHost {
 public:
@@ -22,6 +25,8 @@ public:
     virtual void GetCursorIndexes(long long& a, long long& b) = 0;
     // The samples the cursors can reach.
     virtual long long GetCursorSampleCount() = 0;
+    // A time axis made as the host's child announces itself.
+    virtual void AdoptTimeAxis(CGXAxis* axis) {}
 };
 
 class CGXAxis : public CGAxis {

@@ -4,7 +4,12 @@ GADGET_IMPLEMENT_CLASS(CGXAxis, CGAxis);
 
 CGXAxis::CGXAxis(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
                  COLORREF colour)
-    : CGAxis(parent, id, state, x, y, width, height, colour, 14, nullptr, nullptr) {}
+    : CGAxis(parent, id, state, x, y, width, height, colour, 14, nullptr, nullptr) {
+    if (auto* host = dynamic_cast<CGTimeAxisHost*>(parent)) {
+        m_host = host;
+        host->AdoptTimeAxis(this);
+    }
+}
 
 void CGXAxis::SetSize(int width, int height) {
     CGAxis::SetSize(width, height);

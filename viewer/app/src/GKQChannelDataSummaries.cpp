@@ -1,0 +1,373 @@
+#include "GKQChannelDataSummaries.h"
+
+#include "KqFormat.h"
+
+#include "platform/WorkerPool.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <type_traits>
+
+namespace chsummary {
+
+namespace {
+
+// Flags of a summary block.
+constexpr uint8_t kHasLow = 1;   // a value follows the block's last "-OVER" (or it has none)
+constexpr uint8_t kHasHigh = 2;  // a value follows the block's last "+OVER" (or it has none)
+constexpr uint8_t kSetsLowF = 4; // the block has a "-OVER"
+constexpr uint8_t kSetsHighF = 8;
+
+constexpr SampleRole RoleOfState(int state) {
+    switch (state) {
+    case kqformat::kStatePlusOver:
+        return kSetsHigh;
+    case kqformat::kStateMinusOver:
+        return kSetsLow;
+    case kqformat::kStateNoValue:
+    case kqformat::kStateSkip:
+    case kqformat::kStateIllegal:
+    case kqformat::kStateLack:
+    case kqformat::kStateInvalid:
+        return kSkipped;
+    default:
+        return kTakesValue;
+    }
+}
+
+// The state depends only on the status word's high byte.
+constexpr std::array<SampleRole, 256> MakeRoles() {
+    std::array<SampleRole, 256> roles{};
+    for (int b = 0; b < 256; ++b)
+        roles[b] = RoleOfState(kqformat::SampleStateOf(static_cast<uint16_t>(b << 8)));
+    return roles;
+}
+constexpr std::array<SampleRole, 256> kRoles = MakeRoles();
+
+inline uint16_t WordAt(const uint8_t* p) {
+    uint16_t w;
+    std::memcpy(&w, p, 2);
+    return w;
+}
+
+template <typename S> inline S ValueAt(const uint8_t* p) {
+    S v;
+    std::memcpy(&v, p + 2, sizeof v);
+    return v;
+}
+
+template <typename S> inline bool Ignored(S v) {
+    // A NaN never moves a fold's minimum or maximum.
+    if constexpr (std::is_floating_point_v<S>)
+        return std::isnan(v);
+    else
+        return false;
+}
+
+template <typename S> struct Block {
+    S lo{}, hi{};
+    uint8_t flags = kHasLow | kHasHigh;
+    uint8_t alarms = 0;
+};
+
+// A block's summary from its samples. Its flags start without kHasLow and
+// kHasHigh; they are set by the first value.
+template <typename S> Block<S> Summarise(const uint8_t* p, int stride, int64_t n) {
+    Block<S> b;
+    b.flags = 0;
+    for (; n > 0; --n, p += stride) {
+        const uint16_t w = WordAt(p);
+        b.alarms |= static_cast<uint8_t>(w);
+        switch (kRoles[w >> 8]) {
+        case kTakesValue: {
+            const S v = ValueAt<S>(p);
+            if (Ignored(v)) break;
+            b.lo = (b.flags & kHasLow) ? std::min(b.lo, v) : v;
+            b.hi = (b.flags & kHasHigh) ? std::max(b.hi, v) : v;
+            b.flags |= kHasLow | kHasHigh;
+            break;
+        }
+        case kSetsLow:
+            b.flags = (b.flags | kSetsLowF) & ~kHasLow;
+            break;
+        case kSetsHigh:
+            b.flags = (b.flags | kSetsHighF) & ~kHasHigh;
+            break;
+        default:
+            break;
+        }
+    }
+    return b;
+}
+
+// The summary of block a followed by block b.
+template <typename S> Block<S> Join(const Block<S>& a, const Block<S>& b) {
+    Block<S> r;
+    r.alarms = a.alarms | b.alarms;
+    r.flags = 0;
+    if (b.flags & kSetsLowF) {
+        r.flags |= kSetsLowF | (b.flags & kHasLow);
+        r.lo = b.lo;
+    } else {
+        r.flags |= a.flags & kSetsLowF;
+        if ((a.flags & kHasLow) && (b.flags & kHasLow))
+            r.lo = std::min(a.lo, b.lo);
+        else
+            r.lo = (a.flags & kHasLow) ? a.lo : b.lo;
+        r.flags |= (a.flags | b.flags) & kHasLow;
+    }
+    if (b.flags & kSetsHighF) {
+        r.flags |= kSetsHighF | (b.flags & kHasHigh);
+        r.hi = b.hi;
+    } else {
+        r.flags |= a.flags & kSetsHighF;
+        if ((a.flags & kHasHigh) && (b.flags & kHasHigh))
+            r.hi = std::max(a.hi, b.hi);
+        else
+            r.hi = (a.flags & kHasHigh) ? a.hi : b.hi;
+        r.flags |= (a.flags | b.flags) & kHasHigh;
+    }
+    return r;
+}
+
+template <typename Q, typename S> inline void Apply(MinMaxFold<Q>& f, uint8_t flags, S lo, S hi) {
+    if (flags & kSetsLowF) f.lo = std::numeric_limits<Q>::lowest();
+    if (flags & kHasLow) f.lo = std::min(f.lo, static_cast<Q>(lo));
+    if (flags & kSetsHighF) f.hi = std::numeric_limits<Q>::max();
+    if (flags & kHasHigh) f.hi = std::max(f.hi, static_cast<Q>(hi));
+}
+
+// The plain fold over n samples from p.
+template <typename S, typename Q>
+void FoldSamples(const uint8_t* p, int stride, int64_t n, MinMaxFold<Q>& f) {
+    Q lo = f.lo, hi = f.hi;
+    for (; n > 0; --n, p += stride) {
+        switch (kRoles[WordAt(p) >> 8]) {
+        case kTakesValue: {
+            const Q v = static_cast<Q>(ValueAt<S>(p));
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            break;
+        }
+        case kSetsLow:
+            lo = std::numeric_limits<Q>::lowest();
+            break;
+        case kSetsHigh:
+            hi = std::numeric_limits<Q>::max();
+            break;
+        default:
+            break;
+        }
+    }
+    f.lo = lo;
+    f.hi = hi;
+}
+
+template <typename S> class TypedSummaries : public Summaries {
+public:
+    TypedSummaries(Storage storage, int64_t count) : Summaries(storage, count) {
+        for (int level = 0; level < 2; ++level) {
+            const int64_t n = count / (level ? kLargeBlock : kSmallBlock);
+            m_blocks[level] = n;
+            m_lo[level].reset(new S[n]);
+            m_hi[level].reset(new S[n]);
+            m_flags[level].reset(new uint8_t[n]);
+            m_alarms[level].reset(new uint8_t[n]);
+        }
+    }
+
+    void Put(int level, int64_t k, const Block<S>& b) {
+        m_lo[level][k] = b.lo;
+        m_hi[level][k] = b.hi;
+        m_flags[level][k] = b.flags;
+        m_alarms[level][k] = b.alarms;
+    }
+    Block<S> Get(int level, int64_t k) const {
+        Block<S> b;
+        b.lo = m_lo[level][k];
+        b.hi = m_hi[level][k];
+        b.flags = m_flags[level][k];
+        b.alarms = m_alarms[level][k];
+        return b;
+    }
+
+    // Small blocks first .. end - 1 from the samples, and the large blocks
+    // made wholly of them; first is a multiple of 10.
+    void BuildPart(const uint8_t* buffer, int stride, int64_t first, int64_t end) {
+        for (int64_t k = first; k < end; ++k)
+            Put(0, k, Summarise<S>(buffer + k * kSmallBlock * stride, stride, kSmallBlock));
+        constexpr int per = kLargeBlock / kSmallBlock;
+        for (int64_t j = first / per; j < m_blocks[1] && (j + 1) * per <= end; ++j) {
+            Block<S> b = Get(0, j * per);
+            for (int i = 1; i < per; ++i)
+                b = Join(b, Get(0, j * per + i));
+            Put(1, j, b);
+        }
+    }
+
+    template <typename Q>
+    void Fold(const uint8_t* buffer, int stride, int64_t first, int64_t last,
+              MinMaxFold<Q>& f) const {
+        int64_t i = first;
+        const int64_t end = last + 1;
+        const int64_t head = std::min(end, (i + kSmallBlock - 1) / kSmallBlock * kSmallBlock);
+        FoldSamples<S>(buffer + i * stride, stride, head - i, f);
+        i = head;
+        while (i + kSmallBlock <= end) {
+            if (i % kLargeBlock == 0 && i + kLargeBlock <= end) {
+                const int64_t k = i / kLargeBlock;
+                Apply(f, m_flags[1][k], m_lo[1][k], m_hi[1][k]);
+                i += kLargeBlock;
+            } else {
+                const int64_t k = i / kSmallBlock;
+                Apply(f, m_flags[0][k], m_lo[0][k], m_hi[0][k]);
+                i += kSmallBlock;
+            }
+        }
+        FoldSamples<S>(buffer + i * stride, stride, end - i, f);
+    }
+
+private:
+    int64_t m_blocks[2] = {0, 0};
+    std::unique_ptr<S[]> m_lo[2], m_hi[2];
+    std::unique_ptr<uint8_t[]> m_flags[2];
+};
+
+template <typename S>
+std::shared_ptr<const Summaries> BuildTyped(Storage storage, const uint8_t* buffer, int stride,
+                                            int64_t count) {
+    auto s = std::make_shared<TypedSummaries<S>>(storage, count);
+    const int64_t blocks = count / kSmallBlock;
+    // Parts of 1000 small blocks (100,000 samples), a whole number of large
+    // blocks each, run on the process's worker threads.
+    constexpr int64_t perPart = 1000;
+    const int64_t parts = (blocks + perPart - 1) / perPart;
+    auto part = [&](unsigned, size_t p) {
+        const int64_t first = static_cast<int64_t>(p) * perPart;
+        s->BuildPart(buffer, stride, first, std::min(blocks, first + perPart));
+    };
+    if (parts <= 1)
+        part(0, 0);
+    else
+        kq::WorkerPool::Shared().Run(static_cast<size_t>(parts), part);
+    return s;
+}
+
+template <typename S> const TypedSummaries<S>* As(const Summaries* s, Storage storage) {
+    return s && s->GetStorage() == storage ? static_cast<const TypedSummaries<S>*>(s) : nullptr;
+}
+
+template <typename S, typename Q>
+void FoldTyped(Storage storage, const uint8_t* buffer, int stride, int64_t count, int64_t first,
+               int64_t last, const Summaries* summaries, MinMaxFold<Q>& f) {
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, count - 1);
+    if (first > last || !buffer) return;
+    const TypedSummaries<S>* typed = As<S>(summaries, storage);
+    if (typed && typed->GetCount() == count)
+        typed->Fold(buffer, stride, first, last, f);
+    else
+        FoldSamples<S>(buffer + first * stride, stride, last - first + 1, f);
+}
+
+} // namespace
+
+SampleRole RoleOf(uint16_t statusWord) {
+    return kRoles[statusWord >> 8];
+}
+
+Storage StorageOf(int32_t dataType) {
+    switch (kqformat::ValueType(dataType)) {
+    case kqformat::kTypeInt16:
+        return Storage::kInt16;
+    case kqformat::kTypeUInt16:
+        return Storage::kUInt16;
+    case kqformat::kTypeInt32:
+        return Storage::kInt32;
+    case kqformat::kTypeUInt32:
+        return Storage::kUInt32;
+    case kqformat::kTypeFloat:
+        return Storage::kFloat;
+    default:
+        return Storage::kNone;
+    }
+}
+
+Summaries::Summaries(Storage storage, int64_t count) : m_storage(storage), m_count(count) {}
+
+bool Summaries::AnyAlarm(const uint8_t* buffer, int stride, int64_t first, int64_t last,
+                         uint8_t mask) const {
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, m_count - 1);
+    if (first > last || !buffer || !mask) return false;
+    auto scan = [&](int64_t from, int64_t to) {
+        for (const uint8_t* p = buffer + from * stride; from < to; ++from, p += stride)
+            if (WordAt(p) & mask) return true;
+        return false;
+    };
+    const int64_t end = last + 1;
+    int64_t i = std::min(end, (first + kSmallBlock - 1) / kSmallBlock * kSmallBlock);
+    if (scan(first, i)) return true;
+    while (i + kSmallBlock <= end) {
+        const bool large = i % kLargeBlock == 0 && i + kLargeBlock <= end;
+        const int size = large ? kLargeBlock : kSmallBlock;
+        // A block whose OR misses the mask is skipped; one that has the bits
+        // holds a sample that has some of them.
+        if (m_alarms[large ? 1 : 0][i / size] & mask) return true;
+        i += size;
+    }
+    return scan(i, end);
+}
+
+std::shared_ptr<const Summaries> Build(Storage storage, const uint8_t* buffer, int stride,
+                                       int64_t count) {
+    if (!buffer || count <= 0) return nullptr;
+    try {
+        switch (storage) {
+        case Storage::kInt16:
+            return BuildTyped<int16_t>(storage, buffer, stride, count);
+        case Storage::kUInt16:
+            return BuildTyped<uint16_t>(storage, buffer, stride, count);
+        case Storage::kInt32:
+            return BuildTyped<int32_t>(storage, buffer, stride, count);
+        case Storage::kUInt32:
+            return BuildTyped<uint32_t>(storage, buffer, stride, count);
+        case Storage::kFloat:
+            return BuildTyped<float>(storage, buffer, stride, count);
+        default:
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void FoldInt(Storage storage, const uint8_t* buffer, int stride, int64_t count, int64_t first,
+             int64_t last, const Summaries* summaries, MinMaxFold<int32_t>& fold) {
+    switch (storage) {
+    case Storage::kInt16:
+        return FoldTyped<int16_t>(storage, buffer, stride, count, first, last, summaries, fold);
+    case Storage::kUInt16:
+        return FoldTyped<uint16_t>(storage, buffer, stride, count, first, last, summaries, fold);
+    case Storage::kInt32:
+        return FoldTyped<int32_t>(storage, buffer, stride, count, first, last, summaries, fold);
+    default:
+        return;
+    }
+}
+
+void FoldUInt32(const uint8_t* buffer, int stride, int64_t count, int64_t first, int64_t last,
+                const Summaries* summaries, MinMaxFold<uint32_t>& fold) {
+    FoldTyped<uint32_t>(Storage::kUInt32, buffer, stride, count, first, last, summaries, fold);
+}
+
+void FoldFloat(const uint8_t* buffer, int stride, int64_t count, int64_t first, int64_t last,
+               const Summaries* summaries, MinMaxFold<float>& fold) {
+    FoldTyped<float>(Storage::kFloat, buffer, stride, count, first, last, summaries, fold);
+}
+
+} // namespace chsummary
