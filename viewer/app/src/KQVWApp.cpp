@@ -146,6 +146,8 @@ BOOL CKQVWApp::InitInstance() {
 
     mainFrame->DragAcceptFiles();
     if (!mainFrame->RestoreWindowPlacement()) mainFrame->ShowWindow(m_nCmdShow);
+    // The bars were placed while the frame had no size yet.
+    static_cast<CFrameWnd*>(mainFrame)->RecalcLayout();
     mainFrame->UpdateWindow();
 
     m_openFilter.LoadString(IDS_OPEN_FILTER);
