@@ -19,6 +19,9 @@ public:
     BOOL InitInstance() override;
     // Non-zero when this instance must end (another one runs).
     virtual BOOL CheckSingleInstance();
+    // The shell-command step for the parsed command line: the file to open
+    // is the whole raw line; non-zero to continue start-up.
+    BOOL RunCommandLine(CCommandLineInfo& info);
     // Continue start-up (non-zero) or end (0: after a print).
     BOOL ProcessShellCommand(CCommandLineInfo& info) override;
 

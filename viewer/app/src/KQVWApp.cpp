@@ -136,13 +136,7 @@ BOOL CKQVWApp::InitInstance() {
     }
     m_pMainWnd = mainFrame;
 
-    // The whole raw command line is the file to open, so that a path with
-    // blanks needs no quotes; the parsed name stays for printing, where the
-    // raw line still holds the switch.
-    m_parsedFileName = info.m_strFileName;
-    info.m_strFileName = m_lpCmdLine ? m_lpCmdLine : "";
-
-    if (!ProcessShellCommand(info)) return FALSE;
+    if (!RunCommandLine(info)) return FALSE;
 
     mainFrame->DragAcceptFiles();
     if (!mainFrame->RestoreWindowPlacement()) mainFrame->ShowWindow(m_nCmdShow);
@@ -174,6 +168,15 @@ BOOL CKQVWApp::CheckSingleInstance() {
     }
     CloseHandle(mutex);
     return TRUE;
+}
+
+BOOL CKQVWApp::RunCommandLine(CCommandLineInfo& info) {
+    // The whole raw command line is the file to open, so that a path with
+    // blanks needs no quotes; the parsed name stays for printing, where the
+    // raw line still holds the switch.
+    m_parsedFileName = info.m_strFileName;
+    info.m_strFileName = m_lpCmdLine ? m_lpCmdLine : "";
+    return ProcessShellCommand(info);
 }
 
 BOOL CKQVWApp::ProcessShellCommand(CCommandLineInfo& info) {
