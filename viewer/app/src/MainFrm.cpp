@@ -24,10 +24,6 @@ constexpr UINT kToolBarId = 0xE800;
 constexpr UINT kStatusBarId = 59393;
 constexpr DWORD kToolBarStyle = 0x50402834;
 constexpr DWORD kStatusBarStyle = 0x50008200;
-// The Mark dialog's kind for each entry of its list: Left, Center, Right,
-// Flag.
-constexpr int kMarkKindOfIndex[] = {1, 3, 2, 4};
-
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
                             ID_INDICATOR_SCRL};
 
@@ -214,11 +210,7 @@ int CMainFrame::GetMarkGroupOnDisplay() const {
 }
 
 int CMainFrame::GetMarkKind() const {
-    if (!m_markDialog) return 0;
-    const int index = m_markDialog->m_typeIndex;
-    return index >= 0 && index < static_cast<int>(std::size(kMarkKindOfIndex))
-               ? kMarkKindOfIndex[index]
-               : 0;
+    return m_markDialog ? m_markDialog->GetKind() : 0;
 }
 
 int CMainFrame::GetMarkDisplayTime() const {

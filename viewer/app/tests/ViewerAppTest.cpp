@@ -3,12 +3,16 @@
 // dropped files, and the answers to the sync-processor's copy-data records.
 #include "GKQVWRootMaster.h"
 #include "KQVWApp.h"
+#include "MarkDialog.h"
 #include "MainFrm.h"
 #include "ViewerAppResource.h"
+#include "ViewerResource.h"
 
 #include "kqproto/Messages.h"
 
+#include "platform/DialogControls.h"
 #include "platform/Flavour.h"
+#include "platform/ModalHooks.h"
 #include "platform/Folders.h"
 #include "platform/Loop.h"
 #include "platform/Menu.h"
@@ -289,6 +293,23 @@ TEST_F(ViewerAppTest, UseTemplateTurnsTheStoredValueOverAndItsCheckFollows) {
         EXPECT_EQ(item->isChecked(), std::strcmp(c.written, "1") == 0);
         EXPECT_TRUE(item->isEnabled());
     }
+}
+
+TEST_F(ViewerAppTest, TheMarkDialogGivesBackWhatTheUserChose) {
+    ASSERT_TRUE(Start());
+    kq::ScriptedModals script;
+    script.Dialog(IDD_MARK, [](CDialog& dialog) {
+        // The kind list shows the mark's kind; the user picks Center.
+        auto* kinds = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_MARK_KIND));
+        EXPECT_EQ(kinds->GetCurSel(), 2);
+        kinds->SetCurSel(1);
+        dialog.GetDlgItem(IDC_MARK_TEXT)->SetWindowText("Valve");
+    });
+    EXPECT_EQ(frame->DoMarkDialog("Old", 1, 2, 5, 1), IDOK);
+    EXPECT_STREQ(frame->GetMarkText().GetString(), "Valve");
+    EXPECT_EQ(frame->GetMarkKind(), 3);
+    EXPECT_EQ(frame->GetMarkGroupOnDisplay(), 1);
+    EXPECT_EQ(frame->GetMarkDisplayTime(), 1);
 }
 
 // ---- the sync-processor's records -------------------------------------------------
