@@ -420,6 +420,15 @@ TEST_F(CopyDataTest, StrangersBrokenPathsAndRecordsOutsideAJobChangeNothing) {
     EXPECT_EQ(frame->HandleCopyData(kChildPid, nullptr), 1);
 }
 
+TEST_F(CopyDataTest, AChildThatSaidItClosedIsAStrangerAfterwards) {
+    KnowChild("MERGELYE.EXE");
+    StartJob();
+    EXPECT_EQ(frame->SendMessage(UM_CHILD_CLOSED, static_cast<WPARAM>(child.m_hWnd)), 1);
+    Send(kChildPid, CD_SYNC_RESULT, "/d/new.kqs");
+    EXPECT_EQ(frame->IsJobRunning(), 1);
+    EXPECT_TRUE(app->opened.empty());
+}
+
 TEST_F(CopyDataTest, AReleaseRequestClosesTheDocumentThatHoldsTheFile) {
     KnowChild("MERGELYE.EXE");
     const std::string held = kq::CacheFolder("held") + "out.kqs";
