@@ -6,12 +6,12 @@
 // Main frame: menu, accelerators, tool bar, icon and title (string 128).
 #define IDR_MAINFRAME 128
 // Document kinds (menu, icon and document string of each template).
-#define IDR_KQVWTYPE 129       // .kqd, graph window
-#define IDR_KQVW_LIST 156      // alarm/mark list window
-#define IDR_KQVW_COMBINED 157  // .kqc, graph window
-#define IDR_KQVW_SHEET 160     // sheet window
-#define IDR_KQVW_DEFAULT 161   // placeholder of any other file
-#define IDR_KQVW_SYNC 162      // .kqs, graph window
+#define IDR_KQVWTYPE 129      // .kqd, graph window
+#define IDR_KQVW_LIST 156     // alarm/mark list window
+#define IDR_KQVW_COMBINED 157 // .kqc, graph window
+#define IDR_KQVW_SHEET 160    // sheet window
+#define IDR_KQVW_DEFAULT 161  // placeholder of any other file
+#define IDR_KQVW_SYNC 162     // .kqs, graph window
 
 #define IDD_ABOUTBOX 100
 #define IDC_ABOUT_TEXT 1000

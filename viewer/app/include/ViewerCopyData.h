@@ -10,9 +10,9 @@
 #include <string>
 
 enum class CopyDataKind {
-    Ignored,     // answered, nothing done
-    JobResult,   // a synchronise or combine result
-    Release,     // the sync-processor asks us to let go of a file
+    Ignored,   // answered, nothing done
+    JobResult, // a synchronise or combine result
+    Release,   // the sync-processor asks us to let go of a file
 };
 
 struct CopyDataRequest {

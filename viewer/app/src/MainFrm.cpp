@@ -49,8 +49,7 @@ bool ReadPoint(const CString& text, POINT* out) {
 bool ReadRect(const CString& text, RECT* out) {
     long l = 0, t = 0, r = 0, b = 0;
     if (std::sscanf(text.GetString(), "%ld,%ld,%ld,%ld", &l, &t, &r, &b) != 4) return false;
-    *out = {static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r),
-            static_cast<LONG>(b)};
+    *out = {static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
     return true;
 }
 } // namespace

@@ -107,9 +107,7 @@ protected:
         kq::PumpMessages();
         kq::PumpMessages();
     }
-    std::string Ini() const {
-        return kq::ConfigFolder() + "Zorvex Viewer Software/VistaroE.ini";
-    }
+    std::string Ini() const { return kq::ConfigFolder() + "Zorvex Viewer Software/VistaroE.ini"; }
     void WriteKey(const std::string& suffix, const char* key, const char* value) {
         WritePrivateProfileString((kPrefix + suffix).c_str(), key, value, Ini().c_str());
     }
@@ -142,12 +140,33 @@ TEST_F(ViewerAppTest, StartsToAnEmptyMainWindowWithItsMenuBarsAndClass) {
     EXPECT_NE(menu->GetSubMenu(0)->FindCommand(ID_FILE_USE_TEMPLATE), nullptr);
 
     // The tool bar's buttons in order, separators as 0.
-    const std::vector<UINT> buttons = {
-        ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, 0, ID_VIEW_DISPLAY_SETTINGS, 0,
-        ID_EDIT_APPEND_MARK, ID_MARK_LEFT_CURSOR_A, ID_MARK_RIGHT_CURSOR_A, ID_MARK_LEFT_CURSOR_B,
-        ID_MARK_RIGHT_CURSOR_B, 0, ID_VIEW_CHANNEL_NO, ID_VIEW_TAG_NO, ID_VIEW_TAG_COMMENT, 0,
-        ID_VIEW_TIME_TOGGLE, 0, ID_WINDOW_GRAPH, ID_WINDOW_SHEET, ID_WINDOW_ALARM_MARK,
-        ID_WINDOW_CONTROL, ID_WINDOW_STATISTICS, 0, ID_FILE_PRINT, ID_APP_ABOUT};
+    const std::vector<UINT> buttons = {ID_FILE_OPEN,
+                                       ID_FILE_SAVE,
+                                       0,
+                                       ID_EDIT_COPY,
+                                       0,
+                                       ID_VIEW_DISPLAY_SETTINGS,
+                                       0,
+                                       ID_EDIT_APPEND_MARK,
+                                       ID_MARK_LEFT_CURSOR_A,
+                                       ID_MARK_RIGHT_CURSOR_A,
+                                       ID_MARK_LEFT_CURSOR_B,
+                                       ID_MARK_RIGHT_CURSOR_B,
+                                       0,
+                                       ID_VIEW_CHANNEL_NO,
+                                       ID_VIEW_TAG_NO,
+                                       ID_VIEW_TAG_COMMENT,
+                                       0,
+                                       ID_VIEW_TIME_TOGGLE,
+                                       0,
+                                       ID_WINDOW_GRAPH,
+                                       ID_WINDOW_SHEET,
+                                       ID_WINDOW_ALARM_MARK,
+                                       ID_WINDOW_CONTROL,
+                                       ID_WINDOW_STATISTICS,
+                                       0,
+                                       ID_FILE_PRINT,
+                                       ID_APP_ABOUT};
     std::vector<UINT> shown;
     for (int i = 0; i < frame->ToolBar().GetCount(); ++i)
         shown.push_back(frame->ToolBar().GetItemID(i));
@@ -201,8 +220,8 @@ TEST_F(ViewerAppTest, TheCommandLineReachesTheOpenStep) {
 
 TEST_F(ViewerAppTest, OfSeveralDroppedFilesOnlyTheFirstOpens) {
     ASSERT_TRUE(Start());
-    frame->SendMessage(WM_DROPFILES,
-                       reinterpret_cast<WPARAM>(kq::MakeDrop({"/d/one.kqd", "/d/two.kqd", "/d/3.kqs"})));
+    frame->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(
+                                         kq::MakeDrop({"/d/one.kqd", "/d/two.kqd", "/d/3.kqs"})));
     Pump();
     EXPECT_EQ(app->opened, std::vector<std::string>{"/d/one.kqd"});
 }
@@ -360,9 +379,8 @@ TEST_F(CopyDataTest, ResultsFromTheStartedChildOpenTheOutputAndEndTheChild) {
         int result;
         bool opens;
     } cases[] = {
-        {CD_SYNC_RESULT, 0, true},      {CD_COMBINE_RESULT, 0, true},
-        {CD_SYNC_RESULT, 15, true},     {CD_COMBINE_RESULT, 21, true},
-        {CD_SYNC_RESULT, 21, false},    {CD_COMBINE_RESULT, 15, false},
+        {CD_SYNC_RESULT, 0, true},     {CD_COMBINE_RESULT, 0, true}, {CD_SYNC_RESULT, 15, true},
+        {CD_COMBINE_RESULT, 21, true}, {CD_SYNC_RESULT, 21, false},  {CD_COMBINE_RESULT, 15, false},
         {CD_SYNC_RESULT, 3, false},
     };
     KnowChild("MERGELYE.EXE");
@@ -374,8 +392,8 @@ TEST_F(CopyDataTest, ResultsFromTheStartedChildOpenTheOutputAndEndTheChild) {
         EXPECT_EQ(Send(kChildPid, c.code | (c.result << 16), "/d/new.kqs"), 1) << label;
         EXPECT_TRUE(frame->IsWindowEnabled()) << label;
         EXPECT_EQ(frame->IsJobRunning(), 0) << label;
-        EXPECT_EQ(app->opened, c.opens ? std::vector<std::string>{"/d/new.kqs"}
-                                       : std::vector<std::string>{})
+        EXPECT_EQ(app->opened,
+                  c.opens ? std::vector<std::string>{"/d/new.kqs"} : std::vector<std::string>{})
             << label;
         EXPECT_EQ(frame->JobPath(), c.opens ? "/d/new.kqs" : "/d/old.kqs") << label;
         EXPECT_EQ(child.messages, std::vector<UINT>{UM_JOB_DONE}) << label;
