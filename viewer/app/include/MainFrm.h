@@ -1,0 +1,106 @@
+// The viewer's main window: the MDI frame with the tool bar and status bar,
+// its placement and bar state in the profile, the dialogs the data document
+// asks for, and the answers to the private messages of the single-instance
+// check and of the sync-processor.
+#pragma once
+
+#include "ChildProgramFrame.h"
+#include "ViewerFrameServices.h"
+
+#include "platform/StatusBar.h"
+#include "platform/ToolBar.h"
+
+#include <memory>
+#include <string>
+
+class CMarkDialog;
+class CMessageHelper;
+class CStatusDialog;
+class CGKQVWRootMaster;
+
+// The window-class name of the main frame, also the single-instance mutex.
+inline constexpr const char* kViewerInstanceName = "ZorvexSTD_Viewer";
+
+class CMainFrame : public CMDIFrameWnd, public CViewerFrameServices, public IChildProgramFrame {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // The placement stored in the profile, applied; 0 when none fits a
+    // window (the caller then shows the window itself).
+    BOOL RestoreWindowPlacement();
+    void SaveWindowPlacement();
+    // The frame, or the modal dialog that disables it, to the foreground.
+    void BringToFront();
+    // While a job runs: the sync-processor's window to the foreground.
+    void BringJobWindowToFront();
+
+    // Services for the data document.
+    int DoMarkDialog(const char* mark, int groupScope, int kind, int displayTime, int editable);
+    CString GetMarkText() const;
+    int GetMarkGroupOnDisplay() const;
+    int GetMarkKind() const;
+    int GetMarkDisplayTime() const;
+    void ShowStatusDialog(UINT stringId);
+    void SetStatusProgress(int percent);
+    void CloseStatusDialog();
+    void SetStatusText(const char* text);
+    BOOL SetStatusPaneText(int index, const char* text, BOOL update);
+
+    // CViewerFrameServices
+    int ShowMessage(int row, const char* extra) override;
+    CStatusDisplay* GetStatusDisplay() override;
+    void ShowStatusText(const char* text) override { SetStatusText(text); }
+
+    // IChildProgramFrame
+    HWND GetMainWindowHandle() override { return m_hWnd; }
+    void SetJobRunning(bool running) override { m_jobRunning = running ? 1 : 0; }
+    void SetJobPath(const std::string& path) override { m_jobPath = path; }
+    void EnableFrame(bool enable) override { EnableWindow(enable); }
+    void ShowMessageRow(int row) override { ShowMessage(row, nullptr); }
+
+    // A WM_COPYDATA record from the process senderPid (0: this process).
+    LRESULT HandleCopyData(DWORD senderPid, COPYDATASTRUCT* data);
+    // The open MFC document of that path, other than `excluded`; none.
+    virtual CDocument* FindOpenDocument(const char* path, CDocument* excluded = nullptr);
+
+    CToolBar& ToolBar() { return m_wndToolBar; }
+    CStatusBar& StatusBar() { return m_wndStatusBar; }
+    const std::string& JobPath() const { return m_jobPath; }
+    LONG IsJobRunning() const { return m_jobRunning; }
+
+    LONG m_controlShown = 0;
+    LONG m_statisticsShown = 0;
+    // What message 0x70A opens; nothing in the viewer fills it.
+    char m_openRequestPath[260] = {};
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnClose() override;
+    void OnDestroy() override;
+    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
+    void OnDropFiles(HDROP drop) override;
+    BOOL OnCopyData(CWnd* from, COPYDATASTRUCT* data) override;
+
+    afx_msg LRESULT OnProbeMainWindow(WPARAM, LPARAM);
+    afx_msg LRESULT OnActivateInstance(WPARAM, LPARAM);
+    afx_msg LRESULT OnOpenStoredPath(WPARAM, LPARAM);
+    afx_msg LRESULT OnOpenProcessResult(WPARAM, LPARAM);
+    afx_msg LRESULT OnProcessMessage(WPARAM, LPARAM);
+
+private:
+    CGKQVWRootMaster* ProcessMaster() const;
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    std::unique_ptr<CMarkDialog> m_markDialog;
+    std::unique_ptr<CMessageHelper> m_messageHelper;
+    std::unique_ptr<CStatusDialog> m_statusDialog;
+    std::string m_jobPath;
+    LONG m_jobRunning = 0;
+
+    DECLARE_MESSAGE_MAP()
+};

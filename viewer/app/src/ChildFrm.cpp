@@ -1,0 +1,8 @@
+#include "ChildFrm.h"
+
+IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
+
+BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    cs.style &= ~FWS_ADDTOTITLE;
+    return CMDIChildWnd::PreCreateWindow(cs);
+}

@@ -1,0 +1,4 @@
+#include "KQVWDoc.h"
+
+IMPLEMENT_DYNCREATE(CKQVWDoc, CDocument)
+IMPLEMENT_DYNCREATE(CKQVWDefaultDoc, CDocument)

@@ -1,0 +1,348 @@
+#include "MainFrm.h"
+
+#include "GKQVWRootMaster.h"
+#include "KQVWApp.h"
+#include "MarkDialog.h"
+#include "MessageHelper.h"
+#include "StatusDialog.h"
+#include "ViewerAppResource.h"
+#include "ViewerCopyData.h"
+
+#include "kqproto/Messages.h"
+
+#include "platform/DocTemplate.h"
+#include "platform/Resources.h"
+#include "platform/WindowBus.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr UINT kOpenStoredPath = 0x70A;
+constexpr UINT kOpenProcessResult = 0x70B;
+constexpr UINT kToolBarId = 0xE800;
+constexpr UINT kStatusBarId = 59393;
+constexpr DWORD kToolBarStyle = 0x50402834;
+constexpr DWORD kStatusBarStyle = 0x50008200;
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                            ID_INDICATOR_SCRL};
+
+CString Section(const char* suffix) {
+    CKQVWApp* app = ViewerApp();
+    return app ? app->SectionName(suffix) : CString(suffix);
+}
+
+bool ReadUnsigned(const CString& text, UINT* out) {
+    unsigned value = 0;
+    if (std::sscanf(text.GetString(), "%u", &value) != 1) return false;
+    *out = value;
+    return true;
+}
+
+bool ReadPoint(const CString& text, POINT* out) {
+    long x = 0, y = 0;
+    if (std::sscanf(text.GetString(), "%ld,%ld", &x, &y) != 2) return false;
+    *out = {static_cast<LONG>(x), static_cast<LONG>(y)};
+    return true;
+}
+
+bool ReadRect(const CString& text, RECT* out) {
+    long l = 0, t = 0, r = 0, b = 0;
+    if (std::sscanf(text.GetString(), "%ld,%ld,%ld,%ld", &l, &t, &r, &b) != 4) return false;
+    *out = {static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
+    return true;
+}
+} // namespace
+
+IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_ACTIVATE()
+ON_WM_DROPFILES()
+ON_WM_COPYDATA()
+ON_MESSAGE(UM_PING, OnProbeMainWindow)
+ON_MESSAGE(UM_BRING_TO_FRONT, OnActivateInstance)
+ON_MESSAGE(kOpenStoredPath, OnOpenStoredPath)
+ON_MESSAGE(kOpenProcessResult, OnOpenProcessResult)
+ON_MESSAGE(UM_CHILD_CLOSED, OnProcessMessage)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    cs.style &= ~FWS_ADDTOTITLE;
+    m_strTitle = CString(kq::LoadStringText(IDR_MAINFRAME));
+    cs.lpszName = m_strTitle;
+    if (!CMDIFrameWnd::PreCreateWindow(cs)) return FALSE;
+    // The class the single-instance check looks for; the icon comes with
+    // the frame's resource.
+    cs.lpszClass = kViewerInstanceName;
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+    if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle, CRect(0, 0, 0, 0), kToolBarId) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+    if (!m_wndStatusBar.Create(this, kStatusBarStyle, kStatusBarId) ||
+        !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
+        return -1;
+    LoadBarState(Section(" ToolBar"));
+    SetViewerFrameServices(this);
+    return 0;
+}
+
+void CMainFrame::OnClose() {
+    SaveBarState(Section(" ToolBar"));
+    SaveWindowPlacement();
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy() {
+    if (m_statusDialog) m_statusDialog->Close();
+    SetViewerFrameServices(nullptr);
+    CMDIFrameWnd::OnDestroy();
+}
+
+// ---- placement ----------------------------------------------------------------
+
+BOOL CMainFrame::RestoreWindowPlacement() {
+    CWinApp* app = AfxGetApp();
+    if (!app) return FALSE;
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    GetWindowPlacement(&wp);
+    const CString section = Section(" WindowPlacement");
+    auto text = [&](const char* key) { return app->GetProfileString(section, key, ""); };
+    CString value;
+    if (!(value = text("Length")).IsEmpty()) ReadUnsigned(value, &wp.length);
+    if (!(value = text("Flags")).IsEmpty()) ReadUnsigned(value, &wp.flags);
+    if (!(value = text("ShowCommand")).IsEmpty()) ReadUnsigned(value, &wp.showCmd);
+    if (!(value = text("PointMinPosition")).IsEmpty()) ReadPoint(value, &wp.ptMinPosition);
+    if (!(value = text("PointMaxPosition")).IsEmpty()) ReadPoint(value, &wp.ptMaxPosition);
+    if (!(value = text("RectNormalPosition")).IsEmpty()) ReadRect(value, &wp.rcNormalPosition);
+    if (wp.showCmd == SW_SHOWMINIMIZED) wp.showCmd = SW_SHOWNORMAL;
+
+    // A hand-edited record that no window can take is refused, so that the
+    // caller shows the window rather than leaving it invisible.
+    const RECT& r = wp.rcNormalPosition;
+    if (wp.length != sizeof(WINDOWPLACEMENT) || r.right <= r.left || r.bottom <= r.top ||
+        wp.showCmd == SW_HIDE)
+        return FALSE;
+    // Shown first, so that the stored outer size is measured against the
+    // frame the window really has.
+    if (!IsWindowVisible()) ShowWindow(SW_SHOWNORMAL);
+    return SetWindowPlacement(&wp);
+}
+
+void CMainFrame::SaveWindowPlacement() {
+    CWinApp* app = AfxGetApp();
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (!app || !GetWindowPlacement(&wp)) return;
+    const CString section = Section(" WindowPlacement");
+    CString value;
+    value.Format("%d", static_cast<int>(wp.length));
+    app->WriteProfileString(section, "Length", value);
+    value.Format("%d", static_cast<int>(wp.flags));
+    app->WriteProfileString(section, "Flags", value);
+    value.Format("%d", static_cast<int>(wp.showCmd));
+    app->WriteProfileString(section, "ShowCommand", value);
+    value.Format("%ld,%ld", static_cast<long>(wp.ptMinPosition.x),
+                 static_cast<long>(wp.ptMinPosition.y));
+    app->WriteProfileString(section, "PointMinPosition", value);
+    value.Format("%ld,%ld", static_cast<long>(wp.ptMaxPosition.x),
+                 static_cast<long>(wp.ptMaxPosition.y));
+    app->WriteProfileString(section, "PointMaxPosition", value);
+    const RECT& r = wp.rcNormalPosition;
+    value.Format("%ld,%ld,%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top),
+                 static_cast<long>(r.right), static_cast<long>(r.bottom));
+    app->WriteProfileString(section, "RectNormalPosition", value);
+}
+
+// ---- front ----------------------------------------------------------------------
+
+void CMainFrame::BringToFront() {
+    HWND target = IsWindowEnabled() ? m_hWnd : ::GetLastActivePopup(m_hWnd);
+    if (!target) target = m_hWnd;
+    if (IsIconic()) {
+        ShowWindow(SW_RESTORE);
+    } else if (IsZoomed()) {
+        ShowWindow(SW_SHOWMAXIMIZED);
+    }
+    ::SetForegroundWindow(target);
+}
+
+void CMainFrame::BringJobWindowToFront() {
+    if (m_jobRunning != 1) return;
+    CGKQVWRootMaster* master = ProcessMaster();
+    if (!master) return;
+    if (CGProcess* child = master->FindProcess(SyncProgramName()); child && child->m_window)
+        kq::BusSetForegroundWindow(child->m_window);
+}
+
+CGKQVWRootMaster* CMainFrame::ProcessMaster() const {
+    CKQVWApp* app = ViewerApp();
+    return app ? app->ProcessMaster() : nullptr;
+}
+
+// ---- dialogs and status -------------------------------------------------------------
+
+int CMainFrame::DoMarkDialog(const char* mark, int groupScope, int kind, int displayTime,
+                             int editable) {
+    if (!m_markDialog) m_markDialog = std::make_unique<CMarkDialog>(this);
+    m_markDialog->Fill(mark, groupScope, kind, displayTime ? 1 : 0, editable);
+    return static_cast<int>(m_markDialog->DoModal());
+}
+
+CString CMainFrame::GetMarkText() const {
+    return m_markDialog ? m_markDialog->m_text : CString();
+}
+
+int CMainFrame::GetMarkGroupOnDisplay() const {
+    return m_markDialog ? m_markDialog->m_groupScope : 0;
+}
+
+int CMainFrame::GetMarkKind() const {
+    return m_markDialog ? m_markDialog->GetKind() : 0;
+}
+
+int CMainFrame::GetMarkDisplayTime() const {
+    return m_markDialog ? m_markDialog->m_showTime : 0;
+}
+
+void CMainFrame::ShowStatusDialog(UINT stringId) {
+    if (!m_statusDialog) m_statusDialog = std::make_unique<CStatusDialog>(this);
+    m_statusDialog->Show(kq::LoadStringText(stringId).c_str());
+    m_statusDialog->SetProgress(0);
+}
+
+void CMainFrame::SetStatusProgress(int percent) {
+    if (m_statusDialog) m_statusDialog->SetProgress(percent);
+}
+
+void CMainFrame::CloseStatusDialog() {
+    if (m_statusDialog) m_statusDialog->Close();
+    BringToFront();
+}
+
+CStatusDisplay* CMainFrame::GetStatusDisplay() {
+    if (!m_statusDialog) m_statusDialog = std::make_unique<CStatusDialog>(this);
+    return m_statusDialog.get();
+}
+
+void CMainFrame::SetStatusText(const char* text) {
+    if (m_wndStatusBar.m_hWnd) m_wndStatusBar.SetPaneText(0, text ? text : "");
+}
+
+BOOL CMainFrame::SetStatusPaneText(int index, const char* text, BOOL update) {
+    const BOOL done = m_wndStatusBar.SetPaneText(index, text ? text : "", update);
+    m_wndStatusBar.UpdateWindow();
+    return done;
+}
+
+int CMainFrame::ShowMessage(int row, const char* extra) {
+    if (!m_messageHelper) m_messageHelper = std::make_unique<CMessageHelper>(this);
+    return m_messageHelper->Show(row, extra);
+}
+
+// ---- messages ------------------------------------------------------------------------
+
+LRESULT CMainFrame::OnProbeMainWindow(WPARAM, LPARAM) {
+    return 1;
+}
+
+LRESULT CMainFrame::OnActivateInstance(WPARAM, LPARAM) {
+    BringToFront();
+    BringJobWindowToFront();
+    return 1;
+}
+
+LRESULT CMainFrame::OnOpenStoredPath(WPARAM, LPARAM) {
+    if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(m_openRequestPath);
+    return 1;
+}
+
+LRESULT CMainFrame::OnOpenProcessResult(WPARAM, LPARAM) {
+    if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(m_jobPath.c_str());
+    return 1;
+}
+
+LRESULT CMainFrame::OnProcessMessage(WPARAM wParam, LPARAM) {
+    if (CGKQVWRootMaster* master = ProcessMaster())
+        master->OnChildClosed(static_cast<HWND>(wParam));
+    return 1;
+}
+
+void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+    CMDIFrameWnd::OnActivate(state, other, minimized);
+    BringJobWindowToFront();
+}
+
+void CMainFrame::OnDropFiles(HDROP drop) {
+    SetActiveWindow();
+    if (DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        char path[260] = {};
+        DragQueryFile(drop, 0, path, sizeof path);
+        if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path);
+    }
+    DragFinish(drop);
+}
+
+BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
+    return static_cast<BOOL>(HandleCopyData(kq::CurrentMessageSenderPid(), data));
+}
+
+LRESULT CMainFrame::HandleCopyData(DWORD senderPid, COPYDATASTRUCT* data) {
+    if (!data) return 1;
+    CGKQVWRootMaster* master = ProcessMaster();
+    const bool accepted = master && master->m_processManager &&
+                          master->m_processManager->AcceptsChildRecord(senderPid, data);
+    const CopyDataRequest request = ReadCopyData(data, accepted, m_jobRunning == 1);
+    switch (request.kind) {
+    case CopyDataKind::Release:
+        if (CDocument* doc = FindOpenDocument(request.path.c_str())) {
+            doc->OnCloseDocument();
+            return 1;
+        }
+        return 0;
+    case CopyDataKind::JobResult:
+        EnableWindow(TRUE);
+        m_jobRunning = 0;
+        if (request.opensOutput) {
+            // A new output replaces the one an open window may still show.
+            if (request.result == 0)
+                if (CDocument* doc = FindOpenDocument(m_jobPath.c_str())) doc->OnCloseDocument();
+            m_jobPath = request.path;
+            PostMessage(kOpenProcessResult, 0, 0);
+        }
+        if (CGProcess* child = master->FindProcess(SyncProgramName()))
+            child->PostMessage(UM_JOB_DONE, 0, 0);
+        return 1;
+    case CopyDataKind::Ignored:
+    default:
+        // A release request that is not taken holds nothing for the sender.
+        return (data->dwData & 0xFFFF) == (CD_RELEASE_FILE & 0xFFFF) ? 0 : 1;
+    }
+}
+
+CDocument* CMainFrame::FindOpenDocument(const char* path, CDocument* excluded) {
+    CWinApp* app = AfxGetApp();
+    if (!app || !path || !*path) return nullptr;
+    POSITION pos = app->GetFirstDocTemplatePosition();
+    while (pos) {
+        CDocTemplate* tmpl = app->GetNextDocTemplate(pos);
+        POSITION docPos = tmpl->GetFirstDocPosition();
+        while (docPos) {
+            CDocument* doc = tmpl->GetNextDoc(docPos);
+            if (doc != excluded && std::strcmp(doc->GetPathName().GetString(), path) == 0)
+                return doc;
+        }
+    }
+    return nullptr;
+}
