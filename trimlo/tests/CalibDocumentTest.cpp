@@ -21,6 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWidget>
+#include <QTest>
+#include <QTimer>
+
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -122,6 +128,8 @@ protected:
         app = std::make_unique<CWinApp>("Calibrator");
         app->SetRegistryKey("HALVERN Vistaro");
         StandardFixture::SetUp();
+        Paint();
+        box->CenterInParent();
         app->m_pMainWnd = &host;
     }
     void TearDown() override {
@@ -141,7 +149,6 @@ protected:
         new CGGroup(selector, 1126, 0, 0, 0, 617, 420, 0, 0, 0);
         box = new RecordingProgressBox(r, kProgressBoxId, 0, 0, 0, 340, 100, 1, 1, 0x02C0C0C0);
         box->CreateContents();
-        box->CenterInParent();
         r->ArrangeTree();
         selector->Select(0);
         return r;
@@ -630,6 +637,54 @@ TEST_F(CalibDocumentTest, DisconnectKeepsThePointsUnlessTheyWereWrittenOrDropped
             EXPECT_EQ(doc->Disconnect(), 1);
         }
     }
+}
+
+TEST_F(CalibDocumentTest, TheWritePromptAnswersAClickOnItsButtons) {
+    Connected();
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
+    m_sim.ClearLog();
+    // The prompt is shown for real and answered with a mouse click on "NO".
+    const std::string wasNonInteractive = std::getenv("KQ_NONINTERACTIVE") ? "1" : "";
+    unsetenv("KQ_NONINTERACTIVE");
+    std::string caption;
+    std::vector<std::string> buttons;
+    QTimer clicker;
+    clicker.setInterval(5);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible()) return;
+        clicker.stop();
+        caption = dialog->windowTitle().toStdString();
+        QAbstractButton* no = nullptr;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            buttons.push_back(b->text().toStdString());
+            if (b->text() == "NO") no = b;
+        }
+        if (!no) {
+            dialog->close();
+            return;
+        }
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          no->mapTo(dialog, no->rect().center()));
+    });
+    clicker.start();
+    // A prompt that does not take the click fails the test instead of hanging it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the prompt did not take the click";
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    guard.start(20000);
+    const int result = doc->Disconnect();
+    if (!wasNonInteractive.empty()) setenv("KQ_NONINTERACTIVE", "1", 1);
+
+    EXPECT_EQ(caption, "Write calibrated values");
+    EXPECT_EQ(buttons, (std::vector<std::string>{"YES", "NO"}));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(m_sim.RequestCount(), 0u);
+    EXPECT_EQ(doc->GetPending(), 0);
+    EXPECT_EQ(doc->IsConnected(), 0);
 }
 
 TEST_F(CalibDocumentTest, DisconnectWithNothingPendingAsksNothing) {
