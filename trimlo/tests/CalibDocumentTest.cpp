@@ -373,7 +373,7 @@ TEST_F(CalibDocumentTest, CommandThreeCarriesTheHostNameCutInsideItsField) {
     kq::SetLookupHostsFile(nullptr);
     ASSERT_TRUE(connected);
 
-    const unitsim::LogEntry& request = m_sim.Log()[2];
+    const unitsim::LogEntry request = m_sim.Log()[2];
     ASSERT_EQ(request.command, 3u);
     ASSERT_EQ(request.bytes.size(), 112u);
     EXPECT_EQ(std::string(request.bytes.begin() + 40, request.bytes.begin() + 111), sent);
