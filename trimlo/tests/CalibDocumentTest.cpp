@@ -320,6 +320,12 @@ private:
         return true;
     }
     void Serve() {
+        // A document that never comes must not leave the test waiting.
+        fd_set incoming;
+        FD_ZERO(&incoming);
+        FD_SET(m_listener, &incoming);
+        timeval wait{5, 0};
+        if (select(0, &incoming, nullptr, nullptr, &wait) != 1) return;
         SOCKET s = accept(m_listener, nullptr, nullptr);
         if (s == INVALID_SOCKET) return;
         std::vector<BYTE> frame(kUnitReceiveBufferSize);
