@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -77,18 +78,16 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
     thread->m_thread = state;
     thread->m_hThread = kq::RegisterHandle(state);
 
-    std::mutex idMutex;
-    std::condition_variable idReady;
-    bool haveId = false;
-    std::thread worker([state, thread, proc, param, &idMutex, &idReady, &haveId] {
-        {
-            std::lock_guard lock(idMutex);
-            state->tid = static_cast<pid_t>(syscall(SYS_gettid));
-            thread->m_nThreadID = static_cast<DWORD>(state->tid);
-            kq::ApplyPriority(*state);
-            haveId = true;
-        }
-        idReady.notify_all();
+    // The worker reports its id through a promise: the shared state it
+    // signals lives as long as either side holds it, whereas a condition
+    // variable on this frame could be gone while the worker still notifies.
+    std::promise<void> idSet;
+    std::future<void> idReady = idSet.get_future();
+    std::thread worker([state, thread, proc, param, idSet = std::move(idSet)]() mutable {
+        state->tid = static_cast<pid_t>(syscall(SYS_gettid));
+        thread->m_nThreadID = static_cast<DWORD>(state->tid);
+        kq::ApplyPriority(*state);
+        idSet.set_value();
         {
             std::unique_lock lock(state->mutex);
             state->started.wait(lock, [&] { return state->resumed; });
@@ -103,10 +102,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
         }
         if (autoDelete) delete thread;
     });
-    {
-        std::unique_lock lock(idMutex);
-        idReady.wait(lock, [&] { return haveId; });
-    }
+    idReady.wait();
     worker.detach();
     return thread;
 }
