@@ -64,7 +64,8 @@ inline PairResult RunPairs(int pairs, const std::function<void()>& program,
 }
 
 // Runs side in a child process pinned to the first core this process may
-// use; false when the child failed. Call it before any thread is started.
+// use; false when the child failed. Call it before any thread is started
+// (the process's worker pool included): threads do not survive the fork.
 inline bool OnOneCore(const std::function<bool()>& side) {
     const pid_t child = fork();
     if (child < 0) return false;

@@ -60,7 +60,6 @@ std::unique_ptr<Channel> MakeChannel(int c, int samples) {
         std::memcpy(p, &word, 2);
         std::memcpy(p + 2, &v, 2);
     }
-    ch->data->BuildRangeSummaries();
     return ch;
 }
 
@@ -86,6 +85,10 @@ void Redraw(std::vector<std::unique_ptr<Channel>>& channels, int samples, long l
 bool Measure(std::vector<std::unique_ptr<Channel>>& channels, int samples, int pairs,
              const char* cores) {
     std::printf("%s:\n", cores);
+    // Built here, not before the one-core side forks: a worker pool started
+    // before a fork does not survive into the child.
+    for (auto& ch : channels)
+        ch->data->BuildRangeSummaries();
     CGKQChannelData& one = *channels[0]->data;
     const PairResult build = RunPairs(
         pairs, [&] { one.BuildRangeSummaries(); },

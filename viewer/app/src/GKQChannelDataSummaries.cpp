@@ -86,8 +86,35 @@ template <typename S> struct Run {
     S lo, hi;
     uint16_t words;
 };
+// Eight 16-bit lanes: four samples of a 16-bit channel, status words in the
+// even lanes and values in the odd ones on a little-endian machine.
+using Lanes16 = int16_t __attribute__((vector_size(16)));
+
 template <typename S> Run<S> ScanRun(const uint8_t* p, int stride, int n) {
     if constexpr (sizeof(S) == 2 && std::endian::native == std::endian::little) {
+        if (n % 4 == 0) {
+            // Unsigned values compare as signed ones once their top bit is
+            // flipped.
+            constexpr int16_t flip = std::is_signed_v<S> ? 0 : INT16_MIN;
+            constexpr int16_t kLowest = INT16_MIN, kHighest = INT16_MAX;
+            Lanes16 lo = Lanes16{} + kHighest, hi = Lanes16{} + kLowest, words = Lanes16{};
+            for (int k = 0; k < n; k += 4) {
+                Lanes16 x;
+                std::memcpy(&x, p + 4 * k, 16);
+                words |= x;
+                x ^= flip;
+                lo = x < lo ? x : lo;
+                hi = x > hi ? x : hi;
+            }
+            int16_t l = INT16_MAX, h = INT16_MIN;
+            uint16_t w = 0;
+            for (int i = 0; i < 8; i += 2) {
+                w |= static_cast<uint16_t>(words[i]);
+                l = std::min<int16_t>(l, lo[i + 1]);
+                h = std::max<int16_t>(h, hi[i + 1]);
+            }
+            return {static_cast<S>(l ^ flip), static_cast<S>(h ^ flip), w};
+        }
         using Wide = std::conditional_t<std::is_signed_v<S>, int32_t, uint32_t>;
         Wide lo = std::numeric_limits<S>::max(), hi = std::numeric_limits<S>::lowest();
         uint32_t words = 0;
