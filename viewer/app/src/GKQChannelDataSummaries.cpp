@@ -316,7 +316,7 @@ public:
         int64_t i = first;
         const int64_t end = last + 1;
         const int64_t head = std::min(end, (i + kSmallBlock - 1) / kSmallBlock * kSmallBlock);
-        FoldSamples<S>(buffer + i * stride, stride, head - i, f);
+        if (head > i) FoldSamples<S>(buffer + i * stride, stride, head - i, f);
         i = head;
         while (i + kSmallBlock <= end) {
             if (i % kLargeBlock == 0 && i + kLargeBlock <= end) {
@@ -329,7 +329,7 @@ public:
                 i += kSmallBlock;
             }
         }
-        FoldSamples<S>(buffer + i * stride, stride, end - i, f);
+        if (end > i) FoldSamples<S>(buffer + i * stride, stride, end - i, f);
     }
 
 private:
