@@ -8,6 +8,7 @@
 #include "GKQDocument.h"
 
 #include "BenchSource.h"
+#include "PairedRuns.h"
 
 #include "platform/MessageBox.h"
 
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -28,6 +28,7 @@
 extern char** environ;
 
 using namespace kqbench;
+using viewerbench::OnOneCore;
 
 namespace {
 
@@ -51,7 +52,8 @@ bool Cat(const std::string& path, Times* t) {
     const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    const int rc = posix_spawnp(&child, "cat", &actions, nullptr, const_cast<char**>(argv), environ);
+    const int rc =
+        posix_spawnp(&child, "cat", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     int status = 0;
@@ -95,7 +97,8 @@ bool Measure(const std::string& path, int pairs, const char* cores) {
     std::printf("  %s: cat %.3f s wall %.3f s CPU; open and load %.3f s wall %.3f s CPU;"
                 " ratio %.2f wall %.2f CPU (goal 3)\n",
                 cores, Median(catWall), Median(catCpu), Median(openWall), Median(openCpu),
-                Median(openWall) / Median(catWall), Median(openCpu) / std::max(Median(catCpu), 1e-6));
+                Median(openWall) / Median(catWall),
+                Median(openCpu) / std::max(Median(catCpu), 1e-6));
     return true;
 }
 
@@ -125,16 +128,15 @@ int main(int argc, char** argv) {
     }
     std::printf("viewer_open_bench: 32 channels x %d scans, %.1f MB, median of %d pairs\n", scans,
                 std::filesystem::file_size(path) / 1e6, pairs);
-    bool ok = Measure(path, pairs, "all cores");
-    cpu_set_t all, one;
-    sched_getaffinity(0, sizeof all, &all);
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
-    if (ok && sched_setaffinity(0, sizeof one, &one) == 0) ok = Measure(path, pairs, "one core");
+    std::fflush(stdout);
+    // The one-core side first, in a child pinned to one core before this
+    // process starts any worker thread (the load's threads are pinned too).
+    bool ok = OnOneCore([&] {
+        const bool done = Measure(path, pairs, "one core");
+        std::fflush(stdout);
+        return done;
+    });
+    ok = ok && Measure(path, pairs, "all cores");
     std::filesystem::remove_all(folder);
     if (!ok) {
         std::fprintf(stderr, "viewer_open_bench: a read failed\n");

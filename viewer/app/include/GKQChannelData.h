@@ -52,6 +52,9 @@ public:
 
     // A new zero-filled owned buffer; false (nothing held) when it cannot be had.
     bool AllocateSamples(int count, int valueSize);
+    // The same without the zero fill, for a read that writes every sample
+    // (or fails and releases the buffer).
+    bool AllocateForRead(int count, int valueSize);
     // Frees an owned buffer; a buffer only referred to is left alone.
     void ReleaseSamples();
     // Reads count samples of one channel into a new buffer: 1, or 0 (row 0

@@ -7,6 +7,8 @@
 
 #include "KqFormat.h"
 
+#include "platform/LargeBuffer.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -325,13 +327,19 @@ double CGKQChannelData::GetRms(LONGLONG first, LONGLONG last, int* status) const
 }
 
 bool CGKQChannelData::AllocateSamples(int count, int valueSize) {
+    if (!AllocateForRead(count, valueSize)) return false;
+    if (m_buffer) std::memset(m_buffer, 0, static_cast<size_t>(m_count) * m_sampleSize);
+    return true;
+}
+
+bool CGKQChannelData::AllocateForRead(int count, int valueSize) {
     ReleaseSamples();
     m_buffer = nullptr;
     m_summaries.reset();
     m_owner = true;
     if (count <= 0) return true;
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(valueSize + 2);
-    m_buffer = new (std::nothrow) BYTE[bytes]();
+    m_buffer = static_cast<BYTE*>(kq::AllocateLargeBuffer(bytes));
     if (!m_buffer) return false;
     m_count = count;
     m_sampleSize = valueSize + 2;
@@ -341,7 +349,7 @@ bool CGKQChannelData::AllocateSamples(int count, int valueSize) {
 void CGKQChannelData::ReleaseSamples() {
     if (!m_owner) return;
     m_summaries.reset();
-    delete[] m_buffer;
+    kq::FreeLargeBuffer(m_buffer);
     m_buffer = nullptr;
     m_count = 0;
     m_sampleSize = 0;
@@ -373,7 +381,7 @@ int CGKQChannelData::Load(CFilacio& access, LONG type, int unit, int fifo, int s
         AllocateSamples(0, 0);
         return 1;
     }
-    if (!AllocateSamples(count, valueSize)) {
+    if (!AllocateForRead(count, valueSize)) {
         ReleaseSamples();
         ViewerFrameServices().ShowMessage(kMsgInsufficientMemory, nullptr);
         return 0;

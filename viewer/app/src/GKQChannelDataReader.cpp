@@ -224,7 +224,7 @@ int CGKQChannelDataReader::ReadFifo(CFilacio& access, CGKQChannel** channels, CG
     for (int i : members) {
         const LONG type = channels[i]->GetDataType();
         if (!StoredSizeKnown(type) || scans <= 0) continue;
-        if (!DataOf(slots[i])->AllocateSamples(scans, type & 0xFF)) {
+        if (!DataOf(slots[i])->AllocateForRead(scans, type & 0xFF)) {
             ViewerFrameServices().ShowMessage(kMsgInsufficientMemory, nullptr);
             for (int j : members)
                 DataOf(slots[j])->ReleaseSamples();

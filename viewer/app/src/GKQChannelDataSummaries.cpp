@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -74,9 +75,88 @@ template <typename S> struct Block {
     uint8_t alarms = 0;
 };
 
+// Status word bits that, when clear in every sample of a run, make every
+// sample a plain value: bit 15 and the state bits.
+constexpr uint16_t kStateBits = 0x8700;
+
+// The extremes and status OR of n integer samples, in one tight pass that
+// the compiler can vectorise. A 16-bit sample is read as one 32-bit word
+// (status in the low half on a little-endian machine).
+template <typename S> struct Run {
+    S lo, hi;
+    uint16_t words;
+};
+// Eight 16-bit lanes: four samples of a 16-bit channel, status words in the
+// even lanes and values in the odd ones on a little-endian machine.
+using Lanes16 = int16_t __attribute__((vector_size(16)));
+
+template <typename S> Run<S> ScanRun(const uint8_t* p, int stride, int n) {
+    if constexpr (sizeof(S) == 2 && std::endian::native == std::endian::little) {
+        if (n % 4 == 0) {
+            // Unsigned values compare as signed ones once their top bit is
+            // flipped.
+            constexpr int16_t flip = std::is_signed_v<S> ? 0 : INT16_MIN;
+            constexpr int16_t kLowest = INT16_MIN, kHighest = INT16_MAX;
+            Lanes16 lo = Lanes16{} + kHighest, hi = Lanes16{} + kLowest, words = Lanes16{};
+            for (int k = 0; k < n; k += 4) {
+                Lanes16 x;
+                std::memcpy(&x, p + 4 * k, 16);
+                words |= x;
+                x ^= flip;
+                lo = x < lo ? x : lo;
+                hi = x > hi ? x : hi;
+            }
+            int16_t l = INT16_MAX, h = INT16_MIN;
+            uint16_t w = 0;
+            for (int i = 0; i < 8; i += 2) {
+                w |= static_cast<uint16_t>(words[i]);
+                l = std::min<int16_t>(l, lo[i + 1]);
+                h = std::max<int16_t>(h, hi[i + 1]);
+            }
+            return {static_cast<S>(l ^ flip), static_cast<S>(h ^ flip), w};
+        }
+        using Wide = std::conditional_t<std::is_signed_v<S>, int32_t, uint32_t>;
+        Wide lo = std::numeric_limits<S>::max(), hi = std::numeric_limits<S>::lowest();
+        uint32_t words = 0;
+        for (int k = 0; k < n; ++k) {
+            uint32_t x;
+            std::memcpy(&x, p + 4 * k, 4);
+            words |= x;
+            const Wide v = static_cast<Wide>(x) >> 16;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        return {static_cast<S>(lo), static_cast<S>(hi), static_cast<uint16_t>(words)};
+    } else {
+        S lo = std::numeric_limits<S>::max(), hi = std::numeric_limits<S>::lowest();
+        uint16_t words = 0;
+        for (int k = 0; k < n; ++k) {
+            const uint8_t* q = p + static_cast<int64_t>(k) * stride;
+            words |= WordAt(q);
+            const S v = ValueAt<S>(q);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        return {lo, hi, words};
+    }
+}
+
 // A block's summary from its samples. Its flags start without kHasLow and
 // kHasHigh; they are set by the first value.
 template <typename S> Block<S> Summarise(const uint8_t* p, int stride, int64_t n) {
+    if constexpr (std::is_integral_v<S>) {
+        // Most blocks hold nothing but values.
+        if (n > 0 && n <= kLargeBlock && stride == static_cast<int>(sizeof(S)) + 2) {
+            const Run<S> r = ScanRun<S>(p, stride, static_cast<int>(n));
+            if ((r.words & kStateBits) == 0) {
+                Block<S> b;
+                b.lo = r.lo;
+                b.hi = r.hi;
+                b.alarms = static_cast<uint8_t>(r.words);
+                return b;
+            }
+        }
+    }
     Block<S> b;
     b.flags = 0;
     for (; n > 0; --n, p += stride) {
@@ -141,9 +221,9 @@ template <typename Q, typename S> inline void Apply(MinMaxFold<Q>& f, uint8_t fl
     if (flags & kHasHigh) f.hi = std::max(f.hi, static_cast<Q>(hi));
 }
 
-// The plain fold over n samples from p.
+// The plain fold over n samples from p, sample by sample.
 template <typename S, typename Q>
-void FoldSamples(const uint8_t* p, int stride, int64_t n, MinMaxFold<Q>& f) {
+void FoldEachSample(const uint8_t* p, int stride, int64_t n, MinMaxFold<Q>& f) {
     Q lo = f.lo, hi = f.hi;
     for (; n > 0; --n, p += stride) {
         switch (kRoles[WordAt(p) >> 8]) {
@@ -165,6 +245,27 @@ void FoldSamples(const uint8_t* p, int stride, int64_t n, MinMaxFold<Q>& f) {
     }
     f.lo = lo;
     f.hi = hi;
+}
+
+// The plain fold over n samples from p: runs of plain integer values take
+// the tight pass, any other run is read sample by sample.
+template <typename S, typename Q>
+void FoldSamples(const uint8_t* p, int stride, int64_t n, MinMaxFold<Q>& f) {
+    if constexpr (std::is_integral_v<S>) {
+        if (stride == static_cast<int>(sizeof(S)) + 2) {
+            const int64_t run = static_cast<int64_t>(kSmallBlock) * stride;
+            for (; n >= kSmallBlock; n -= kSmallBlock, p += run) {
+                const Run<S> r = ScanRun<S>(p, stride, kSmallBlock);
+                if (r.words & kStateBits) {
+                    FoldEachSample<S>(p, stride, kSmallBlock, f);
+                } else {
+                    f.lo = std::min(f.lo, static_cast<Q>(r.lo));
+                    f.hi = std::max(f.hi, static_cast<Q>(r.hi));
+                }
+            }
+        }
+    }
+    FoldEachSample<S>(p, stride, n, f);
 }
 
 template <typename S> class TypedSummaries : public Summaries {
@@ -215,7 +316,7 @@ public:
         int64_t i = first;
         const int64_t end = last + 1;
         const int64_t head = std::min(end, (i + kSmallBlock - 1) / kSmallBlock * kSmallBlock);
-        FoldSamples<S>(buffer + i * stride, stride, head - i, f);
+        if (head > i) FoldSamples<S>(buffer + i * stride, stride, head - i, f);
         i = head;
         while (i + kSmallBlock <= end) {
             if (i % kLargeBlock == 0 && i + kLargeBlock <= end) {
@@ -228,7 +329,7 @@ public:
                 i += kSmallBlock;
             }
         }
-        FoldSamples<S>(buffer + i * stride, stride, end - i, f);
+        if (end > i) FoldSamples<S>(buffer + i * stride, stride, end - i, f);
     }
 
 private:

@@ -1,0 +1,155 @@
+// The range summaries of the viewer's sample buffers against the plain scan
+// of every sample, over 32 channels of 5,000,000 int16 samples in memory
+// (slow signals with a little noise, over states, skipped samples and alarm
+// bits sprinkled):
+// - one channel's summary build against one plain scan of it (goal: the
+//   build costs at most one scan);
+// - the range queries of a 1920-pixel graph of the 32 channels at zooms 10,
+//   100 and 1000 (one query per pixel column and channel), with the
+//   summaries against the plain scan (goal at zoom 1000: 10 x faster).
+// Pairs alternate; each side reports the median wall and CPU time of the
+// pairs, on one core (a child process pinned to it) and on all.
+//   pyramid_bench [--samples N] [--channels N] [--pairs N]
+#include "GKQChannel.h"
+#include "GKQChannelData.h"
+
+#include "PairedRuns.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace viewerbench;
+
+namespace {
+
+constexpr int kColumns = 1920;
+
+struct Channel {
+    CGKQChannel channel{nullptr, 0};
+    CGKQChannelData* data = nullptr;
+};
+
+// Channel c: a slow wave of its own period with noise; every ~20,000th
+// sample an over state or a skipped one, every ~5,000th an alarm bit.
+std::unique_ptr<Channel> MakeChannel(int c, int samples) {
+    auto ch = std::make_unique<Channel>();
+    KQFileChannelR0102 r{};
+    r.type = 0x0002;
+    r.number = c;
+    ch->channel.SetRecord(r, c);
+    ch->channel.ComputeScale();
+    ch->data = new CGKQChannelData(&ch->channel, 0);
+    if (!ch->data->AllocateSamples(samples, 2)) return nullptr;
+    BYTE* p = ch->data->Buffer();
+    uint32_t noise = 2463534242u + c;
+    const double period = 200000.0 + 37000.0 * c;
+    for (int i = 0; i < samples; ++i, p += 4) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const int16_t v =
+            static_cast<int16_t>(20000 * std::sin(i * 6.283185307 / period) + (noise & 255) - 128);
+        uint16_t word = 0;
+        if (noise % 20011 == 0)
+            word = (noise >> 8) % 3 == 0 ? 0x0100 : (noise >> 8) % 3 == 1 ? 0x0200 : 0x8300;
+        if (noise % 5003 == 0) word |= static_cast<uint16_t>(1u << (noise >> 20) % 8);
+        std::memcpy(p, &word, 2);
+        std::memcpy(p + 2, &v, 2);
+    }
+    return ch;
+}
+
+volatile double g_sink;
+
+// One query per pixel column and channel, the columns of a graph scrolled
+// to the middle of the samples.
+void Redraw(std::vector<std::unique_ptr<Channel>>& channels, int samples, long long zoom) {
+    const long long columns = samples / zoom;
+    const long long scroll = std::max(0LL, (columns - kColumns) / 2);
+    double sum = 0;
+    for (auto& ch : channels)
+        for (int x = 0; x < kColumns; ++x) {
+            const long long first = (scroll + x) * zoom;
+            double lo = 0, hi = 0;
+            int status = 0;
+            ch->channel.GetMinMax(first, first + zoom - 1, &lo, &hi, &status);
+            sum += lo + hi;
+        }
+    g_sink = sum;
+}
+
+bool Measure(std::vector<std::unique_ptr<Channel>>& channels, int samples, int pairs,
+             const char* cores) {
+    std::printf("%s:\n", cores);
+    // Built here, not before the one-core side forks: a worker pool started
+    // before a fork does not survive into the child.
+    for (auto& ch : channels)
+        ch->data->BuildRangeSummaries();
+    CGKQChannelData& one = *channels[0]->data;
+    const PairResult build = RunPairs(
+        pairs, [&] { one.BuildRangeSummaries(); },
+        [&] {
+            CGKQChannelData::SetRangeSummariesEnabled(false);
+            LONG lo = 0, hi = 0;
+            int status = 0;
+            one.GetMinMaxInt(0, samples - 1, &lo, &hi, &status);
+            g_sink = lo + hi;
+            CGKQChannelData::SetRangeSummariesEnabled(true);
+        });
+    std::printf(
+        "  one channel: build %.2f ms wall %.2f ms CPU; plain scan %.2f ms wall %.2f ms CPU;"
+        " build/scan %.2f wall %.2f CPU (goal at most 1)\n",
+        build.program.wall * 1e3, build.program.cpu * 1e3, build.baseline.wall * 1e3,
+        build.baseline.cpu * 1e3, build.program.wall / build.baseline.wall,
+        build.program.cpu / std::max(build.baseline.cpu, 1e-6));
+    for (long long zoom : {10LL, 100LL, 1000LL}) {
+        const PairResult q = RunPairs(
+            pairs, [&] { Redraw(channels, samples, zoom); },
+            [&] {
+                CGKQChannelData::SetRangeSummariesEnabled(false);
+                Redraw(channels, samples, zoom);
+                CGKQChannelData::SetRangeSummariesEnabled(true);
+            });
+        std::printf(
+            "  zoom %4lld, %zu x %d queries: summaries %.3f ms wall %.3f ms CPU; plain %.3f ms"
+            " wall %.3f ms CPU; plain/summaries %.1f wall%s\n",
+            zoom, channels.size(), kColumns, q.program.wall * 1e3, q.program.cpu * 1e3,
+            q.baseline.wall * 1e3, q.baseline.cpu * 1e3, q.baseline.wall / q.program.wall,
+            zoom == 1000 ? " (goal at least 10)" : "");
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int samples = 5000000, count = 32, pairs = 7;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--samples")) samples = std::max(1000, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--channels")) count = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--pairs")) pairs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    std::vector<std::unique_ptr<Channel>> channels;
+    for (int c = 0; c < count; ++c) {
+        channels.push_back(MakeChannel(c, samples));
+        if (!channels.back()) {
+            std::fprintf(stderr, "pyramid_bench: no memory for the samples\n");
+            return 1;
+        }
+    }
+    std::printf("pyramid_bench: %d channels x %d int16 samples, median of %d pairs\n", count,
+                samples, pairs);
+    std::fflush(stdout);
+    // The one-core side first, before this process starts worker threads.
+    bool ok = OnOneCore([&] {
+        const bool done = Measure(channels, samples, pairs, "one core");
+        std::fflush(stdout);
+        return done;
+    });
+    ok = Measure(channels, samples, pairs, "all cores") && ok;
+    return ok ? 0 : 1;
+}
