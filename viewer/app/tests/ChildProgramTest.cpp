@@ -45,12 +45,23 @@ public:
     explicit ViewerWindow(CGKQVWRootMaster& master) : m_master(master) {}
 
     HWND GetMainWindowHandle() override { return m_hWnd; }
-    void SetJobRunning(bool running) override { jobRunning = running; }
+    void SetJobRunning(bool running) override {
+        jobRunning = running;
+        if (running) ++jobStarts;
+    }
     void SetJobPath(const std::string& path) override { jobPath = path; }
-    void EnableFrame(bool enable) override { EnableWindow(enable); }
+    void EnableFrame(bool enable) override {
+        EnableWindow(enable);
+        if (!enable) ++frameDisables;
+    }
     void ShowMessageRow(int row) override { rows.push_back(row); }
 
     bool jobRunning = false;
+    int jobStarts = 0;
+    int frameDisables = 0;
+    // The child record that sent the last result, and its process.
+    CGProcess* reportingChild = nullptr;
+    DWORD reportingPid = 0;
     std::string jobPath;
     std::vector<int> rows;
     std::vector<Report> reports;
@@ -101,8 +112,9 @@ protected:
         EnableWindow(TRUE);
         jobRunning = false;
         reports.push_back({code, static_cast<int16_t>(data->dwData >> 16), path});
-        if (CGProcess* child = m_master.FindProcess(SyncProgramName()))
-            child->PostMessage(UM_JOB_DONE, 0, 0);
+        reportingChild = m_master.FindProcess(SyncProgramName());
+        reportingPid = reportingChild ? reportingChild->m_processInfo.dwProcessId : 0;
+        if (reportingChild) reportingChild->PostMessage(UM_JOB_DONE, 0, 0);
         return TRUE;
     }
 
@@ -156,21 +168,29 @@ protected:
                CGProcess** record = nullptr) {
         const size_t reportsBefore = viewer->reports.size();
         const int closedBefore = viewer->childrenClosed;
+        const int jobStartsBefore = viewer->jobStarts;
+        const int frameDisablesBefore = viewer->frameDisables;
         const int started = combine ? StartCombineProcess(*viewer, *master, input, output)
                                     : StartSyncProcess(*viewer, *master, input, output);
         EXPECT_EQ(started, 1);
         if (!started) return -1000;
-        CGProcess* child = master->FindProcess("mergelye.exe");
-        EXPECT_NE(child, nullptr);
-        if (!child) return -1000;
-        if (record) *record = child;
-        // The record's window is the child's ping-answering main window.
-        EXPECT_EQ(child->SendMessage(UM_PING, 0, 0), 1);
-        EXPECT_EQ(child->m_name, "MERGELYE.EXE");
-        const DWORD processId = child->m_processInfo.dwProcessId;
-        EXPECT_TRUE(viewer->jobRunning);
+        // The start marked the job and disabled the frame. A quick job may
+        // already have reported, and even closed, while the start waited for
+        // the child; otherwise the record names the child's ping-answering
+        // main window.
+        EXPECT_EQ(viewer->jobStarts, jobStartsBefore + 1);
+        EXPECT_EQ(viewer->frameDisables, frameDisablesBefore + 1);
         EXPECT_EQ(viewer->jobPath, *output);
-        EXPECT_FALSE(viewer->IsWindowEnabled());
+        if (viewer->reports.size() == reportsBefore) {
+            EXPECT_TRUE(viewer->jobRunning);
+            EXPECT_FALSE(viewer->IsWindowEnabled());
+        }
+        if (CGProcess* child = master->FindProcess("mergelye.exe")) {
+            EXPECT_EQ(child->m_name, "MERGELYE.EXE");
+            EXPECT_EQ(child->SendMessage(UM_PING, 0, 0), 1);
+        } else {
+            EXPECT_GT(viewer->reports.size(), reportsBefore);
+        }
         EXPECT_TRUE(PumpUntil([&] {
             return viewer->reports.size() > reportsBefore && viewer->childrenClosed > closedBefore;
         }));
@@ -178,8 +198,12 @@ protected:
         EXPECT_FALSE(viewer->jobRunning);
         // UM_CHILD_CLOSED freed the record.
         EXPECT_EQ(master->FindProcess(SyncProgramName()), nullptr);
+        CGProcess* child = viewer->reportingChild;
+        EXPECT_NE(child, nullptr);
+        if (!child) return -1000;
+        if (record) *record = child;
         EXPECT_EQ(child->m_window, 0u);
-        EXPECT_TRUE(Ends(processId));
+        EXPECT_TRUE(Ends(viewer->reportingPid));
         return viewer->reports.size() > reportsBefore ? viewer->reports.back().result : -1000;
     }
 
