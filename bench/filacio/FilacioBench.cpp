@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / "filacio_bench.XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::filesystem::path dir = pattern;
-    std::printf("%-34s %6s %7s %13s %8s %8s %8s %8s\n", "Filacio read", "cores", "ratio", "spread",
-                "wall s", "CPU s", "read s", "MB/s");
+    std::printf("%-34s %6s %7s %13s %8s %8s %8s %8s %8s\n", "Filacio read", "cores", "ratio",
+                "spread", "wall s", "CPU s", "read s", "read CPU", "MB/s");
     int failures = 0;
     struct Case {
         const char* name;
@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
                 ++failures;
                 continue;
             }
-            std::printf("%-34s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.0f\n", name,
+            std::printf("%-34s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.0f\n", name,
                         coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu, f.baseWall,
-                        mb / f.wall);
+                        f.baseCpu, mb / f.wall);
             PrintGoal(std::string("Filacio stamps + ") + c.name + " ÷ read(), " + coreText +
                           (oneCore ? " core" : " cores"),
                       f, oneCore ? 0.5 : 0);

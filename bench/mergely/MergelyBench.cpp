@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
 
     std::printf("mergely_bench: %d files x %d channels x %d scans, %.1f MB of source\n", kFiles,
                 kChannels, scans, sourceBytes / 1e6);
-    std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %10s\n", "synchronise", "cores", "ratio",
-                "spread", "wall s", "CPU s", "copy s", "peak MB", "M samp/s");
+    std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %8s %10s\n", "synchronise", "cores", "ratio",
+                "spread", "wall s", "CPU s", "copy s", "copy CPU", "peak MB", "M samp/s");
     int failures = 0;
     const double samples = static_cast<double>(kFiles) * scans * kChannels;
     for (const std::string& coreText : cores) {
@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%-22s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.1f %10.1f\n", "16 int16 ch",
-                    coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu, f.baseWall, f.peakMB,
-                    samples / f.wall / 1e6);
+        std::printf("%-22s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.1f %10.1f\n",
+                    "16 int16 ch", coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu,
+                    f.baseWall, f.baseCpu, f.peakMB, samples / f.wall / 1e6);
         PrintGoal("MergelyE synchronise 16 int16 ch ÷ copy, " + coreText +
                       (oneCore ? " core" : " cores"),
                   f, oneCore ? 0.25 : 0.5);
