@@ -14,69 +14,24 @@
 // many bytes. Options meant for other benchmark programs are ignored.
 // ConvaroE is looked up in $KQ_BIN_DIR, else in ../bin beside this program.
 #include "BenchFile.h"
+#include "PairedRun.h"
 #include "kqproto/Conversion.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sched.h>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
+using namespace kqbench;
+
 namespace {
-struct RunFigures {
-    bool ok = false;
-    double wall = 0, cpu = 0;
-    double peakMB = 0;
-};
-
-// Runs argv to its end, on CPU 0 alone when oneCore; wall and CPU seconds
-// and the peak resident size of the child.
-RunFigures Run(const std::vector<std::string>& argv, bool oneCore) {
-    RunFigures f;
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) return f;
-    if (pid == 0) {
-        if (oneCore) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(0, &set);
-            ::sched_setaffinity(0, sizeof set, &set);
-        }
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) ::dup2(null, 1);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    f.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    f.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return f;
-}
-
 std::string ConvaroProgram() {
     if (const char* bin = std::getenv("KQ_BIN_DIR")) return std::string(bin) + "/ConvaroE";
     return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "ConvaroE")
@@ -87,20 +42,6 @@ std::string CpProgram() {
     for (const char* p : {"/bin/cp", "/usr/bin/cp"})
         if (::access(p, X_OK) == 0) return p;
     return "cp";
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> items;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');)
-        if (!item.empty()) items.push_back(item);
-    return items;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Goals of the conversion over the copy of its input.
@@ -182,53 +123,31 @@ int main(int argc, char** argv) {
             const std::vector<std::string> copy = {cp, data, (folder / "copy.kqd").string()};
             for (const std::string& coreText : cores) {
                 const bool oneCore = coreText == "1";
-                // Warm-up: caches hold the input and the program.
-                Run(copy, oneCore);
-                ClearFolder(outputs);
-                Run(convert, oneCore);
-                std::vector<double> ratios, walls, cpus, copies, peaks;
-                bool ok = true;
-                for (int p = 0; p < pairs && ok; ++p) {
-                    ClearFolder(outputs);
-                    fs::remove(folder / "copy.kqd");
-                    // Alternate which of the two goes first.
-                    RunFigures c, b;
-                    if (p % 2 == 0) {
-                        c = Run(convert, oneCore);
-                        b = Run(copy, oneCore);
-                    } else {
-                        b = Run(copy, oneCore);
-                        c = Run(convert, oneCore);
-                    }
-                    ok = c.ok && b.ok;
-                    ratios.push_back(b.wall / c.wall);
-                    walls.push_back(c.wall);
-                    cpus.push_back(c.cpu);
-                    copies.push_back(b.wall);
-                    peaks.push_back(c.peakMB);
-                }
+                const PairedFigures f = RunPairs(
+                    [&] { return RunProgram(convert, oneCore); },
+                    [&] { return RunProgram(copy, oneCore); }, pairs,
+                    [&] {
+                        ClearFolder(outputs);
+                        fs::remove(folder / "copy.kqd");
+                    });
                 char name[64];
                 std::snprintf(name, sizeof name, "%s %d ch x %d rec", type.c_str(), channels,
                               fileRecords);
-                if (!ok) {
+                if (!f.ok) {
                     std::printf("%-30s %6s failed\n", name, coreText.c_str());
                     ++failures;
                     continue;
                 }
-                const double median = Median(ratios);
-                const double low = *std::min_element(ratios.begin(), ratios.end());
-                const double high = *std::max_element(ratios.begin(), ratios.end());
                 const double goal = Goal(type, oneCore);
-                const double peak = *std::max_element(peaks.begin(), peaks.end());
                 std::printf("%-30s %6s %7.3f %4.3f-%4.3f %9.3f %8.3f %8.3f %8.1f %6.2f\n", name,
-                            coreText.c_str(), median, low, high, Median(walls), Median(cpus),
-                            Median(copies), peak, goal);
-                std::printf("goal|ConvaroE %s %d ch ÷ cp, %s core%s|%.3f|%.3f-%.3f|%.2f|%s\n",
-                            type.c_str(), channels, coreText.c_str(), oneCore ? "" : "s",
-                            median, low, high, goal, median >= goal ? "met" : "NOT met");
+                            coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu, f.baseWall,
+                            f.peakMB, goal);
+                PrintGoal("ConvaroE " + type + " " + std::to_string(channels) + " ch ÷ cp, " +
+                              coreText + (oneCore ? " core" : " cores"),
+                          f, goal);
                 std::printf("goal|ConvaroE %s %d ch peak memory, %s core%s|%.1f MB||128|%s\n",
-                            type.c_str(), channels, coreText.c_str(), oneCore ? "" : "s", peak,
-                            peak < 128 ? "met" : "NOT met");
+                            type.c_str(), channels, coreText.c_str(), oneCore ? "" : "s",
+                            f.peakMB, f.peakMB < 128 ? "met" : "NOT met");
                 std::fflush(stdout);
             }
         }

@@ -1,17 +1,20 @@
 // Synchronises a generated measurement of five chained files, each with one
-// ring FIFO of 16 int16 channels (100 ms scans, PC and unit times), and
-// copies the same source bytes in the same run. Prints the output samples
-// per second, both throughputs in MB/s and their ratio.
-//   mergely_bench [--scans-per-file N]   (default 1,000,000)
+// ring FIFO of 16 int16 channels (100 ms scans, PC and unit times), against
+// copying the same source bytes, in alternating pairs (each side in a child
+// process, caches warm) on one core and on all. Prints the median ratio of
+// the two throughputs with its spread, the wall and CPU seconds, the peak
+// memory and the output samples per second; lines starting with "goal|" are
+// gathered by scripts/bench.
+//   mergely_bench [--scans-per-file N] [--pairs 5] [--cores 1,all]
+//   (default 1,000,000 scans per file)
 #include "MergelyJob.h"
 
 #include "BenchSource.h"
+#include "PairedRun.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -24,17 +27,31 @@ namespace {
 constexpr int kFiles = 5;
 constexpr int kChannels = 16;
 
+std::string Source(const std::string& base, int n) {
+    return base + "m" + std::to_string(n) + ".kqd";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int scans = 1000000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--scans-per-file")) scans = std::atoi(argv[i + 1]);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("mergely_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    int scans = 1000000, pairs = 5;
+    std::vector<std::string> cores = {"1", "all"};
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--scans-per-file")
+            scans = std::max(1000, std::atoi(argv[++i]));
+        else if (a == "--pairs")
+            pairs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--cores")
+            cores = SplitList(argv[++i]);
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("mergely_bench." + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path copies = folder / "copies";
     const std::string base = folder.string() + "/";
 
+    long long sourceBytes = 0;
     for (int n = 1; n <= kFiles; ++n) {
         SourceFile source;
         source.fileNumber = n;
@@ -43,47 +60,59 @@ int main(int argc, char** argv) {
         source.firstScan = (n - 1LL) * scans;
         source.scans = scans;
         source.channels = kChannels;
-        if (!GenerateSource(base + "m" + std::to_string(n) + ".kqd", source)) {
+        if (!GenerateSource(Source(base, n), source)) {
             std::fprintf(stderr, "mergely_bench: cannot generate the measurement\n");
+            fs::remove_all(folder);
             return 1;
         }
+        sourceBytes += static_cast<long long>(fs::file_size(Source(base, n)));
     }
+    // Everything but the sources goes before each side runs.
+    auto clear = [&] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!(name.size() == 6 && name[0] == 'm' && name.substr(2) == ".kqd"))
+                fs::remove_all(entry.path(), ec);
+        }
+    };
+    auto sync = [&] {
+        CHeadlessViewerLink viewer;
+        CHeadlessStatusDisplay status;
+        return RunMergely({"/IFN=" + Source(base, 1), "/TYP=0", "/SWF=0"}, viewer, status) == 0;
+    };
+    auto copy = [&] {
+        fs::create_directories(copies);
+        long long bytes = 0;
+        bool ok = true;
+        for (int n = 1; n <= kFiles; ++n)
+            ok = CopyBytes(Source(base, n), (copies / std::to_string(n)).string(), &bytes) && ok;
+        return ok;
+    };
 
-    long long sourceBytes = 0;
-    auto start = std::chrono::steady_clock::now();
-    bool copied = true;
-    for (int n = 1; n <= kFiles; ++n)
-        copied = CopyBytes(base + "m" + std::to_string(n) + ".kqd",
-                           base + "copy" + std::to_string(n), &sourceBytes) &&
-                 copied;
-    const double copySeconds = SecondsSince(start);
-    for (int n = 1; n <= kFiles; ++n)
-        std::filesystem::remove(base + "copy" + std::to_string(n));
-    if (!copied) {
-        std::filesystem::remove_all(folder);
-        std::fprintf(stderr, "mergely_bench: cannot copy the measurement\n");
-        return 1;
-    }
-
-    CHeadlessViewerLink viewer;
-    CHeadlessStatusDisplay status;
-    start = std::chrono::steady_clock::now();
-    const int result = RunMergely({"/IFN=" + base + "m1.kqd", "/TYP=0", "/SWF=0"}, viewer, status);
-    const double syncSeconds = SecondsSince(start);
-    std::filesystem::remove_all(folder);
-    if (result != 0) {
-        std::fprintf(stderr, "mergely_bench: synchronising failed with %d\n", result);
-        return 1;
-    }
-
-    const double samples = static_cast<double>(kFiles) * scans * kChannels;
-    const double copyRate = sourceBytes / copySeconds / 1e6;
-    const double syncRate = sourceBytes / syncSeconds / 1e6;
     std::printf("mergely_bench: %d files x %d channels x %d scans, %.1f MB of source\n", kFiles,
                 kChannels, scans, sourceBytes / 1e6);
-    std::printf("  synchronise: %.2f s, %.1f M output samples/s, %.1f MB/s of source\n",
-                syncSeconds, samples / syncSeconds / 1e6, syncRate);
-    std::printf("  copy:        %.2f s, %.1f MB/s\n", copySeconds, copyRate);
-    std::printf("  ratio: %.2f of the copy (goal 0.25)\n", syncRate / copyRate);
-    return 0;
+    std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %8s %10s\n", "synchronise", "cores", "ratio",
+                "spread", "wall s", "CPU s", "copy s", "copy CPU", "peak MB", "M samp/s");
+    int failures = 0;
+    const double samples = static_cast<double>(kFiles) * scans * kChannels;
+    for (const std::string& coreText : cores) {
+        const bool oneCore = coreText == "1";
+        const PairedFigures f = RunPairs([&] { return InChild(sync, oneCore); },
+                                         [&] { return InChild(copy, oneCore); }, pairs, clear);
+        if (!f.ok) {
+            std::printf("%-22s %6s failed\n", "16 int16 ch", coreText.c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("%-22s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.1f %10.1f\n",
+                    "16 int16 ch", coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu,
+                    f.baseWall, f.baseCpu, f.peakMB, samples / f.wall / 1e6);
+        PrintGoal("MergelyE synchronise 16 int16 ch ÷ copy, " + coreText +
+                      (oneCore ? " core" : " cores"),
+                  f, oneCore ? 0.25 : 0.5);
+    }
+    clear();
+    fs::remove_all(folder);
+    return failures ? 1 : 0;
 }

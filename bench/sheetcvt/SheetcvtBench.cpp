@@ -10,22 +10,18 @@
 //
 // Usage: sheetcvt_bench [--rows N] [--pairs 5] [--cores 1,all]
 // (default 1,000,000 text rows; other options ignored)
+#include "PairedRun.h"
 #include "Sheetcvt.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <sched.h>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace kqbench;
 
 namespace {
 constexpr int kColumns = 16;
@@ -78,51 +74,6 @@ bool Blocks(const std::string& path, int type, int rows) {
     return FCvtClose(h) == 0;
 }
 
-struct RunFigures {
-    bool ok = false;
-    double wall = 0, cpu = 0, peakMB = 0;
-};
-
-// Runs work in a child process, on CPU 0 alone when oneCore.
-RunFigures InChild(const std::function<bool()>& work, bool oneCore) {
-    RunFigures f;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) return f;
-    if (pid == 0) {
-        if (oneCore) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(0, &set);
-            ::sched_setaffinity(0, sizeof set, &set);
-        }
-        ::_exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    struct rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    f.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    f.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return f;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> items;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');)
-        if (!item.empty()) items.push_back(item);
-    return items;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -163,40 +114,19 @@ int main(int argc, char** argv) {
         auto loop = [&] { return PlainLoop(plain, c.rows); };
         for (const std::string& coreText : cores) {
             const bool oneCore = coreText == "1";
-            InChild(loop, oneCore); // warm-up
-            InChild(write, oneCore);
-            std::vector<double> ratios, walls, cpus, plains, peaks;
-            bool ok = true;
-            for (int p = 0; p < pairs && ok; ++p) {
-                RunFigures s, b;
-                if (p % 2 == 0) {
-                    s = InChild(write, oneCore);
-                    b = InChild(loop, oneCore);
-                } else {
-                    b = InChild(loop, oneCore);
-                    s = InChild(write, oneCore);
-                }
-                ok = s.ok && b.ok;
-                ratios.push_back(b.wall / s.wall);
-                walls.push_back(s.wall);
-                cpus.push_back(s.cpu);
-                plains.push_back(b.wall);
-                peaks.push_back(s.peakMB);
-            }
-            if (!ok) {
+            const PairedFigures f = RunPairs([&] { return InChild(write, oneCore); },
+                                             [&] { return InChild(loop, oneCore); }, pairs);
+            if (!f.ok) {
                 std::printf("%-22s %6s failed\n", c.name, coreText.c_str());
                 ++failures;
                 continue;
             }
-            const double median = Median(ratios);
-            const double low = *std::min_element(ratios.begin(), ratios.end());
-            const double high = *std::max_element(ratios.begin(), ratios.end());
             std::printf("%-22s %6s %9d %8.2f %6.2f-%6.2f %8.3f %8.3f %8.3f %8.1f\n", c.name,
-                        coreText.c_str(), c.rows, median, low, high, Median(walls), Median(cpus),
-                        Median(plains), *std::max_element(peaks.begin(), peaks.end()));
-            std::printf("goal|Sheetcvt %s ÷ snprintf+fwrite, %s core%s|%.2f|%.2f-%.2f||\n", c.name,
-                        coreText.c_str(), oneCore ? "" : "s", median, low, high);
-            std::fflush(stdout);
+                        coreText.c_str(), c.rows, f.median, f.low, f.high, f.wall, f.cpu,
+                        f.baseWall, f.peakMB);
+            PrintGoal(std::string("Sheetcvt ") + c.name + " ÷ snprintf+fwrite, " + coreText +
+                          (oneCore ? " core" : " cores"),
+                      f, 0);
         }
     }
     std::filesystem::remove_all(folder);

@@ -6,6 +6,7 @@
 #include "HeaderLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -123,6 +124,41 @@ void TransposeFour(bool stream, bool swap, BYTE* const out[4], const BYTE* recor
     else
         TransposeFour<false, false>(out, records, stride, offset, lo, hi);
 }
+
+// The way a batch's channels are spread: runs of four adjacent 4-byte
+// channels transposed together, the others one by one.
+struct ChannelStep {
+    enum Kind : unsigned char { Four, Short, Long } kind;
+    int offset;  // in the record
+    LONG buffer; // the first channel's
+};
+
+// A 6-byte sample (a 16-bit status and a 32-bit value) copied, its parts
+// reversed when the file's order differs from the host's. Records that hold
+// two bytes beyond the field are read with one 8-byte load.
+template <bool Swap, bool Wide> inline void CopySample6(BYTE* out, const BYTE* in) {
+    uint64_t v = 0;
+    std::memcpy(&v, in, Wide ? 8 : 6);
+    if constexpr (Swap) {
+        const uint64_t status = static_cast<uint16_t>((v << 8) | ((v >> 8) & 0xFF));
+        const uint64_t value = __builtin_bswap32(static_cast<uint32_t>(v >> 16));
+        v = status | (value << 16);
+    }
+    std::memcpy(out, &v, 6);
+}
+
+template <bool Swap, bool Wide>
+void GatherLong(BYTE* out, const BYTE* in, LONG n, LONG stride) {
+    for (LONG i = 0; i < n; ++i, in += stride, out += 6)
+        CopySample6<Swap, Wide>(out, in);
+}
+
+template <bool Swap> void GatherShort(BYTE* out, const BYTE* in, LONG n, LONG stride) {
+    for (LONG i = 0; i < n; ++i, in += stride, out += 4)
+        CopySample4(out, in, Swap);
+}
+
+std::atomic<bool> g_vectorSpreading{true};
 #endif
 
 // One field of a batch into its array; streamed where asked and possible.
@@ -238,21 +274,51 @@ void ChannelsTake::skip(LONG count) {
                                 static_cast<std::size_t>(count) * SampleBytes(m_buffers[k]);
 }
 
-// Fast path for the common case: 4-byte samples, channels taken four at a
-// time.
-bool ChannelsTake::takeShortChannels(const BYTE* records, LONG count, LONG stride) {
+bool UseVectorSpreading(bool on) {
 #ifdef __SSE2__
-    for (LONG k = 0; k < m_channels; ++k)
-        if (m_buffers[k].sampleSize != 4 || !m_buffers[k].next) return false;
-    const LONG groups = m_channels / 4;
-    if (groups > kMaxGroups) return false;
+    g_vectorSpreading = on;
+    return on;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+// Fast path for samples of the common sizes: every run of four adjacent
+// 4-byte channels is transposed four records at a time, the other channels
+// are copied one by one with the byte order fixed in registers.
+bool ChannelsTake::takeGrouped(const BYTE* records, LONG count, LONG stride) {
+#ifdef __SSE2__
+    if (!g_vectorSpreading.load(std::memory_order_relaxed)) return false;
+    if (m_channels > kMaxScanBytes / 4) return false;
+    ChannelStep steps[kMaxScanBytes / 4];
+    LONG stepCount = 0, groups = 0;
+    int offset = m_firstOffset;
+    for (LONG k = 0; k < m_channels;) {
+        bool four = k + 4 <= m_channels;
+        for (LONG j = k; four && j < k + 4; ++j)
+            four = m_buffers[j].sampleSize == 4 && m_buffers[j].next;
+        if (four) {
+            steps[stepCount++] = {ChannelStep::Four, offset, k};
+            ++groups;
+            offset += 16;
+            k += 4;
+            continue;
+        }
+        const int size = SampleBytes(m_buffers[k]);
+        if (m_buffers[k].next)
+            steps[stepCount++] = {size == 4 ? ChannelStep::Short : ChannelStep::Long, offset, k};
+        offset += size;
+        ++k;
+    }
     // Streamed stores need a group's four runs at one 16-byte phase; the
     // group's first records up to that boundary go one by one.
     LONG lead[kMaxGroups];
     bool streamed[kMaxGroups];
     bool anyStreamed = false;
-    for (LONG g = 0; g < groups; ++g) {
-        const KQDllChReadBuffer* b = m_buffers + 4 * g;
+    for (LONG s = 0, g = 0; s < stepCount; ++s) {
+        if (steps[s].kind != ChannelStep::Four) continue;
+        const KQDllChReadBuffer* b = m_buffers + steps[s].buffer;
         bool stream = m_stream;
         for (int j = 0; j < 4; ++j)
             stream = stream && reinterpret_cast<std::uintptr_t>(b[j].next) % 4 == 0 &&
@@ -263,36 +329,58 @@ bool ChannelsTake::takeShortChannels(const BYTE* records, LONG count, LONG strid
         for (LONG i = 0; i < lead[g]; ++i)
             for (int j = 0; j < 4; ++j)
                 CopySample4(static_cast<BYTE*>(b[j].next) + 4 * i,
-                            records + static_cast<std::size_t>(i) * stride + m_firstOffset +
-                                16 * g + 4 * j,
+                            records + static_cast<std::size_t>(i) * stride + steps[s].offset + 4 * j,
                             m_swap);
+        ++g;
     }
     for (LONG i0 = 0; i0 < count; i0 += kSlice) {
-        for (LONG g = 0; g < groups; ++g) {
-            const LONG lo = i0 + lead[g];
-            if (lo >= count) continue;
-            const LONG hi = std::min(lo + kSlice, count);
-            BYTE* const out[4] = {
-                static_cast<BYTE*>(m_buffers[4 * g].next),
-                static_cast<BYTE*>(m_buffers[4 * g + 1].next),
-                static_cast<BYTE*>(m_buffers[4 * g + 2].next),
-                static_cast<BYTE*>(m_buffers[4 * g + 3].next),
-            };
-            TransposeFour(streamed[g], m_swap, out, records, stride,
-                          m_firstOffset + 16 * static_cast<int>(g), lo, hi);
-        }
         const LONG n = std::min(kSlice, count - i0);
         const BYTE* slice = records + static_cast<std::size_t>(i0) * stride;
-        for (LONG k = 4 * groups; k < m_channels; ++k) {
-            BYTE* out = static_cast<BYTE*>(m_buffers[k].next) + 4 * static_cast<std::size_t>(i0);
-            const BYTE* in = slice + m_firstOffset + 4 * k;
-            for (LONG i = 0; i < n; ++i, in += stride)
-                CopySample4(out + 4 * i, in, m_swap);
+        for (LONG s = 0, g = 0; s < stepCount; ++s) {
+            const ChannelStep& step = steps[s];
+            KQDllChReadBuffer* b = m_buffers + step.buffer;
+            if (step.kind == ChannelStep::Four) {
+                const LONG lo = i0 + lead[g];
+                const LONG hi = std::min(lo + kSlice, count);
+                if (lo < count) {
+                    BYTE* const out[4] = {
+                        static_cast<BYTE*>(b[0].next),
+                        static_cast<BYTE*>(b[1].next),
+                        static_cast<BYTE*>(b[2].next),
+                        static_cast<BYTE*>(b[3].next),
+                    };
+                    TransposeFour(streamed[g], m_swap, out, records, stride, step.offset, lo, hi);
+                }
+                ++g;
+                continue;
+            }
+            const BYTE* in = slice + step.offset;
+            if (step.kind == ChannelStep::Short) {
+                BYTE* out = static_cast<BYTE*>(b->next) + 4 * static_cast<std::size_t>(i0);
+                if (m_swap)
+                    GatherShort<true>(out, in, n, stride);
+                else
+                    GatherShort<false>(out, in, n, stride);
+                continue;
+            }
+            BYTE* out = static_cast<BYTE*>(b->next) + 6 * static_cast<std::size_t>(i0);
+            // An 8-byte load may run into the next record, never past the
+            // batch's last.
+            const LONG wide = step.offset + 8 <= stride || i0 + n < count ? n : n - 1;
+            const BYTE* rest = in + static_cast<std::size_t>(wide) * stride;
+            if (m_swap) {
+                GatherLong<true, true>(out, in, wide, stride);
+                GatherLong<true, false>(out + 6 * wide, rest, n - wide, stride);
+            } else {
+                GatherLong<false, true>(out, in, wide, stride);
+                GatherLong<false, false>(out + 6 * wide, rest, n - wide, stride);
+            }
         }
     }
     for (LONG k = 0; k < m_channels; ++k)
-        m_buffers[k].next =
-            static_cast<BYTE*>(m_buffers[k].next) + 4 * static_cast<std::size_t>(count);
+        if (m_buffers[k].next)
+            m_buffers[k].next = static_cast<BYTE*>(m_buffers[k].next) +
+                                static_cast<std::size_t>(count) * SampleBytes(m_buffers[k]);
     if (anyStreamed) StoreFence();
     return true;
 #else
@@ -301,7 +389,7 @@ bool ChannelsTake::takeShortChannels(const BYTE* records, LONG count, LONG strid
 }
 
 void ChannelsTake::take(const BYTE* records, LONG count, LONG stride) {
-    if (takeShortChannels(records, count, stride)) return;
+    if (takeGrouped(records, count, stride)) return;
     for (LONG i0 = 0; i0 < count; i0 += kSlice) {
         const LONG n = std::min(kSlice, count - i0);
         const BYTE* slice = records + static_cast<std::size_t>(i0) * stride;

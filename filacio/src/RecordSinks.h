@@ -20,6 +20,11 @@ inline int SampleBytes(const KQDllChReadBuffer& b) {
     return (b.sampleSize == 4) ? 4 : 6;
 }
 
+// Lets the multi-channel take use its vector path (the default) or keeps it
+// to the plain loop; both give the same bytes. True when the vector path is
+// in use.
+bool UseVectorSpreading(bool on);
+
 // True when a read delivers so many bytes that its stores should bypass the
 // cache: the arrays are far larger than the cache, and a normal store first
 // reads in each line it fills.
@@ -64,7 +69,7 @@ public:
     void skip(LONG count) override;
 
 private:
-    bool takeShortChannels(const BYTE* records, LONG count, LONG stride);
+    bool takeGrouped(const BYTE* records, LONG count, LONG stride);
 
     KQDllChReadBuffer* m_buffers;
     LONG m_channels;

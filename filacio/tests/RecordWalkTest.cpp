@@ -71,6 +71,15 @@ void Feed(RecordSink& sink, const std::vector<BYTE>& records, LONG stride) {
     }
 }
 
+// The channel sizes of the common mixed file: of every eight channels six
+// 16-bit ones and two 32-bit ones.
+std::vector<int> Mixed32() {
+    std::vector<int> sizes;
+    for (int k = 0; k < 32; ++k)
+        sizes.push_back(k % 8 < 6 ? 4 : 6);
+    return sizes;
+}
+
 void Swap4Sample(BYTE* p) {
     SwapSample(p, 4);
 }
@@ -101,6 +110,8 @@ TEST(FilacioRecordWalk, AdjacentChannelsAtEveryAlignment) {
         {"3 short channels", std::vector<int>(3, 4), 4, false, same},
         {"short and long channels", {4, 6, 4, 4, 6}, 16, false, same},
         {"a channel without array", std::vector<int>(8, 4), 16, true, same},
+        {"six short, two long, four times", Mixed32(), 16, false, byGroup},
+        {"long channels only", std::vector<int>(5, 6), 16, false, mixed},
     };
     const LONG count = 517;
     for (const Case& c : cases) {
@@ -273,4 +284,76 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
     EXPECT_LE(PiecesFor(1LL << 30), 8);
     EXPECT_FALSE(StreamsOutput(64 * 1024));
     EXPECT_TRUE(StreamsOutput(1LL << 30));
+}
+
+// The vector path against the plain loop over random records: channel
+// layouts of both sample sizes (runs of four broken by long channels or by a
+// channel without array), records with and without bytes after the last
+// channel, both byte orders, plain and streamed stores. Every batch is its
+// own allocation, so a read past a batch's last record is caught by the
+// sanitizer build.
+TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
+    struct Layout {
+        const char* name;
+        std::vector<int> sizes; // 0: a 4-byte channel without array
+    };
+    const std::vector<Layout> layouts = {
+        {"one short", {4}},
+        {"one long", {6}},
+        {"five short", std::vector<int>(5, 4)},
+        {"32 mixed", Mixed32()},
+        {"long between runs", {4, 4, 4, 4, 6, 4, 4, 4, 4, 4, 6, 6, 4}},
+        {"no array inside a run", {4, 4, 0, 4, 4, 4, 4, 4, 6}},
+        {"long first and last", {6, 4, 4, 4, 4, 6}},
+    };
+    uint32_t seed = 77;
+    auto random = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const Layout& layout : layouts)
+        for (int tail : {0, 1, 2, 7})
+            for (bool swap : {false, true})
+                for (bool stream : {false, true}) {
+                    SCOPED_TRACE(std::string(layout.name) + ", tail " + std::to_string(tail) +
+                                 (swap ? ", swapped" : "") + (stream ? ", streamed" : ""));
+                    const int first = 16;
+                    int bytes = first + tail;
+                    for (int size : layout.sizes)
+                        bytes += size == 0 ? 4 : size;
+                    const LONG stride = bytes;
+                    const LONG count = 1 + static_cast<LONG>(random() % 700);
+                    std::vector<BYTE> records(static_cast<std::size_t>(count) * stride);
+                    for (BYTE& b : records)
+                        b = static_cast<BYTE>(random());
+                    auto spread = [&](bool vector) {
+                        UseVectorSpreading(vector);
+                        std::vector<std::vector<BYTE>> out;
+                        std::vector<KQDllChReadBuffer> buffers;
+                        for (int size : layout.sizes) {
+                            // Arrays start at any byte, as callers' buffers may.
+                            out.emplace_back(static_cast<std::size_t>(count) * 6 + 16, 0xEE);
+                            buffers.push_back({0, size == 6 ? 6 : 4,
+                                               size == 0 ? nullptr : out.back().data() + random() % 16, 0});
+                        }
+                        ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()), first,
+                                          swap);
+                        sink.expectRecords(stream ? 1LL << 40 : count);
+                        for (LONG at = 0; at < count;) {
+                            const LONG n = std::min<LONG>(count - at, 1 + random() % 200);
+                            const std::vector<BYTE> batch(
+                                records.begin() + static_cast<std::ptrdiff_t>(at) * stride,
+                                records.begin() + static_cast<std::ptrdiff_t>(at + n) * stride);
+                            sink.take(batch.data(), n, stride);
+                            at += n;
+                        }
+                        return out;
+                    };
+                    const uint32_t start = seed;
+                    const auto plain = spread(false);
+                    seed = start; // the same batches and array starts
+                    const auto vector = spread(true);
+                    EXPECT_EQ(vector, plain);
+                }
+    UseVectorSpreading(true);
 }

@@ -6,6 +6,7 @@
 
 #include "SyncTypes.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -133,8 +134,13 @@ private:
     std::vector<uint16_t> m_lastLow;
 
 public:
-    std::unique_ptr<BYTE[]> m_samples;     // a batch of columns, up to kColumnSamples samples
-    std::unique_ptr<LONGLONG[]> m_pcTimes; // the FIFO's PC times, up to kColumnSamples
+    // Zeroed with calloc: large blocks come as fresh pages the system has
+    // zeroed, so a page costs nothing until a column or stamp lands on it.
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<BYTE[], Free> m_samples;     // a batch of columns, up to kColumnSamples samples
+    std::unique_ptr<LONGLONG[], Free> m_pcTimes; // the FIFO's PC times, up to kColumnSamples
     std::size_t m_sampleBytes = 0;         // room in m_samples
     LONG m_pcSlots = 0;                    // room in m_pcTimes
 };

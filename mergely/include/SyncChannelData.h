@@ -41,6 +41,10 @@ struct ResampleCursor {
 // first starts at position 0.
 LONG ResampleWindow(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* window,
                     long long windowFirst, long long windowEnd, BYTE* out, LONG capacity);
+// Lets the resampling use the processor's vector instructions (the default)
+// or keeps it to the plain loop; both give the same bytes. True when the
+// vector loop is in use.
+bool UseVectorResampling(bool on);
 // Takes the last sample of a finished window as the one before the next.
 void EndWindow(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* window,
                long long windowFirst, long long windowEnd);

@@ -82,14 +82,14 @@ int CGKQSPChannelDataManager::Setup(LONG columnLength, LONG fifoChannelCount) {
                               static_cast<std::size_t>(std::max<LONG>(m_columnLength, 1)) *
                               kColumnStride;
     if (m_sampleBytes < bytes) {
-        m_samples.reset(new (std::nothrow) BYTE[bytes]());
+        m_samples.reset(static_cast<BYTE*>(std::calloc(bytes, 1)));
         m_sampleBytes = m_samples ? bytes : 0;
     }
     // The stamp table starts with room for the column; ReadPCTimes grows it
     // when the files hold more.
     const LONG stamps = std::max<LONG>(m_columnLength, 1);
     if (m_pcSlots < stamps) {
-        m_pcTimes.reset(new (std::nothrow) LONGLONG[stamps]());
+        m_pcTimes.reset(static_cast<LONGLONG*>(std::calloc(stamps, sizeof(LONGLONG))));
         m_pcSlots = m_pcTimes ? stamps : 0;
     }
     if (!m_samples || !m_pcTimes) {
@@ -149,7 +149,7 @@ int CGKQSPChannelDataManager::ReadPCTimes(int unit, int fifo, const CGKQSPFileLi
     }
     // The stamp table grows to the longest of the run.
     if (m_pcSlots < m_pcCount) {
-        m_pcTimes.reset(new (std::nothrow) LONGLONG[m_pcCount]());
+        m_pcTimes.reset(static_cast<LONGLONG*>(std::calloc(m_pcCount, sizeof(LONGLONG))));
         m_pcSlots = m_pcTimes ? m_pcCount : 0;
         if (!m_pcTimes) {
             m_pcCount = 0;

@@ -4,8 +4,14 @@
 #include "SPDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KQ_RESAMPLE_AVX2 1
+#endif
 
 namespace {
 
@@ -124,6 +130,150 @@ template <Kind kind> inline int32_t Interpolate(int32_t a, int32_t b, double q, 
     return a;
 }
 
+#ifdef KQ_RESAMPLE_AVX2
+std::atomic<bool> g_vectorAllowed{true};
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Four outputs at a time for as long as every output's two neighbours lie
+// in the window and in the column: the same double arithmetic as the plain
+// loop (the target adds no fused multiply-add, so every product and sum is
+// rounded as there), with the neighbours gathered and the status choices
+// made per lane. Returns the first output not done; lastStatusByte follows
+// the outputs done.
+template <int In, int Out, Kind kind>
+__attribute__((target("avx2"))) LONG ResampleInterior(const ResampleGrid& grid, const BYTE* window,
+                                                       long long w0, long long w1, LONG i,
+                                                       LONG stop, LONG begin, BYTE* out,
+                                                       bool nearestOnly,
+                                                       uint16_t& lastStatusByte) {
+    // Neighbour a = m needs m >= max(w0, 0); b = m + 1 needs m + 1 < min(w1, c).
+    const long long lo = std::max<long long>(w0, 0);
+    const long long hi = std::min<long long>(w1, grid.columnLength) - 1;
+    // Lane offsets into the window must fit 32 bits, scaled by the sample size.
+    if (hi <= lo || hi - w0 > (1LL << 27) || hi > (1LL << 30)) return i;
+    const __m256d vf = _mm256_set1_pd(grid.f), vg = _mm256_set1_pd(grid.g),
+                  vh = _mm256_set1_pd(grid.h), vHalf = _mm256_set1_pd(grid.h / 2);
+    const __m256d vlo = _mm256_set1_pd(static_cast<double>(lo)),
+                  vhi = _mm256_set1_pd(static_cast<double>(hi));
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), vw0 = _mm_set1_epi32(static_cast<int>(w0));
+    const __m128i flagBits = _mm_set1_epi32(0x8700);
+    const __m128i all = _mm_set1_epi32(-1);
+    const __m128i keep = nearestOnly ? all : _mm_setzero_si128();
+    alignas(16) int32_t statusOut[4], valueOut[4];
+    for (; i + 4 <= stop; i += 4) {
+        const __m256d t =
+            _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(i), lanes)), vf);
+        const __m256d x = _mm256_div_pd(_mm256_sub_pd(t, vg), vh);
+        // NaN fails both tests, so damaged timings go the plain way.
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x, vlo, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(x, vhi, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(inside) != 0xF) break;
+        const __m128i m = _mm256_cvttpd_epi32(x);
+        const __m256d q =
+            _mm256_sub_pd(t, _mm256_add_pd(vg, _mm256_mul_pd(_mm256_cvtepi32_pd(m), vh)));
+        const __m128i right = _mm256_cvtpd_epi32(_mm256_and_pd(
+            _mm256_cmp_pd(q, vHalf, _CMP_GE_OQ), _mm256_set1_pd(-1.0))); // -1 where b is nearer
+        const __m128i k = _mm_sub_epi32(m, vw0);
+        __m128i sa, sb, ra, rb;
+        if constexpr (In == 4) {
+            const __m128i wa = _mm_i32gather_epi32(reinterpret_cast<const int*>(window), k, 4);
+            const __m128i wb = _mm_i32gather_epi32(reinterpret_cast<const int*>(window + 4), k, 4);
+            sa = _mm_and_si128(wa, _mm_set1_epi32(0xFFFF));
+            sb = _mm_and_si128(wb, _mm_set1_epi32(0xFFFF));
+            ra = _mm_srai_epi32(wa, 16);
+            rb = _mm_srai_epi32(wb, 16);
+        } else {
+            // Sample k is the 6 bytes at 6k: a is read from 6k, b from 6k + 4,
+            // both within the two samples.
+            const __m128i k6 = _mm_add_epi32(_mm_slli_epi32(k, 2), _mm_slli_epi32(k, 1));
+            const __m256i qa =
+                _mm256_i32gather_epi64(reinterpret_cast<const long long*>(window), k6, 1);
+            const __m256i qb =
+                _mm256_i32gather_epi64(reinterpret_cast<const long long*>(window + 4), k6, 1);
+            // Low 32 bits of each 64-bit lane, then the next 32.
+            const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+            const __m256i la = _mm256_permutevar8x32_epi32(qa, pick);
+            const __m256i lb = _mm256_permutevar8x32_epi32(qb, pick);
+            const __m128i aLow = _mm256_castsi256_si128(la), aHigh = _mm256_extracti128_si256(la, 1);
+            const __m128i bLow = _mm256_castsi256_si128(lb), bHigh = _mm256_extracti128_si256(lb, 1);
+            sa = _mm_and_si128(aLow, _mm_set1_epi32(0xFFFF));
+            ra = _mm_or_si128(_mm_srli_epi32(aLow, 16), _mm_slli_epi32(aHigh, 16));
+            sb = _mm_srli_epi32(bLow, 16);
+            rb = bHigh;
+        }
+        const __m128i flagged = _mm_or_si128(
+            keep, _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(sa, sb), flagBits),
+                                                _mm_setzero_si128()),
+                                all));
+        const __m128i status = _mm_blendv_epi8(sa, sb, right);
+        const __m128i nearer = _mm_blendv_epi8(ra, rb, right);
+        __m128i value = nearer;
+        if (_mm_movemask_epi8(flagged) != 0xFFFF) {
+            __m128i mixed;
+            if constexpr (kind == Kind::Int16 || kind == Kind::UInt16) {
+                __m128i a, b;
+                if constexpr (kind == Kind::Int16) {
+                    a = _mm_srai_epi32(_mm_slli_epi32(ra, 16), 16);
+                    b = _mm_srai_epi32(_mm_slli_epi32(rb, 16), 16);
+                } else {
+                    a = _mm_and_si128(ra, _mm_set1_epi32(0xFFFF));
+                    b = _mm_and_si128(rb, _mm_set1_epi32(0xFFFF));
+                }
+                const __m256d v = _mm256_add_pd(
+                    _mm256_cvtepi32_pd(a),
+                    _mm256_div_pd(_mm256_mul_pd(q, _mm256_cvtepi32_pd(_mm_sub_epi32(b, a))), vh));
+                const __m256d half = _mm256_set1_pd(0.5);
+                const __m256d rounded =
+                    _mm256_blendv_pd(_mm256_add_pd(v, half), _mm256_sub_pd(v, half),
+                                     _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ));
+                const __m128i r = _mm256_cvttpd_epi32(rounded);
+                mixed = _mm_srai_epi32(_mm_slli_epi32(r, 16), 16);
+            } else if constexpr (kind == Kind::Float) {
+                // Non-finite values take the plain way, which also fixes
+                // which NaN a sum of two gives.
+                const __m128i exp = _mm_set1_epi32(0x7F800000);
+                const __m128i special =
+                    _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(ra, exp), exp),
+                                 _mm_cmpeq_epi32(_mm_and_si128(rb, exp), exp));
+                if (_mm_movemask_epi8(_mm_andnot_si128(flagged, special))) break;
+                const __m256d fa = _mm256_cvtps_pd(_mm_castsi128_ps(ra));
+                const __m256d fb = _mm256_cvtps_pd(_mm_castsi128_ps(rb));
+                const __m256d v =
+                    _mm256_add_pd(fa, _mm256_div_pd(_mm256_mul_pd(q, _mm256_sub_pd(fb, fa)), vh));
+                mixed = _mm_castps_si128(_mm256_cvtpd_ps(v));
+            } else {
+                // 32-bit integers interpolate in extended precision, lane by lane.
+                alignas(16) int32_t a[4], b[4], r[4];
+                alignas(32) double qs[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(a), ra);
+                _mm_store_si128(reinterpret_cast<__m128i*>(b), rb);
+                _mm256_store_pd(qs, q);
+                for (int j = 0; j < 4; ++j)
+                    r[j] = Interpolate<kind>(a[j], b[j], qs[j], grid.h);
+                mixed = _mm_load_si128(reinterpret_cast<const __m128i*>(r));
+            }
+            value = _mm_blendv_epi8(mixed, nearer, flagged);
+        }
+        lastStatusByte = static_cast<uint16_t>(_mm_extract_epi32(sb, 3) & 0xFF);
+        BYTE* o = out + static_cast<std::size_t>(i - begin) * Out;
+        if constexpr (Out == 4) {
+            const __m128i word = _mm_or_si128(status, _mm_slli_epi32(value, 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), word);
+        } else {
+            _mm_store_si128(reinterpret_cast<__m128i*>(statusOut), status);
+            _mm_store_si128(reinterpret_cast<__m128i*>(valueOut), value);
+            for (int j = 0; j < 4; ++j)
+                StoreSample<6>(o, j, static_cast<uint16_t>(statusOut[j]), valueOut[j]);
+        }
+    }
+    return i;
+}
+#endif
+
 // One channel's outputs over one window, for one pairing of source and
 // output sample sizes and one value type. The arithmetic is the same for
 // every window, so a column resampled in pieces equals one resampled whole.
@@ -159,7 +309,21 @@ LONG ResampleSpan(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* 
     auto load = [&](long long k) { return k < w0 ? carry : LoadSample<In>(window, k - w0); };
     const bool nearestOnly = (grid.type & kTypeNoInterpolation) != 0;
     uint16_t lastStatusByte = cursor.lastStatusByte;
+#ifdef KQ_RESAMPLE_AVX2
+    // Outputs the vector loop leaves (window edges, damaged timings) go the
+    // plain way a few at a time before it is tried again.
+    const bool vector = HasAvx2() && g_vectorAllowed.load(std::memory_order_relaxed);
+    LONG plainUntil = i;
+#endif
     for (; i < stop; ++i) {
+#ifdef KQ_RESAMPLE_AVX2
+        if (vector && i >= plainUntil) {
+            i = ResampleInterior<In, Out, kind>(grid, window, w0, w1, i, stop, begin, out,
+                                                nearestOnly, lastStatusByte);
+            if (i >= stop) break;
+            plainUntil = i + 4;
+        }
+#endif
         const double t = i * f;
         const long long m = SourceIndex((t - g) / h);
         // The right-hand neighbour is in a later window.
@@ -207,6 +371,16 @@ template <int In, int Out> SpanFunction SpanFor(Kind kind) {
 }
 
 } // namespace
+
+bool UseVectorResampling(bool on) {
+#ifdef KQ_RESAMPLE_AVX2
+    g_vectorAllowed = on;
+    return on && HasAvx2();
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 LONG ResampleWindow(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* window,
                     long long windowFirst, long long windowEnd, BYTE* out, LONG capacity) {

@@ -396,3 +396,96 @@ TEST(Resample, SixteenBitTypesMatchThePlainArithmetic) {
 }
 
 } // namespace
+
+namespace {
+
+// The vector loop against the plain one: every value type, every pairing of
+// source and output sample sizes, grids finer and coarser than the source
+// and shifted either way, random values (NaN and infinite floats among
+// them) and statuses, the column whole and in random windows and pieces.
+TEST(Resample, VectorLoopGivesThePlainLoopsBytes) {
+    if (!UseVectorResampling(true)) GTEST_SKIP() << "no vector instructions here";
+    uint32_t seed = 2024;
+    auto random = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    struct GridCase {
+        double f, h, g;
+    };
+    const GridCase grids[] = {{100, 100, 0},       {100, 100, 37.25},   {100, 97.3, 250.5},
+                              {100, 103.1, -180.2}, {100, 33.3, 0.4},    {100, 250, 1000},
+                              {100, 1000.0 / 3, 7}, {10, 100, -95},      {1000, 100, 12345.6},
+                              {100, 90.7, 0},       {0, 100, -50}};
+    const LONG types[] = {0x0002, 0x0202, 0x0004, 0x0204, 0x0104, 0x0802, 0x0804};
+    const uint16_t statuses[] = {0, 0, 0, 0, 0, 0x0013, 0x0200, 0x8600, 0x0400, 0x8000, 0x0100};
+    const int32_t specials[] = {0x7F800000, static_cast<int32_t>(0xFF800000), 0x7FC00001,
+                                static_cast<int32_t>(0xFFC12345), 0x00000001, 0x7F7FFFFF};
+    for (LONG type : types) {
+        for (int in : {4, 6}) {
+            for (int outSize : {4, 6}) {
+                const long long c = 1500;
+                std::vector<BYTE> column(c * in);
+                for (long long k = 0; k < c; ++k) {
+                    const uint16_t status = statuses[random() % 11];
+                    int32_t value = static_cast<int32_t>(random() * 2654435761u);
+                    if ((type & 0xFF) == 0x04 && random() % 64 == 0)
+                        value = specials[random() % 6];
+                    else if ((type & 0x0104) == 0x0104)
+                        value = Bits(static_cast<float>(value) / 3.0e5f); // finite floats
+                    std::memcpy(&column[k * in], &status, 2);
+                    if (in == 4) {
+                        const int16_t v = static_cast<int16_t>(value);
+                        std::memcpy(&column[k * in + 2], &v, 2);
+                    } else {
+                        std::memcpy(&column[k * in + 2], &value, 4);
+                    }
+                }
+                for (const GridCase& gc : grids) {
+                    ResampleGrid grid;
+                    grid.f = gc.f;
+                    grid.g = gc.g;
+                    grid.h = gc.h;
+                    grid.columnLength = c;
+                    grid.count = 1700;
+                    grid.type = type;
+                    grid.sourceSize = in;
+                    grid.outputSize = outSize;
+                    if (grid.g > 0) grid.leadEnd = static_cast<LONG>(std::floor(grid.g / grid.h + 1));
+                    auto whole = [&] {
+                        std::vector<BYTE> out(grid.count * outSize);
+                        ResampleCursor cursor;
+                        ResampleWindow(grid, cursor, column.data(), 0, c, out.data(), grid.count);
+                        return out;
+                    };
+                    UseVectorResampling(false);
+                    const std::vector<BYTE> plain = whole();
+                    UseVectorResampling(true);
+                    std::vector<BYTE> pieces(grid.count * outSize);
+                    ResampleCursor cursor;
+                    for (long long first = 0; first < c;) {
+                        const long long end = std::min<long long>(c, first + 1 + random() % 400);
+                        for (;;) {
+                            const LONG room = 1 + random() % 300;
+                            const LONG got = ResampleWindow(
+                                grid, cursor, column.data() + first * in, first, end,
+                                pieces.data() + static_cast<std::size_t>(cursor.next) * outSize,
+                                room);
+                            if (got < room) break;
+                        }
+                        EndWindow(grid, cursor, column.data() + first * in, first, end);
+                        first = end;
+                    }
+                    const auto where = ::testing::Message()
+                                       << std::hex << "type " << type << std::dec << " " << in
+                                       << "->" << outSize << " f " << gc.f << " h " << gc.h
+                                       << " g " << gc.g;
+                    EXPECT_EQ(whole(), plain) << where;
+                    EXPECT_EQ(pieces, plain) << where;
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -390,11 +390,131 @@ void PaintLines(const CDC& dc, const QPoint* points, int count, bool closed) {
         p.drawPolyline(points, count);
 }
 
+// Solid one-pixel pens copying their colour onto an image whose clip is at
+// most one rectangle: RasterLine's pixels, stepped without a region test per
+// pixel and without allocating. Charts draw thousands of such lines a frame.
+struct FastLines {
+    QRgb* bits = nullptr;
+    qsizetype stride = 0; // pixels from one row to the next
+    QRect box;            // the pixels drawing may touch
+    QRgb colour = 0;
+    int limit = 0; // segments longer than this are left to the painter
+};
+
+bool FastLinesOf(const CDC& dc, FastLines& f) {
+    const DcAttributes& a = DcTarget::StateOf(dc).cur;
+    if (a.rop2 != R2_COPYPEN || (a.hasClip && a.clip.rectCount() > 1)) return false;
+    QImage* image = DcTarget::ImageOf(dc);
+    if (!image || image->isNull() || image->depth() != 32) return false;
+    const PenInfo pen = PenOf(a);
+    if (pen.null || pen.width > 1 || pen.style != PS_SOLID) return false;
+    f.box = image->rect();
+    if (a.hasClip) f.box &= a.clip.boundingRect();
+    image->detach();
+    f.bits = reinterpret_cast<QRgb*>(image->bits());
+    f.stride = image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    f.colour = Rop2(R2_COPYPEN, pen.colour, 0);
+    f.limit = 4 * (image->width() + image->height()) + (1 << 16);
+    return true;
+}
+
+// One line from (x, y) to (bx, by), leaving out the end, as RasterLine
+// steps it.
+void FastLine(const FastLines& f, int x, int y, int bx, int by) {
+    const int dx = std::abs(bx - x), dy = std::abs(by - y);
+    const int steps = std::max(dx, dy);
+    // Every pixel lies within the rectangle of the two ends.
+    const QRect span(QPoint(std::min(x, bx), std::min(y, by)),
+                     QPoint(std::max(x, bx), std::max(y, by)));
+    if (steps == 0 || !f.box.intersects(span)) return;
+    const int sx = bx > x ? 1 : -1, sy = by > y ? 1 : -1;
+    int err = (dx >= dy ? dx : dy) / 2;
+    if (f.box.contains(span)) {
+        QRgb* p = f.bits + static_cast<qsizetype>(y) * f.stride + x;
+        const qsizetype row = sy * f.stride;
+        if (dx >= dy) {
+            for (int i = 0; i < steps; ++i) {
+                *p = f.colour;
+                p += sx;
+                err -= dy;
+                if (err < 0) {
+                    p += row;
+                    err += dx;
+                }
+            }
+        } else {
+            for (int i = 0; i < steps; ++i) {
+                *p = f.colour;
+                p += row;
+                err -= dx;
+                if (err < 0) {
+                    p += sx;
+                    err += dy;
+                }
+            }
+        }
+        return;
+    }
+    const int left = f.box.left(), right = f.box.right(), top = f.box.top(),
+              bottom = f.box.bottom();
+    for (int i = 0; i < steps; ++i) {
+        if (x >= left && x <= right && y >= top && y <= bottom)
+            f.bits[static_cast<qsizetype>(y) * f.stride + x] = f.colour;
+        if (dx >= dy) {
+            x += sx;
+            err -= dy;
+            if (err < 0) {
+                y += sy;
+                err += dx;
+            }
+        } else {
+            y += sy;
+            err -= dx;
+            if (err < 0) {
+                x += sx;
+                err += dy;
+            }
+        }
+    }
+}
+
+inline int XOf(const QPoint& p) {
+    return p.x();
+}
+inline int YOf(const QPoint& p) {
+    return p.y();
+}
+inline int XOf(const POINT& p) {
+    return p.x;
+}
+inline int YOf(const POINT& p) {
+    return p.y;
+}
+
+// A figure's outline on the fast path; false (nothing drawn) when one of
+// its lines is so long that the general path leaves it to the painter.
+template <class Point>
+bool FastStroke(const FastLines& f, const Point* points, int count, bool closed) {
+    for (int i = 0; i + 1 < count; ++i) {
+        const qint64 dx = qint64(XOf(points[i + 1])) - XOf(points[i]);
+        const qint64 dy = qint64(YOf(points[i + 1])) - YOf(points[i]);
+        if (std::max(std::abs(dx), std::abs(dy)) > f.limit) return false;
+    }
+    for (int i = 0; i + 1 < count; ++i)
+        FastLine(f, XOf(points[i]), YOf(points[i]), XOf(points[i + 1]), YOf(points[i + 1]));
+    if (closed)
+        FastLine(f, XOf(points[count - 1]), YOf(points[count - 1]), XOf(points[0]),
+                 YOf(points[0]));
+    return true;
+}
+
 // The outline of a figure with the current pen.
 void StrokeFigure(const CDC& dc, const QPoint* points, int count, bool closed) {
     const DcAttributes& a = DcTarget::StateOf(dc).cur;
     const PenInfo pen = PenOf(a);
     if (pen.null || count < 2) return;
+    FastLines fast;
+    if (FastLinesOf(dc, fast) && FastStroke(fast, points, count, closed)) return;
     Pixels px = PixelsOf(dc);
     // Pixel stepping for one-pixel pens; lines far longer than the image
     // are left to the painter, which clips them before stepping.
@@ -472,6 +592,8 @@ BOOL CDC::LineTo(int x, int y) {
 
 BOOL CDC::Polyline(const POINT* points, int count) {
     if (!points || count < 2) return FALSE;
+    FastLines fast;
+    if (FastLinesOf(*this, fast) && FastStroke(fast, points, count, false)) return TRUE;
     const std::vector<QPoint> qpoints = ToQPoints(points, count);
     StrokeFigure(*this, qpoints.data(), count, false);
     return TRUE;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using kq::test::Canvas;
 
 namespace {
@@ -111,6 +113,58 @@ TEST(GdiLines, XorPenDrawnTwiceRestoresThePixels) {
     canvas.dc.LineTo(9, 5);
     EXPECT_EQ(canvas.CountNot(RGB(10, 200, 30), 0, 0, 10, 10), 0);
     canvas.dc.SelectStockObject(BLACK_PEN);
+}
+
+// Solid one-pixel pens copying onto an image under no clip or a clip of one
+// rectangle take a fast path. A pen merged onto black lights the same
+// pixels through the general path, so random figures, lines and clips
+// (inside, across the edge, empty) drawn both ways must give equal images.
+TEST(GdiLines, FastSolidLinesLightTheGeneralPathsPixels) {
+    uint32_t seed = 5;
+    auto random = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    const int w = 61, h = 47;
+    int lit = 0;
+    for (int round = 0; round < 80; ++round) {
+        std::vector<POINT> points(2 + random(6));
+        for (POINT& p : points)
+            p = {random(w + 80) - 40, random(h + 80) - 40};
+        const int clipKind = round % 4; // none, inside, across the edge, empty
+        CRect clip(random(w / 2), random(h / 2), 0, 0);
+        clip.right = clip.left + random(w);
+        clip.bottom = clip.top + random(h);
+        if (clipKind == 2) clip.OffsetRect(w / 2, -h / 2);
+        if (clipKind == 3) clip.SetRect(20, 20, 20, 30);
+        auto draw = [&](int rop, bool polyline) {
+            Canvas canvas(w, h, kBlack);
+            CPen pen(PS_SOLID, round % 3 ? 1 : 0, kGreen);
+            canvas.dc.SelectObject(&pen);
+            CRgn region;
+            if (clipKind) {
+                region.CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+                canvas.dc.SelectClipRgn(&region);
+            }
+            canvas.dc.SetROP2(rop);
+            if (polyline) {
+                canvas.dc.Polyline(points.data(), static_cast<int>(points.size()));
+            } else {
+                canvas.dc.MoveTo(points.back().x, points.back().y);
+                for (std::size_t k = points.size() - 1; k-- > 0;)
+                    canvas.dc.LineTo(points[k].x, points[k].y);
+            }
+            canvas.dc.SelectStockObject(BLACK_PEN);
+            return canvas.image.copy();
+        };
+        for (bool polyline : {true, false}) {
+            const QImage fast = draw(R2_COPYPEN, polyline);
+            EXPECT_EQ(fast, draw(R2_MERGEPEN, polyline))
+                << "round " << round << (polyline ? " polyline" : " lines");
+            lit += fast != draw(R2_BLACK, polyline);
+        }
+    }
+    EXPECT_GT(lit, 40); // a good part of the figures cross the visible part
 }
 
 TEST(GdiFills, ExcludeTheRightAndBottomEdge) {

@@ -1,4 +1,4 @@
-// Generated measurements for the convertor's benchmark and for comparing its
+// Generated measurements for the benchmarks and for comparing the convertor's
 // outputs between builds: one unit, one ring FIFO with PC and unit times at
 // 100 ms, channels of mixed types (of every eight: six int16, one int32, one
 // float; of every 32 above 256 channels), a few samples with other states than a value, display groups of 32

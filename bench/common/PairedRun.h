@@ -1,0 +1,67 @@
+// Paired runs of a program against its plain baseline: each side is run
+// once to warm the caches, then in alternating pairs (the baseline first in
+// every other pair); the figures are the median ratio of the two speeds with
+// its spread, the median wall and CPU seconds of both sides and the peak
+// memory of the program. Sides run in a child process (a program or a
+// function) or in this process. Lines starting with "goal|" are what
+// scripts/bench gathers into its table.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kqbench {
+
+struct RunFigures {
+    bool ok = false;
+    double wall = 0, cpu = 0; // seconds
+    double peakMB = 0;        // peak resident size
+};
+
+// Runs a program (argv[0] is its path) to its end with its output to
+// /dev/null, on CPU 0 alone when oneCore.
+RunFigures RunProgram(const std::vector<std::string>& argv, bool oneCore);
+// Runs work in a forked child, on CPU 0 alone when oneCore; ok when it
+// returns true.
+RunFigures InChild(const std::function<bool()>& work, bool oneCore);
+// Runs work in this process on the CPUs it may use now; the peak memory is
+// the process's own.
+RunFigures InProcess(const std::function<bool()>& work);
+
+// Keeps this process on CPU 0 alone while it lives (when oneCore), and gives
+// back the CPUs it had.
+class CoreScope {
+public:
+    explicit CoreScope(bool oneCore);
+    ~CoreScope();
+    CoreScope(const CoreScope&) = delete;
+    CoreScope& operator=(const CoreScope&) = delete;
+
+private:
+    bool m_set = false;
+    std::vector<unsigned char> m_saved; // the cpu_set_t it had
+};
+
+struct PairedFigures {
+    bool ok = false;
+    double median = 0, low = 0, high = 0; // baseline wall / program wall
+    double wall = 0, cpu = 0;             // the program's medians
+    double baseWall = 0, baseCpu = 0;     // the baseline's medians
+    double peakMB = 0;                    // the program's largest
+};
+
+// One side of a pair; `before` (when given) runs ahead of each side, to
+// remove the outputs of the last one.
+PairedFigures RunPairs(const std::function<RunFigures()>& program,
+                       const std::function<RunFigures()>& baseline, int pairs,
+                       const std::function<void()>& before = {});
+
+double Median(std::vector<double> values);
+std::vector<std::string> SplitList(const std::string& text); // comma-separated
+
+// The "goal|measure|median|spread|goal|verdict" line of a ratio (goal 0:
+// none, no verdict); a ratio meets its goal when at least the goal.
+void PrintGoal(const std::string& measure, const PairedFigures& f, double goal);
+
+} // namespace kqbench
