@@ -9,7 +9,7 @@
 #include "gadget/GRoot.h"
 #include "gadget/GSToggleButtons.h"
 #include "gadget/GToggleButton.h"
-#include "platform/Dialog.h"
+#include "GadgetRootDialog.h"
 
 class CGRowColumn;
 class CGSheet;
@@ -85,7 +85,7 @@ public:
     CSelectChannelDialog* m_dialog = nullptr;
 };
 
-class CSelectChannelDialog : public CDialog {
+class CSelectChannelDialog : public CGadgetRootDialog {
 public:
     explicit CSelectChannelDialog(CWnd* parent = nullptr);
     ~CSelectChannelDialog() override;
@@ -107,16 +107,9 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
+    CGRoot* HostedRoot() const override { return m_root; }
     BOOL OnInitDialog() override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint p) override;
-    void OnLButtonUp(UINT flags, CPoint p) override;
-    void OnLButtonDblClk(UINT flags, CPoint p) override;
-    void OnMouseMove(UINT flags, CPoint p) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint p) override;
-    void OnTimer(UINT_PTR id) override;
 
 private:
     CGChSelectRoot* m_root = nullptr;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gadget/GRoot.h"
-#include "platform/Dialog.h"
+#include "GadgetRootDialog.h"
 
 class CGRowColumn;
 class CGSheet;
@@ -39,7 +39,7 @@ public:
     CSelectUnitDialog* m_dialog = nullptr;
 };
 
-class CSelectUnitDialog : public CDialog {
+class CSelectUnitDialog : public CGadgetRootDialog {
 public:
     explicit CSelectUnitDialog(CWnd* parent = nullptr);
     ~CSelectUnitDialog() override;
@@ -57,15 +57,8 @@ public:
     void OnCellClicked(int column, int row);
 
 protected:
+    CGRoot* HostedRoot() const override { return m_root; }
     BOOL OnInitDialog() override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint p) override;
-    void OnLButtonUp(UINT flags, CPoint p) override;
-    void OnLButtonDblClk(UINT flags, CPoint p) override;
-    void OnMouseMove(UINT flags, CPoint p) override;
-    void OnTimer(UINT_PTR id) override;
 
 private:
     CGUnitSelectRoot* m_root = nullptr;

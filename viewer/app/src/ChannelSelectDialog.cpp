@@ -177,12 +177,8 @@ void CGChSelectRoot::GetExtent(int& width, int& height) {
 
 // ---- Dialog ------------------------------------------------------------------------------
 
-CSelectChannelDialog::CSelectChannelDialog(CWnd* parent) : CDialog(IDD_SELECT_CHANNEL, parent) {
-    CGRootMaster* master = GetRootMaster();
-    if (master)
-        m_root = static_cast<CGChSelectRoot*>(
-            master->TakeFromStock(&CGChSelectRoot::s_classRecord, master));
-    if (!m_root) m_root = new CGChSelectRoot(master);
+CSelectChannelDialog::CSelectChannelDialog(CWnd* parent)
+    : CGadgetRootDialog(IDD_SELECT_CHANNEL, parent), m_root(TakeRoot<CGChSelectRoot>()) {
     m_root->m_dialog = this;
     // A stocked root may come back scrolled and without its scroll target.
     m_root->m_sheet->ScrollTo(0, 0);
@@ -193,12 +189,7 @@ CSelectChannelDialog::CSelectChannelDialog(CWnd* parent) : CDialog(IDD_SELECT_CH
 CSelectChannelDialog::~CSelectChannelDialog() {
     if (!m_root) return;
     m_root->m_dialog = nullptr;
-    m_root->FreeBackDC();
-    m_root->AttachWindow(nullptr);
-    if (CGRootMaster* master = GetRootMaster())
-        master->StockGadget(m_root);
-    else
-        delete m_root;
+    ReturnRoot(m_root);
 }
 
 void CSelectChannelDialog::SetItems(int labelMode, int capacity, const CChannelItem* items,
@@ -227,20 +218,7 @@ BOOL CSelectChannelDialog::OnInitDialog() {
         m_root->OnSize(SIZE_RESTORED, width, height);
     }
     // Client area exactly width x height, then centred on the parent.
-    CRect outer, client;
-    GetWindowRect(&outer);
-    GetClientRect(&client);
-    const int w = width + outer.Width() - client.Width();
-    const int h = height + outer.Height() - client.Height();
-    SetWindowPos(nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOREDRAW);
-    CRect area(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    if (CWnd* parent = GetParent()) parent->GetWindowRect(&area);
-    SetWindowPos(nullptr, area.left + (area.Width() - w) / 2, area.top + (area.Height() - h) / 2, w,
-                 h, SWP_NOZORDER);
-    if (m_root) {
-        m_root->AttachWindow(this);
-        m_root->ArrangeTree();
-    }
+    FitClientAndAttachRoot(width, height);
     CDialog::OnInitDialog();
     return TRUE;
 }
@@ -273,41 +251,7 @@ BOOL CSelectChannelDialog::PreTranslateMessage(MSG* msg) {
     return CDialog::PreTranslateMessage(msg);
 }
 
-void CSelectChannelDialog::OnPaint() {
-    if (!m_root) {
-        CDialog::OnPaint();
-        return;
-    }
-    CPaintDC dc(this);
-    m_root->PaintTo(&dc);
-}
-
-void CSelectChannelDialog::OnSize(UINT type, int cx, int cy) {
-    CDialog::OnSize(type, cx, cy);
-    if (m_root && m_root->GetWindow() == this) m_root->OnSize(type, cx, cy);
-}
-
-void CSelectChannelDialog::OnLButtonDown(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonDown(flags, p.x, p.y);
-}
-
-void CSelectChannelDialog::OnLButtonUp(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonUp(flags, p.x, p.y);
-}
-
-void CSelectChannelDialog::OnLButtonDblClk(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonDblClk(flags, p.x, p.y);
-}
-
-void CSelectChannelDialog::OnMouseMove(UINT flags, CPoint p) {
-    if (m_root) m_root->OnMouseDrag(flags, p.x, p.y);
-}
-
 BOOL CSelectChannelDialog::OnMouseWheel(UINT flags, short delta, CPoint p) {
     if (m_root) m_root->RequestScroll(static_cast<int>(flags), delta, p.x, p.y);
     return TRUE;
-}
-
-void CSelectChannelDialog::OnTimer(UINT_PTR id) {
-    if (m_root) m_root->OnTimer(id);
 }

@@ -31,8 +31,8 @@ int FontHeight() {
 
 // A column's cell was clicked: the column's index travels with the callback.
 void OnColumnChanged(CGPrimitive* column, int, void* data) {
-    auto* root = static_cast<CGUnitSelectRoot*>(column->FindAncestorOfKind(
-        &CGUnitSelectRoot::s_classRecord));
+    auto* root = static_cast<CGUnitSelectRoot*>(
+        column->FindAncestorOfKind(&CGUnitSelectRoot::s_classRecord));
     if (!root || !root->m_dialog || !data) return;
     const int index = *static_cast<int*>(data);
     root->m_dialog->OnCellClicked(index, static_cast<CGSheetArray*>(column)->GetCurrentRow());
@@ -73,31 +73,21 @@ void CGUnitSelectRoot::SetUnits(int count, const char* const* texts) {
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
             const int position = r * kColumns + c;
-            m_columns[c]->SetRowText(r, position < m_unitCount && texts && texts[position]
-                                            ? texts[position]
-                                            : "");
+            m_columns[c]->SetRowText(
+                r, position < m_unitCount && texts && texts[position] ? texts[position] : "");
             m_columns[c]->SetRowInt(r, 0);
         }
 }
 
-CSelectUnitDialog::CSelectUnitDialog(CWnd* parent) : CDialog(IDD_SELECT_UNIT, parent) {
-    CGRootMaster* master = GetRootMaster();
-    if (master)
-        m_root = static_cast<CGUnitSelectRoot*>(
-            master->TakeFromStock(&CGUnitSelectRoot::s_classRecord, master));
-    if (!m_root) m_root = new CGUnitSelectRoot(master);
+CSelectUnitDialog::CSelectUnitDialog(CWnd* parent)
+    : CGadgetRootDialog(IDD_SELECT_UNIT, parent), m_root(TakeRoot<CGUnitSelectRoot>()) {
     m_root->m_dialog = this;
 }
 
 CSelectUnitDialog::~CSelectUnitDialog() {
     if (!m_root) return;
     m_root->m_dialog = nullptr;
-    m_root->FreeBackDC();
-    m_root->AttachWindow(nullptr);
-    if (CGRootMaster* master = GetRootMaster())
-        master->StockGadget(m_root);
-    else
-        delete m_root;
+    ReturnRoot(m_root);
 }
 
 void CSelectUnitDialog::SetUnits(int count, const char* const* texts) {
@@ -122,20 +112,7 @@ BOOL CSelectUnitDialog::OnInitDialog() {
         m_root->OnSize(SIZE_RESTORED, width, height);
     }
     // Client area exactly width x height, then centred on the parent.
-    CRect outer, client;
-    GetWindowRect(&outer);
-    GetClientRect(&client);
-    const int w = width + outer.Width() - client.Width();
-    const int h = height + outer.Height() - client.Height();
-    SetWindowPos(nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOREDRAW);
-    CRect area(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    if (CWnd* parent = GetParent()) parent->GetWindowRect(&area);
-    SetWindowPos(nullptr, area.left + (area.Width() - w) / 2, area.top + (area.Height() - h) / 2,
-                 w, h, SWP_NOZORDER);
-    if (m_root) {
-        m_root->AttachWindow(this);
-        m_root->ArrangeTree();
-    }
+    FitClientAndAttachRoot(width, height);
     CDialog::OnInitDialog();
     return TRUE;
 }
@@ -151,38 +128,4 @@ void CSelectUnitDialog::OnCellClicked(int column, int row) {
     CGSTogLabelButtons* cells = m_root->m_columns[column];
     if (row >= 0) cells->SetRowInt(row, 0);
     cells->Refresh();
-}
-
-void CSelectUnitDialog::OnPaint() {
-    if (!m_root) {
-        CDialog::OnPaint();
-        return;
-    }
-    CPaintDC dc(this);
-    m_root->PaintTo(&dc);
-}
-
-void CSelectUnitDialog::OnSize(UINT type, int cx, int cy) {
-    CDialog::OnSize(type, cx, cy);
-    if (m_root && m_root->GetWindow() == this) m_root->OnSize(type, cx, cy);
-}
-
-void CSelectUnitDialog::OnLButtonDown(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonDown(flags, p.x, p.y);
-}
-
-void CSelectUnitDialog::OnLButtonUp(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonUp(flags, p.x, p.y);
-}
-
-void CSelectUnitDialog::OnLButtonDblClk(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonDblClk(flags, p.x, p.y);
-}
-
-void CSelectUnitDialog::OnMouseMove(UINT flags, CPoint p) {
-    if (m_root) m_root->OnMouseDrag(flags, p.x, p.y);
-}
-
-void CSelectUnitDialog::OnTimer(UINT_PTR id) {
-    if (m_root) m_root->OnTimer(id);
 }
