@@ -13,7 +13,7 @@
 #include "GKQChannel.h"
 #include "GKQChannelData.h"
 
-#include "PairedRuns.h"
+#include "PairedRun.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-using namespace viewerbench;
+using namespace kqbench;
 
 namespace {
 
@@ -90,36 +90,52 @@ bool Measure(std::vector<std::unique_ptr<Channel>>& channels, int samples, int p
     for (auto& ch : channels)
         ch->data->BuildRangeSummaries();
     CGKQChannelData& one = *channels[0]->data;
-    const PairResult build = RunPairs(
-        pairs, [&] { one.BuildRangeSummaries(); },
+    const PairedFigures build = RunPairs(
         [&] {
-            CGKQChannelData::SetRangeSummariesEnabled(false);
-            LONG lo = 0, hi = 0;
-            int status = 0;
-            one.GetMinMaxInt(0, samples - 1, &lo, &hi, &status);
-            g_sink = lo + hi;
-            CGKQChannelData::SetRangeSummariesEnabled(true);
-        });
+            return InProcess([&] {
+                one.BuildRangeSummaries();
+                return true;
+            });
+        },
+        [&] {
+            return InProcess([&] {
+                CGKQChannelData::SetRangeSummariesEnabled(false);
+                LONG lo = 0, hi = 0;
+                int status = 0;
+                one.GetMinMaxInt(0, samples - 1, &lo, &hi, &status);
+                g_sink = lo + hi;
+                CGKQChannelData::SetRangeSummariesEnabled(true);
+                return true;
+            });
+        },
+        pairs);
     std::printf(
         "  one channel: build %.2f ms wall %.2f ms CPU; plain scan %.2f ms wall %.2f ms CPU;"
         " build/scan %.2f wall %.2f CPU (goal at most 1)\n",
-        build.program.wall * 1e3, build.program.cpu * 1e3, build.baseline.wall * 1e3,
-        build.baseline.cpu * 1e3, build.program.wall / build.baseline.wall,
-        build.program.cpu / std::max(build.baseline.cpu, 1e-6));
+        build.wall * 1e3, build.cpu * 1e3, build.baseWall * 1e3, build.baseCpu * 1e3,
+        build.wall / build.baseWall, build.cpu / std::max(build.baseCpu, 1e-6));
     for (long long zoom : {10LL, 100LL, 1000LL}) {
-        const PairResult q = RunPairs(
-            pairs, [&] { Redraw(channels, samples, zoom); },
+        const PairedFigures q = RunPairs(
             [&] {
-                CGKQChannelData::SetRangeSummariesEnabled(false);
-                Redraw(channels, samples, zoom);
-                CGKQChannelData::SetRangeSummariesEnabled(true);
-            });
+                return InProcess([&] {
+                    Redraw(channels, samples, zoom);
+                    return true;
+                });
+            },
+            [&] {
+                return InProcess([&] {
+                    CGKQChannelData::SetRangeSummariesEnabled(false);
+                    Redraw(channels, samples, zoom);
+                    CGKQChannelData::SetRangeSummariesEnabled(true);
+                    return true;
+                });
+            },
+            pairs);
         std::printf(
             "  zoom %4lld, %zu x %d queries: summaries %.3f ms wall %.3f ms CPU; plain %.3f ms"
             " wall %.3f ms CPU; plain/summaries %.1f wall%s\n",
-            zoom, channels.size(), kColumns, q.program.wall * 1e3, q.program.cpu * 1e3,
-            q.baseline.wall * 1e3, q.baseline.cpu * 1e3, q.baseline.wall / q.program.wall,
-            zoom == 1000 ? " (goal at least 10)" : "");
+            zoom, channels.size(), kColumns, q.wall * 1e3, q.cpu * 1e3, q.baseWall * 1e3,
+            q.baseCpu * 1e3, q.median, zoom == 1000 ? " (goal at least 10)" : "");
     }
     return true;
 }
@@ -145,11 +161,14 @@ int main(int argc, char** argv) {
                 samples, pairs);
     std::fflush(stdout);
     // The one-core side first, before this process starts worker threads.
-    bool ok = OnOneCore([&] {
-        const bool done = Measure(channels, samples, pairs, "one core");
-        std::fflush(stdout);
-        return done;
-    });
+    bool ok = InChild(
+                  [&] {
+                      const bool done = Measure(channels, samples, pairs, "one core");
+                      std::fflush(stdout);
+                      return done;
+                  },
+                  true)
+                  .ok;
     ok = Measure(channels, samples, pairs, "all cores") && ok;
     return ok ? 0 : 1;
 }

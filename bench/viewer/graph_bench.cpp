@@ -20,6 +20,8 @@
 
 #include "platform/Loop.h"
 
+#include "PairedRun.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,6 +34,8 @@
 #include <sched.h>
 #include <string>
 #include <vector>
+
+using kqbench::Median;
 
 namespace {
 
@@ -58,11 +62,6 @@ Times Time(const std::function<void()>& work) {
     t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     t.cpu = CpuNow() - cpu;
     return t;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // A display channel whose samples are always shown, all of its buffer.
