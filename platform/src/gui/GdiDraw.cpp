@@ -264,6 +264,33 @@ void FillPixels(Pixels& px, const QRect& rect, const Pattern& pattern, int rop) 
     }
 }
 
+// The steps of a one-pixel line from (x, y) to (bx, by): each moves one
+// pixel along the longer axis and, when the error runs out, one along the
+// other.
+struct LineSteps {
+    int dx, dy, sx, sy, err, steps;
+    LineSteps(int x, int y, int bx, int by)
+        : dx(std::abs(bx - x)), dy(std::abs(by - y)), sx(bx > x ? 1 : -1), sy(by > y ? 1 : -1),
+          err((dx >= dy ? dx : dy) / 2), steps(std::max(dx, dy)) {}
+    void Advance(int& x, int& y) {
+        if (dx >= dy) {
+            x += sx;
+            err -= dy;
+            if (err < 0) {
+                y += sy;
+                err += dx;
+            }
+        } else {
+            y += sy;
+            err -= dx;
+            if (err < 0) {
+                x += sx;
+                err += dy;
+            }
+        }
+    }
+};
+
 // A one-pixel line from a to b, leaving out b. The style position carries
 // on from segment to segment of one figure.
 void RasterLine(Pixels& px, QPoint a, QPoint b, const PenInfo& pen, const DcAttributes& attrs,
@@ -277,11 +304,8 @@ void RasterLine(Pixels& px, QPoint a, QPoint b, const PenInfo& pen, const DcAttr
     const bool opaqueGaps = attrs.bkMode == OPAQUE;
 
     int x = a.x(), y = a.y();
-    const int dx = std::abs(b.x() - x), dy = std::abs(b.y() - y);
-    const int sx = b.x() > x ? 1 : -1, sy = b.y() > y ? 1 : -1;
-    const int steps = std::max(dx, dy);
-    int err = (dx >= dy ? dx : dy) / 2;
-    for (int i = 0; i < steps; ++i) {
+    LineSteps line(x, y, b.x(), b.y());
+    for (int i = 0; i < line.steps; ++i) {
         bool on = true;
         if (period > 0) {
             int pos = stylePos % period;
@@ -298,21 +322,7 @@ void RasterLine(Pixels& px, QPoint a, QPoint b, const PenInfo& pen, const DcAttr
             else if (opaqueGaps)
                 dst = Rop2(attrs.rop2, gap, dst);
         }
-        if (dx >= dy) {
-            x += sx;
-            err -= dy;
-            if (err < 0) {
-                y += sy;
-                err += dx;
-            }
-        } else {
-            y += sy;
-            err -= dx;
-            if (err < 0) {
-                x += sx;
-                err += dy;
-            }
-        }
+        line.Advance(x, y);
     }
 }
 
@@ -457,24 +467,11 @@ void FastLine(const FastLines& f, int x, int y, int bx, int by) {
     }
     const int left = f.box.left(), right = f.box.right(), top = f.box.top(),
               bottom = f.box.bottom();
+    LineSteps line(x, y, bx, by);
     for (int i = 0; i < steps; ++i) {
         if (x >= left && x <= right && y >= top && y <= bottom)
             f.bits[static_cast<qsizetype>(y) * f.stride + x] = f.colour;
-        if (dx >= dy) {
-            x += sx;
-            err -= dy;
-            if (err < 0) {
-                y += sy;
-                err += dx;
-            }
-        } else {
-            y += sy;
-            err -= dx;
-            if (err < 0) {
-                x += sx;
-                err += dy;
-            }
-        }
+        line.Advance(x, y);
     }
 }
 
@@ -503,8 +500,7 @@ bool FastStroke(const FastLines& f, const Point* points, int count, bool closed)
     for (int i = 0; i + 1 < count; ++i)
         FastLine(f, XOf(points[i]), YOf(points[i]), XOf(points[i + 1]), YOf(points[i + 1]));
     if (closed)
-        FastLine(f, XOf(points[count - 1]), YOf(points[count - 1]), XOf(points[0]),
-                 YOf(points[0]));
+        FastLine(f, XOf(points[count - 1]), YOf(points[count - 1]), XOf(points[0]), YOf(points[0]));
     return true;
 }
 
