@@ -315,6 +315,11 @@ TEST_F(FormTest, ReleaseSendsItsRequestThenSearchesAndReportsARefusal) {
 TEST_F(FormTest, CancelRestoresTheSearchedValuesWithoutASearch) {
     StartUnits(2);
     EditRow(1);
+    // While editing, the list ignores row and title clicks.
+    Click(RowCentre(root->m_numbers, 0));
+    Click(TitleCentre(root->m_columns[0]));
+    EXPECT_EQ(root->GetSelectedRow(), 1);
+    EXPECT_EQ(root->m_sortDirection[0], 1);
     root->m_hostName->SetValueText("typed");
     root->m_address->SetValueText("10.9.9.9");
     ClickGadget(root->m_dhcp);
