@@ -23,6 +23,8 @@ constexpr int kCheckRequests = 9;
 constexpr DWORD kCheckPauseMs = 200;
 constexpr DWORD kDisplayWord40 = 1;
 constexpr DWORD kDisplayWord44 = 200;
+// A set request waits up to this long for the unit's answer.
+constexpr int kSetTimeoutSeconds = 3;
 
 void SleepPause(DWORD milliseconds) {
     Sleep(milliseconds);
@@ -264,11 +266,37 @@ void CGAddrelDocument::CheckUnit(int row) {
     if (root) root->SetCursor(IDC_ARROW);
 }
 
-BOOL CGAddrelDocument::ApplySettings(int, NetworkSettingsBlock*, int* code) {
-    if (code) *code = kUdpLocalFailure;
-    return FALSE;
+BOOL CGAddrelDocument::ApplySettings(int row, NetworkSettingsBlock* block, int* code) {
+    int result = -1;
+    CGZrUdp* udp = GetUdp();
+    if (row >= 0 && row < m_rowCount && block && udp) {
+        UnitRecord& unit = m_units[m_rows[row].unitIndex];
+        unit.settings = *block;
+        unit.settings.length = sizeof(NetworkSettingsBlock);
+        CGAddrelRoot* root = GetRoot();
+        if (root) root->SetCursor(IDC_WAIT);
+        result = udp->SetNetworkConfig(unit.recordWord,
+                                       static_cast<DWORD>(unit.serialNumber & 0xFFFFFFFF),
+                                       static_cast<DWORD>(unit.serialNumber >> 32),
+                                       unit.macAddress, &unit.settings, kSetTimeoutSeconds,
+                                       nullptr);
+        if (root) root->SetCursor(IDC_ARROW);
+    }
+    if (code) *code = result;
+    return result == kUdpDone;
 }
 
-BOOL CGAddrelDocument::ReleaseUnit(int) {
-    return FALSE;
+BOOL CGAddrelDocument::ReleaseUnit(int row) {
+    if (row < 0 || row >= m_rowCount) return FALSE;
+    CGZrUdp* udp = GetUdp();
+    if (!udp) return FALSE;
+    const UnitRecord& unit = m_units[m_rows[row].unitIndex];
+    CGAddrelRoot* root = GetRoot();
+    if (root) root->SetCursor(IDC_WAIT);
+    int result = udp->ReleaseNetworkConfig(unit.recordWord,
+                                           static_cast<DWORD>(unit.serialNumber & 0xFFFFFFFF),
+                                           static_cast<DWORD>(unit.serialNumber >> 32),
+                                           unit.macAddress);
+    if (root) root->SetCursor(IDC_ARROW);
+    return result == kUdpDone;
 }

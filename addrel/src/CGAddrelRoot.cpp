@@ -1,5 +1,6 @@
 #include "addrel/CGAddrelRoot.h"
 
+#include "AddrelRootLook.h"
 #include "addrel/AddrelIds.h"
 #include "addrel/CGAddrelDocument.h"
 #include "addrel/UnitListGadgets.h"
@@ -24,12 +25,11 @@
 
 GADGET_IMPLEMENT_CLASS(CGAddrelRoot, CGDialogRoot);
 
+using namespace addrel_look;
+
 namespace {
-constexpr COLORREF kPanelColour = 0x02F7FBFF;
-constexpr COLORREF kMessageColour = 0x02002142;
 constexpr COLORREF kCellColour = 0x02FFFFFF;
 constexpr COLORREF kBusyColour = 0x02FFFFFF;
-constexpr int kFontHeight = 14;
 constexpr int kRowHeight = 18;
 constexpr int kFormWidth = 286;
 constexpr int kPullWidth = 12;
@@ -43,12 +43,6 @@ constexpr int kHeaderClicked = 8;
 constexpr UINT kColumnTitles[6] = {IDS_TITLE_HOST_NAME, IDS_TITLE_SERIAL,  IDS_TITLE_MODEL,
                                    IDS_TITLE_VERSION,   IDS_TITLE_OPTION, IDS_TITLE_MAC};
 constexpr int kColumnWidths[6] = {127, 80, 90, 65, 65, 125};
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 CGAddrelRoot* RootOf(CGPrimitive* gadget) {
     CGCore* node = gadget ? gadget->FindAncestorOfKind(GRECORD(CGAddrelRoot)) : nullptr;
@@ -169,11 +163,11 @@ void CGAddrelRoot::BuildListPanel(CGRowColumn* parent) {
     m_sheet->SetRowCount(0);
 }
 
-// Only what the list drives: the Edit button, the unit picture and the
-// error line and mark; the form's fields are added to the same group.
+// The form's group with the parts the list drives (the unit picture, the
+// error line and mark, the Edit button); the fields follow.
 void CGAddrelRoot::BuildForm(CGRowColumn* parent) {
     m_form = new CGGroup(parent, 0, GS_ACTIVE, 0, 0, kFormWidth, kHeight, 0, 1, kPanelColour);
-    new CGIcon(m_form, IDG_UNIT_PICTURE, GS_ACTIVE, 7, 7, 34, 41, 0, IDB_UNIT, IDB_UNIT_MASK);
+    m_unitPicture = new CGIcon(m_form, IDG_UNIT_PICTURE, GS_ACTIVE, 7, 7, 34, 41, 0, IDB_UNIT, IDB_UNIT_MASK);
     m_errorLine = new CGLabel(m_form, IDG_ERROR_LINE, 0, 70, 30, 190, 20, 0, kPanelColour, GA_LEFT,
                               kMessageColour, kFontHeight, 0, "");
     m_errorMark = new CGIcon(m_form, IDG_ERROR_MARK, 0, 55, 35, 11, 11, 0, IDB_ERROR_MARK,
@@ -181,6 +175,7 @@ void CGAddrelRoot::BuildForm(CGRowColumn* parent) {
     m_edit = new CGPushButton(m_form, IDG_EDIT, GS_VISIBLE, 179, 7, 100, 20, kFontHeight,
                               LoadText(IDS_NETWORK_CONFIG));
     m_edit->SetHelpTextFromResource(IDS_HELP_EDIT);
+    BuildFormFields();
 }
 
 void CGAddrelRoot::ArrangeChildren() {
@@ -329,18 +324,3 @@ void CGAddrelRoot::ShowBusyBox(UINT stringId) {
 void CGAddrelRoot::HideBusyBox() {
     if (m_busy) m_busy->Show(FALSE);
 }
-
-void CGAddrelRoot::ShowUnitSettings(int row) {
-    CGAddrelDocument* document = GetDocument();
-    bool exists = document && row >= 0 && row < document->GetRowCount();
-    if (m_edit) m_edit->SetState(exists ? DWORD(GS_ACTIVE) : DWORD(GS_VISIBLE));
-    SetFormState(GS_VISIBLE);
-}
-
-void CGAddrelRoot::ClearForm() {
-    if (m_edit) m_edit->SetState(GS_VISIBLE);
-    SetFormState(GS_VISIBLE);
-}
-
-// The form's fields follow with the form itself.
-void CGAddrelRoot::SetFormState(int) {}

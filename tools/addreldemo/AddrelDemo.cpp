@@ -1,8 +1,9 @@
-// addreldemo: the address-setting window (unit list and the settings
-// panel's place) over five simulated units that answer on loopback only.
-// The window searches once at start.
+// addreldemo: the address-setting window (unit list and settings form)
+// over five simulated units that answer on loopback only. The window
+// searches once at start.
 //   addreldemo                 runs until the window is closed
 //   addreldemo --sort N        sorts by text column N (0-5) after the search
+//   addreldemo --edit N        selects row N and opens its settings for editing
 //   addreldemo --png FILE      writes what the window shows to FILE and ends
 #include "addrel/CGAddrelDocument.h"
 #include "addrel/CGAddrelRoot.h"
@@ -91,10 +92,13 @@ std::vector<unitsim::UnitDescription> DemoUnits() {
 
 int main(int argc, char** argv) {
     int sortColumn = -1;
+    int editRow = -1;
     const char* png = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sort") == 0 && i + 1 < argc)
             sortColumn = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--edit") == 0 && i + 1 < argc)
+            editRow = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = argv[++i];
     }
@@ -130,6 +134,11 @@ int main(int argc, char** argv) {
     kq::PumpMessages();
     document->SearchAndList();
     if (sortColumn >= 0) g_root->ToggleSort(sortColumn);
+    if (editRow >= 0 && editRow < document->GetRowCount()) {
+        g_root->SelectRow(editRow);
+        document->ShowRow(editRow);
+        g_root->OnEdit();
+    }
     window.Invalidate(FALSE);
     kq::PumpMessages();
 

@@ -67,9 +67,11 @@ public:
     // Makes the row's unit show CALL on its display; a row outside the
     // listed rows sends nothing.
     void CheckUnit(int row);
-    // Sending settings and releasing belong to the settings form; until it
-    // exists they report failure.
+    // Copies the block into the row's unit record and sends it to the unit;
+    // TRUE when stored. *code gets the request's result code, -1 for a row
+    // outside the list.
     BOOL ApplySettings(int row, NetworkSettingsBlock* block, int* code);
+    // Releases the row's unit; TRUE when the unit released it.
     BOOL ReleaseUnit(int row);
 
     const UnitRow& GetRow(int row) const { return m_rows[row]; }

@@ -25,6 +25,8 @@ class CGRowColumn;
 class CGSLabels;
 class CGSPushIconButtons;
 class CGSheet;
+class CGText;
+class CGTogIconButton;
 struct UnitRow;
 
 class CGAddrelRoot : public CGDialogRoot {
@@ -64,9 +66,35 @@ public:
     void FitColumnWidths();
 
     // The form side that the list drives.
+    // Shows the row's settings read-only; Edit is enabled for a listed row.
     void ShowUnitSettings(int row);
+    // Empties every field, switches every toggle off and disables Edit.
     void ClearForm();
+    // Gives Apply, Release, Cancel, the host name, the DHCP toggle, the
+    // suffixes and the register toggle the state (GS_VISIBLE or GS_ACTIVE);
+    // the address fields, the DNS toggle, the DNS servers and the domain
+    // follow the DHCP and DNS toggles.
     void SetFormState(int state);
+    // Zeroes the settings block and fills it from the fields; an address
+    // text that does not parse leaves its word 0.
+    void ReadForm();
+    // Sends the form to the selected unit; FALSE with the result code in
+    // *code when it was not stored. A local check failure shows its text
+    // in the error line.
+    BOOL ApplyForm(int* code);
+    // Releases the selected unit's address setting; FALSE when it failed.
+    BOOL ReleaseSelected();
+
+    // The form's buttons and toggles, as a click runs them.
+    void OnEdit();
+    void OnApply();
+    void OnRelease();
+    void OnCancel();
+    void OnDhcpToggled();
+    void OnDnsToggled();
+    // Cleans a field's text when its edit ends.
+    void FilterField(CGText* field);
+    BOOL IsEditing() const { return m_editing; }
 
     CGAddrelDocument* GetDocument() const;
     const CString& GetStatusText() const { return m_statusText; }
@@ -88,6 +116,20 @@ public:
     CGPushButton* m_edit = nullptr;
     CGLabel* m_errorLine = nullptr;
     CGIcon* m_errorMark = nullptr;
+    CGIcon* m_unitPicture = nullptr;
+    CGPushButton* m_apply = nullptr;
+    CGPushButton* m_release = nullptr;
+    CGPushButton* m_cancel = nullptr;
+    CGText* m_hostName = nullptr;
+    CGText* m_address = nullptr;
+    CGText* m_mask = nullptr;
+    CGText* m_gateway = nullptr;
+    CGText* m_dnsServers[2] = {};
+    CGText* m_domain = nullptr;
+    CGText* m_suffixes[2] = {};
+    CGTogIconButton* m_dhcp = nullptr;
+    CGTogIconButton* m_dnsAutomatic = nullptr;
+    CGTogIconButton* m_registerHostName = nullptr;
 
     NetworkSettingsBlock m_settings;
     int m_sortDirection[6];
@@ -96,6 +138,16 @@ public:
 private:
     void BuildListPanel(CGRowColumn* parent);
     void BuildForm(CGRowColumn* parent);
+    void BuildFormFields();
+    // Ends an edit: the list side is enabled again and the form cleared;
+    // with search, the units are searched again.
+    void EndEdit(bool search);
+    // The list side's gadgets that an edit disables (GS_VISIBLE) or enables.
+    void SetListState(DWORD state);
+    void HideError();
+    void ShowError(UINT stringId);
+
+    BOOL m_editing = FALSE;
 
     CString m_statusText;
     // The client size the frame was last resized for; (-1, -1) for none.
