@@ -256,13 +256,8 @@ void CGKQDocument::ApplySavedMarks(const KQFileMarkR0100* records, int count) {
 void CGKQDocument::FillTemplate(CTemplateFile& file) {
     KQWindowLayout layout;
     FillCommon(file, layout);
-    // A template keeps neither the cursors of this file nor its marks.
-    BYTE* body = file.GetBody();
-    kqv::PutLong(body + kqv::kBodyCursorA, 0);
-    kqv::PutLong(body + kqv::kBodyCursorA + 4, -1);
-    kqv::PutLong(body + kqv::kBodyCursorA + 8, 0);
-    kqv::PutLong(body + kqv::kBodyCursorA + 12, -1);
-    kqv::PutLong(body + kqv::kBodyMarkCount, 0);
+    // A template holds no marks; its cursors are written but never applied.
+    kqv::PutLong(file.GetBody() + kqv::kBodyMarkCount, 0);
 }
 
 void CGKQDocument::ApplyTemplate(CTemplateFile& file) {
