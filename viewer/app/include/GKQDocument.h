@@ -9,6 +9,8 @@
 
 #include "Filacio.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ class CGKQChannelDataReader;
 class CGKQGroupDataManager;
 class CGKQGroupData;
 class CGKQMarkDataManager;
+class CSettingFile;
+class CDisplaySettingFile;
+class CTemplateFile;
 
 // One (unit, FIFO) time base of the opened file; pane n of every group uses
 // entry n.
@@ -30,6 +35,60 @@ struct KQTimeBase {
     KQTime start{0, 0};
     KQTime end{0, 0};
 };
+
+// The print settings of one window kind: range 0 all data, 1 between the
+// cursors; colour 0 black and white, 1 colour; group mode 0 the group on
+// display, 1 all groups, 2 the selected groups.
+struct KQPrintSettings {
+    static constexpr int kGroupFlags = 50;
+    static constexpr int kItemFlags = 32;
+    static constexpr int kCommentBytes = 256;
+    LONG range = 0;
+    LONG colour = 1;
+    LONG groupMode = 0;
+    BYTE groups[kGroupFlags];
+    BYTE items[kItemFlags];
+    char comment[kCommentBytes] = {};
+    KQPrintSettings() {
+        std::fill(std::begin(groups), std::end(groups), BYTE(1));
+        std::fill(std::begin(items), std::end(items), BYTE(1));
+    }
+};
+
+// The placement of one window (the WINDOWPLACEMENT words).
+struct KQPlacement {
+    LONG length = 0, flags = 0, showCmd = 0;
+    LONG minX = 0, minY = 0, maxX = 0, maxY = 0;
+    LONG left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The windows of a document as they were last saved: entry i is a window of
+// kind i (0 graph, 1 sheet, 2 alarm/mark list) at placement i.
+struct KQWindowLayout {
+    static constexpr int kEntries = 3;
+    static constexpr size_t kBlockSize = 148;
+    LONG count = 0;
+    LONG kinds[kEntries] = {};
+    KQPlacement placements[kEntries] = {};
+
+    // The 148-byte stored block; Decode answers false (and leaves this as it
+    // was) for a count outside 0..3 or a used kind outside 0..2.
+    bool Decode(const BYTE* block);
+    void Encode(BYTE* block) const;
+};
+
+// Values the document takes from the application's profile: the stored
+// "TemplateFileUse" text and the conversion folder (ending with '/').
+class CViewerSettings {
+public:
+    virtual ~CViewerSettings() = default;
+    virtual std::string GetTemplateFileUse() = 0;
+    virtual std::string GetConversionFolder() = 0;
+};
+// Returns the previous one; null restores the default (no template, the
+// conversion folder "Conv" in the cache folder).
+CViewerSettings* SetViewerSettings(CViewerSettings* settings);
+CViewerSettings& ViewerSettings();
 
 class CGKQDocument : public CGDocument, public CGTileModeSource {
     GADGET_DECLARE_CLASS()
@@ -74,9 +133,30 @@ public:
     // A read handle kept for the document's life, so that no other program
     // deletes or rewrites the file while it is shown.
     void HoldDataFile(const char* path);
-    // The display settings beside the file (or the template). 1/0.
+    // The display settings of path + ".kqv" when it belongs to this file and
+    // unit, else of the template when it is in use. 1.
     virtual int LoadDisplaySettings(const char* path);
+    // Writes path + ".kqv" for the chosen unit, keeping the file's other
+    // units. 1/0.
     virtual int SaveDisplaySettings(const char* path);
+    // Whether path + extension names an existing file (the exact name, no
+    // pattern) within the path limit. 1/0.
+    int FileExists(const char* path, const char* extension) const;
+    void FillDisplaySettings(CDisplaySettingFile& file);
+    void ApplyDisplaySettings(CDisplaySettingFile& file);
+    void ApplySavedMarks(const KQFileMarkR0100* records, int count);
+    // Writes default.kqt in the file's folder; row 2 when that fails.
+    void OnSaveTemplate();
+    void FillTemplate(CTemplateFile& file);
+    void ApplyTemplate(CTemplateFile& file);
+    // The groups rebuilt from the data file as at open.
+    void OnApplyFileDisplaySettings();
+    // A display-setting file for the convertor in the conversion folder: its
+    // path, or empty when it could not be written.
+    std::string SaveConversionDisplaySettings();
+    // The current placements of this document's windows; without window
+    // code, the layout held.
+    virtual void CaptureWindowLayout(KQWindowLayout& out);
     void RefreshAllGroups();
     // From `start`, the first group with a channel; the current group when
     // none has one.
@@ -156,11 +236,20 @@ public:
     DWORD m_displayFormat = 0x100FF;
     int m_tileMode = GTM_AUTOMATIC;
     double m_clockRatio = 0.0;
+    // Print settings of the graph, sheet and alarm/mark list windows.
+    KQPrintSettings m_graphPrint;
+    KQPrintSettings m_sheetPrint;
+    KQPrintSettings m_listPrint;
+    KQWindowLayout m_windowLayout;
+    int m_layoutApplied = 0;
     // The file's mark block as read, kept for Reset Mark.
     std::vector<KQFileMarkR0100> m_markRecords;
     HANDLE m_heldFile = INVALID_HANDLE_VALUE;
 
 private:
+    // The settings shared by a display-setting file and the template.
+    void FillCommon(CSettingFile& file, KQWindowLayout& layout);
+    void ApplyCommon(CSettingFile& file, bool cursors);
     static CGKQDocument* s_activeDocument;
     static CGCore* s_activeRoot;
     void NotifyRelay(CGKQDocument* document);

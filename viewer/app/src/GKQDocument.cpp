@@ -140,22 +140,11 @@ int CGKQDocument::LoadDataFile(const char* path) {
 }
 
 int CGKQDocument::SaveDocument() {
-    const std::string settings = m_fullPath + ".kqv";
-    if (SaveDisplaySettings(settings.c_str()))
+    if (SaveDisplaySettings(m_fullPath.c_str()))
         SetModifiedFlag(FALSE);
     else
         ViewerFrameServices().ShowMessage(kMsgCantWriteFile, nullptr);
     return 1;
-}
-
-// The display-setting file is read and written by the settings code; until a
-// file is read the groups keep their defaults.
-int CGKQDocument::LoadDisplaySettings(const char*) {
-    return 0;
-}
-
-int CGKQDocument::SaveDisplaySettings(const char*) {
-    return 0;
 }
 
 int CGKQDocument::IsSamePath(const char* path) const {

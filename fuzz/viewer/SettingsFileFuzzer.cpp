@@ -1,0 +1,169 @@
+// Reads the input as a display-setting file (.kqv) and as a template
+// (default.kqt) beside a small data file and applies them to a document
+// opened on it, then saves the settings again. Input starting with 'P' is a
+// list of 8-byte patches (offset, value, both 32-bit little-endian) over a
+// valid file of the document, with the identity of its data file, so that
+// the checks of the body's values are reached with a small corpus; any
+// other input is the file's bytes as they are.
+#include "GKQDocument.h"
+#include "GKQMarkDataManager.h"
+#include "ViewerFrameServices.h"
+
+#include "FixtureWriter.h"
+#include "KqFixture.h"
+
+#include "platform/MessageBox.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string g_folder;
+
+void RemoveFolder() {
+    for (const char* name : {"/run.kqd", "/run.kqd.kqv", "/default.kqt", "/base.kqv", "/base.kqt"})
+        unlink((g_folder + name).c_str());
+    rmdir(g_folder.c_str());
+}
+
+class QuietServices : public CViewerFrameServices {
+public:
+    int ShowMessage(int, const char*) override { return 1; }
+    CStatusDisplay* GetStatusDisplay() override { return nullptr; }
+    void ShowStatusText(const char*) override {}
+};
+
+class TemplateInUse : public CViewerSettings {
+public:
+    std::string GetTemplateFileUse() override { return "1"; }
+    std::string GetConversionFolder() override { return g_folder + "/"; }
+};
+
+// Four channels in one ring FIFO of 30 scans, with a mark.
+kqfixture::File SmallFile() {
+    kqfixture::File f;
+    f.guid[3] = 9;
+    f.fileNumber = 77;
+    f.startTime[0] = 1767225600;
+    f.endTime[0] = 1767225602;
+    f.endTime[1] = 900;
+    f.startPC = 1767225600000LL;
+    f.endPC = f.startPC + 2900;
+    f.channels.resize(4);
+    for (int c = 0; c < 4; ++c) {
+        f.channels[c].number = c;
+        f.channels[c].scanPosition = c;
+    }
+    kqfixture::Unit unit;
+    unit.fifos.resize(1);
+    unit.fifos[0].firstTime[0] = f.startTime[0];
+    unit.fifos[0].lastTime[0] = f.endTime[0];
+    unit.fifos[0].lastTime[1] = 900;
+    for (int s = 0; s < 30; ++s) {
+        kqfixture::Scan scan;
+        scan.pcTime = f.startPC + s * 100;
+        scan.samples = {{0, s}, {0, -s}, {0, 2 * s}, {0, 3}};
+        unit.fifos[0].scans.push_back(scan);
+    }
+    f.units = {unit};
+    kqfixture::Mark mark;
+    mark.flags = 1;
+    mark.pcTime = f.startPC + 1000;
+    mark.text = "m";
+    f.marks = {mark};
+    return f;
+}
+
+std::vector<char> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const char* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data, static_cast<std::streamsize>(size));
+}
+
+struct State {
+    CGKQDocument* doc = nullptr;
+    std::string path;
+    std::vector<char> baseSetting;
+    std::vector<char> baseTemplate;
+};
+
+State& Setup() {
+    static State state = [] {
+        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-settings-fuzz.XXXXXX"
+                                                         : "/tmp/kq-settings-fuzz.XXXXXX";
+        if (!mkdtemp(name.data())) std::abort();
+        g_folder = name;
+        std::atexit(RemoveFolder);
+        static QuietServices services;
+        SetViewerFrameServices(&services);
+        static TemplateInUse settings;
+        SetViewerSettings(&settings);
+        kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
+        State s;
+        s.path = g_folder + "/run.kqd";
+        DWORD error = 0;
+        if (kqfixture::WriteThroughFilacio(SmallFile(), s.path, &error) != 0) std::abort();
+        s.doc = new CGKQDocument(nullptr);
+        if (!s.doc->LoadDataFile(s.path.c_str())) std::abort();
+        s.doc->m_windowLayout.count = 2;
+        s.doc->m_windowLayout.kinds[1] = 2;
+        if (!s.doc->SaveDisplaySettings((g_folder + "/base").c_str())) std::abort();
+        s.baseSetting = ReadAll(g_folder + "/base.kqv");
+        s.doc->OnSaveTemplate();
+        s.baseTemplate = ReadAll(g_folder + "/default.kqt");
+        if (s.baseSetting.empty() || s.baseTemplate.empty()) std::abort();
+        return s;
+    }();
+    return state;
+}
+
+// The base file with the input's patches applied.
+std::vector<char> Patched(std::vector<char> base, const uint8_t* data, size_t size) {
+    for (size_t i = 1; i + 8 <= size; i += 8) {
+        uint32_t offset, value;
+        std::memcpy(&offset, data + i, 4);
+        std::memcpy(&value, data + i + 4, 4);
+        if (base.empty()) break;
+        offset %= static_cast<uint32_t>(base.size());
+        const size_t n = std::min<size_t>(4, base.size() - offset);
+        std::memcpy(base.data() + offset, &value, n);
+    }
+    return base;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    State& s = Setup();
+    const bool patches = size > 0 && data[0] == 'P';
+    const std::string kqv = s.path + ".kqv";
+    const std::string kqt = g_folder + "/default.kqt";
+
+    // As the file's own settings.
+    std::vector<char> bytes = patches ? Patched(s.baseSetting, data, size)
+                                      : std::vector<char>(data, data + size);
+    WriteAll(kqv, bytes.data(), bytes.size());
+    s.doc->LoadDisplaySettings(s.path.c_str());
+    s.doc->SaveDisplaySettings(s.path.c_str());
+
+    // As the template of a file without settings.
+    unlink(kqv.c_str());
+    bytes = patches ? Patched(s.baseTemplate, data, size) : std::vector<char>(data, data + size);
+    WriteAll(kqt, bytes.data(), bytes.size());
+    s.doc->LoadDisplaySettings(s.path.c_str());
+    s.doc->OnSaveTemplate();
+    if (CGKQMarkDataManager* marks = s.doc->GetMarkManager()) marks->ReleaseChildren();
+    return 0;
+}
