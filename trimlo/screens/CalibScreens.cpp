@@ -1,4 +1,5 @@
 #include "CalibScreens.h"
+#include "ModuleScreens.h"
 
 #include "calgadget/GDialog.h"
 #include "calgadget/GIcon.h"
@@ -487,11 +488,8 @@ void CGMainScreen::OpenModuleScreen(int slot) {
         return;
     }
     selector->Select(page);
-    CGCore* pageGadget = nullptr;
-    int index = 0;
-    for (CGCore* c = selector->GetFirstChild(); c; c = c->GetNext(), ++index)
-        if (index == page) pageGadget = c;
-    if (auto* screen = dynamic_cast<CModulePage*>(pageGadget)) screen->ShowModule(slot, entry);
+    if (auto* screen = dynamic_cast<CModulePage*>(selector->GetChild(page)))
+        screen->ShowModule(slot, entry);
     selector->Refresh();
 }
 
@@ -661,9 +659,16 @@ CGCalibRoot* BuildScreens(CGCalibDocument* document, CWnd* window) {
             new CGSelector(root, kPageSelectorId, GS_ACTIVE, 0, 0, kRootWidth, kRootHeight, TRUE);
         auto* main = new CGMainScreen(selector);
         main->Build(document);
-        // Pages 1-15: module and step screens.
-        for (int page = 1; page < kPageCount; ++page)
+        new CGKQ410R21Screen(selector);
+        new CGKQ410T37Screen(selector);
+        new CGKQ410T3KT52Screen(selector);
+        new CGKQ412T19Screen(selector);
+        new CGKQ420RZCScreen(selector);
+        // Pages 6-13: the step screens, empty pages for now.
+        for (int page = 6; page <= 13; ++page)
             new CGGroup(selector, 0, 0, 0, 0, kRootWidth, kRootHeight, 0, 1, kPageBackground);
+        new CGKQ410P85Screen(selector);
+        new CGGroup(selector, 0, 0, 0, 0, kRootWidth, kRootHeight, 0, 1, kPageBackground);
 
         root->ArrangeTree();
         status->CenterInParent();

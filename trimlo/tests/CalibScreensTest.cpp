@@ -3,6 +3,9 @@
 // disconnect flow, the root's mouse filtering while a box is open and its
 // paint when the window keeps a wrong size.
 #include "CalibScreens.h"
+#include "ModuleScreens.h"
+#include "calgadget/GComboBox.h"
+#include "calgadget/GSValIconButtons.h"
 
 #include "StandardFixture.h"
 
@@ -278,6 +281,7 @@ TEST_F(CalibScreensTest, ConnectShowsTheStatusBoxAndSwapsThePage) {
     });
     Connect(Address(0));
     kq::SetSocketFaultHook(nullptr);
+    if (std::getenv("SHOTS")) { root->Redraw(); Paint(); Surface(host).save("/tmp/cs_page0.png"); }
     ASSERT_EQ(statusShown, std::vector<bool>{true});
     EXPECT_FALSE(status->HasState(GS_VISIBLE));
     EXPECT_EQ(calib->GetOpenDialog(), nullptr);
@@ -351,6 +355,132 @@ TEST_F(CalibScreensTest, ADisconnectWhoseWriteFailsLeavesThePageConnected) {
     drop.Dialog(101, {}, IDCANCEL);
     Click(CentreOf(kDisconnectButtonId));
     EXPECT_EQ(doc->IsConnected(), 0);
+}
+
+// ---- Module screens ---------------------------------------------------------------------------
+
+class ModuleScreensTest : public CalibScreensTest {
+protected:
+    CGModuleScreen* Page(int page) {
+        return dynamic_cast<CGModuleScreen*>(calib->GetSelector()->GetChild(page));
+    }
+    int Current() {
+        int page = -1;
+        calib->GetSelector()->GetIntValue(page);
+        return page;
+    }
+    static ModuleEntry Pending(int kind, std::initializer_list<std::pair<int, int>> points) {
+        ModuleEntry e = Entry(kind, 1, 0);
+        for (const auto& [c, r] : points)
+            e.pending[c][r] = 1;
+        return e;
+    }
+    int Chosen(CGModuleScreen* screen, int id) {
+        int value = -1;
+        dynamic_cast<CGPrimitive*>(screen->FindDescendantById(id))->GetIntValue(value);
+        return value;
+    }
+    std::vector<int> Selections(CGModuleScreen* screen) {
+        std::vector<int> rows;
+        for (int c = 0; c < screen->Layout().channels; ++c)
+            rows.push_back(screen->Column(c)->m_selectedRow);
+        return rows;
+    }
+};
+
+TEST_F(ModuleScreensTest, OpeningAModuleSelectsTheNextPointStillToCalibrate) {
+    std::vector<std::pair<int, int>> kind0Full;
+    struct Case {
+        const char* what;
+        int page;
+        ModuleEntry entry;
+        std::pair<int, int> from, expected;
+    };
+    ModuleEntry channel0Full = Pending(0, {{1, 0}});
+    for (int r = 0; r < 15; ++r)
+        channel0Full.pending[0][r] = 1;
+    ModuleEntry kind1All = Pending(1, {});
+    for (int r = 0; r < 11; ++r)
+        kind1All.pending[0][r] = 1;
+    const Case cases[] = {
+        {"kind 0, channel 0 full", 1, channel0Full, {0, 0}, {1, 1}},
+        {"kind 1, all pending", 2, kind1All, {0, 0}, {0, 0}},
+        {"kind 1 wraps after the last range", 2, Pending(1, {{0, 9}, {0, 10}}), {0, 9}, {0, 0}},
+        {"kind 2 from a middle range", 3, Pending(2, {{0, 4}}), {0, 4}, {0, 5}},
+        {"kind 6 channel search", 5, Pending(6, {{3, 0}, {4, 0}}), {3, 0}, {5, 0}},
+        {"kind 6 wraps", 5, Pending(6, {{6, 0}, {7, 0}}), {6, 0}, {0, 0}},
+        {"kind 0 wraps to lower channels", 1, Pending(0, {{3, 14}}), {3, 14}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGModuleScreen* screen = Page(c.page);
+        ASSERT_NE(screen, nullptr);
+        screen->ShowPending(c.entry);
+        EXPECT_EQ(screen->FindNextPoint(c.from.first, c.from.second), c.expected);
+    }
+}
+
+TEST_F(ModuleScreensTest, GridClicksAndChoosersKeepOneColumnSelected) {
+    CGModuleScreen* kind0 = Page(1);
+    calib->ShowPage(1);
+    kind0->ShowModule(0, Pending(0, {}));
+    root->Redraw();
+    Paint();
+    // A real click in column "Ch.3", row 4.
+    CRect cell;
+    kind0->Column(2)->GetRectInRoot(cell);
+    Click(CPoint(cell.CenterPoint().x, cell.top + 4 * 20 + 10));
+    if (std::getenv("SHOTS")) { root->Redraw(); Paint(); Surface(host).save("/tmp/cs_module0.png"); }
+    EXPECT_EQ(Chosen(kind0, 1226), 2);
+    EXPECT_EQ(Chosen(kind0, 1227), 4);
+    EXPECT_EQ(Selections(kind0), (std::vector<int>{-1, -1, 4, -1}));
+
+    CGModuleScreen* kind6 = Page(5);
+    calib->ShowPage(5);
+    kind6->ShowModule(2, Pending(6, {}));
+    auto* chooser = dynamic_cast<CGPrimitive*>(kind6->FindDescendantById(1226));
+    chooser->SetIntValue(4);
+    chooser->FireCallback(GEV_CHANGED);
+    EXPECT_EQ(Selections(kind6), (std::vector<int>{-1, -1, -1, -1, 0, -1, -1, -1}));
+}
+
+TEST_F(ModuleScreensTest, PendingMarksComeFromARealCalibrationAndNextGoesToTheStepPage) {
+    Start({ThreeModuleUnit()});
+    Connect(Address(0));
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 0, 0), 1);
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 1, 0), 1);
+    // The kind-1 module's button opens page 2 on the first free range.
+    Click(CentreOf(kFirstModuleButtonId + 1));
+    ASSERT_EQ(Current(), 2);
+    if (std::getenv("SHOTS")) { root->Redraw(); Paint(); Surface(host).save("/tmp/cs_module.png"); }
+    CGModuleScreen* screen = Page(2);
+    int value = 0;
+    screen->Column(0)->GetRowInt(0, value);
+    EXPECT_EQ(value, 1);
+    screen->Column(0)->GetRowInt(2, value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(Chosen(screen, 1227), 2);
+    EXPECT_EQ(Chosen(screen, 1225), 1);
+    ASSERT_TRUE(screen->GetPoint().has_value());
+    EXPECT_EQ(screen->GetPoint()->range, 2);
+    EXPECT_EQ(screen->GetPoint()->kind, 1);
+
+    // A range chooser without a current item gives no point, and ">>" stays.
+    auto* range = dynamic_cast<CGComboBox*>(screen->FindDescendantById(1227));
+    range->SetSelection(-1);
+    EXPECT_FALSE(screen->GetPoint().has_value());
+    screen->OnNext();
+    EXPECT_EQ(Current(), 2);
+    range->SetSelection(2);
+    screen->OnNext();
+    EXPECT_EQ(Current(), 8);
+    // "<<" on a module screen returns to page 0.
+    calib->ShowPage(2);
+    Click(CPoint(50, 400));
+    EXPECT_EQ(Current(), 0);
+    kq::ScriptedModals drop;
+    drop.Dialog(101, {}, IDCANCEL);
+    Click(CentreOf(kDisconnectButtonId));
 }
 
 // ---- Root -------------------------------------------------------------------------------------
