@@ -115,11 +115,11 @@ protected:
         Gadget(kHostEntryId)->SetValueText(text.c_str());
         Gadget(kHostEntryId)->FireCallback(GEV_CHANGED);
     }
-    // A press and a release at a point of the root.
+    // A press and a release at a point of the window, as Qt mouse events.
     void Click(CPoint p) {
         CursorAt(p);
-        root->OnLButtonDown(MK_LBUTTON, p.x, p.y);
-        root->OnLButtonUp(0, p.x, p.y);
+        Press(host, p);
+        Release(host, p);
         Pump();
     }
     CPoint CentreOf(int id) {
