@@ -77,17 +77,45 @@ protected:
     int m_kind;
 };
 
-#define KQ_MODULE_SCREEN(Name)                                                                     \
-    class Name : public CGModuleScreen {                                                           \
-        GADGET_DECLARE_CLASS()                                                                     \
-                                                                                                   \
-    public:                                                                                        \
-        explicit Name(CGCore* parent);                                                             \
-    };
-KQ_MODULE_SCREEN(CGKQ410R21Screen)
-KQ_MODULE_SCREEN(CGKQ410T37Screen)
-KQ_MODULE_SCREEN(CGKQ410T3KT52Screen)
-KQ_MODULE_SCREEN(CGKQ412T19Screen)
-KQ_MODULE_SCREEN(CGKQ420RZCScreen)
-KQ_MODULE_SCREEN(CGKQ410P85Screen)
-#undef KQ_MODULE_SCREEN
+// The screens of the kind groups: 0, 1, 2, 3-5, 6 and 7.
+class CGKQ410R21Screen : public CGModuleScreen {
+    GADGET_DECLARE_CLASS()
+
+public:
+    explicit CGKQ410R21Screen(CGCore* parent);
+};
+
+class CGKQ410T37Screen : public CGModuleScreen {
+    GADGET_DECLARE_CLASS()
+
+public:
+    explicit CGKQ410T37Screen(CGCore* parent);
+};
+
+class CGKQ410T3KT52Screen : public CGModuleScreen {
+    GADGET_DECLARE_CLASS()
+
+public:
+    explicit CGKQ410T3KT52Screen(CGCore* parent);
+};
+
+class CGKQ412T19Screen : public CGModuleScreen {
+    GADGET_DECLARE_CLASS()
+
+public:
+    explicit CGKQ412T19Screen(CGCore* parent);
+};
+
+class CGKQ420RZCScreen : public CGModuleScreen {
+    GADGET_DECLARE_CLASS()
+
+public:
+    explicit CGKQ420RZCScreen(CGCore* parent);
+};
+
+class CGKQ410P85Screen : public CGModuleScreen {
+    GADGET_DECLARE_CLASS()
+
+public:
+    explicit CGKQ410P85Screen(CGCore* parent);
+};

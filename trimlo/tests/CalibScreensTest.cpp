@@ -511,6 +511,15 @@ TEST_F(CalibScreensTest, WithABoxOpenOnlyPressesInsideItGoOn) {
     EXPECT_EQ(gtest_gadget::FiredEvents(), std::vector<std::string>{"1126/2"});
 }
 
+TEST_F(CalibScreensTest, TheKeepAliveTimerAsksTheConnectedUnitForItsState) {
+    Start({ThreeModuleUnit()});
+    Connect(Address(0));
+    m_sim.ClearLog();
+    calib->OnTimer(kKeepAliveTimer);
+    ASSERT_EQ(m_sim.Log().size(), 1u);
+    EXPECT_EQ(m_sim.Log()[0].command, 1u);
+}
+
 TEST_F(CalibScreensTest, AClientAreaThatStaysWrongIsStillPainted) {
     // The root's window is a child of fixed size in a frame: resizing the
     // frame does not change the client area.
