@@ -152,14 +152,15 @@ TEST_F(CursorTest, ClicksAndKeysChooseWhichCursorMoves) {
 
 TEST_F(CursorTest, DragMovesTheCursorAndLeftOfThePlotGivesSampleZero) {
     Build(100);
+    cursor->SetCursors(10, 20);
     Press(host, At(40), Qt::ShiftModifier);
-    ASSERT_EQ(Cursors(), std::make_pair(40LL, 40LL));
+    ASSERT_EQ(Cursors(), std::make_pair(10LL, 40LL));
     Move(host, At(60), Qt::LeftButton);
-    EXPECT_EQ(Cursors(), std::make_pair(40LL, 60LL));
+    EXPECT_EQ(Cursors(), std::make_pair(10LL, 60LL));
     // The moved line shows on the window, the old one is gone.
     const int y = At(0).y + 30;
     EXPECT_EQ(WindowPixel(CursorXInRoot(60), y), kCyan);
-    EXPECT_NE(WindowPixel(CursorXInRoot(50), y), kCyan);
+    EXPECT_NE(WindowPixel(CursorXInRoot(40), y), kCyan);
     // The same index again fires nothing.
     Move(host, At(60), Qt::LeftButton);
     EXPECT_EQ(FiredEvents(), (std::vector<std::string>{"14/1", "14/1"}));
@@ -168,15 +169,14 @@ TEST_F(CursorTest, DragMovesTheCursorAndLeftOfThePlotGivesSampleZero) {
     EXPECT_EQ(cursor->GetCursorB(), 0);
     Move(host, At(70), Qt::LeftButton);
     Release(host, At(70));
-    EXPECT_EQ(Cursors(), std::make_pair(40LL, 70LL));
+    EXPECT_EQ(Cursors(), std::make_pair(10LL, 70LL));
     EXPECT_EQ(FiredEvents().size(), 4u);
-    // After the release the back buffer and the window agree, and the
-    // line drawn at the press stays only where a cursor is.
-    for (long long i : {0LL, 40LL, 60LL, 70LL})
+    // After the release the back buffer and the window agree, and the line
+    // drawn into the back buffer at the press (40) is gone.
+    for (long long i : {0LL, 10LL, 40LL, 60LL, 70LL}) {
         EXPECT_EQ(WindowPixel(CursorXInRoot(i), y), BackPixel(CursorXInRoot(i), y)) << i;
-    EXPECT_EQ(BackPixel(CursorXInRoot(40), y), kCyan);
-    EXPECT_EQ(BackPixel(CursorXInRoot(70), y), kCyan);
-    EXPECT_NE(BackPixel(CursorXInRoot(60), y), kCyan);
+        EXPECT_EQ(BackPixel(CursorXInRoot(i), y) == kCyan, i == 10 || i == 70) << i;
+    }
 }
 
 TEST_F(CursorTest, AHeldDragBeyondThePlotScrollsOnePixelPerTick) {
