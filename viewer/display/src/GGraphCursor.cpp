@@ -266,7 +266,20 @@ bool CGGraphCursor::MoveDragged(long long index) {
     if (index == dragged) return false;
     CDC* back = GetBackDC();
     CDC* window = GetWindowDC();
-    if (back && window) RestoreStrip(window, back, dragged);
+    if (back && window) {
+        // The line drawn into the back buffer at the press leaves with the
+        // cursor, unless the other cursor stands there too.
+        const long long other = g_dragA ? m_cursorB : m_cursorA;
+        CGGraphScreen* screen = Screen();
+        int x;
+        if (screen && dragged == m_pressIndex && other != dragged && CursorX(dragged, x)) {
+            CRect plot;
+            screen->GetRectInRoot(plot);
+            screen->DrawStrip(back, x - 2 - plot.left, kStripWidth);
+            m_pressIndex = -1;
+        }
+        RestoreStrip(window, back, dragged);
+    }
     dragged = index;
     if (window) DrawCursorAt(window, dragged);
     return true;
