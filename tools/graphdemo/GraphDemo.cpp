@@ -1,8 +1,11 @@
 // graphdemo [--png file]: a trend graph of four generated channels on
 // three value axes (two sharing a column), a time axis in absolute time and
-// the scroll bar. The wheel scrolls, + and - step through the zooms; with
-// --png the first picture is saved and the program ends.
+// the scroll bar, with the two cursors (a click sets both, Ctrl moves A,
+// Shift moves B, a drag past the plot scrolls; each change is printed).
+// The wheel scrolls, + and - step through the zooms; with --png the first
+// picture is saved and the program ends.
 #include "GChannel.h"
+#include "GGraphCursor.h"
 #include "GGraphData.h"
 #include "GLeftComboYAxis.h"
 #include "GTrendAxis.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -81,6 +85,7 @@ protected:
     void OnLButtonDown(UINT f, CPoint p) override { root->OnLButtonDown(f, p.x, p.y); }
     void OnLButtonUp(UINT f, CPoint p) override { root->OnLButtonUp(f, p.x, p.y); }
     void OnMouseMove(UINT f, CPoint p) override { root->OnMouseDrag(f, p.x, p.y); }
+    void OnTimer(UINT_PTR id) override { root->OnTimer(id); }
     BOOL OnMouseWheel(UINT flags, short delta, CPoint p) override {
         return root->RequestScroll(static_cast<int>(flags), delta, p.x, p.y);
     }
@@ -143,6 +148,19 @@ int main(int argc, char** argv) {
         axis->SetDoubleRange(s.low, s.high);
         axes.push_back(axis);
     }
+    // The cursors come first among the plot's children, before the
+    // waveforms they mark; each change is written to stdout.
+    auto* cursor = new CGGraphCursor(screen, 16, GS_ACTIVE);
+    cursor->SetSampleCount(kSamples);
+    cursor->SetCursors(300, 200);
+    cursor->AddCallback(
+        GEV_CHANGED,
+        [](CGPrimitive* g, int, void*) {
+            auto* c = static_cast<CGGraphCursor*>(g);
+            std::printf("cursors %lld %lld\n", c->GetCursorA(), c->GetCursorB());
+            std::fflush(stdout);
+        },
+        0, nullptr);
     static DemoChannel volts(70, 400, 0), temperature(120, 3000, 200), pressure(6, 900, 100),
         ripple(20, 15, -40);
     new CGGraphData(screen, 30, GS_ACTIVE, 1, time, axes[0], &volts, 0x00FFFF);
