@@ -8,6 +8,8 @@
 #include "GGraphScreen.h"
 #include "GXAxis.h"
 
+#include <functional>
+
 class CGYAxis;
 
 class CGGraph : public CGScrollManager, public CGTimeAxisHost {
@@ -83,6 +85,7 @@ protected:
     // The smallest column from 0 in which no axis already placed overlaps.
     int FreeColumn(CGYAxis* axis, int limit) const;
     int HighestColumn() const;
+    void PlaceAxisColumns(int scale, const std::function<void(CGYAxis*, int)>& moveTo);
 
     CGXAxis* m_timeAxis = nullptr;
     CGPrimitive* m_markStrip = nullptr;

@@ -8,6 +8,7 @@
 #include "gadget/GScrollBar.h"
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <vector>
 
@@ -143,28 +144,18 @@ int CGGraph::HighestColumn() const {
 }
 
 void CGGraph::ArrangeYAxes() {
-    AssignAxisColumns();
-    const int n = GetYAxisCount();
-    for (int i = 0; i < n; ++i)
-        GetYAxis(i)->UpdateLabelFormat();
-    int x = 0;
-    for (int column = HighestColumn(); column >= 0; --column) {
-        int widest = 0;
-        for (int i = 0; i < n; ++i)
-            if (GetYAxis(i)->GetColumn() == column)
-                widest = std::max(widest, GetYAxis(i)->GetLabelWidth());
-        x += m_fontHeight / 2 * (widest + 2) + kAxisGap;
-        for (int i = 0; i < n; ++i) {
-            CGYAxis* axis = GetYAxis(i);
-            if (axis->GetColumn() != column) continue;
-            axis->SetLabelWidth(widest);
-            axis->MoveTo(x, axis->GetRect().top);
-        }
-        x += kAxisGap;
-    }
+    PlaceAxisColumns(1, [](CGYAxis* axis, int x) { axis->MoveTo(x, axis->GetRect().top); });
 }
 
 void CGGraph::ArrangePrintYAxes(int scale) {
+    PlaceAxisColumns(scale,
+                     [](CGYAxis* axis, int x) { axis->MovePrintTo(x, axis->GetPrintRect().top); });
+}
+
+// The columns from the highest to column 0, left to right: each as wide as
+// its widest labels (times scale), its axes given that width and moved to
+// the column's right edge.
+void CGGraph::PlaceAxisColumns(int scale, const std::function<void(CGYAxis*, int)>& moveTo) {
     AssignAxisColumns();
     const int n = GetYAxisCount();
     for (int i = 0; i < n; ++i)
@@ -180,7 +171,7 @@ void CGGraph::ArrangePrintYAxes(int scale) {
             CGYAxis* axis = GetYAxis(i);
             if (axis->GetColumn() != column) continue;
             axis->SetLabelWidth(widest);
-            axis->MovePrintTo(x, axis->GetPrintRect().top);
+            moveTo(axis, x);
         }
         x += scale * kAxisGap;
     }
