@@ -8,6 +8,7 @@
 #include "addrel/CGAddrelDocument.h"
 #include "addrel/CGAddrelRoot.h"
 #include "addrel/CGZrRootMaster.h"
+#include "DemoRootWindow.h"
 #include "unitsim/UnitSim.h"
 
 #include "platform/Loop.h"
@@ -24,32 +25,6 @@
 namespace {
 
 CGAddrelRoot* g_root = nullptr;
-
-class DemoWindow : public CWnd {
-protected:
-    void OnPaint() override { g_root->OnPaint(); }
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override {
-        if (g_root) g_root->OnSize(type, cx, cy);
-        Invalidate(FALSE);
-    }
-    void OnLButtonDown(UINT f, CPoint p) override { g_root->OnLButtonDown(f, p.x, p.y); }
-    void OnLButtonUp(UINT f, CPoint p) override { g_root->OnLButtonUp(f, p.x, p.y); }
-    void OnLButtonDblClk(UINT f, CPoint p) override { g_root->OnLButtonDblClk(f, p.x, p.y); }
-    void OnMouseMove(UINT f, CPoint p) override { g_root->OnMouseDrag(f, p.x, p.y); }
-    void OnTimer(UINT_PTR id) override { g_root->OnTimer(id); }
-    void OnCaptureChanged(CWnd* other) override {
-        if (other != this) g_root->OnCaptureLost();
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_GADGET_EDIT_END) {
-            g_root->FinishEdit(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(msg, wParam, lParam);
-    }
-    void OnDestroy() override { PostQuitMessage(0); }
-};
 
 DWORD Ip(int a, int b, int c, int d) {
     return (DWORD(a) << 24) | (DWORD(b) << 16) | (DWORD(c) << 8) | DWORD(d);
@@ -121,13 +96,14 @@ int main(int argc, char** argv) {
     master.CreateUdp();
     auto* document = new CGAddrelDocument(&master, 0, nullptr);
 
-    DemoWindow window;
+    CDemoRootWindow window;
     if (!window.CreateEx(0, nullptr, "Address Setting", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
                          CGAddrelRoot::kWidth, CGAddrelRoot::kHeight, 0, 0)) {
         std::fprintf(stderr, "addreldemo: the window could not be made\n");
         return 1;
     }
     g_root = new CGAddrelRoot(document, 1, &window);
+    window.m_root = g_root;
     g_root->Build();
     window.Invalidate(FALSE);
     window.UpdateWindow();
@@ -149,7 +125,7 @@ int main(int argc, char** argv) {
     } else {
         code = kq::RunMessageLoop();
     }
-    g_root = nullptr;
+    window.m_root = g_root = nullptr;
     sim.Stop();
     return code;
 }

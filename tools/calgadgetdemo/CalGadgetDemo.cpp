@@ -8,6 +8,7 @@
 //   calgadgetdemo --box        starts with the progress box shown
 //   calgadgetdemo --png FILE   writes what the window shows to FILE and ends
 #include "Gadget.h"
+#include "DemoRootWindow.h"
 
 #include "calgadget/GComboBox.h"
 #include "calgadget/GDialog.h"
@@ -43,38 +44,16 @@ CGProgressBox* g_progress = nullptr;
 CGIntValue* g_number = nullptr;
 CGSelector* g_selector = nullptr;
 
-class DemoWindow : public CWnd {
+class DemoWindow : public CDemoRootWindow {
 protected:
-    void OnPaint() override { g_root->OnPaint(); }
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override {
-        if (g_root) g_root->OnSize(type, cx, cy);
-        Invalidate(FALSE);
-    }
     // While a box is shown a click anywhere hides it.
     void OnLButtonDown(UINT f, CPoint p) override {
         if (CGDialog* open = g_root->GetOpenDialog()) {
             open->Show(FALSE);
             return;
         }
-        g_root->OnLButtonDown(f, p.x, p.y);
+        CDemoRootWindow::OnLButtonDown(f, p);
     }
-    void OnLButtonUp(UINT f, CPoint p) override { g_root->OnLButtonUp(f, p.x, p.y); }
-    void OnLButtonDblClk(UINT f, CPoint p) override { g_root->OnLButtonDblClk(f, p.x, p.y); }
-    void OnMouseMove(UINT f, CPoint p) override { g_root->OnMouseDrag(f, p.x, p.y); }
-    void OnKeyDown(UINT k, UINT r, UINT f) override { g_root->OnKeyDown(k, r, f); }
-    void OnTimer(UINT_PTR id) override { g_root->OnTimer(id); }
-    void OnCaptureChanged(CWnd* other) override {
-        if (other != this) g_root->OnCaptureLost();
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_GADGET_EDIT_END) {
-            g_root->FinishEdit(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(msg, wParam, lParam);
-    }
-    void OnDestroy() override { PostQuitMessage(0); }
 };
 
 void Report(CGPrimitive* g, int event, void*) {
@@ -216,6 +195,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_root = new CGDialogRoot(&master, 1, GS_ACTIVE, 1, kBackground, &window, TRUE);
+    window.m_root = g_root;
     Build(g_root);
     window.Invalidate(FALSE);
     window.UpdateWindow();
@@ -231,6 +211,7 @@ int main(int argc, char** argv) {
     } else {
         code = kq::RunMessageLoop();
     }
+    window.m_root = nullptr;
     delete g_root;
     return code;
 }

@@ -11,6 +11,7 @@
 #include "GKqSColumns.h"
 #include "GSChannels.h"
 #include "ViewerResource.h"
+#include "DemoRootWindow.h"
 
 #include "FixtureWriter.h"
 #include "KqFixture.h"
@@ -81,36 +82,6 @@ kqfixture::File ManyChannels(int channels) {
     f.units = {unit};
     return f;
 }
-
-class DemoWindow : public CWnd {
-protected:
-    void OnPaint() override { g_root->OnPaint(); }
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override {
-        if (g_root) g_root->OnSize(type, cx, cy);
-        Invalidate(FALSE);
-    }
-    void OnLButtonDown(UINT f, CPoint p) override { g_root->OnLButtonDown(f, p.x, p.y); }
-    void OnLButtonUp(UINT f, CPoint p) override { g_root->OnLButtonUp(f, p.x, p.y); }
-    void OnLButtonDblClk(UINT f, CPoint p) override { g_root->OnLButtonDblClk(f, p.x, p.y); }
-    void OnMouseMove(UINT f, CPoint p) override { g_root->OnMouseDrag(f, p.x, p.y); }
-    BOOL OnMouseWheel(UINT f, short delta, CPoint p) override {
-        g_root->RequestScroll(static_cast<int>(f), delta, p.x, p.y);
-        return TRUE;
-    }
-    void OnTimer(UINT_PTR id) override { g_root->OnTimer(id); }
-    void OnCaptureChanged(CWnd* other) override {
-        if (other != this) g_root->OnCaptureLost();
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_GADGET_EDIT_END) {
-            g_root->FinishEdit(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(msg, wParam, lParam);
-    }
-    void OnDestroy() override { PostQuitMessage(0); }
-};
 
 void Report(CGPrimitive* g, int event, void*) {
     int value = 0;
@@ -245,16 +216,18 @@ int main(int argc, char** argv) {
         std::printf("%s index %d\n", answer == IDOK ? "OK" : "Cancel", result);
         return 0;
     }
-    DemoWindow window;
+    CDemoRootWindow window;
     if (!window.CreateEx(0, nullptr, "Display-settings cells", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
                          40, 640, 370, 0, 0)) {
         std::fprintf(stderr, "chseldemo: the window could not be made\n");
         return 1;
     }
     g_root = new CGRoot(&master, 1, GS_ACTIVE, 1, 0x02F4FAFC, &window, TRUE);
+    window.m_root = g_root;
     Build(g_root, items.data(), count);
     window.Invalidate(FALSE);
     const int code = kq::RunMessageLoop();
+    window.m_root = nullptr;
     delete g_root;
     return code;
 }
