@@ -1,8 +1,12 @@
 #include "ScriptedUnit.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
+#include <ctime>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -24,13 +28,46 @@ int BoundSocket(const char* address, uint16_t port, bool shared) {
     }
     return fd;
 }
+
+// The first port the kernel hands out to sockets bound to port 0.
+uint16_t FirstEphemeralPort() {
+    unsigned low = 32768, high = 60999;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%u %u", &low, &high) != 2) low = 32768;
+        std::fclose(f);
+    }
+    return uint16_t(low > 65535 ? 32768 : low);
+}
+
+bool CanBind(const char* address, uint16_t port) {
+    try {
+        ::close(BoundSocket(address, port, false));
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
 } // namespace
 
 uint16_t UseLoopbackUnitPort(int waitMs) {
-    // A socket that stays bound for the process keeps the port out of the
-    // kernel's choice for other processes. It sits on an address of its
-    // own, so the units of this process bind theirs without sharing.
+    // The units' port lies below the kernel's range for port 0, so no other
+    // process's socket is handed it while this one runs; a socket that stays
+    // bound for the process on an address of its own keeps other test
+    // processes, which make the same choice, off it.
     static const uint16_t port = [] {
+        const unsigned first = 20000;
+        const unsigned last = std::max(first + 1000u, unsigned(FirstEphemeralPort())) - 1;
+        std::mt19937 random(unsigned(::getpid()) * 2654435761u ^ unsigned(::time(nullptr)));
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const uint16_t candidate = uint16_t(first + random() % (last - first + 1));
+            if (!CanBind("127.0.0.1", candidate) || !CanBind("127.255.255.255", candidate)) continue;
+            try {
+                (void)BoundSocket("127.0.0.254", candidate, false);
+                return candidate;
+            } catch (const std::runtime_error&) {
+            }
+        }
+        // Crowded: let the kernel choose, as a last resort.
         int fd = BoundSocket("127.0.0.254", 0, false);
         sockaddr_in a{};
         socklen_t length = sizeof a;
