@@ -488,7 +488,9 @@ void CFrameWnd::OnClose() {
     if (app && app->m_pMainWnd == this) {
         if (!app->SaveAllModified()) return;
         app->CloseAllDocuments(FALSE);
-        if (!m_hWnd) return;
+        // A single-document frame has gone with its document (and deleted
+        // itself): then nothing of it may be touched any more.
+        if (app->m_pMainWnd != this) return;
         DestroyWindow();
         return;
     }
