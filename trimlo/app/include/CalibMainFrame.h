@@ -21,6 +21,9 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+    // Resizes the frame so that its view's client area has this size.
+    void FitViewTo(int width, int height);
+
     CStatusBar& StatusBar() { return m_wndStatusBar; }
     // The gadget document of the frame's document; null before it exists.
     CGCalibDocument* CalibDocument();

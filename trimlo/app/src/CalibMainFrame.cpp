@@ -6,6 +6,7 @@
 #include "CalibDocument.h"
 
 #include "platform/Resources.h"
+#include "platform/View.h"
 
 namespace {
 constexpr UINT kStatusBarId = 59393;
@@ -43,6 +44,19 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         return -1;
     LoadBarState(kBarStateSection);
     return 0;
+}
+
+void CMainFrame::FitViewTo(int width, int height) {
+    CView* view = GetActiveView();
+    if (!view) return;
+    CRect client;
+    view->GetClientRect(&client);
+    if (client.Width() == width && client.Height() == height) return;
+    CRect outer;
+    GetWindowRect(&outer);
+    SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
+                 outer.Height() + height - client.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 CGCalibDocument* CMainFrame::CalibDocument() {

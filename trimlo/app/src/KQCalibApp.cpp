@@ -8,6 +8,7 @@
 #include "TrimloAppResource.h"
 
 #include "CalibDocument.h"
+#include "CalibScreens.h"
 #include "Sockwell.h"
 
 #include "gadget/GRootMaster.h"
@@ -62,6 +63,11 @@ BOOL CKQCalibApp::InitInstance() {
     }
 
     m_pMainWnd->ShowWindow(SW_SHOW);
+    // The bars were placed while the frame had no size yet; then the frame
+    // grows by what the menu and the status bar take, before the first
+    // paint, so that the screens get their whole size.
+    MainFrame()->RecalcLayout();
+    MainFrame()->FitViewTo(kRootWidth, kRootHeight);
     m_pMainWnd->UpdateWindow();
     SocketInitialize();
     return TRUE;

@@ -48,7 +48,9 @@ BOOL CKQCalibView::OnEraseBkgnd(CDC*) {
 
 void CKQCalibView::OnSize(UINT type, int cx, int cy) {
     CView::OnSize(type, cx, cy);
-    if (m_root) m_root->OnSize(type, cx, cy);
+    if (!m_root) return;
+    m_root->OnSize(type, cx, cy);
+    Invalidate(FALSE);
 }
 
 void CKQCalibView::OnLButtonDown(UINT flags, CPoint point) {
