@@ -26,6 +26,8 @@ public:
     CString m_passwordAgain; // edit 1001
 
 protected:
+    // Typing goes into the first entry at once.
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
 };
 
@@ -37,5 +39,7 @@ public:
     CString m_password; // edit 1003
 
 protected:
+    // Typing goes into the entry at once.
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
 };

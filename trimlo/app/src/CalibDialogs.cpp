@@ -15,6 +15,12 @@ CNewPasswordDialog::~CNewPasswordDialog() {
     WipeText(m_passwordAgain);
 }
 
+BOOL CNewPasswordDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    GotoDlgCtrl(GetDlgItem(IDC_NEW_PASSWORD));
+    return FALSE;
+}
+
 void CNewPasswordDialog::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Text(dx, IDC_NEW_PASSWORD, m_password);
@@ -25,6 +31,12 @@ CPasswordDialog::CPasswordDialog(CWnd* parent) : CDialog(IDD_PASSWORD, parent) {
 
 CPasswordDialog::~CPasswordDialog() {
     WipeText(m_password);
+}
+
+BOOL CPasswordDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    GotoDlgCtrl(GetDlgItem(IDC_PASSWORD));
+    return FALSE;
 }
 
 void CPasswordDialog::DoDataExchange(CDataExchange* dx) {

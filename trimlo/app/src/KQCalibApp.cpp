@@ -57,17 +57,18 @@ BOOL CKQCalibApp::InitInstance() {
         return FALSE;
     }
 
+    // The bars were placed while the frame had no size yet; then the frame
+    // grows by what the menu and the status bar take, before the first
+    // paint, so that the screens get their whole size.
+    MainFrame()->RecalcLayout();
+    MainFrame()->FitViewTo(kRootWidth, kRootHeight);
+
     if (!CheckStartupPassword()) {
         CloseAfterRefusal();
         return FALSE;
     }
 
     m_pMainWnd->ShowWindow(SW_SHOW);
-    // The bars were placed while the frame had no size yet; then the frame
-    // grows by what the menu and the status bar take, before the first
-    // paint, so that the screens get their whole size.
-    MainFrame()->RecalcLayout();
-    MainFrame()->FitViewTo(kRootWidth, kRootHeight);
     m_pMainWnd->UpdateWindow();
     SocketInitialize();
     return TRUE;
