@@ -344,6 +344,8 @@ TEST_F(CalibAppTest, EntriesAreComparedAndStoredAsTheirFirstThirtyBytes) {
         std::remove(ProfilePath().c_str());
         kq::SetBuildFlavour(c.flavour);
         ASSERT_TRUE(Start());
+        // The full work factor is the business of the test above.
+        app->Document()->SetPasswordWorkFactor(1000);
         {
             kq::RecordingMessageBoxes boxes;
             SetPassword(c.first, c.again);

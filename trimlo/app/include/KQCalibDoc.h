@@ -9,6 +9,8 @@
 
 #include "gadget/GDocument.h"
 
+#include <cstdint>
+
 class CCmdUI;
 class CGCalibDocument;
 
@@ -28,6 +30,8 @@ public:
     // New Password (dialog 102): two equal entries set the password (two
     // empty ones remove it); it reaches the profile when the program ends.
     void ChangePassword();
+    // The work factor of passwords set from now on.
+    void SetPasswordWorkFactor(uint32_t iterations) { m_passwordIterations = iterations; }
 
 protected:
     afx_msg void OnWrite();
@@ -55,6 +59,7 @@ private:
     Link m_link{this};
     CGCalibDocument* m_calib = nullptr;
     BOOL m_modified = FALSE;
+    uint32_t m_passwordIterations;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -19,7 +19,7 @@ ON_UPDATE_COMMAND_UI(ID_FILE_WRITE, OnUpdateWrite)
 ON_COMMAND(ID_FILE_NEW_PASSWORD, OnNewPassword)
 END_MESSAGE_MAP()
 
-CKQCalibDoc::CKQCalibDoc() {
+CKQCalibDoc::CKQCalibDoc() : m_passwordIterations(kPasswordIterations) {
     CKQCalibApp* app = CalibApp();
     m_calib = new CGCalibDocument(app ? app->GetRootMaster() : nullptr, 0, &m_link);
 }
@@ -64,7 +64,7 @@ void CKQCalibDoc::ChangePassword() {
     CutPasswordEntry(dialog.m_password);
     std::string entry = dialog.m_password.str();
     std::string stored;
-    const bool made = MakeStoredPassword(entry, stored);
+    const bool made = MakeStoredPassword(entry, stored, m_passwordIterations);
     WipeText(entry);
     if (made) SetStartupPassword(stored);
 }
