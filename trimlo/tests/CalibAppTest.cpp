@@ -232,7 +232,12 @@ protected:
     BOOL StartTyping(const std::string& entry, std::vector<int>* messages = nullptr,
                      int button = IDOK, size_t* prompts = nullptr) {
         kq::ScriptedModals modals;
-        modals.Dialog(IDD_PASSWORD, Typed({{IDC_PASSWORD, entry}}), button);
+        modals.Dialog(IDD_PASSWORD, [entry, this](CDialog& dialog) {
+            // Nothing of the calibrator shows while it asks.
+            CWnd* main = AfxGetMainWnd();
+            hiddenWhileAsking = main && !main->IsWindowVisible();
+            dialog.SetDlgItemText(IDC_PASSWORD, entry.c_str());
+        }, button);
         kq::RecordingMessageBoxes boxes;
         const BOOL result = Start();
         if (messages) *messages = Numbers(boxes.Shown());
@@ -243,6 +248,7 @@ protected:
     CKQCalibApp* app = nullptr;
     CMainFrame* frame = nullptr;
     BOOL started = FALSE;
+    bool hiddenWhileAsking = false;
     unitsim::UnitSim m_sim;
 };
 
@@ -307,6 +313,7 @@ TEST_F(CalibAppTest, ANewPasswordIsStoredHashedAndAskedForAtTheNextStart) {
     size_t prompts = 0;
     EXPECT_FALSE(StartTyping("Secret-2", &messages, IDOK, &prompts));
     EXPECT_EQ(prompts, 1u);
+    EXPECT_TRUE(hiddenWhileAsking);
     EXPECT_EQ(messages, std::vector<int>{kMessagePasswordWrong});
     EXPECT_EQ(app->MainFrame(), nullptr);
     // A cancel ends the start without a word.

@@ -52,16 +52,13 @@ BOOL CKQCalibApp::InitInstance() {
     // and then save an empty one over it.
     if (info.m_nShellCommand != CCommandLineInfo::AppUnregister)
         info.m_nShellCommand = CCommandLineInfo::FileNew;
+    // The window shows nothing of the unit or its host before the password
+    // has been accepted.
+    m_nCmdShow = SW_HIDE;
     if (!ProcessShellCommand(info) || !m_pMainWnd || !Document()) {
         CloseAfterRefusal();
         return FALSE;
     }
-
-    // The bars were placed while the frame had no size yet; then the frame
-    // grows by what the menu and the status bar take, before the first
-    // paint, so that the screens get their whole size.
-    MainFrame()->RecalcLayout();
-    MainFrame()->FitViewTo(kRootWidth, kRootHeight);
 
     if (!CheckStartupPassword()) {
         CloseAfterRefusal();
@@ -69,6 +66,11 @@ BOOL CKQCalibApp::InitInstance() {
     }
 
     m_pMainWnd->ShowWindow(SW_SHOW);
+    // The bars were placed while the frame had no size yet; then the frame
+    // grows by what the menu and the status bar take, before the first
+    // paint, so that the screens get their whole size.
+    MainFrame()->RecalcLayout();
+    MainFrame()->FitViewTo(kRootWidth, kRootHeight);
     m_pMainWnd->UpdateWindow();
     SocketInitialize();
     return TRUE;
