@@ -3,8 +3,17 @@
 #include "GRMCManualDocument.h"
 #include "GRMCReportDocument.h"
 #include "ReportFixture.h"
+#include "ReportText.h"
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace rptest;
 
@@ -166,5 +175,48 @@ TEST(ReportDocuments, PathsBeyondTheFieldsAreRefused) {
     EXPECT_FALSE(CGRMVDocument::PathFits(
         ("/tmp/" + std::string(200, 'n') + "." + std::string(199, 'e')).c_str()));
     EXPECT_TRUE(CGRMVDocument::PathFits(("/tmp/" + std::string(200, 'n') + ".rpz").c_str()));
+}
+} // namespace
+
+namespace {
+// Runs the suite's report generator with the given arguments; its exit code.
+int RunRptgen(std::vector<std::string> args) {
+    std::string program = kq::SuiteBinFolder() + "rptgen";
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(ReportDocuments, GeneratedFilesLoad) {
+    std::string report = MissingPath("gen.rpz");
+    ASSERT_EQ(RunRptgen({"report", report, "--channels", "32", "--blocks", "500", "--kinds",
+                         "Hourly,Daily,Free", "--values", "Ave,Max,Min,Count"}),
+              0);
+    CGRMCReportDocument doc(nullptr, 0, nullptr);
+    ASSERT_EQ(doc.LoadFile(report.c_str()), 1);
+    EXPECT_EQ(doc.GetChannelCount(), 32);
+    EXPECT_EQ(doc.GetBlockCount(), 500);
+    EXPECT_EQ(doc.GetValueLines().size(), 2000u);
+    EXPECT_EQ(doc.GetKindMask(), kReportKindHourly | kReportKindDaily | kReportKindFree);
+    EXPECT_EQ(doc.GetTags()[31].str(), "TAG32");
+
+    std::string manual = MissingPath("gen.mnz");
+    ASSERT_EQ(RunRptgen({"manual", manual, "--channels", "4", "--lines", "1000"}), 0);
+    CGRMCManualDocument manualDoc(nullptr, 0, nullptr);
+    ASSERT_EQ(manualDoc.LoadFile(manual.c_str()), 1);
+    EXPECT_EQ(manualDoc.GetDataLines().size(), 1000u);
+    EXPECT_EQ(ReportFieldCount(manualDoc.GetDataLines().back()), 5);
+
+    // Bad arguments leave no file behind.
+    std::string refused = MissingPath("bad.rpz");
+    EXPECT_EQ(RunRptgen({"report", refused, "--kinds", "Yearly"}), 2);
+    EXPECT_EQ(GetFileAttributes(refused.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 } // namespace
