@@ -40,6 +40,8 @@ public:
     const std::vector<int>& GetBlockValueCounts() const { return m_blockValueCounts; }
     int GetBlockCount() const { return static_cast<int>(m_kinds.size()); }
     int GetBlockFirstValueLine(int block) const;
+    // Value line i of a block; null past the block's own lines.
+    const CString* GetBlockValueLine(int block, int line) const;
 
 protected:
     int m_valueLinesPerBlock = 0;

@@ -50,6 +50,13 @@ int CGRMVReportDocument::GetBlockFirstValueLine(int block) const {
     return first;
 }
 
+const CString* CGRMVReportDocument::GetBlockValueLine(int block, int line) const {
+    if (block < 0 || block >= static_cast<int>(m_blockValueCounts.size())) return nullptr;
+    if (line < 0 || line >= m_blockValueCounts[block]) return nullptr;
+    size_t at = static_cast<size_t>(GetBlockFirstValueLine(block) + line);
+    return at < m_valueLines.size() ? &m_valueLines[at] : nullptr;
+}
+
 CGRMCReportDocument::CGRMCReportDocument(CGCore* parent, int id, CGDocumentLink* document)
     : CGRMVReportDocument(parent, id, document) {}
 

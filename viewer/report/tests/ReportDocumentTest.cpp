@@ -82,6 +82,12 @@ TEST(ReportDocument, LoadsHeaderChannelsAndBlocks) {
     EXPECT_EQ(doc.GetBlockFirstValueLine(2), 3);
     ASSERT_EQ(doc.GetValueLines().size(), 6u);
     EXPECT_EQ(doc.GetValueLines()[2].str(), "Ave\t7\t8\t9");
+    ASSERT_NE(doc.GetBlockValueLine(2, 2), nullptr);
+    EXPECT_EQ(doc.GetBlockValueLine(2, 2)->str(), "Count\t2\t2\t2");
+    // Past a block's own lines, or past the blocks, there is no line.
+    EXPECT_EQ(doc.GetBlockValueLine(1, 1), nullptr);
+    EXPECT_EQ(doc.GetBlockValueLine(3, 0), nullptr);
+    EXPECT_EQ(doc.GetBlockValueLine(-1, 0), nullptr);
 
     EXPECT_STREQ(doc.GetFileTitleText(), "mixed.rpz");
     EXPECT_STREQ(doc.GetExt(), ".rpz");
@@ -142,6 +148,7 @@ TEST(ManualDocument, GetFileInfo) {
         {manual, true, " ", "Manual Sample Data", "V01.00", "Complete", 2},
         {broken, false, " ", " ", " ", " ", 0},
         {MissingPath("none.mnz"), false, " ", " ", " ", " ", 0},
+        {MissingPath(""), false, " ", " ", " ", " ", 0}, // a folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

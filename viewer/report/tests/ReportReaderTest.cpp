@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Flavour.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,15 @@ TEST(ReportTextLine, KeywordTestIgnoresCaseButNotTrailBytes) {
     EXPECT_TRUE(CReportTextLine(CString("data type\tx")).IsKeyword("Data Type"));
     EXPECT_FALSE(CReportTextLine(CString("Models\tx")).IsKeyword("Model"));
     EXPECT_FALSE(CReportTextLine(CString("x\tModel")).IsKeyword("Model"));
+
+    // Two double-byte characters of code page 932 whose trail bytes differ
+    // only in case; in 1252 they are four single bytes.
+    CReportTextLine line{CString("\x83\x61\x83\x62\tx")};
+    EXPECT_TRUE(line.IsKeyword("\x83\x41\x83\x42"));
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    bool japanese = line.IsKeyword("\x83\x41\x83\x42");
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    EXPECT_FALSE(japanese);
 }
 
 TEST(ReportTextFile, LineEnds) {
