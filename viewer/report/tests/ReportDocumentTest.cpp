@@ -202,6 +202,8 @@ int RunRptgen(std::vector<std::string> args) {
 }
 
 TEST(ReportDocuments, GeneratedFilesLoad) {
+    if (GetFileAttributes((kq::SuiteBinFolder() + "rptgen").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "rptgen is not built";
     std::string report = MissingPath("gen.rpz");
     ASSERT_EQ(RunRptgen({"report", report, "--channels", "32", "--blocks", "500", "--kinds",
                          "Hourly,Daily,Free", "--values", "Ave,Max,Min,Count"}),
