@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/WinTypes.h"
 
 #include <memory>
 #include <vector>
