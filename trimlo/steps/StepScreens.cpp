@@ -189,8 +189,7 @@ void CGRangeScreen::ReturnToModule(int kind, int channel, int range) {
         module->ReturnFromStep(m_point.slot, kind, channel, range);
 }
 
-std::string CGRangeScreen::RangeName(int kind, int range) {
-    (void)kind;
+std::string CGRangeScreen::RangeName(int range) {
     CStepHost* host = Host();
     CGSelector* selector = host ? host->GetSelector() : nullptr;
     auto* module =
@@ -238,11 +237,6 @@ void CGRangeScreen::SetLabel(int index, UINT textId, POINT place, int alignment,
     label->SetState(GS_ACTIVE);
 }
 
-void CGRangeScreen::HideLabelsFrom(int index) {
-    for (int i = index; i < m_layout.labels; ++i)
-        Child(kFirstValueLabelId + i)->SetState(0);
-}
-
 void CGRangeScreen::SetArrow(int index, const ArrowPath& path) {
     auto* arrow = dynamic_cast<CGPolyLineArrow*>(Child(kFirstArrowId + index));
     if (!arrow) return;
@@ -265,7 +259,7 @@ CGKQ410R21ScnRng00::CGKQ410R21ScnRng00(CGCore* parent)
 void CGKQ410R21ScnRng00::SetupStep(int slot, int channel, int range) {
     m_point = {slot, 0, channel, range, 0, 0};
     StepFacts facts;
-    facts.rangeName = RangeName(0, range);
+    facts.rangeName = RangeName(range);
     facts.slot = slot;
     facts.channel = channel;
     facts.input = kq::LoadStringText(Kind0Input(0, range));
@@ -292,7 +286,7 @@ CGKQ410R21ScnRng01::CGKQ410R21ScnRng01(CGCore* parent)
 void CGKQ410R21ScnRng01::SetupStep(int slot, int channel, int range) {
     m_point = {slot, 0, channel, range, 0, 0};
     StepFacts facts;
-    facts.rangeName = RangeName(0, range);
+    facts.rangeName = RangeName(range);
     facts.slot = slot;
     facts.channel = channel;
     facts.input = kq::LoadStringText(Kind0Input(1, range));
@@ -336,7 +330,7 @@ CGKQ410T37ScnRng::CGKQ410T37ScnRng(CGCore* parent)
 void CGKQ410T37ScnRng::SetupStep(int slot, int variant, int range) {
     m_point = {slot, 1, 0, range, variant, 0};
     const TwoInputs inputs = Kind1Inputs(range);
-    const StepFacts facts = TwoInputFacts(RangeName(1, range), slot, inputs);
+    const StepFacts facts = TwoInputFacts(RangeName(range), slot, inputs);
     SetTitle(402, facts);
     SetExplanation(472, facts);
     const std::array<POINT, 2> labels = Kind1Labels(variant, inputs.figure);
@@ -365,7 +359,7 @@ CGKQ410T3KT52ScnRng::CGKQ410T3KT52ScnRng(CGCore* parent)
 void CGKQ410T3KT52ScnRng::SetupStep(int slot, int range) {
     m_point = {slot, 2, 0, range, 0, 0};
     const TwoInputs inputs = Kind2Inputs(range);
-    const StepFacts facts = TwoInputFacts(RangeName(2, range), slot, inputs);
+    const StepFacts facts = TwoInputFacts(RangeName(range), slot, inputs);
     SetTitle(403, facts);
     SetExplanation(474, facts);
     const std::array<POINT, 2> labels = Kind2Labels(inputs.figure);
@@ -392,7 +386,7 @@ void CGKQ410P85ScnRng::SetupStep(int slot, int variant, int range) {
     range = std::clamp(range, 0, 7);
     m_point = {slot, 7, 0, range, variant, 0};
     const TwoInputs inputs = Kind1Inputs(range);
-    const StepFacts facts = TwoInputFacts(RangeName(7, range), slot, inputs);
+    const StepFacts facts = TwoInputFacts(RangeName(range), slot, inputs);
     SetTitle(412, facts);
     SetExplanation(483, facts);
     const std::array<POINT, 2> labels = Kind7Labels(variant);
@@ -443,7 +437,7 @@ void CGKQ412T19ScnRng00::SetupStep(int slot, int kind, int range) {
     m_point = {slot, kind, 0, range, 0, 0};
     const StrainKind& s = StrainOf(kind);
     StepFacts facts;
-    facts.rangeName = RangeName(kind, range);
+    facts.rangeName = RangeName(range);
     facts.slot = slot;
     facts.input = kq::LoadStringText(StrainInput(0, range));
     SetTitle(s.title[0], facts);
@@ -475,7 +469,7 @@ void CGKQ412T19ScnRng01::SetupStep(int slot, int kind, int range) {
     m_point = {slot, kind, 0, range, 0, 0};
     const StrainKind& s = StrainOf(kind);
     StepFacts facts;
-    facts.rangeName = RangeName(kind, range);
+    facts.rangeName = RangeName(range);
     facts.slot = slot;
     facts.input = kq::LoadStringText(StrainInput(1, range));
     SetTitle(s.title[1], facts);

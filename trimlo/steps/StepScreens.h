@@ -26,11 +26,6 @@ constexpr int kFirstValueLabelId = 1254;
 constexpr int kCounterId = 1263;
 constexpr int kFirstArrowId = 1325;
 
-// The pages of the selector the step screens and their module screens sit on.
-constexpr int kKind0StepPage = 6;
-constexpr int kKind6StepPage = 12;
-constexpr int kKind7StepPage = 15;
-
 struct RangePageLayout {
     int page;
     int modulePage;
@@ -75,7 +70,7 @@ protected:
     CGPrimitive* SelectPage(int page);
     // The module screen after the last step: marks read again, the next point.
     void ReturnToModule(int kind, int channel, int range);
-    std::string RangeName(int kind, int range);
+    std::string RangeName(int range);
 
     void SetTitle(UINT textId, const StepFacts& facts);
     void SetExplanation(UINT textId, const StepFacts& facts);
@@ -83,7 +78,6 @@ protected:
     // Label i shows the string at the place (130 x 20 unless a size is given).
     void SetLabel(int index, UINT textId, POINT place, int alignment = 1, int width = 130,
                   int height = 20);
-    void HideLabelsFrom(int index);
     void SetArrow(int index, const ArrowPath& path);
     void SetBackHelp(UINT backHelp, UINT firstStepHelp);
 
