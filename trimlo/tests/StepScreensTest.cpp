@@ -118,6 +118,10 @@ TEST_F(StepScreensTest, AKind0RangeTakesTwoStepsAndReturnsToTheNextPoint) {
     EXPECT_EQ(PageText(6, kStepTitleId), "KQ410-GLX-R21 (RTD(1 mA)600 mV Range #01)");
     EXPECT_EQ(PageText(6, kFirstValueLabelId), "0 ohm (short)");
     EXPECT_EQ(ShownArrows(6), 3);
+    // The arrows are drawn over the picture, up to the terminals.
+    Redraw();
+    for (int a = 0; a < 3; ++a)
+        EXPECT_EQ(BackPixel(kPictureX + 130, Tip(6, a).y - 1), RGB(255, 0, 0)) << a;
     EXPECT_EQ(PageText(6, kStepExplanationId),
               "Lets' start calibrating 3 ch\nRTD(1 mA)600 mV Range of module No.0.\nThis range "
               "requires two steps.\nFirst, input 0 ohm (short) to 3 ch.\nThen select the "
