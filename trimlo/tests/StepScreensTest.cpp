@@ -450,6 +450,9 @@ TEST_F(StepScreensTest, EveryTitleAndExplanationFormatsWithItsOwnArguments) {
                 .has_value());
         EXPECT_EQ(FormatStepText(id, facts), expected.at(id));
     }
+    // A text whose conversions its argument list does not match is shown as
+    // it stands.
+    EXPECT_EQ(FormatStepText(220, facts), "(Sp. %d)");
 }
 
 TEST(StepTextTest, AFormatIsUsedOnlyWhenItsConversionsMatch) {
