@@ -16,15 +16,16 @@
 #include "platform/Resources.h"
 
 #include <algorithm>
-#include <functional>
 
 GADGET_IMPLEMENT_CLASS(CGRangeScreen, CGGroup);
-GADGET_IMPLEMENT_CLASS(CGKQ410R21ScnRng00, CGRangeScreen);
-GADGET_IMPLEMENT_CLASS(CGKQ410R21ScnRng01, CGRangeScreen);
+GADGET_IMPLEMENT_CLASS(CGKind0StepScreen, CGRangeScreen);
+GADGET_IMPLEMENT_CLASS(CGKQ410R21ScnRng00, CGKind0StepScreen);
+GADGET_IMPLEMENT_CLASS(CGKQ410R21ScnRng01, CGKind0StepScreen);
 GADGET_IMPLEMENT_CLASS(CGKQ410T37ScnRng, CGRangeScreen);
 GADGET_IMPLEMENT_CLASS(CGKQ410T3KT52ScnRng, CGRangeScreen);
-GADGET_IMPLEMENT_CLASS(CGKQ412T19ScnRng00, CGRangeScreen);
-GADGET_IMPLEMENT_CLASS(CGKQ412T19ScnRng01, CGRangeScreen);
+GADGET_IMPLEMENT_CLASS(CGStrainStepScreen, CGRangeScreen);
+GADGET_IMPLEMENT_CLASS(CGKQ412T19ScnRng00, CGStrainStepScreen);
+GADGET_IMPLEMENT_CLASS(CGKQ412T19ScnRng01, CGStrainStepScreen);
 GADGET_IMPLEMENT_CLASS(CGOutputStepScreen, CGRangeScreen);
 GADGET_IMPLEMENT_CLASS(CGKQ420RZCScnRng00, CGOutputStepScreen);
 GADGET_IMPLEMENT_CLASS(CGKQ420RZCScnRng01, CGOutputStepScreen);
@@ -253,27 +254,31 @@ void CGRangeScreen::SetBackHelp(UINT backHelp, UINT firstStepHelp) {
 
 // ---- Kind 0 -----------------------------------------------------------------------------------
 
-CGKQ410R21ScnRng00::CGKQ410R21ScnRng00(CGCore* parent)
-    : CGRangeScreen(parent, {6, kKind0ModulePage, -1, 0, 145, 1, 3, false, false, 436, 0}) {}
+CGKind0StepScreen::CGKind0StepScreen(CGCore* parent, const RangePageLayout& layout, int step)
+    : CGRangeScreen(parent, layout), m_step(step) {}
 
-void CGKQ410R21ScnRng00::SetupStep(int slot, int channel, int range) {
+void CGKind0StepScreen::SetupStep(int slot, int channel, int range) {
     m_point = {slot, 0, channel, range, 0, 0};
     StepFacts facts;
     facts.rangeName = RangeName(range);
     facts.slot = slot;
     facts.channel = channel;
-    facts.input = kq::LoadStringText(Kind0Input(0, range));
-    SetTitle(400, facts);
-    SetExplanation(471, facts);
-    SetLabel(0, Kind0Input(0, range), Kind0Label(channel));
+    facts.input = kq::LoadStringText(Kind0Input(m_step, range));
+    SetTitle(m_step == 0 ? 400 : 401, facts);
+    SetExplanation(m_step == 0 ? 471 : 470, facts);
+    SetLabel(0, Kind0Input(m_step, range), Kind0Label(channel));
+    // The third wire only for the resistance ranges.
     for (int a = 0; a < 3; ++a)
         SetArrow(a, a < 2 || range >= 8 ? Kind0Arrow(channel, a) : ArrowPath{});
     SetPicture(IDB_KIND0, IDB_KIND0_MASK);
 }
 
-int CGKQ410R21ScnRng00::SendStep(CGCalibDocument* document) {
-    return document->Calibrate(m_point.slot, m_point.channel, m_point.range, 0, 0, 0);
+int CGKind0StepScreen::SendStep(CGCalibDocument* document) {
+    return document->Calibrate(m_point.slot, m_point.channel, m_point.range, 0, 0, m_step);
 }
+
+CGKQ410R21ScnRng00::CGKQ410R21ScnRng00(CGCore* parent)
+    : CGKind0StepScreen(parent, {6, kKind0ModulePage, -1, 0, 145, 1, 3, false, false, 436, 0}, 0) {}
 
 void CGKQ410R21ScnRng00::GoOn() {
     if (auto* next = dynamic_cast<CGKQ410R21ScnRng01*>(SelectPage(7)))
@@ -281,25 +286,7 @@ void CGKQ410R21ScnRng00::GoOn() {
 }
 
 CGKQ410R21ScnRng01::CGKQ410R21ScnRng01(CGCore* parent)
-    : CGRangeScreen(parent, {7, kKind0ModulePage, 6, 0, 145, 1, 3, false, false, 436, 437}) {}
-
-void CGKQ410R21ScnRng01::SetupStep(int slot, int channel, int range) {
-    m_point = {slot, 0, channel, range, 0, 0};
-    StepFacts facts;
-    facts.rangeName = RangeName(range);
-    facts.slot = slot;
-    facts.channel = channel;
-    facts.input = kq::LoadStringText(Kind0Input(1, range));
-    SetTitle(401, facts);
-    SetExplanation(470, facts);
-    SetLabel(0, Kind0Input(1, range), Kind0Label(channel));
-    for (int a = 0; a < 3; ++a)
-        SetArrow(a, a < 2 || range >= 8 ? Kind0Arrow(channel, a) : ArrowPath{});
-    SetPicture(IDB_KIND0, IDB_KIND0_MASK);
-}
-
-int CGKQ410R21ScnRng01::SendStep(CGCalibDocument* document) {
-    return document->Calibrate(m_point.slot, m_point.channel, m_point.range, 0, 0, 1);
+    : CGKind0StepScreen(parent, {7, kKind0ModulePage, 6, 0, 145, 1, 3, false, false, 436, 437}, 1) {
 }
 
 void CGKQ410R21ScnRng01::GoOn() {
@@ -410,49 +397,37 @@ void CGKQ410P85ScnRng::GoOn() {
 
 // ---- Kinds 3-5 --------------------------------------------------------------------------------
 
-namespace {
+CGStrainStepScreen::CGStrainStepScreen(CGCore* parent, const RangePageLayout& layout, int step)
+    : CGRangeScreen(parent, layout), m_step(step) {}
 
-// Title, explanation, labels, pictures and arrows of a strain step.
-void SetUpStrain(CGRangeScreen& page, int step, int kind, int range,
-                 const std::function<void(int, UINT, POINT, int)>& label,
-                 const std::function<void(int, const ArrowPath&)>& arrow) {
-    const StrainKind& s = StrainOf(kind);
-    for (int i = 0; i < 3; ++i)
-        label(i, IDS_INPUT_120_OHM, s.labels[i], GA_LEFT);
-    label(3, StrainInput(step, range), s.labels[3], s.inputAlignment);
-    for (int a = 0; a < 7; ++a)
-        arrow(a, StrainArrow(kind, a));
-    if (auto* bridge = dynamic_cast<CGPrimitive*>(page.FindChildById(kBridgePictureId)))
-        bridge->SetState(s.bridge ? DWORD{GS_VISIBLE} : DWORD{0});
-}
-
-} // namespace
-
-CGKQ412T19ScnRng00::CGKQ412T19ScnRng00(CGCore* parent)
-    : CGRangeScreen(parent,
-                    {10, kStrainModulePage, -1, kStepPictureId, 145, 4, 7, false, true, 440, 0}) {}
-
-void CGKQ412T19ScnRng00::SetupStep(int slot, int kind, int range) {
+void CGStrainStepScreen::SetupStep(int slot, int kind, int range) {
     kind = std::clamp(kind, 3, 5);
     m_point = {slot, kind, 0, range, 0, 0};
     const StrainKind& s = StrainOf(kind);
     StepFacts facts;
     facts.rangeName = RangeName(range);
     facts.slot = slot;
-    facts.input = kq::LoadStringText(StrainInput(0, range));
-    SetTitle(s.title[0], facts);
-    SetExplanation(s.text[0], facts);
-    SetUpStrain(
-        *this, 0, kind, range,
-        [this](int i, UINT id, POINT p, int a) { SetLabel(i, id, p, a, 48, 13); },
-        [this](int i, const ArrowPath& path) { SetArrow(i, path); });
+    facts.input = kq::LoadStringText(StrainInput(m_step, range));
+    SetTitle(s.title[m_step], facts);
+    SetExplanation(s.text[m_step], facts);
+    // The three 120 ohm arms, then the input.
+    for (int i = 0; i < 3; ++i)
+        SetLabel(i, IDS_INPUT_120_OHM, s.labels[i], GA_LEFT, 48, 13);
+    SetLabel(3, StrainInput(m_step, range), s.labels[3], s.inputAlignment, 48, 13);
+    for (int a = 0; a < 7; ++a)
+        SetArrow(a, StrainArrow(kind, a));
+    Child(kBridgePictureId)->SetState(s.bridge ? DWORD{GS_VISIBLE} : DWORD{0});
     SetPicture(s.image, IDB_SHARED_MASK);
-    SetBackHelp(s.backHelp[0], 0);
+    SetBackHelp(s.backHelp[0], m_step == 0 ? 0 : s.backHelp[1]);
 }
 
-int CGKQ412T19ScnRng00::SendStep(CGCalibDocument* document) {
-    return document->Calibrate(m_point.slot, 0, m_point.range, 0, 0, 0);
+int CGStrainStepScreen::SendStep(CGCalibDocument* document) {
+    return document->Calibrate(m_point.slot, 0, m_point.range, 0, 0, m_step);
 }
+
+CGKQ412T19ScnRng00::CGKQ412T19ScnRng00(CGCore* parent)
+    : CGStrainStepScreen(
+          parent, {10, kStrainModulePage, -1, kStepPictureId, 145, 4, 7, false, true, 440, 0}, 0) {}
 
 void CGKQ412T19ScnRng00::GoOn() {
     if (auto* next = dynamic_cast<CGKQ412T19ScnRng01*>(SelectPage(11)))
@@ -460,31 +435,9 @@ void CGKQ412T19ScnRng00::GoOn() {
 }
 
 CGKQ412T19ScnRng01::CGKQ412T19ScnRng01(CGCore* parent)
-    : CGRangeScreen(parent,
-                    {11, kStrainModulePage, 10, kStepPictureId, 145, 4, 7, false, true, 440, 441}) {
-}
-
-void CGKQ412T19ScnRng01::SetupStep(int slot, int kind, int range) {
-    kind = std::clamp(kind, 3, 5);
-    m_point = {slot, kind, 0, range, 0, 0};
-    const StrainKind& s = StrainOf(kind);
-    StepFacts facts;
-    facts.rangeName = RangeName(range);
-    facts.slot = slot;
-    facts.input = kq::LoadStringText(StrainInput(1, range));
-    SetTitle(s.title[1], facts);
-    SetExplanation(s.text[1], facts);
-    SetUpStrain(
-        *this, 1, kind, range,
-        [this](int i, UINT id, POINT p, int a) { SetLabel(i, id, p, a, 48, 13); },
-        [this](int i, const ArrowPath& path) { SetArrow(i, path); });
-    SetPicture(s.image, IDB_SHARED_MASK);
-    SetBackHelp(s.backHelp[0], s.backHelp[1]);
-}
-
-int CGKQ412T19ScnRng01::SendStep(CGCalibDocument* document) {
-    return document->Calibrate(m_point.slot, 0, m_point.range, 0, 0, 1);
-}
+    : CGStrainStepScreen(
+          parent, {11, kStrainModulePage, 10, kStepPictureId, 145, 4, 7, false, true, 440, 441},
+          1) {}
 
 void CGKQ412T19ScnRng01::GoOn() {
     ReturnToModule(m_point.kind, 0, m_point.range);

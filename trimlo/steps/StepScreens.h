@@ -88,30 +88,38 @@ protected:
     CGPrimitive* m_firstStepButton = nullptr;
 };
 
-// Kind 0, the first step of a range (page 6) and the second (page 7).
-class CGKQ410R21ScnRng00 : public CGRangeScreen {
+// Kind 0: a range in two steps on one channel, the first (page 6) and the
+// second (page 7).
+class CGKind0StepScreen : public CGRangeScreen {
+    GADGET_DECLARE_CLASS()
+
+public:
+    CGKind0StepScreen(CGCore* parent, const RangePageLayout& layout, int step);
+    void SetupStep(int slot, int channel, int range);
+    void SetUpStep(const CalibPoint& p) override { SetupStep(p.slot, p.channel, p.range); }
+
+protected:
+    int SendStep(CGCalibDocument* document) override;
+    int m_step;
+};
+
+class CGKQ410R21ScnRng00 : public CGKind0StepScreen {
     GADGET_DECLARE_CLASS()
 
 public:
     explicit CGKQ410R21ScnRng00(CGCore* parent);
-    void SetupStep(int slot, int channel, int range);
-    void SetUpStep(const CalibPoint& p) override { SetupStep(p.slot, p.channel, p.range); }
 
 protected:
-    int SendStep(CGCalibDocument* document) override;
     void GoOn() override;
 };
 
-class CGKQ410R21ScnRng01 : public CGRangeScreen {
+class CGKQ410R21ScnRng01 : public CGKind0StepScreen {
     GADGET_DECLARE_CLASS()
 
 public:
     explicit CGKQ410R21ScnRng01(CGCore* parent);
-    void SetupStep(int slot, int channel, int range);
-    void SetUpStep(const CalibPoint& p) override { SetupStep(p.slot, p.channel, p.range); }
 
 protected:
-    int SendStep(CGCalibDocument* document) override;
     void GoOn() override;
 };
 
@@ -143,30 +151,38 @@ protected:
     void GoOn() override;
 };
 
-// Kinds 3-5, the first step (page 10) and the second (page 11).
-class CGKQ412T19ScnRng00 : public CGRangeScreen {
+// Kinds 3-5: a strain range in two steps, the first (page 10) and the
+// second (page 11).
+class CGStrainStepScreen : public CGRangeScreen {
+    GADGET_DECLARE_CLASS()
+
+public:
+    CGStrainStepScreen(CGCore* parent, const RangePageLayout& layout, int step);
+    void SetupStep(int slot, int kind, int range);
+    void SetUpStep(const CalibPoint& p) override { SetupStep(p.slot, p.kind, p.range); }
+
+protected:
+    int SendStep(CGCalibDocument* document) override;
+    int m_step;
+};
+
+class CGKQ412T19ScnRng00 : public CGStrainStepScreen {
     GADGET_DECLARE_CLASS()
 
 public:
     explicit CGKQ412T19ScnRng00(CGCore* parent);
-    void SetupStep(int slot, int kind, int range);
-    void SetUpStep(const CalibPoint& p) override { SetupStep(p.slot, p.kind, p.range); }
 
 protected:
-    int SendStep(CGCalibDocument* document) override;
     void GoOn() override;
 };
 
-class CGKQ412T19ScnRng01 : public CGRangeScreen {
+class CGKQ412T19ScnRng01 : public CGStrainStepScreen {
     GADGET_DECLARE_CLASS()
 
 public:
     explicit CGKQ412T19ScnRng01(CGCore* parent);
-    void SetupStep(int slot, int kind, int range);
-    void SetUpStep(const CalibPoint& p) override { SetupStep(p.slot, p.kind, p.range); }
 
 protected:
-    int SendStep(CGCalibDocument* document) override;
     void GoOn() override;
 };
 
