@@ -93,7 +93,7 @@ class Picture:
 
 
 def save(picture, name):
-    """Writes beside the target, flushes and renames in one step."""
+    """Writes beside the target, flushes, renames in one step and flushes the folder."""
     target = os.path.join(OUT, name)
     fd, temp = tempfile.mkstemp(prefix=name + '.~', dir=OUT)
     try:
@@ -102,6 +102,11 @@ def save(picture, name):
             f.flush()
             os.fsync(f.fileno())
         os.replace(temp, target)
+        folder = os.open(OUT, os.O_RDONLY)
+        try:
+            os.fsync(folder)
+        finally:
+            os.close(folder)
     except BaseException:
         if os.path.exists(temp):
             os.unlink(temp)
