@@ -76,24 +76,24 @@ std::optional<std::string> FormatChecked(const std::string& format,
         }
         if (i >= format.size() || next >= values.size()) return std::nullopt;
         const char conversion = format[i];
-        const std::string spec = format.substr(start, i - start + 1);
+        const std::string pieceFormat = format.substr(start, i - start + 1);
         const StepValue& value = values[next++];
         int length = -1;
         std::string piece;
         if (conversion == 'd' || conversion == 'i') {
             const int* number = std::get_if<int>(&value);
             if (!number) return std::nullopt;
-            length = std::snprintf(nullptr, 0, spec.c_str(), *number);
+            length = std::snprintf(nullptr, 0, pieceFormat.c_str(), *number);
             if (length < 0) return std::nullopt;
             piece.resize(static_cast<size_t>(length) + 1);
-            std::snprintf(piece.data(), piece.size(), spec.c_str(), *number);
+            std::snprintf(piece.data(), piece.size(), pieceFormat.c_str(), *number);
         } else if (conversion == 's') {
             const std::string* text = std::get_if<std::string>(&value);
             if (!text) return std::nullopt;
-            length = std::snprintf(nullptr, 0, spec.c_str(), text->c_str());
+            length = std::snprintf(nullptr, 0, pieceFormat.c_str(), text->c_str());
             if (length < 0) return std::nullopt;
             piece.resize(static_cast<size_t>(length) + 1);
-            std::snprintf(piece.data(), piece.size(), spec.c_str(), text->c_str());
+            std::snprintf(piece.data(), piece.size(), pieceFormat.c_str(), text->c_str());
         } else {
             return std::nullopt;
         }
