@@ -5,6 +5,7 @@
 
 #include "gadget/GRoot.h"
 #include "platform/Messages.h"
+#include "platform/Window.h"
 
 class CDemoRootWindow : public CWnd {
 public:

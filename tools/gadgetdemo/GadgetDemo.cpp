@@ -10,6 +10,7 @@
 //   gadgetdemo --png FILE      writes what the window shows to FILE and ends
 //                              (with the sheet's editor open, unless --no-edit)
 //   gadgetdemo --cells         shows the sheet cells page (CellsDemo.cpp) instead
+#include "DemoRootWindow.h"
 #include "Gadget.h"
 #include "SheetDemo.h"
 #include "CellsDemo.h"
@@ -34,43 +35,20 @@ constexpr UINT kLargeStrip = 30003;
 constexpr UINT kLargeMask = 30004;
 constexpr UINT_PTR kEditTimer = 10;
 
-class DemoWindow : public CWnd {
+class DemoWindow : public CDemoRootWindow {
 public:
-    CGRoot* root = nullptr;
     CGPrimitive* field = nullptr;
     CGSheet* sheet = nullptr;
 
 protected:
-    void OnPaint() override { root->OnPaint(); }
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override {
-        if (root) root->OnSize(type, cx, cy);
-        Invalidate(FALSE);
-    }
-    void OnLButtonDown(UINT f, CPoint p) override { root->OnLButtonDown(f, p.x, p.y); }
-    void OnLButtonUp(UINT f, CPoint p) override { root->OnLButtonUp(f, p.x, p.y); }
-    void OnLButtonDblClk(UINT f, CPoint p) override { root->OnLButtonDblClk(f, p.x, p.y); }
-    void OnMouseMove(UINT f, CPoint p) override { root->OnMouseDrag(f, p.x, p.y); }
-    void OnKeyDown(UINT k, UINT r, UINT f) override { root->OnKeyDown(k, r, f); }
     void OnTimer(UINT_PTR id) override {
         if (id == kEditTimer) {
             KillTimer(kEditTimer);
             field->BeginEdit();
             return;
         }
-        root->OnTimer(id);
+        CDemoRootWindow::OnTimer(id);
     }
-    void OnCaptureChanged(CWnd* other) override {
-        if (other != this) root->OnCaptureLost();
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_GADGET_EDIT_END) {
-            root->FinishEdit(wParam, lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(msg, wParam, lParam);
-    }
-    void OnDestroy() override { PostQuitMessage(0); }
 };
 
 CGLabel* g_status = nullptr;
@@ -233,7 +211,7 @@ int main(int argc, char** argv) {
                                0x02FFFFFF, 14, 0, "No events yet");
     } else
         Build(root, window);
-    window.root = root;
+    window.m_root = root;
     window.Invalidate(FALSE);
     int code = 0;
     if (png) {

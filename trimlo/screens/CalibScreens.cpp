@@ -1,5 +1,6 @@
 #include "CalibScreens.h"
 #include "ModuleScreens.h"
+#include "StepScreens.h"
 
 #include "calgadget/GDialog.h"
 #include "calgadget/GIcon.h"
@@ -664,11 +665,16 @@ CGCalibRoot* BuildScreens(CGCalibDocument* document, CWnd* window) {
         new CGKQ410T3KT52Screen(selector);
         new CGKQ412T19Screen(selector);
         new CGKQ420RZCScreen(selector);
-        // Pages 6-13: the step screens, empty pages for now.
-        for (int page = 6; page <= 13; ++page)
-            new CGGroup(selector, 0, 0, 0, 0, kRootWidth, kRootHeight, 0, 1, kPageBackground);
+        new CGKQ410R21ScnRng00(selector);
+        new CGKQ410R21ScnRng01(selector);
+        new CGKQ410T37ScnRng(selector);
+        new CGKQ410T3KT52ScnRng(selector);
+        new CGKQ412T19ScnRng00(selector);
+        new CGKQ412T19ScnRng01(selector);
+        new CGKQ420RZCScnRng00(selector);
+        new CGKQ420RZCScnRng01(selector);
         new CGKQ410P85Screen(selector);
-        new CGGroup(selector, 0, 0, 0, 0, kRootWidth, kRootHeight, 0, 1, kPageBackground);
+        new CGKQ410P85ScnRng(selector);
 
         root->ArrangeTree();
         status->CenterInParent();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CalibDocument.h"
+#include "StepPages.h"
 
 #include "calgadget/GDialogRoot.h"
 
@@ -51,7 +52,7 @@ std::string FormatFrequency(int32_t frequency);
 // The model text of a module kind, empty outside the table.
 std::string ModuleModelText(int kind);
 
-class CGCalibRoot : public CGDialogRoot {
+class CGCalibRoot : public CGDialogRoot, public CStepHost {
     GADGET_DECLARE_CLASS()
 
 public:
@@ -65,15 +66,15 @@ public:
     void OnSize(UINT type, int width, int height) override;
     void SetStatusText(const char* text) override;
 
-    void ShowStatus(UINT textId);
-    void HideStatus();
+    void ShowStatus(UINT textId) override;
+    void HideStatus() override;
     void ShowProgress(UINT textId, int percent);
     void SetProgress(const char* text, int percent);
     void HideProgress();
     void ShowPage(int page);
 
-    CGCalibDocument* GetDocument() const;
-    CGSelector* GetSelector() const;
+    CGCalibDocument* GetDocument() const override;
+    CGSelector* GetSelector() const override;
 
 private:
     // A press, double click or move goes on only when no dialog is open or

@@ -200,6 +200,19 @@ void CGModuleScreen::ShowModule(int slot, const ModuleEntry& entry) {
     SetPoint(slot, entry.kind, channel, range);
 }
 
+UINT CGModuleScreen::RangeNameId(int range) const {
+    if (range < 0 || range >= static_cast<int>(m_layout.rangeIds.size())) return 0;
+    return m_layout.rangeIds[static_cast<size_t>(range)];
+}
+
+void CGModuleScreen::ReturnFromStep(int slot, int kind, int channel, int range) {
+    const CGCalibDocument* document = Document();
+    if (!document || slot < 0 || slot >= kModuleSlots) return;
+    ShowPending(document->GetUnitInfo().modules[slot]);
+    const auto [nextChannel, nextRange] = FindNextPoint(channel, range);
+    SetPoint(slot, kind, nextChannel, nextRange);
+}
+
 void CGModuleScreen::ShowPending(const ModuleEntry& entry) {
     const int rows = static_cast<int>(m_layout.rangeIds.size());
     for (int c = 0; c < m_layout.channels; ++c)

@@ -6,28 +6,13 @@
 #pragma once
 
 #include "CalibScreens.h"
+#include "StepPages.h"
 
 #include <optional>
 #include <vector>
 
 class CGComboBox;
 class CGSValIconButtons;
-
-// A calibration point as the step screens take it.
-struct CalibPoint {
-    int slot = 0;
-    int kind = 0;
-    int channel = 0;
-    int range = 0;
-    int variant = 0;
-};
-
-// A step screen's set-up, reached by ">>".
-class CStepPage {
-public:
-    virtual ~CStepPage() = default;
-    virtual void SetUpStep(const CalibPoint& point) = 0;
-};
 
 // "%04d/%02d/%02d %02d:%02d:%02d" in local time; dashes when negative.
 std::string FormatCalibrationTime(int32_t seconds);
@@ -45,7 +30,7 @@ struct ModuleScreenLayout {
     int nextPage;          // the step page ">>" selects
 };
 
-class CGModuleScreen : public CGGroup, public CModulePage {
+class CGModuleScreen : public CGGroup, public CModulePage, public CStepModule {
     GADGET_DECLARE_CLASS()
 
 public:
@@ -54,6 +39,8 @@ public:
     void Draw(CDC* dc) override;
 
     void ShowModule(int slot, const ModuleEntry& entry) override;
+    UINT RangeNameId(int range) const override;
+    void ReturnFromStep(int slot, int kind, int channel, int range) override;
     void ShowPending(const ModuleEntry& entry);
     // The next free (enabled and not pending) point from the given one.
     std::pair<int, int> FindNextPoint(int channel, int range);
