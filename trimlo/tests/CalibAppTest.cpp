@@ -53,8 +53,15 @@ std::uint16_t g_unitPort = 0;
 constexpr std::uint32_t kCodeKind0 = 0xF0000010;
 constexpr std::uint32_t kCodeKind1 = 0xF0001C10;
 constexpr std::uint32_t kCodeOutput = 0x0080C010;
-// The module screen's label of channel 0's calibration time.
+// The module screen's label of channel 0's calibration time, and its
+// channel and range choosers.
 constexpr int kFirstTimeLabelId = 1245;
+constexpr int kChannelChooserId = 1226;
+constexpr int kRangeChooserId = 1227;
+// Buttons of the module and step pages: ">>" and "Calibrate" share a place.
+const CPoint kNextButton(567, 400);
+const CPoint kCalibrateButton(567, 400);
+const CPoint kBackButton(50, 400); // "<<" of a module page
 constexpr UINT kConnectHelpText = 431;
 
 unitsim::UnitDescription ThreeModuleUnit() {
@@ -497,10 +504,23 @@ TEST_F(CalibAppTest, ASessionCalibratesARangeInTwoStepsAndWritesIt) {
     Click(CentreOf(kFirstModuleButtonId));
     ASSERT_EQ(Root()->GetSelector()->m_currentPage, 1);
     m_sim.ClearLog();
-    // The step screen's two calls for range 8 of channel 1.
-    CalibrateOnePoint();
-    Root()->ShowPage(0);
-    Pump();
+    // Channel 1, range 8 chosen on the module page; ">>" and "Calibrate"
+    // twice through the two step pages; then "<<" back to the unit.
+    for (const auto& [id, value] : {std::pair{kChannelChooserId, 1}, std::pair{kRangeChooserId, 8}}) {
+        Gadget(id)->SetIntValue(value);
+        Gadget(id)->FireCallback(GEV_CHANGED);
+    }
+    Click(kNextButton);
+    const int firstStepPage = Root()->GetSelector()->m_currentPage;
+    EXPECT_NE(firstStepPage, 1);
+    Click(kCalibrateButton);
+    EXPECT_NE(Root()->GetSelector()->m_currentPage, firstStepPage);
+    Click(kCalibrateButton);
+    ASSERT_EQ(Root()->GetSelector()->m_currentPage, 1);
+    ASSERT_EQ(Calib()->GetPending(), 1);
+    EXPECT_FALSE(WriteEnabled());
+    Click(kBackButton);
+    ASSERT_EQ(Root()->GetSelector()->m_currentPage, 0);
     ASSERT_TRUE(WriteEnabled());
     {
         kq::RecordingMessageBoxes boxes;
