@@ -15,8 +15,8 @@ public:
     ~CKQCalibApp() override;
 
     BOOL InitInstance() override;
-    // Non-zero when the program was refused at start (wrong or cancelled
-    // password, no window).
+    // Ends the sockets and the root master; non-zero when the program was
+    // refused at start (wrong or cancelled password, no window).
     int ExitInstance() override;
 
     // The start-up password check: passes at once when none is set, else

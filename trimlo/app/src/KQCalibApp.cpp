@@ -78,6 +78,10 @@ BOOL CKQCalibApp::InitInstance() {
 
 int CKQCalibApp::ExitInstance() {
     SocketTerminate();
+    // The master's windows (the tool tip) go while the window layer is
+    // still there: the application object itself outlives it.
+    delete m_rootMaster;
+    m_rootMaster = nullptr;
     const int code = CWinApp::ExitInstance();
     return m_refused ? 1 : code;
 }
