@@ -196,6 +196,21 @@ TEST_F(AddrelAppTest, StartsToOneFixedSizeWindowWithTitleMenuAndStatusBar) {
     EXPECT_NE(app->ProfilePath().find("HALVERN ZorvexStandard"), std::string::npos);
 }
 
+TEST_F(AddrelAppTest, TheJapaneseBuildStartsTheSameWindow) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(root, nullptr);
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_STREQ(title.GetString(), "Address Setting");
+    EXPECT_EQ(frame->GetMenu()->GetMenuItemCount(), 3);
+    CRect client;
+    view->GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(CGAddrelRoot::kWidth, CGAddrelRoot::kHeight));
+    Stop();
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+}
+
 TEST_F(AddrelAppTest, AboutShowsDialog100WithTheProgramsNameAndVersion) {
     ASSERT_TRUE(Start());
     kq::ScriptedModals modals;
