@@ -196,6 +196,19 @@ TEST_F(AddrelAppTest, StartsToOneFixedSizeWindowWithTitleMenuAndStatusBar) {
     EXPECT_NE(app->ProfilePath().find("HALVERN ZorvexStandard"), std::string::npos);
 }
 
+TEST_F(AddrelAppTest, TheStatusBarCommandHidesItAndTheViewKeepsTheRootsSize) {
+    ASSERT_TRUE(Start());
+    for (bool shown : {false, true}) {
+        frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
+        Paint();
+        Paint();
+        EXPECT_EQ(frame->StatusBar().IsWindowVisible() != FALSE, shown);
+        CRect client;
+        view->GetClientRect(&client);
+        EXPECT_EQ(client.Size(), CSize(CGAddrelRoot::kWidth, CGAddrelRoot::kHeight)) << shown;
+    }
+}
+
 TEST_F(AddrelAppTest, TheJapaneseBuildStartsTheSameWindow) {
     kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
     ASSERT_TRUE(Start());
