@@ -240,7 +240,7 @@ TEST_F(AddrelAppTest, AboutShowsDialog100WithTheProgramsNameAndVersion) {
     EXPECT_EQ(text, "Address Setting R3.03.01");
 }
 
-TEST_F(AddrelAppTest, AnotherHolderOfTheNameEndsTheStartWithoutAWindow) {
+TEST_F(AddrelAppTest, AnotherHolderOfTheNameStopsTheStartAndClosingTheWindowFreesIt) {
     HANDLE other = CreateMutex(nullptr, TRUE, "Address Setting");
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(Start());
@@ -249,9 +249,18 @@ TEST_F(AddrelAppTest, AnotherHolderOfTheNameEndsTheStartWithoutAWindow) {
     Stop();
     CloseHandle(other);
 
-    // Once the name is free the program starts, and its end frees the name.
+    // Once the name is free the program starts. Closing its window closes
+    // the document and ends the loop; the end frees the name.
     ASSERT_TRUE(Start());
-    EXPECT_NE(frame, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const HWND window = frame->m_hWnd;
+    frame->SendMessage(WM_CLOSE);
+    Pump();
+    frame = nullptr;
+    view = nullptr;
+    root = nullptr;
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
     Stop();
     HANDLE after = OpenMutex(MUTEX_ALL_ACCESS, FALSE, "Address Setting");
     EXPECT_EQ(after, nullptr);
