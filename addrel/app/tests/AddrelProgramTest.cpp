@@ -105,8 +105,9 @@ BOOL CollectMainWindows(HWND hwnd, LPARAM lParam) {
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
     if (search->pid && pid != search->pid) return TRUE;
+    // Another program's title comes over the bus.
     char title[64] = {};
-    GetWindowText(hwnd, title, sizeof title);
+    kq::BusSendMessage(hwnd, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
     if (std::string(title) == "Address Setting") search->found.push_back(hwnd);
     return TRUE;
 }
@@ -168,6 +169,29 @@ TEST_F(AddrelProgramTest, ASecondStartEndsAtOnceAndSilentlyAndTheFirstCarriesOn)
     status = first.WaitForExit();
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST_F(AddrelProgramTest, OfTwoStartedTogetherExactlyOneRuns) {
+    Program a(ErrorFile("together-a"));
+    Program b(ErrorFile("together-b"));
+    ASSERT_GT(a.Pid(), 0);
+    ASSERT_GT(b.Pid(), 0);
+    // One of them ends by itself; the other shows its window.
+    const auto end = std::chrono::steady_clock::now() + kExitWait;
+    while (a.Running() && b.Running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_NE(a.Running(), b.Running()) << "both or neither ended";
+    Program& running = a.Running() ? a : b;
+    Program& ended = a.Running() ? b : a;
+    EXPECT_EQ(ended.ErrorText(), "");
+    HWND window = WaitForMainWindow(running);
+    ASSERT_NE(window, HWND(0)) << running.ErrorText();
+    EXPECT_EQ(MainWindows().size(), 1u);
+    ASSERT_TRUE(kq::BusPostMessage(window, WM_CLOSE));
+    std::optional<int> status = running.WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
