@@ -170,6 +170,12 @@ TEST_F(AddrelAppTest, StartsToOneFixedSizeWindowWithTitleMenuAndStatusBar) {
     EXPECT_EQ(client.Width(), CGAddrelRoot::kWidth);
     EXPECT_EQ(client.Height(), CGAddrelRoot::kHeight);
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // A resize asked of the window, as a window manager passes on a drag of
+    // its edge, leaves it as it is.
+    const QSize size = window->size();
+    window->resize(size.width() + 200, size.height() + 150);
+    Pump();
+    EXPECT_EQ(window->size(), size);
 
     // Menu 128: File Exit, View Status Bar, Help About.
     CMenu* menu = frame->GetMenu();
