@@ -175,8 +175,7 @@ class ProgressSteps final : public RecordSink {
 public:
     ProgressSteps(RecordSink& inner, KQAlarmProgress progress, void* context, long long& done,
                   long long total)
-        : m_inner(inner), m_progress(progress), m_context(context), m_done(done),
-          m_total(total) {}
+        : m_inner(inner), m_progress(progress), m_context(context), m_done(done), m_total(total) {}
     void take(const BYTE* steps, LONG count, LONG stride) override {
         m_inner.take(steps, count, stride);
         m_done += count;
@@ -212,9 +211,9 @@ int CFilacio::walkSteps(long long offset, LONG count, LONG stride, RecordSink& s
     return 0;
 }
 
-int CFilacio::GetKqFileChsAlarmData(LONG channels, KQDllAlarmChannel* list,
-                                    KQDllAlarmData* alarms, int* alarmCount, int capacity,
-                                    KQAlarmProgress progress, void* context) {
+int CFilacio::GetKqFileChsAlarmData(LONG channels, KQDllAlarmChannel* list, KQDllAlarmData* alarms,
+                                    int* alarmCount, int capacity, KQAlarmProgress progress,
+                                    void* context) {
     if (channels <= 0) return 0;
     if (!list || !alarmCount || *alarmCount < 0) {
         for (LONG k = 0; list && k < channels; ++k) {
@@ -244,7 +243,8 @@ int CFilacio::GetKqFileChsAlarmData(LONG channels, KQDllAlarmChannel* list,
             continue;
         }
         if (f->header.flags & kqformat::kFifoRing) {
-            w.offset = kqformat::StampBytes(f->header.flags) + getOffsetPerScan(r.unit, r.fifo, r.scanPosition);
+            w.offset = kqformat::StampBytes(f->header.flags) +
+                       getOffsetPerScan(r.unit, r.fifo, r.scanPosition);
             w.scans = f->scans; // less the scan after the file's end, found per FIFO below
         } else {
             if (r.sampleSize < 2 || r.sampleSize > kMaxStepBytes) {

@@ -79,8 +79,8 @@ struct Outcome {
 
 // Intervals compare and print field by field.
 static bool operator==(const KQDllAlarmData& a, const KQDllAlarmData& b) {
-    return a.channel == b.channel && a.level == b.level && a.type == b.type &&
-           a.first == b.first && a.last == b.last;
+    return a.channel == b.channel && a.level == b.level && a.type == b.type && a.first == b.first &&
+           a.last == b.last;
 }
 
 [[maybe_unused]] static void PrintTo(const KQDllAlarmData& a, std::ostream* os) {
@@ -132,10 +132,9 @@ TEST(FilacioMultiAlarm, OneWalkPerFifoGivesWhatChannelByChannelCallsGive) {
             ASSERT_EQ(file.openReadFileInfo(path.c_str()), 0);
             for (const KQDllAlarmChannel& c : list) {
                 const int first = one.count;
-                const int rc = file.GetKqFileChAlarmData(c.unit, c.fifo, c.scanPosition, c.channel,
-                                                         c.sampleSize, c.alarmSettingCount,
-                                                         c.settings, one.buffer.data(), &one.count,
-                                                         capacity);
+                const int rc = file.GetKqFileChAlarmData(
+                    c.unit, c.fifo, c.scanPosition, c.channel, c.sampleSize, c.alarmSettingCount,
+                    c.settings, one.buffer.data(), &one.count, capacity);
                 one.channels.push_back({rc, first, one.count - first});
             }
         }
@@ -151,9 +150,9 @@ TEST(FilacioMultiAlarm, OneWalkPerFifoGivesWhatChannelByChannelCallsGive) {
                 *seen->second = all;
             };
             std::pair<long long*, long long*> seen{&lastDone, &total};
-            const int answer = file.GetKqFileChsAlarmData(static_cast<LONG>(list.size()), list.data(),
-                                                          all.buffer.data(), &all.count, capacity,
-                                                          progress, &seen);
+            const int answer = file.GetKqFileChsAlarmData(static_cast<LONG>(list.size()),
+                                                          list.data(), all.buffer.data(),
+                                                          &all.count, capacity, progress, &seen);
             int expected = 0;
             for (const auto& c : one.channels)
                 if (!expected) expected = c[0];

@@ -39,8 +39,8 @@ void Compare(const std::vector<KQDllAlarmChannel>& list, int capacity, int alrea
         if (file.openReadFileInfo(InputPath().c_str()) != 0) return;
         for (const KQDllAlarmChannel& c : list) {
             const int rc = file.GetKqFileChAlarmData(c.unit, c.fifo, c.scanPosition, c.channel,
-                                                     c.sampleSize, c.alarmSettingCount,
-                                                     c.settings, one.data(), &oneCount, capacity);
+                                                     c.sampleSize, c.alarmSettingCount, c.settings,
+                                                     one.data(), &oneCount, capacity);
             results.push_back(rc);
             failed = failed || rc == FILE_ACCESS_READ;
         }

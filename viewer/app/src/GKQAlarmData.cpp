@@ -12,8 +12,8 @@ GADGET_IMPLEMENT_CLASS(CGKQAlarmData, CGCore);
 namespace {
 
 // Names of the alarm types 0 to 8.
-const char* const kTypeNames[] = {"Off",   "High",  "Low",   "dHigh", "dLow",
-                                  "rHigh", "rLow",  "tHigh", "tLow"};
+const char* const kTypeNames[] = {"Off",   "High", "Low",   "dHigh", "dLow",
+                                  "rHigh", "rLow", "tHigh", "tLow"};
 
 // A virtual unit's header word lies from 0x80000000 to 0x8000FFFF.
 bool IsVirtualUnitWord(LONG word) {
@@ -28,9 +28,8 @@ int Sign(double d) {
 } // namespace
 
 CGKQAlarmData::CGKQAlarmData(CGCore* parent, int id, KQDllAlarmData* interval,
-                             const char* channelText, const char* tagNumber,
-                             const char* tagComment, const KQFileFifoHeaderR0102& fifo,
-                             LONG unitWord)
+                             const char* channelText, const char* tagNumber, const char* tagComment,
+                             const KQFileFifoHeaderR0102& fifo, LONG unitWord)
     : CGCore(parent, id), m_interval(interval), m_channelText(channelText ? channelText : ""),
       m_tagNumber(tagNumber ? tagNumber : ""), m_tagComment(tagComment ? tagComment : "") {
     if (!interval) return;

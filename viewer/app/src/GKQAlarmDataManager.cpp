@@ -34,7 +34,8 @@ public:
         m_shown = percent;
     }
     static void OnScans(void* context, LONGLONG done, LONGLONG total) {
-        if (total > 0) static_cast<ReadProgress*>(context)->Set(static_cast<int>(done * 100 / total));
+        if (total > 0)
+            static_cast<ReadProgress*>(context)->Set(static_cast<int>(done * 100 / total));
     }
 
 private:
@@ -94,10 +95,10 @@ void CGKQAlarmDataManager::ReadAlarms() {
                                   ? document->m_units[c.unit].word
                                   : 0;
         for (int i = c.first; i < c.first + c.count; ++i) {
-            auto* alarm = CheckAlloc(new (std::nothrow) CGKQAlarmData(nullptr, i, m_buffer + i,
-                                                                      label, tag, comment, fifo,
-                                                                      unitWord),
-                                     "ReadAlarms");
+            auto* alarm =
+                CheckAlloc(new (std::nothrow) CGKQAlarmData(nullptr, i, m_buffer + i, label, tag,
+                                                            comment, fifo, unitWord),
+                           "ReadAlarms");
             if (!alarm) return;
             alarm->LinkLast(this);
         }
@@ -108,7 +109,8 @@ void CGKQAlarmDataManager::ReadAlarms() {
 
 void CGKQAlarmDataManager::Sort(int key) {
     std::vector<CGKQAlarmData*> list;
-    for (CGCore* c = GetFirstChild(); c; c = (c->GetNext() == GetFirstChild()) ? nullptr : c->GetNext())
+    for (CGCore* c = GetFirstChild(); c;
+         c = (c->GetNext() == GetFirstChild()) ? nullptr : c->GetNext())
         list.push_back(static_cast<CGKQAlarmData*>(c));
     if (list.size() < 2) return;
     std::vector<CGKQAlarmData*> scratch(list.size());

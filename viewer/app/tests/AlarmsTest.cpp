@@ -76,7 +76,8 @@ std::vector<Seen> List(const CGKQAlarmDataManager& m) {
     std::vector<Seen> out;
     for (int n = 0; CGKQAlarmData* a = m.GetAlarm(n); ++n) {
         if (n > 0 && a == m.GetFirstChild()) break;
-        out.push_back({a->GetChannelText(), a->GetLevel(), a->GetType(), a->m_onTime, a->m_offTime});
+        out.push_back(
+            {a->GetChannelText(), a->GetLevel(), a->GetType(), a->m_onTime, a->m_offTime});
     }
     return out;
 }
@@ -98,9 +99,10 @@ constexpr KQTime kStillOn{0, -1};
 
 TEST(Alarms, ListHoldsTheWatchedChannelsInOrderWithTheirTimes) {
     // Channel 1 has alarm bits but no alarm setting: it is not read.
-    const auto doc = OpenWithAlarms(StatusFile({{0, 1, 3, 2, 0, 0}, {1, 1, 0, 0, 1, 1}, {0, 0, 0, 4, 4, 4}},
-                                               {{{1, 3, 0, 0}}, {{0, 0, 0, 0}}, {{0, 0, 7, 0}}}),
-                                    "alarms_order.kqd");
+    const auto doc =
+        OpenWithAlarms(StatusFile({{0, 1, 3, 2, 0, 0}, {1, 1, 0, 0, 1, 1}, {0, 0, 0, 4, 4, 4}},
+                                  {{{1, 3, 0, 0}}, {{0, 0, 0, 0}}, {{0, 0, 7, 0}}}),
+                       "alarms_order.kqd");
     ASSERT_TRUE(doc && doc->m_alarms);
     const std::vector<Seen> expected = {
         {"CH00001", 1, 1, At(1), At(2)},
@@ -137,7 +139,8 @@ TEST(Alarms, ReadShowsItsProgressAndHappensOnce) {
 }
 
 TEST(Alarms, NoAlarmSettingReadsNoScans) {
-    const kqfixture::File file = StatusFile({{1, 0, 1, 0}, {0, 3, 0, 3}}, {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}});
+    const kqfixture::File file =
+        StatusFile({{1, 0, 1, 0}, {0, 3, 0, 3}}, {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}});
     const std::string path = Write(file, "alarms_none.kqd");
     int openReads = 0;
     {
@@ -160,8 +163,8 @@ TEST(Alarms, MoreIntervalsThanTheBufferHoldsGiveExactlyItsCapacity) {
     std::vector<uint16_t> toggling(scans);
     for (int s = 0; s < scans; ++s)
         toggling[s] = static_cast<uint16_t>(s % 2);
-    const auto doc = OpenWithAlarms(StatusFile({toggling, toggling}, {{{2, 0, 0, 0}}, {{2, 0, 0, 0}}}),
-                                    "alarms_full.kqd");
+    const auto doc = OpenWithAlarms(
+        StatusFile({toggling, toggling}, {{{2, 0, 0, 0}}, {{2, 0, 0, 0}}}), "alarms_full.kqd");
     ASSERT_TRUE(doc && doc->m_alarms);
     const CGKQAlarmDataManager& m = *doc->m_alarms;
     EXPECT_EQ(m.GetChildCount(), CGKQAlarmDataManager::kCapacity);
@@ -190,9 +193,9 @@ struct HandList {
         fifo.recordFactor = 1;
         fifo.firstTime = KQTime{kStartSeconds, 0};
         for (std::size_t i = 0; i < items.size(); ++i) {
-            intervals[i] = KQDllAlarmData{0, static_cast<SHORT>(items[i].level),
-                                          static_cast<SHORT>(items[i].type), items[i].first,
-                                          items[i].last};
+            intervals[i] =
+                KQDllAlarmData{0, static_cast<SHORT>(items[i].level),
+                               static_cast<SHORT>(items[i].type), items[i].first, items[i].last};
             auto* a = new CGKQAlarmData(nullptr, static_cast<int>(i), &intervals[i], items[i].text,
                                         items[i].text, items[i].text, fifo, 0);
             a->LinkLast(manager);
@@ -235,7 +238,7 @@ TEST(Alarms, ChannelTextsCompareByteWiseInTheLabelMode) {
         const char *a, *b;
         int expected;
     } cases[] = {
-        {"CH00002", "CH00010", -1}, {"AB", "ABC", -1}, {"ABC", "AB", 1},
+        {"CH00002", "CH00010", -1}, {"AB", "ABC", -1},  {"ABC", "AB", 1},
         {"same", "same", 0},        {"\xE9t", "zz", 1}, {"", "A", -1},
     };
     for (const Case& c : cases) {
@@ -271,7 +274,8 @@ TEST(Alarms, CountsBetweenTimesTakeAlarmsThatSpanThem) {
                 {"E", 1, 1, 45, -1}}); // still on: ends at the file's end
     const CGKQAlarmDataManager& m = *h.manager;
     const KQTime from = At(10), to = At(50);
-    EXPECT_EQ(m.CountAlarmsBetween(from.seconds, from.milliseconds, to.seconds, to.milliseconds), 3);
+    EXPECT_EQ(m.CountAlarmsBetween(from.seconds, from.milliseconds, to.seconds, to.milliseconds),
+              3);
     EXPECT_EQ(m.CountAlarmsBetween(At(20).seconds, At(20).milliseconds, At(20).seconds,
                                    At(20).milliseconds),
               1)
