@@ -321,6 +321,16 @@ std::string FromUtf8Name(std::string_view text, UINT codePage) {
     });
 }
 
+bool HoldsUndefinedBytes(std::string_view text, UINT codePage) {
+    // Only undefined bytes become escapes, and those are U+DC80..U+DCFF.
+    const std::string name = ToUtf8Name(text, codePage);
+    for (size_t i = 0; i + 1 < name.size(); ++i)
+        if (static_cast<unsigned char>(name[i]) == 0xED &&
+            (static_cast<unsigned char>(name[i + 1]) & 0xFE) == 0xB2)
+            return true;
+    return false;
+}
+
 size_t MbcsPrefixLength(std::string_view text, size_t maxBytes, UINT codePage) {
     size_t i = 0;
     while (i < text.size() && i < maxBytes) {
