@@ -375,6 +375,15 @@ TEST_F(ConvaroTest, OutputFileNames) {
     CGKQCVDocument tooLong;
     tooLong.m_request.outputPath = "/" + std::string(255, 'p') + ".txt";
     EXPECT_EQ(tooLong.MakeOutputFileName(), "");
+    // The counter outgrows four digits: the longer name that would not fit
+    // is refused, not cut.
+    CGKQCVDocument counted;
+    counted.m_request.outputPath = "/" + std::string(249, 'p') + ".txt";
+    counted.m_request.overwrite = true;
+    counted.m_plannedFiles = 2;
+    counted.m_nameCounter = 9999;
+    EXPECT_EQ(counted.MakeOutputFileName(), "/" + std::string(249, 'p') + ".9999.txt");
+    EXPECT_EQ(counted.MakeOutputFileName(), "");
 }
 
 } // namespace
