@@ -18,6 +18,7 @@
 #include "gadget/GSheet.h"
 #include "gadget/GSheetStrips.h"
 
+#include "platform/Frame.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -257,6 +258,10 @@ void CGAddrelRoot::OnPaint() {
 
 void CGAddrelRoot::SetStatusText(const char* text) {
     m_statusText = text ? text : "";
+    // In the program the text goes to the frame's status bar.
+    if (!m_window) return;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_window->GetTopLevelParent()))
+        frame->SetMessageText(m_statusText);
 }
 
 void CGAddrelRoot::FillList(const UnitRow* rows) {

@@ -242,11 +242,15 @@ std::string CGKQCVDocument::MakeOutputFileName() {
     if (path.size() + 6 > kqreq::kPathLimit) return {};
     char drive[_MAX_DRIVE], folder[_MAX_DIR], name[_MAX_FNAME], extension[_MAX_EXT];
     _splitpath(path.c_str(), drive, folder, name, extension);
+    // A counter beyond four digits makes the name longer; a name that no
+    // longer fits is no name (never one cut short to another file's name).
     auto numbered = [&] {
-        char counted[_MAX_FNAME + 16];
-        std::snprintf(counted, sizeof counted, "%s.%04d", name, m_nameCounter++);
+        char number[16];
+        std::snprintf(number, sizeof number, ".%04d", m_nameCounter++);
+        if (path.size() + std::strlen(number) >= kqreq::kPathLimit) return std::string();
+        const std::string counted = std::string(name) + number;
         char result[_MAX_PATH];
-        _makepath(result, drive, folder, counted, extension);
+        _makepath(result, drive, folder, counted.c_str(), extension);
         return std::string(result);
     };
     if (m_request.overwrite) return m_plannedFiles == 1 ? path : numbered();

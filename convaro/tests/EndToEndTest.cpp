@@ -2,6 +2,8 @@
 // text cells, the result file, and spreadsheets read back by real readers.
 #include "ConvaroFixture.h"
 
+#include "platform/Text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -169,6 +171,34 @@ TEST_F(ConvaroTest, LotusOutputReadsBackWithSsconvert) {
     EXPECT_EQ(channelRows[1][0], "CH00002");
     ASSERT_GT(channelRows[1].size(), 7u);
     EXPECT_NEAR(std::stod(channelRows[1][7]), 3.1, 1e-9);
+}
+
+// A Japanese request: its own name in UTF-8 on the disk and on the command
+// line, its text in code page 932 naming Japanese files. The outputs land
+// under the same names beside the input, and the result file lists them in
+// code page 932.
+TEST_F(ConvaroTest, JapaneseRequestConvertsJapaneseNamedFiles) {
+    const std::string input = WriteDataFile(SmallFile(2, 4), "測定データ.kqd");
+    struct Case {
+        const char* type;
+        const char* output; // UTF-8
+    } cases[] = {{"LOTUS", "測定データ.wj2"}, {"ASCII", "測定データ.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string output932 = kq::FromUtf8(Path(c.output), 932);
+        const std::string request =
+            WriteRequest({{"InputFile", kq::FromUtf8(input, 932)},
+                          {"OutputFile", output932},
+                          {"ConversionType", c.type},
+                          {"ResultFile", kq::FromUtf8(Path("結果.txt"), 932)}},
+                         "要求.ini");
+        Output run = RunCommand(Program("ConvaroJ") + " " + Quote(request));
+        ASSERT_EQ(run.status, 0) << run.text;
+        EXPECT_TRUE(Exists(Path(c.output)));
+        EXPECT_EQ(ReadText(Path("結果.txt")), "1\n" + output932 + "\n");
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"測定データ.kqd", "測定データ.txt",
+                                                 "測定データ.wj2", "結果.txt", "要求.ini"}));
 }
 
 TEST_F(ConvaroTest, JapaneseProgramNamesLotusOutputWj2) {

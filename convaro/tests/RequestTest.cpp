@@ -299,6 +299,35 @@ TEST_F(ConvaroTest, OutputFileRules) {
     }
 }
 
+// A text cut to its buffer in the Japanese build keeps whole characters: a
+// double-byte character that would end beyond the buffer is left out.
+TEST_F(ConvaroTest, JapaneseBuildCutsTextsBetweenCharacters) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    const std::string japanese = "\x93\xFA\x96\x7B"; // 日本 in code page 932
+    struct Case {
+        const char* key;
+        std::string value;
+        std::string ConversionRequest::*field;
+        std::string expected;
+    } cases[] = {
+        {"ResultComment", std::string(1021, 'c') + japanese, &ConversionRequest::resultComment,
+         std::string(1021, 'c') + "\x93\xFA"},
+        {"ResultComment", std::string(1022, 'c') + japanese, &ConversionRequest::resultComment,
+         std::string(1022, 'c')},
+        {"PackageName", std::string(258, 'p') + japanese, &ConversionRequest::packageName,
+         std::string(258, 'p')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ConversionRequest r;
+        ASSERT_EQ(ReadParameterFile(
+                      WriteRequest({{"InputFile", Path("a.kqd")}, {c.key, c.value}}).c_str(), r),
+                  kJobOk);
+        EXPECT_EQ(r.*c.field, c.expected);
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+}
+
 TEST_F(ConvaroTest, JapaneseBuildNamesLotusOutputWj2) {
     kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
     ConversionRequest r;
@@ -346,6 +375,15 @@ TEST_F(ConvaroTest, OutputFileNames) {
     CGKQCVDocument tooLong;
     tooLong.m_request.outputPath = "/" + std::string(255, 'p') + ".txt";
     EXPECT_EQ(tooLong.MakeOutputFileName(), "");
+    // The counter outgrows four digits: the longer name that would not fit
+    // is refused, not cut.
+    CGKQCVDocument counted;
+    counted.m_request.outputPath = "/" + std::string(249, 'p') + ".txt";
+    counted.m_request.overwrite = true;
+    counted.m_plannedFiles = 2;
+    counted.m_nameCounter = 9999;
+    EXPECT_EQ(counted.MakeOutputFileName(), "/" + std::string(249, 'p') + ".9999.txt");
+    EXPECT_EQ(counted.MakeOutputFileName(), "");
 }
 
 } // namespace

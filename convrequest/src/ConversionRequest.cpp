@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/SafeFile.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,10 +40,11 @@ struct Reader {
         if (value.size() >= kPathLimit) refused = true;
         return value;
     }
-    // Any other text is cut to what its buffer holds.
+    // Any other text is cut to what its buffer holds, never inside a
+    // double-byte character.
     std::string Text(const char* key, const char* def, size_t limit = kPathLimit) {
         std::string value = Read(key, def);
-        if (value.size() >= limit) value.resize(limit - 1);
+        if (value.size() >= limit) value.resize(kq::MbcsPrefixLength(value, limit - 1));
         return value;
     }
     int Number(const char* key, int def) {

@@ -251,6 +251,24 @@ struct KQDllAlarmData {
 
 static_assert(sizeof(KQDllAlarmData) == 16 && offsetof(KQDllAlarmData, first) == 8);
 
+// One channel of a multi-channel alarm extraction: what GetKqFileChAlarmData
+// takes for the channel, and what the extraction answers for it.
+struct KQDllAlarmChannel {
+    LONG unit;
+    LONG fifo;
+    LONG scanPosition;
+    LONG channel;           // copied into its intervals
+    LONG sampleSize;        // the channel's value size + 2
+    LONG alarmSettingCount; // levels watched, at most 4
+    KQFileAlarmR0100* settings;
+    LONG result; // out: what GetKqFileChAlarmData answers for the channel
+    LONG first;  // out: buffer index of its first interval
+    LONG count;  // out: intervals appended for it
+};
+
+// Told of the scans walked so far out of all a multi-channel extraction walks.
+typedef void (*KQAlarmProgress)(void* context, LONGLONG done, LONGLONG total);
+
 // ---- Result codes ------------------------------------------------------------
 
 enum FileAccessResult : int {
@@ -398,6 +416,17 @@ public:
     int GetKqFileChAlarmData(int unit, int fifo, int scanPosition, int channel, int sampleSize,
                              int alarmSettingCount, KQFileAlarmR0100* settings,
                              KQDllAlarmData* alarms, int* alarmCount, int capacity);
+    // Alarm intervals of many channels with one walk over each ring FIFO's
+    // records for all its listed channels (a FIFO of channel blocks is
+    // walked column by column). The buffer, the count and each channel's
+    // result, first and count are what calling GetKqFileChAlarmData for the
+    // channels in list order with the same buffer and count would leave,
+    // except that a channel whose walk fails (2) adds nothing and so do the
+    // channels after it. Answers the first result that is not 0, or 0.
+    // progress (may be null) is told after every chunk of scans.
+    int GetKqFileChsAlarmData(LONG channels, KQDllAlarmChannel* list, KQDllAlarmData* alarms,
+                              int* alarmCount, int capacity, KQAlarmProgress progress,
+                              void* context);
 
     // Writer: 0, 1 (create failed) or 5 (write failed); *error gets the
     // system error number of the failed call.
@@ -502,6 +531,11 @@ private:
     int readRecords(long long offset, LONG count, LONG bytesPerScan, filacio::RecordSink& sink);
     int readRingRecords(const Fifo& fifo, int start, int count, filacio::RecordSink& sink);
     long long channelColumnOffset(int unit, int fifo, int scanPosition) const;
+    // count steps of `stride` bytes from `offset`, handed to the sink in
+    // chunks of whole steps through `buffer`; 2 when a read fails (the steps
+    // that arrived whole have been handed on).
+    int walkSteps(long long offset, LONG count, LONG stride, filacio::RecordSink& sink,
+                  BYTE* buffer, LONG bufferBytes);
     int writeBytes(const void* data, long long bytes, DWORD* error);
     int writeConverted(const void* data, long long count, int elementSize,
                        void (*convert)(BYTE* element), DWORD* error);

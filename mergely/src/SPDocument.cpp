@@ -9,6 +9,7 @@
 #include "Errdeck.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
+#include "platform/Text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -123,7 +124,8 @@ void CGKQSPDocument::ShowLimitMessage(int id, int stringId) {
         ShowMessageBox(m_viewer->Owner(), id, MESSAGE_KIND_WARNING, MergelyString(stringId), 0);
         return;
     }
-    std::fprintf(stderr, "Warning: W%04d\n%s\n", id, MergelyString(stringId));
+    // The text leaves the program here: UTF-8, whatever the code page.
+    std::fprintf(stderr, "Warning: W%04d\n%s\n", id, kq::ToUtf8(MergelyString(stringId)).c_str());
     std::fflush(stderr);
 }
 

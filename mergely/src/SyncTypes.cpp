@@ -1,6 +1,7 @@
 #include "SyncTypes.h"
 
 #include "platform/Files.h"
+#include "platform/Flavour.h"
 #include "platform/Resources.h"
 
 #include <map>
@@ -8,57 +9,17 @@
 #include <string>
 #include <utility>
 
-namespace {
-// A text of the program's own string table (the other language's build
-// carries its translations there); null when the program has none.
-const char* ProgramString(int id) {
-    static std::mutex mutex;
-    static std::map<int, std::string> loaded; // entries never move or go
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = loaded.find(id);
-    if (found == loaded.end()) found = loaded.emplace(id, kq::LoadStringText(id)).first;
-    return found->second.empty() ? nullptr : found->second.c_str();
-}
-} // namespace
-
+// The texts live in the program's string table (English or Japanese by the
+// build); a program linked without one gets empty texts. Loaded once per
+// flavour: the worker thread and the dialog share them.
 const char* MergelyString(int id) {
-    if (const char* text = ProgramString(id)) return text;
-    static const std::pair<int, const char*> table[] = {
-        {1, "Status:"},
-        {2, "Searching files..."},
-        {3, "Collecting information to synchronize and combine files..."},
-        {4, "Synchronizing channel data..."},
-        {5, "Invalid argument."},
-        {6, "File open error."},
-        {7, "File read error."},
-        {8, "Not an KQ file."},
-        {9, "File write error."},
-        {10, "This is the latest synchronized file.\nNo need to synchronize."},
-        {11, "Wrong command line parameter."},
-        {12, "Processing Ch.%05d data... "},
-        {13, "Total data size is 0.\nCan not synchronize/combine data."},
-        {14, "The media is write protected.\nCan not synchronize/combine data."},
-        {15, "Access denied.\nCan not synchronize/combine data."},
-        {16, "The disk is full.\nCan not synchronize/combine data."},
-        {17, "Bad path.\nCan not synchronize/combine data."},
-        {18, "The media is write protected.\nChange path to %s, and continue?"},
-        {19, "The disk is full.\nChange path to %s, and continue?"},
-        {20, "Access denied.\nChange file name to %s, and continue?"},
-        {21, "Total data size exceeds 5M points.\nNot all files can be combined/synchronized."},
-        {22, "The synchronized data file exists.\n(%s)"},
-        {23, "The combined/synchronized file size exceeds 2GB.\nNot all files can be "
-             "combined/synchronized."},
-        {24, "This file is invalid, can not synchronize/combine."},
-        {25, "Some channels do not have enough information to synchronize."},
-        {26, "The combined data file exists.\n(%s)"},
-        {27, "Combining files..."},
-        {28, "Synchronizing Process Status"},
-        {29, "Combining Process Status"},
-        {30, "This is the latest combined file.\nNo need to combine."},
-    };
-    for (const auto& [number, text] : table)
-        if (number == id) return text;
-    return "";
+    static std::mutex mutex;
+    static std::map<std::pair<bool, int>, std::string> loaded; // entries never move or go
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::pair<bool, int> key{kq::IsJapaneseBuild(), id};
+    auto found = loaded.find(key);
+    if (found == loaded.end()) found = loaded.emplace(key, kq::LoadStringText(id)).first;
+    return found->second.c_str();
 }
 
 namespace {

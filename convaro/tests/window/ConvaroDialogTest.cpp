@@ -10,8 +10,10 @@
 
 #include "kqproto/Messages.h"
 
+#include "platform/Flavour.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "platform/Time.h"
 #include "platform/WindowBus.h"
 
@@ -161,6 +163,36 @@ TEST_F(ConvaroDialogTest, StatusWindowShowsWithProgressOnlyAndIgnoresClosingWhil
         EXPECT_EQ(dialog.ShownPercent(), 50);
         EXPECT_FALSE(::IsWindow(window));
     }
+}
+
+// Each build shows its own title and status line.
+TEST_F(ConvaroDialogTest, EachBuildShowsItsOwnTexts) {
+    struct Case {
+        kq::BuildFlavour flavour;
+        const char* title; // UTF-8
+        const char* text;  // UTF-8
+    } cases[] = {
+        {kq::BuildFlavour::English, "Status", "Converting ..."},
+        {kq::BuildFlavour::Japanese, "ステータス", "変換中 ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        kq::SetBuildFlavour(c.flavour);
+        ConversionRequest request;
+        request.showProgress = true;
+        CConvaroDlg dialog;
+        ASSERT_NE(dialog.Open(request), 0u);
+        kq::PumpMessages();
+        CString title, text;
+        dialog.GetWindowText(title);
+        EXPECT_EQ(kq::ToUtf8(title.GetString()), c.title);
+        static_cast<CGLabel*>(dialog.StatusRoot()->FindChildById(1))->GetText(text);
+        EXPECT_EQ(kq::ToUtf8(text.GetString()), c.text);
+        CGKQCVDocument document;
+        dialog.JobDone(0);
+        dialog.Run(document, [] { return true; });
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
 }
 
 TEST_F(ConvaroDialogTest, ProgramReportsItsResultFileToTheNamedWindow) {

@@ -8,8 +8,10 @@
 #include "gadget/GLabel.h"
 #include "gadget/GRootMaster.h"
 
+#include "platform/Flavour.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "platform/Time.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,33 @@ TEST_F(StatusDialogTest, ShownViewHasItsGadgetsAndTheCaptionOfTheMode) {
         EXPECT_EQ(dialog->SendMessage(UM_PING), 1);
         dialog.reset();
     }
+}
+
+// Each build shows its own texts; the Japanese one draws the three labels
+// at height 12.
+TEST_F(StatusDialogTest, EachBuildShowsItsTextsAtItsLabelHeight) {
+    struct Case {
+        kq::BuildFlavour flavour;
+        const char* caption; // UTF-8
+        const char* status;  // UTF-8
+        int height;
+    } cases[] = {
+        {kq::BuildFlavour::English, "Combining Process Status", "Status:", 14},
+        {kq::BuildFlavour::Japanese, "結合処理ステータス", "ステータス:", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        kq::SetBuildFlavour(c.flavour);
+        Open(1, 1);
+        CString caption;
+        dialog->GetWindowText(caption);
+        EXPECT_EQ(kq::ToUtf8(caption.GetString()), c.caption);
+        EXPECT_EQ(kq::ToUtf8(Text(kStageCaption).GetString()), c.status);
+        for (int id : {kStageText, kChannelText, kStageCaption})
+            EXPECT_EQ(Gadget<CGLabel>(id)->GetFontHeightSetting(), c.height) << id;
+        dialog.reset();
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
 }
 
 TEST_F(StatusDialogTest, SilentRunHasAZeroSizedHiddenWindow) {

@@ -56,6 +56,9 @@ std::string FromUtf8(std::string_view text, UINT codePage = GetACP());
 // no valid UTF-8 name holds), and FromUtf8Name turns it back into the byte.
 std::string ToUtf8Name(std::string_view text, UINT codePage = GetACP());
 std::string FromUtf8Name(std::string_view text, UINT codePage = GetACP());
+// True when text holds a byte the code page does not define (a lone lead
+// byte, a pair the code page leaves empty). Such text is no valid name.
+bool HoldsUndefinedBytes(std::string_view text, UINT codePage = GetACP());
 
 // Copies src into dst[size] (always terminated when size > 0), cutting it
 // so that no double-byte character of the program's code page is split.

@@ -11,9 +11,10 @@ namespace kq::detail {
 // the call is to fail.
 bool FaultInjected(const char* call, const char* path);
 
-// True (with ERROR_INVALID_NAME set) for a name with a wildcard in it. Such
-// a name never reaches the file system: '?' is also what a character the
-// code page cannot hold turns into, and that must not open another file.
+// True (with ERROR_INVALID_NAME set) for a name with a wildcard in it, or
+// with bytes the code page does not define. Such a name never reaches the
+// file system: '?' is also what a character the code page cannot hold turns
+// into, and neither that nor an undefined byte may open another file.
 bool NameRefused(const char* name);
 
 // Win32 error for a failed system call on path: ENOENT becomes

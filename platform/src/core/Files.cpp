@@ -6,6 +6,7 @@
 // two conflicting opens at least one sees the other.
 #include "FileInternal.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <chrono>
@@ -206,7 +207,7 @@ bool FaultInjected(const char* call, const char* path) {
 }
 
 bool NameRefused(const char* name) {
-    if (!name || !std::strpbrk(name, "?*")) return false;
+    if (!name || (!std::strpbrk(name, "?*") && !HoldsUndefinedBytes(name))) return false;
     SetLastError(ERROR_INVALID_NAME);
     return true;
 }

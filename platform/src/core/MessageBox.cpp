@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +19,9 @@ bool NonInteractive() {
 
 // Answers with the default button and leaves the box's words on standard
 // error, so that an unattended run still tells what it would have asked.
+// The words leave the program there, so they are written in UTF-8.
 int AnswerNonInteractively(const kq::MessageBoxRequest& request) {
-    std::string line = request.caption + ": " + request.text + "\n";
+    std::string line = kq::ToUtf8(request.caption + ": " + request.text + "\n");
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return kq::DefaultButtonAnswer(request.style);

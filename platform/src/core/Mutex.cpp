@@ -1,6 +1,11 @@
-// Named mutexes as lock files: each handle holds a shared lock on the file
-// of its name; a name exists while anyone holds such a lock. The kernel drops
-// the locks of a process that ends, however it ends.
+// Named mutexes as lock files: each handle holds a shared lock on the first
+// byte of the file of its name; a name exists while anyone holds such a lock.
+// The kernel drops the locks of a process that ends, however it ends.
+//
+// Looking whether a name exists and joining it are one step: a handle takes
+// the second byte exclusively while it does both, so two programs started
+// together see each other in one order, and a look never holds a lock that
+// another look could take for a holder.
 #include "platform/Mutex.h"
 
 #include "FileInternal.h"
@@ -10,7 +15,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -47,11 +51,33 @@ std::string LockPath(const char* name) {
     return path;
 }
 
-int LockFlock(int fd, int op) {
+constexpr off_t kHolderByte = 0;
+constexpr off_t kGuardByte = 1;
+
+// Open-file-description locks: they belong to the handle's own open file,
+// so handles of one process on one name stay apart, and closing one never
+// drops another's lock.
+bool SetLock(int fd, short type, off_t byte, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
     int r;
-    while ((r = flock(fd, op)) != 0 && errno == EINTR) {
+    while ((r = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
     }
-    return r;
+    return r == 0;
+}
+
+// Whether another handle holds the name.
+bool OthersHold(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kHolderByte;
+    lock.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return true;
+    return lock.l_type != F_UNLCK;
 }
 
 // Opens the lock file and tells whether another handle holds it.
@@ -71,14 +97,20 @@ HANDLE OpenLock(const char* name, bool create, bool* existed) {
         SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    // Nobody else holds it when an exclusive lock can be had at once.
-    *existed = LockFlock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (!*existed && !create) {
+    if (!SetLock(fd, F_WRLCK, kGuardByte, true)) {
         close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    *existed = OthersHold(fd);
+    if (!*existed && !create) {
+        close(fd); // drops the guard
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    if (LockFlock(fd, LOCK_SH) != 0) {
+    const bool held = SetLock(fd, F_RDLCK, kHolderByte, false);
+    SetLock(fd, F_UNLCK, kGuardByte, false);
+    if (!held) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;

@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -319,6 +320,20 @@ std::string FromUtf8Name(std::string_view text, UINT codePage) {
         }
         return AppendUnheldCharacter(out, rest, codePage);
     });
+}
+
+bool HoldsUndefinedBytes(std::string_view text, UINT codePage) {
+    // Plain ASCII names, the most common, need no conversion.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    // Only undefined bytes become escapes, and those are U+DC80..U+DCFF.
+    const std::string name = ToUtf8Name(text, codePage);
+    for (size_t i = 0; i + 1 < name.size(); ++i)
+        if (static_cast<unsigned char>(name[i]) == 0xED &&
+            (static_cast<unsigned char>(name[i + 1]) & 0xFE) == 0xB2)
+            return true;
+    return false;
 }
 
 size_t MbcsPrefixLength(std::string_view text, size_t maxBytes, UINT codePage) {

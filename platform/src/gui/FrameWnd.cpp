@@ -488,8 +488,9 @@ void CFrameWnd::OnClose() {
     if (app && app->m_pMainWnd == this) {
         if (!app->SaveAllModified()) return;
         app->CloseAllDocuments(FALSE);
-        // A single-document frame has gone with its document (and deleted
-        // itself): then nothing of it may be touched any more.
+        // Closing the documents may have destroyed, and so deleted, this
+        // very frame (a single-document frame goes with its document): only
+        // the application's record says whether it is still there.
         if (app->m_pMainWnd != this) return;
         DestroyWindow();
         return;

@@ -2,9 +2,12 @@
 // posted-message pump and the message-box backend.
 #include "WindowInternal.h"
 
+#include "platform/Flavour.h"
 #include "platform/Loop.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,18 @@ void ChooseOffscreenWithoutDisplay() {
     if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
+
+// A Japanese build shows Qt's own texts (standard buttons, the common
+// dialogs) in Japanese. Without the translation files they stay English.
+void LoadJapaneseQtTexts() {
+    if (!IsJapaneseBuild()) return;
+    static QTranslator* translator = nullptr;
+    if (translator) return;
+    translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
 } // namespace
 
 void StartGui() {
@@ -39,6 +54,7 @@ void StartGui() {
         std::abort();
     }
     started = true;
+    LoadJapaneseQtTexts();
     InstallInputRouter();
     SyncLockKeys();
     StartPump();

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/Flavour.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,14 @@ TEST(MessageBox, NonInteractiveAnswersDefaultAndWritesToStandardError) {
     EXPECT_FALSE(backendAsked);
     EXPECT_NE(written.find("Error"), std::string::npos);
     EXPECT_NE(written.find("E0212\nCan't read file."), std::string::npos);
+
+    // The words leave the program in UTF-8 whatever its code page.
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    testing::internal::CaptureStderr();
+    MessageBox(0, "E0212\n\x93\xFA\x96\x7B", "Error", MB_OK); // 日本
+    written = testing::internal::GetCapturedStderr();
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    EXPECT_NE(written.find("E0212\n\xE6\x97\xA5\xE6\x9C\xAC"), std::string::npos);
 
     // Interactive with a GUI backend: the backend answers.
     unsetenv("KQ_NONINTERACTIVE");

@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 #include "platform/Flavour.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -96,29 +97,41 @@ TEST(Paths, FullPathResolvesDots) {
     EXPECT_STREQ(part, "z.ini");
 }
 
-// Two names that differ only in bytes code page 932 does not define are two
-// files, and a folder listing gives each name back as it was made.
-TEST(Paths, UndefinedBytesNameDifferentFiles) {
+// A name with bytes code page 932 does not define is no name: every file
+// call refuses it with ERROR_INVALID_NAME, so two such names never open one
+// file and nothing is made on the disk. A listing of a folder still gives a
+// Japanese name back as it was made.
+TEST(Paths, UndefinedBytesAreInvalidNames) {
     kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
     char folder[] = "/tmp/kqpaths.XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string names[] = {"a\x80.kqd", "a\xA0.kqd", "a\xFD.kqd"};
-    for (const std::string& name : names) {
-        HANDLE h = CreateFile((std::string(folder) + "/" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(h, INVALID_HANDLE_VALUE) << name;
-        CloseHandle(h);
+    const std::string base = std::string(folder) + "/";
+    for (const char* name :
+         {"a\x80.kqd", "a\xA0.kqd", "a\xFD.kqd", "y\x85\x40.kqd", "y\x86\x40.kqd"}) {
+        SCOPED_TRACE(name);
+        const std::string path = base + name;
+        HANDLE h = CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_NAME});
+        EXPECT_FALSE(CreateDirectory(path.c_str(), nullptr));
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_NAME});
+        EXPECT_EQ(kq::CreateTemporaryBeside(path), "");
     }
+    const std::string japanese = "\x91\xaa\x92\xe8.kqd"; // 測定
+    HANDLE h = CreateFile((base + japanese).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
     std::vector<std::string> listed;
     WIN32_FIND_DATA found;
-    HANDLE find = FindFirstFile((std::string(folder) + "/*.kqd").c_str(), &found);
+    HANDLE find = FindFirstFile((base + "*").c_str(), &found);
     for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFile(find, &found))
-        listed.push_back(found.cFileName);
+        if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
+            listed.push_back(found.cFileName);
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, std::vector<std::string>(std::begin(names), std::end(names)));
-    for (const std::string& name : names)
-        DeleteFile((std::string(folder) + "/" + name).c_str());
+    EXPECT_EQ(listed, std::vector<std::string>{japanese});
+    DeleteFile((base + japanese).c_str());
     rmdir(folder);
     kq::SetBuildFlavour(kq::BuildFlavour::English);
 }

@@ -140,6 +140,11 @@ TEST(Text, NamesKeepEveryByteInBothCodePages) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    // Those with undefined bytes are told apart: they name nothing.
+    for (const Case& c : cases)
+        EXPECT_EQ(kq::HoldsUndefinedBytes(c.name, c.codePage),
+                  c.codePage == 932 && std::string(c.name) != kJapanese932)
+            << c.name;
     // Every pair of bytes of code page 932 gets a name without a replacement
     // character that leads back to itself (characters the code page holds
     // twice, such as its NEC and IBM rows, come back in one spelling).

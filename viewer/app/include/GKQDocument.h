@@ -20,6 +20,7 @@ class CGKQChannelDataReader;
 class CGKQGroupDataManager;
 class CGKQGroupData;
 class CGKQMarkDataManager;
+class CGKQAlarmDataManager;
 class CSettingFile;
 class CDisplaySettingFile;
 class CTemplateFile;
@@ -201,6 +202,9 @@ public:
     CGKQGroupDataManager* GetGroupManager() const { return m_groups; }
     // The file's marks; none before a file is open.
     CGKQMarkDataManager* GetMarkManager() const { return m_marks; }
+    // The alarm list of the file at path, made and read the first time it
+    // is asked for; FALSE when it could not be made.
+    BOOL LoadAlarms(LPCTSTR path);
     // The first window root of that kind among the children, or null.
     CGCore* FindGraphRoot() const;
     CGCore* FindSheetRoot() const;
@@ -245,6 +249,8 @@ public:
     // The file's mark block as read, kept for Reset Mark.
     std::vector<KQFileMarkR0100> m_markRecords;
     HANDLE m_heldFile = INVALID_HANDLE_VALUE;
+    // The alarm list (a child), once LoadAlarms made it.
+    CGKQAlarmDataManager* m_alarms = nullptr;
 
 private:
     // The settings shared by a display-setting file and the template.

@@ -1,0 +1,194 @@
+// Every program's Japanese resource scripts against its English ones. The
+// programs are found by listing resources/*/en, so a new program's scripts
+// are checked as soon as they exist; those whose Japanese scripts are still
+// being written are listed as pending.
+#include "RcCompiler.h"
+#include "ScriptCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSource = KQ_SOURCE_DIR;
+
+// Programs whose Japanese resources are not written yet.
+const std::set<std::string> kPending = {"addrel", "trimlo", "viewer"};
+
+// Texts that read the same in both languages: the program's own name, its
+// version line, and the words the Japanese system shows in Latin letters.
+const std::set<std::string> kUntranslatedEverywhere = {"OK"};
+const std::map<std::string, std::set<std::string>> kUntranslated = {
+    {"convaro", {"Convaro"}},
+    {"install", {"Omberlin Version 1.0"}},
+};
+
+// Strings whose Japanese text takes its conversions in another order.
+const std::vector<rccheck::ReorderedString> kReordered = {};
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in && !in.eof()) return std::nullopt;
+    return content.str();
+}
+
+// A program's headers sit in its own folder or in its src, app or include
+// folder; scripts name them either way.
+kqrc::Script Parse(const std::string& program, const fs::path& script) {
+    kqrc::CompileOptions options;
+    options.includeDirs = {kSource.string(), (kSource / "platform/include").string()};
+    for (const char* sub : {"", "src", "app", "include"})
+        options.includeDirs.push_back((kSource / program / sub).string());
+    return kqrc::ParseScript(script.string(), ReadFile, options);
+}
+
+std::vector<std::string> Programs() {
+    std::vector<std::string> programs;
+    for (const fs::directory_entry& e : fs::directory_iterator(kSource / "resources"))
+        if (fs::is_directory(e.path() / "en")) programs.push_back(e.path().filename().string());
+    std::sort(programs.begin(), programs.end());
+    return programs;
+}
+
+std::vector<fs::path> EnglishScripts(const std::string& program) {
+    std::vector<fs::path> scripts;
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(kSource / "resources" / program / "en"))
+        if (e.path().extension() == ".rc") scripts.push_back(e.path());
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+TEST(ResourceCheck, PendingProgramsExist) {
+    const std::vector<std::string> programs = Programs();
+    for (const std::string& pending : kPending)
+        EXPECT_NE(std::find(programs.begin(), programs.end(), pending), programs.end()) << pending;
+}
+
+TEST(ResourceCheck, JapaneseScriptsMatchTheEnglishOnes) {
+    int checked = 0;
+    for (const std::string& program : Programs()) {
+        if (kPending.count(program)) continue;
+        rccheck::CheckRules rules;
+        rules.program = program;
+        rules.untranslated = kUntranslatedEverywhere;
+        if (auto found = kUntranslated.find(program); found != kUntranslated.end())
+            rules.untranslated.insert(found->second.begin(), found->second.end());
+        rules.reordered = kReordered;
+        for (const fs::path& english : EnglishScripts(program)) {
+            SCOPED_TRACE(english.string());
+            const fs::path japanese = kSource / "resources" / program / "ja" / english.filename();
+            ASSERT_TRUE(fs::exists(japanese)) << "no Japanese script for " << program;
+            try {
+                for (const std::string& problem : rccheck::CompareScripts(
+                         Parse(program, english), Parse(program, japanese), rules))
+                    ADD_FAILURE() << problem;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The checker itself, on small scripts that each hold one fault.
+kqrc::Script ParseText(const std::string& text) {
+    kqrc::FileLoader loader = [&text](const std::string& path) -> std::optional<std::string> {
+        if (path == "/a.rc") return text;
+        return std::nullopt;
+    };
+    return kqrc::ParseScript("/a.rc", loader, {});
+}
+
+TEST(ResourceCheck, CheckerFindsEachKindOfMismatch) {
+    const std::string english =
+        "#pragma code_page(65001)\n"
+        "STRINGTABLE\nBEGIN\n 1 \"Open %s\"\n 2 \"Ch.%05d of %s\"\n 3 \"OK\"\nEND\n"
+        "1 MENU\nBEGIN\n POPUP \"&File\"\n BEGIN\n MENUITEM \"&Open\", 100\n END\nEND\n"
+        "2 DIALOGEX 0, 0, 10, 10\nCAPTION \"Status\"\nFONT 9, \"Arial\"\nBEGIN\n"
+        " LTEXT \"Name\", 10, 0, 0, 5, 5\nEND\n";
+    struct Case {
+        const char* fault;
+        std::string japanese;
+        const char* expected; // part of the one problem reported
+    };
+    const std::string menu =
+        "1 MENU\nBEGIN\n POPUP \"ファイル(&F)\"\n BEGIN\n MENUITEM \"開く(&O)\", 100\n END\nEND\n";
+    const std::string dialog =
+        "2 DIALOGEX 0, 0, 10, 10\nCAPTION \"状態\"\nFONT 9, \"ＭＳ ゴシック\"\nBEGIN\n"
+        " LTEXT \"名前\", 10, 0, 0, 5, 5\nEND\n";
+    const std::string strings =
+        "STRINGTABLE\nBEGIN\n 1 \"%s を開く\"\n 2 \"%s の Ch.%05d\"\n 3 \"OK\"\nEND\n";
+    const std::string good =
+        "STRINGTABLE\nBEGIN\n 1 \"%s を開く\"\n 2 \"Ch.%05d (%s)\"\n 3 \"OK\"\nEND\n";
+    const std::string head = "#pragma code_page(65001)\n";
+    const Case cases[] = {
+        {"no fault", head + good + menu + dialog, nullptr},
+        {"conversions swapped", head + strings + menu + dialog, "string 2: conversions differ"},
+        {"string missing",
+         head + "STRINGTABLE\nBEGIN\n 1 \"%s を開く\"\n 3 \"OK\"\nEND\n" + menu + dialog,
+         "string 2: missing in Japanese"},
+        {"text not in 932",
+         head + "STRINGTABLE\nBEGIN\n 1 \"%s を開く\"\n 2 \"Ch.%05d (%s) é\"\n 3 \"OK\"\nEND\n" +
+             menu + dialog,
+         "string 2: Japanese text not held"},
+        {"menu item id",
+         head + good +
+             "1 MENU\nBEGIN\n POPUP \"ファイル(&F)\"\n BEGIN\n MENUITEM \"開く(&O)\", 101\n "
+             "END\nEND\n" +
+             dialog,
+         "id or flags differ"},
+        {"left in English",
+         head + good + menu +
+             "2 DIALOGEX 0, 0, 10, 10\nCAPTION \"状態\"\nFONT 9, \"ＭＳ ゴシック\"\nBEGIN\n"
+             " LTEXT \"Name\", 10, 0, 0, 5, 5\nEND\n",
+         "control 10: left in English"},
+        {"control id",
+         head + good + menu +
+             "2 DIALOGEX 0, 0, 10, 10\nCAPTION \"状態\"\nFONT 9, \"ＭＳ ゴシック\"\nBEGIN\n"
+             " LTEXT \"名前\", 11, 0, 0, 5, 5\nEND\n",
+         "id or class differs"},
+        {"English face",
+         head + good + menu +
+             "2 DIALOGEX 0, 0, 10, 10\nCAPTION \"状態\"\nFONT 9, \"Arial\"\nBEGIN\n"
+             " LTEXT \"名前\", 10, 0, 0, 5, 5\nEND\n",
+         "not a Japanese Gothic face"},
+    };
+    rccheck::CheckRules rules;
+    rules.program = "demo";
+    rules.untranslated = {"OK"};
+    const kqrc::Script en = ParseText(english);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::vector<std::string> problems =
+            rccheck::CompareScripts(en, ParseText(c.japanese), rules);
+        if (!c.expected) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "" : problems.front());
+        EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+    }
+    // A listed reordering is what the Japanese text must show.
+    rules.reordered = {{"demo", 2, {"s", "d"}}};
+    EXPECT_TRUE(
+        rccheck::CompareScripts(en, ParseText(head + strings + menu + dialog), rules).empty());
+}
+
+TEST(ResourceCheck, ConversionsKeepTypeAndLength) {
+    EXPECT_EQ(rccheck::Conversions("%05d of %-8.3lf, 100%% %s %c"),
+              (std::vector<std::string>{"d", "lf", "s", "c"}));
+    EXPECT_TRUE(rccheck::Conversions("no conversions 100%%").empty());
+}
+
+} // namespace
