@@ -549,10 +549,11 @@ void CGAxisButton::OnLButtonUp(UINT flags, int x, int y) {
         const CRect old = GetDragState().imageRect;
         if (window && GetState() == GS_ACTIVE) window->DrawFocusRect(&old);
         const int part = g_grabPart;
+        const CRect edited = ZoneDragRect(y);
         g_grabPart = 0;
         if (part < 1 || part > 3) return;
         if (CGAxisBox* box = Box()) box->SetIntValue(GetIndex());
-        FractionsFromRect(ZoneDragRect(y));
+        FractionsFromRect(edited);
         if (CGAxisBox* box = Box()) {
             box->ArrangeTree();
             box->Redraw();
