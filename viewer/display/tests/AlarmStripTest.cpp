@@ -115,3 +115,21 @@ TEST_F(AlarmStripTest, AStripWithoutAChannelDrawsOnlyItsSeparator) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AlarmStripTest, OnPaperStripsAreAQuarterHigherAtTheBottomOfThePlot) {
+    Build(1000);
+    graph->SetPrintRect(0, 0, 2 * 640, 2 * 320);
+    graph->ArrangePrintTree(2);
+    ASSERT_GT(screen->GetPrintHeight(), 100);
+    CGAlarmGroup* group = alarms->GetGroup(0);
+    EXPECT_EQ(group->GetChild(0) ? static_cast<CGPrimitive*>(group->GetChild(0))->GetPrintHeight()
+                                 : -1,
+              2 * kStripHeight * 5 / 4);
+    EXPECT_EQ(alarms->GetPrintHeight(), kLevels * 2 * kStripHeight * 5 / 4);
+    EXPECT_EQ(alarms->GetPrintRect().bottom, screen->GetPrintHeight());
+    EXPECT_EQ(screen->GetPrintAlarmAreaHeight(), alarms->GetPrintHeight() + 4 * GetPrintScale());
+}
+
+} // namespace

@@ -231,4 +231,26 @@ TEST_F(AxisSelectorTest, AValueAxisMayBeDroppedOnTheBox) {
     EXPECT_EQ(FiredEvents(), std::vector<std::string>{"72/10"});
 }
 
+TEST_F(AxisSelectorTest, OnPaperDividedZonesShareOneColumn) {
+    BuildSelector(3);
+    graph->SetPrintRect(0, 0, 2 * 640, 2 * 320);
+    graph->ArrangePrintTree(2);
+    for (int mode : {GZM_USER, GZM_DIVIDED}) {
+        SCOPED_TRACE(mode);
+        box->SetZoneMode(mode);
+        box->ArrangePrintTree(2);
+        const int step = mode == GZM_DIVIDED ? 0 : 2 * (10 + 2);
+        EXPECT_EQ(buttons[0]->GetPrintRect().left, 8);
+        EXPECT_EQ(buttons[1]->GetPrintRect().left, 8 + step);
+        EXPECT_EQ(buttons[2]->GetPrintRect().left, 8 + 2 * step);
+        EXPECT_EQ(buttons[2]->GetPrintWidth(), 20);
+        EXPECT_EQ(box->GetPrintWidth(), mode == GZM_DIVIDED ? 8 + 4 + 20 : 8 + 3 * 24);
+    }
+    // The divided zones stack down the print zone area.
+    const int z = box->GetPrintZoneHeight();
+    ASSERT_GT(z, 0);
+    EXPECT_EQ(buttons[1]->GetPrintRect().top - buttons[0]->GetPrintRect().top,
+              static_cast<int>(z * (0.025 + (1 - 2 * 0.025) / 3)));
+}
+
 } // namespace
