@@ -10,6 +10,8 @@
 
 #include "gadget/GGroup.h"
 
+#include <vector>
+
 class CGChannel;
 class CGGraph;
 class CGGraphScreen;
@@ -39,6 +41,7 @@ public:
     // The channel whose alarm flags are shown (none allowed).
     void SetChannel(CGChannel* channel) { m_channel = channel; }
     CGChannel* GetChannel() const { return m_channel; }
+    CGXAxis* GetTimeAxis() const { return m_timeAxis; }
     int GetLevelMask() const { return m_levelMask; }
 
 protected:
@@ -60,6 +63,11 @@ public:
 
     // Every visible strip's range, the last child first.
     void DrawRange(CDC* dc, long long first, long long last);
+    void DrawTree(CDC* dc) override;
+    // Whether the zoom step from `from` may hold an alarm of any strip of
+    // the group: false only when the group's one query over the step found
+    // none, so the strips need not ask for it one by one.
+    bool StepMayHaveAlarm(long long from, long long to) const;
     void SetStripHeight(int height);
     void SetChannel(CGChannel* channel);
 
@@ -71,6 +79,15 @@ public:
     void SetForegroundColour(COLORREF colour) override;
     void GetVisibleRect(CRect& rect) override;
     void GetPrintVisibleRect(CRect& rect) override;
+
+protected:
+    // Asks the channel once per zoom step of first..last whether any level
+    // of the visible strips is on; cleared after the drawing.
+    void FilterSteps(long long first, long long last);
+
+    std::vector<char> m_stepAlarm;
+    long long m_stepFirst = 0;
+    long long m_stepSize = 0;
 };
 
 class CGAlarmGroupManager : public CGGroup {

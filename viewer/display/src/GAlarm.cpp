@@ -84,6 +84,8 @@ int CGAlarm::IsAlarmOn(long long index) {
 
 int CGAlarm::AnyAlarmInRange(long long first, long long last) {
     if (last < first || !m_channel) return 0;
+    auto* group = dynamic_cast<CGAlarmGroup*>(GetParent());
+    if (group && !group->StepMayHaveAlarm(first, last)) return 0;
     return m_channel->HasAlarmInRange(first, last, m_levelMask & 0xFF) ? m_levelMask : 0;
 }
 
@@ -179,10 +181,59 @@ void CGAlarmGroup::DrawRange(CDC* dc, long long first, long long last) {
     CRect r;
     GetRectInRoot(r);
     dc->FillSolidRect(&r, GetBackgroundColour());
+    FilterSteps(first, last);
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         auto* strip = dynamic_cast<CGAlarm*>(GetChild(i));
         if (strip && (strip->GetState() & GS_VISIBLE)) strip->DrawRange(dc, first, last);
     }
+    m_stepAlarm.clear();
+    m_stepSize = 0;
+}
+
+void CGAlarmGroup::FilterSteps(long long first, long long last) {
+    m_stepAlarm.clear();
+    m_stepSize = 0;
+    CGChannel* channel = nullptr;
+    CGXAxis* time = nullptr;
+    int mask = 0;
+    for (int i = 0, n = GetChildCount(); i < n; ++i) {
+        auto* strip = dynamic_cast<CGAlarm*>(GetChild(i));
+        if (!strip || !(strip->GetState() & GS_VISIBLE)) continue;
+        // One channel for the whole group, as the window builds it.
+        if (channel && strip->GetChannel() != channel) return;
+        channel = strip->GetChannel();
+        time = strip->GetTimeAxis();
+        mask |= strip->GetLevelMask();
+    }
+    auto* trend = dynamic_cast<CGTrendAxis*>(time);
+    const long long z = trend ? trend->GetZoom() : 1;
+    if (!channel || z <= 1 || first < 0 || last < first) return;
+    last = std::min<long long>(last, channel->GetSampleCount64() - 1);
+    if (last < first) return;
+    m_stepAlarm.reserve(static_cast<size_t>((last - first) / z + 1));
+    for (long long a = first; a <= last; a += z)
+        m_stepAlarm.push_back(channel->HasAlarmInRange(a, a + z - 1, mask & 0xFF) ? 1 : 0);
+    m_stepFirst = first;
+    m_stepSize = z;
+}
+
+bool CGAlarmGroup::StepMayHaveAlarm(long long from, long long to) const {
+    if (m_stepSize <= 1 || to - from + 1 != m_stepSize || from < m_stepFirst ||
+        (from - m_stepFirst) % m_stepSize != 0)
+        return true;
+    const long long k = (from - m_stepFirst) / m_stepSize;
+    return k >= static_cast<long long>(m_stepAlarm.size()) || m_stepAlarm[k];
+}
+
+void CGAlarmGroup::DrawTree(CDC* dc) {
+    CGXAxis* time = nullptr;
+    if (auto* strip = dynamic_cast<CGAlarm*>(GetFirstChild())) time = strip->GetTimeAxis();
+    long long first = 0, last = -1;
+    if (time) time->GetVisibleIndexRange(first, last);
+    FilterSteps(first, last);
+    CGGroup::DrawTree(dc);
+    m_stepAlarm.clear();
+    m_stepSize = 0;
 }
 
 void CGAlarmGroup::SetStripHeight(int height) {

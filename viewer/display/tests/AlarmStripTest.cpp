@@ -30,10 +30,13 @@ TEST_F(AlarmStripTest, RunsFollowTheZoom) {
         std::vector<long long> on;
         // Pixels (content x) that must be filled and must not be.
         std::vector<int> filled, empty;
+        int alarmByte = 1;
     };
     const Case cases[] = {
         // One alarm sample fills its whole 10-sample column.
         {"zoom 10", 10, {25}, {2}, {1, 3}},
+        // A step with another level's alarm leaves this strip empty.
+        {"zoom 10, level 2 only", 10, {25}, {}, {2}, 2},
         // 5 pixels per sample: from the first sample's x to one past the
         // last one's.
         {"zoom -5", -5, {4, 5, 6}, {20, 25, 30}, {19, 31}},
@@ -45,7 +48,7 @@ TEST_F(AlarmStripTest, RunsFollowTheZoom) {
         SCOPED_TRACE(c.name);
         Build(1000);
         for (long long i : c.on)
-            channels[0]->alarms[i] = 1;
+            channels[0]->alarms[i] = c.alarmByte;
         graph->SetZoom(c.zoom);
         graph->ScrollTo(0, 0);
         graph->ArrangeTree();
