@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
         axis->SetDoubleRange(s.low, s.high);
         axes.push_back(axis);
         for (int t = 0; t < 2; ++t) {
-            auto* trip = new CGRightTrip(trips, 40 + 2 * i + t, 0, axis,
-                                         t ? 0x02FFFF00 : 0x020000FF, 14, 0);
+            auto* trip =
+                new CGRightTrip(trips, 40 + 2 * i + t, 0, axis, t ? 0x02FFFF00 : 0x020000FF, 14, 0);
             trip->AddCallback(
                 GEV_CHANGED,
                 [](CGPrimitive* g, int, void*) {
@@ -237,8 +237,7 @@ int main(int argc, char** argv) {
     for (int c = 0; c < 4; ++c) {
         auto* group = new CGAlarmGroup(alarms, c, GS_ACTIVE);
         for (int level = 0; level < 4; ++level)
-            new CGAlarm(group, level, GS_ACTIVE, 0, 0, 100, 3, colours[c], time, sources[c],
-                        level);
+            new CGAlarm(group, level, GS_ACTIVE, 0, 0, 100, 3, colours[c], time, sources[c], level);
     }
 
     // The axis selector: one button per channel in a scrolled well.

@@ -56,8 +56,8 @@ class CGAxisBox : public CGRadioBox {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGAxisBox(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-              int spacing, int leftMargin, int rightMargin, int topMargin, int bottomMargin);
+    CGAxisBox(CGCore* parent, int id, DWORD state, int x, int y, int width, int height, int spacing,
+              int leftMargin, int rightMargin, int topMargin, int bottomMargin);
 
     void Draw(CDC* dc) override;
     void ArrangeChildren() override;

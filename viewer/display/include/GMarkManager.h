@@ -43,7 +43,9 @@ public:
     void DrawMarkLines(CDC* dc, int top, int bottom);
     void PrintMarkLines(CDC* dc, int top, int bottom);
     // CGPlotLines.
-    void DrawPlotLines(CDC* dc, const CRect& plot) override { DrawMarkLines(dc, plot.top, plot.bottom); }
+    void DrawPlotLines(CDC* dc, const CRect& plot) override {
+        DrawMarkLines(dc, plot.top, plot.bottom);
+    }
     void PrintPlotLines(CDC* dc, const CRect& plot) override {
         PrintMarkLines(dc, plot.top, plot.bottom);
     }

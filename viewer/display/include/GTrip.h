@@ -19,8 +19,8 @@ class CGTrip : public CGPrimitive {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGTrip(CGCore* parent, int id, DWORD state, CGYAxis* valueAxis, COLORREF colour,
-           int fontHeight, double value);
+    CGTrip(CGCore* parent, int id, DWORD state, CGYAxis* valueAxis, COLORREF colour, int fontHeight,
+           double value);
 
     virtual void DrawNormal(CDC* dc);
     virtual void DrawHighlighted(CDC* dc);
@@ -114,7 +114,9 @@ public:
 
     void DrawTripLines(CDC* dc, int left, int right);
     void PrintTripLines(CDC* dc, int left, int right);
-    void DrawPlotLines(CDC* dc, const CRect& plot) override { DrawTripLines(dc, plot.left, plot.right); }
+    void DrawPlotLines(CDC* dc, const CRect& plot) override {
+        DrawTripLines(dc, plot.left, plot.right);
+    }
     void PrintPlotLines(CDC* dc, const CRect& plot) override {
         PrintTripLines(dc, plot.left, plot.right);
     }

@@ -59,8 +59,8 @@ void FillRuns(long long first, long long last, long long step, On on, Fill fill)
 
 CGAlarm::CGAlarm(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
                  COLORREF colour, CGXAxis* timeAxis, CGChannel* channel, int alarmLevel)
-    : CGPrimitive(parent, id, state, x, y, width, height), m_colour(colour),
-      m_timeAxis(timeAxis), m_channel(channel), m_levelMask(1 << (alarmLevel & 31)) {}
+    : CGPrimitive(parent, id, state, x, y, width, height), m_colour(colour), m_timeAxis(timeAxis),
+      m_channel(channel), m_levelMask(1 << (alarmLevel & 31)) {}
 
 CGGraphScreen* CGAlarm::Screen() const {
     return ScreenAbove(const_cast<CGAlarm*>(this));
@@ -116,10 +116,12 @@ void CGAlarm::DrawRange(CDC* dc, long long first, long long last) {
         dc->FillRect(&run, &brush);
     };
     if (z > 1)
-        FillRuns(first, last, z,
-                 [&](long long a, long long b) { return AnyAlarmInRange(a, b) != 0; }, fill);
+        FillRuns(
+            first, last, z, [&](long long a, long long b) { return AnyAlarmInRange(a, b) != 0; },
+            fill);
     else
-        FillRuns(first, last, 1, [&](long long a, long long) { return IsAlarmOn(a) != 0; }, fill);
+        FillRuns(
+            first, last, 1, [&](long long a, long long) { return IsAlarmOn(a) != 0; }, fill);
 }
 
 void CGAlarm::PrintRange(CDC* dc, CPrintInfo*, long long first, long long last) {
@@ -135,14 +137,15 @@ void CGAlarm::PrintRange(CDC* dc, CPrintInfo*, long long first, long long last) 
     if (last >= n) last = n - 1;
     if (last < first || !m_timeAxis) return;
     CBrush brush(GetPrintForegroundColour());
-    FillRuns(first, last, 1, [&](long long a, long long) { return IsAlarmOn(a) != 0; },
-             [&](long long from, long long to) {
-                 int status = 0;
-                 const int x1 = m_timeAxis->IndexToPrintX(from, status) + g.left;
-                 const int x2 = m_timeAxis->IndexToPrintX(to, status) + g.left + 1;
-                 CRect run(x1, p.top + 1, x2, p.top + GetPrintHeight());
-                 dc->FillRect(&run, &brush);
-             });
+    FillRuns(
+        first, last, 1, [&](long long a, long long) { return IsAlarmOn(a) != 0; },
+        [&](long long from, long long to) {
+            int status = 0;
+            const int x1 = m_timeAxis->IndexToPrintX(from, status) + g.left;
+            const int x2 = m_timeAxis->IndexToPrintX(to, status) + g.left + 1;
+            CRect run(x1, p.top + 1, x2, p.top + GetPrintHeight());
+            dc->FillRect(&run, &brush);
+        });
 }
 
 void CGAlarm::Draw(CDC* dc) {

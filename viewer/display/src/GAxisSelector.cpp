@@ -144,8 +144,7 @@ void CGAxisScreen::ArrangePrintTree(int scale) {
 // ---- CGAxisBox --------------------------------------------------------------------------------
 
 CGAxisBox::CGAxisBox(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-                     int spacing, int leftMargin, int rightMargin, int topMargin,
-                     int bottomMargin)
+                     int spacing, int leftMargin, int rightMargin, int topMargin, int bottomMargin)
     : CGRadioBox(parent, id, state, x, y, width, height, 0, 1, kWellBackground, 0, 0, 0),
       m_topMargin(topMargin), m_bottomMargin(bottomMargin), m_leftMargin(leftMargin),
       m_rightMargin(rightMargin), m_spacing(spacing) {}
@@ -169,8 +168,9 @@ void CGAxisBox::SetZoneMode(int mode) {
     case GZM_USER:
     case GZM_MULTI:
     case GZM_EDIT: {
-        const int buttonMode =
-            mode == GZM_MULTI ? GABM_DRAG : mode == GZM_EDIT ? GABM_ZONE : GABM_RADIO;
+        const int buttonMode = mode == GZM_MULTI  ? GABM_DRAG
+                               : mode == GZM_EDIT ? GABM_ZONE
+                                                  : GABM_RADIO;
         for (CGAxisButton* b : buttons) {
             b->RestoreSavedZone();
             b->SetMode(buttonMode);
@@ -225,8 +225,8 @@ void CGAxisBox::Draw(CDC* dc) {
     if (!IsActive(selected)) return;
     CRect b;
     selected->GetRectInRoot(b);
-    const POINT p[3] = {{b.left, b.top - 10}, {(b.left + b.right) / 2, b.top - 1},
-                        {b.right - 1, b.top - 10}};
+    const POINT p[3] = {
+        {b.left, b.top - 10}, {(b.left + b.right) / 2, b.top - 1}, {b.right - 1, b.top - 10}};
     DrawFilledPolygon(dc, 3, p, kMarkerFill, kMarkerEdge);
 }
 
@@ -614,8 +614,8 @@ void CGAxisButton::ArrangePrintChildren(int scale) {
     if (!box) return;
     const int zh = box->GetPrintZoneHeight();
     const CRect& p = GetPrintRect();
-    SetPrintRect(p.left, box->GetPrintZoneTop() + static_cast<int>(zh * m_topFraction),
-                 p.Width(), static_cast<int>(zh * m_heightFraction));
+    SetPrintRect(p.left, box->GetPrintZoneTop() + static_cast<int>(zh * m_topFraction), p.Width(),
+                 static_cast<int>(zh * m_heightFraction));
 }
 
 void CGAxisButton::DrawPrint(CDC* dc, CPrintInfo*) {

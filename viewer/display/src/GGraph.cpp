@@ -94,7 +94,8 @@ void CGGraph::SetAxisColour(int n, COLORREF colour) {
     CGGraphScreen* screen = GetScreen();
     CGYAxis* axis = GetYAxis(n);
     if (!screen || !axis) return;
-    if (CGAlarmGroupManager* alarms = screen->GetAlarmContainer()) alarms->SetGroupColour(n, colour);
+    if (CGAlarmGroupManager* alarms = screen->GetAlarmContainer())
+        alarms->SetGroupColour(n, colour);
     for (int i = 0, count = screen->GetWaveformCount(); i < count; ++i) {
         CGGraphData* wave = screen->GetWaveform(i);
         if (wave->GetValueAxis() == axis) wave->SetForegroundColour(colour);

@@ -65,7 +65,9 @@ CGMark* CGMarkManager::GetMark(int n) const {
 }
 
 CGMark* CGMarkManager::AddMark(int group, LONGLONG dataIndex, const char* text, COLORREF colour) {
-    const DWORD state = group < 0 || group == m_groupFilter || m_groupFilter < 0 ? static_cast<DWORD>(GS_ACTIVE) : 0;
+    const DWORD state = group < 0 || group == m_groupFilter || m_groupFilter < 0
+                            ? static_cast<DWORD>(GS_ACTIVE)
+                            : 0;
     CGMark* mark = nullptr;
     if (CGRootMaster* master = GetRootMaster())
         mark = static_cast<CGMark*>(master->TakeFromStock(GRECORD(CGMark), this));
@@ -113,7 +115,8 @@ void CGMarkManager::SetGroupFilter(int group) {
     m_groupFilter = group;
     for (int i = 0, n = GetChildCount(); i < n; ++i)
         if (CGMark* mark = GetMark(i))
-            mark->SetState(MarkPassesGroup(mark->m_group, group) ? static_cast<DWORD>(GS_ACTIVE) : 0);
+            mark->SetState(MarkPassesGroup(mark->m_group, group) ? static_cast<DWORD>(GS_ACTIVE)
+                                                                 : 0);
 }
 
 template <typename Visit> void CGMarkManager::ForEachShown(bool print, Visit visit) {
@@ -178,8 +181,8 @@ void CGMarkManager::PrintTree(CDC* dc, CPrintInfo* info) {
 
 // ---- CGMark -----------------------------------------------------------------------------------
 
-CGMark::CGMark(CGCore* parent, int id, DWORD state, int group, LONGLONG dataIndex,
-               int fontHeight, const char* text, COLORREF colour)
+CGMark::CGMark(CGCore* parent, int id, DWORD state, int group, LONGLONG dataIndex, int fontHeight,
+               const char* text, COLORREF colour)
     : CGPrimitive(parent, id, state, 0, 0, 0, 0), m_group(group), m_dataIndex(dataIndex),
       m_text(text ? text : ""), m_colour(colour) {
     SetFontHeight(fontHeight);
@@ -300,6 +303,6 @@ void CGMark::DrawPrint(CDC* dc, CPrintInfo*) {
     POINT p[7];
     FlagOutline(p, a.x, a.y, w, h, 2 * s);
     DrawFilledPolygon(dc, 7, p, kWhite, colour);
-    TextOutAligned(dc, a.x, a.y - 2 * s, TA_BOTTOM | TA_CENTER, colour,
-                   CGFont::GetFontHandle(font), m_text);
+    TextOutAligned(dc, a.x, a.y - 2 * s, TA_BOTTOM | TA_CENTER, colour, CGFont::GetFontHandle(font),
+                   m_text);
 }

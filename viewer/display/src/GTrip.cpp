@@ -284,8 +284,7 @@ CGTrip* CGTripManager::GetTrip(int n) const {
     return n < 0 ? nullptr : dynamic_cast<CGTrip*>(GetChild(n));
 }
 
-void CGTripManager::SetTrip(CGTrip* trip, int enabled, int exponent, int precision,
-                            double value) {
+void CGTripManager::SetTrip(CGTrip* trip, int enabled, int exponent, int precision, double value) {
     if (!trip) return;
     trip->SetState(enabled ? static_cast<DWORD>(GS_ACTIVE) : 0);
     trip->SetPrecision(precision);

@@ -26,7 +26,8 @@ protected:
             this->buttons.push_back(
                 new CGAxisButton(box, 80 + i, GS_ACTIVE, 0, 0, 10, 10, kButtonColours[i % 4]));
         for (int event : {GEV_ZONE_CHANGED, GEV_DROPPED, GEV_CHANGED})
-            for (CGPrimitive* g : {static_cast<CGPrimitive*>(box), static_cast<CGPrimitive*>(graph)})
+            for (CGPrimitive* g :
+                 {static_cast<CGPrimitive*>(box), static_cast<CGPrimitive*>(graph)})
                 if (g) g->AddCallback(event, RecordFired, 0, nullptr);
         for (CGAxisButton* b : this->buttons)
             b->AddCallback(GEV_ZONE_CHANGED, RecordFired, 0, nullptr);

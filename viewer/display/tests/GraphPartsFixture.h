@@ -82,8 +82,8 @@ protected:
                                             channels.back().get(), 0x0200FF00));
             auto* group = new CGAlarmGroup(alarms, 40 + i, GS_ACTIVE);
             for (int level = 0; level < kLevels; ++level)
-                new CGAlarm(group, 50 + level, GS_ACTIVE, 0, 0, 100, kStripHeight, colours[i],
-                            time, channels.back().get(), level);
+                new CGAlarm(group, 50 + level, GS_ACTIVE, 0, 0, 100, kStripHeight, colours[i], time,
+                            channels.back().get(), level);
             new CGRightTrip(trips, 60 + 2 * i, 0, axis, 0x020000FF, 14, 0);
             new CGRightTrip(trips, 61 + 2 * i, 0, axis, 0x02FFFF00, 14, 0);
         }

@@ -131,8 +131,7 @@ TEST_F(MarkFlagTest, OnPaperFlagsAreWhiteWithAHalvedOrBlackOutline) {
         SCOPED_TRACE(colour);
         CGYAxis::SetColourPrinting(colour);
         CGMark* mark = marks->GetMark(0);
-        EXPECT_EQ(mark->GetPrintForegroundColour() & 0xFFFFFF,
-                  colour ? 0x604020u : 0x000000u);
+        EXPECT_EQ(mark->GetPrintForegroundColour() & 0xFFFFFF, colour ? 0x604020u : 0x000000u);
     }
     CGYAxis::SetColourPrinting(false);
 }
