@@ -267,6 +267,11 @@ int main(int argc, char** argv) {
             g->GetIntValue(n);
             std::printf("selected %d\n", n);
             std::fflush(stdout);
+            // The selected channel's waveform and alarm strips come on top.
+            auto* box = static_cast<CGAxisBox*>(g);
+            if (CGGraphScreen* plot = box->GetGraph()->GetScreen()) plot->SetHighlightedWaveform(n);
+            g->GetRoot()->Redraw();
+            g->GetRoot()->ShowOnScreen();
         },
         0, nullptr);
     graph->AddCallback(
