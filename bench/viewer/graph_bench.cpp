@@ -3,10 +3,13 @@
 // channels: a full redraw at zooms 1, 10, 100 and 1000 and a strip repaint
 // after a short scroll, with the channels' block summaries and with the
 // plain scan of every sample, pairs alternating; the range queries the
-// waveforms make are timed apart from the whole redraw. Then one channel's
-// summary build against one plain scan of it. Medians of the pairs, wall
-// and CPU time, on all cores and on one.
+// waveforms make are timed apart from the whole redraw. The same redraws
+// run again with the alarm strips shown (four levels per channel), the
+// strips asking for alarms per zoom step from the summaries or by the
+// plain scan. Then one channel's summary build against one plain scan of
+// it. Medians of the pairs, wall and CPU time, on all cores and on one.
 //   viewer_graph_bench [--samples N] [--pairs N]
+#include "GAlarm.h"
 #include "GGraphData.h"
 #include "GKQChannel.h"
 #include "GKQChannelData.h"
@@ -92,7 +95,7 @@ void Fill(CGKQChannelData* data, int channel, int count) {
         else if (i % 100003 == 7)
             status = 0x8600; // over range
         else if (i % 70001 < 300)
-            status = 1u << (channel % 8); // an alarm bit
+            status = 1u << ((i / 300 + channel) % 4); // one of four alarm levels
         const int16_t value = static_cast<int16_t>(v);
         std::memcpy(p, &status, 2);
         std::memcpy(p + 2, &value, 2);
@@ -105,6 +108,7 @@ struct Bench {
     CGTrendGraph* graph = nullptr;
     CGGraphScreen* screen = nullptr;
     CGTrendAxis* time = nullptr;
+    CGAlarmGroupManager* alarms = nullptr;
 };
 
 // The queries a redraw makes: a min-max per column from zoom 10, else
@@ -197,6 +201,42 @@ void Measure(Bench& b, int pairs, int samples, const char* cores) {
     std::printf("goal|Trend graph worst full redraw ms, %s|%.2f||16|%s\n", cores, worstRedraw,
                 worstRedraw < 16 ? "met" : "MISSED");
 
+    // The same redraws with the alarm strips shown.
+    b.graph->ShowAlarms(1);
+    b.graph->ArrangeTree();
+    double alarmAt10 = 0, alarmWorst = 0, alarmPlainAt1000 = 0, alarmAt1000 = 0;
+    for (int zoom : {1, 10, 100, 1000}) {
+        b.graph->SetZoom(zoom);
+        b.graph->ScrollTo(std::max(0, samples / std::abs(zoom) / 3), 0);
+        Result redraw;
+        const int alarmPairs = zoom >= 100 ? std::max(1, pairs / 2) : pairs;
+        for (int p = 0; p < alarmPairs; ++p)
+            for (int side = 0; side < 2; ++side) {
+                CGKQChannelData::SetRangeSummariesEnabled(side == 0);
+                redraw.Add(side, Time([&] { b.screen->DrawTree(back); }));
+            }
+        CGKQChannelData::SetRangeSummariesEnabled(true);
+        char label[64];
+        std::snprintf(label, sizeof label, "zoom %d with alarms", zoom);
+        Report(label, redraw);
+        if (zoom == 10) alarmAt10 = Median(redraw.wall[0]);
+        if (zoom == 1000) {
+            alarmAt1000 = Median(redraw.wall[0]);
+            alarmPlainAt1000 = Median(redraw.wall[1]);
+        }
+        alarmWorst = std::max(alarmWorst, Median(redraw.wall[0]));
+    }
+    b.graph->ShowAlarms(0);
+    b.graph->ArrangeTree();
+    const double alarmSpread = alarmWorst / std::max(alarmAt10, 1e-6);
+    const double alarmSpeedup = alarmPlainAt1000 / std::max(alarmAt1000, 1e-6);
+    std::printf("goal|Trend graph with alarm strips worst redraw ÷ zoom 10, %s|%.2f||3|%s\n", cores,
+                alarmSpread, alarmSpread <= 3 ? "met" : "MISSED");
+    std::printf("goal|Trend graph with alarm strips worst full redraw ms, %s|%.2f||16|%s\n", cores,
+                alarmWorst, alarmWorst < 16 ? "met" : "MISSED");
+    std::printf("goal|Trend graph with alarm strips zoom 1000 plain ÷ summaries, %s|%.1f||10|%s\n",
+                cores, alarmSpeedup, alarmSpeedup >= 10 ? "met" : "MISSED");
+
     // One channel's summaries against one plain scan of it.
     Result build;
     CGKQChannelData* data = b.channels[0]->GetChannelData();
@@ -278,6 +318,15 @@ int main(int argc, char** argv) {
     for (int c = 0; c < kChannels; ++c)
         new CGGraphData(b.screen, 30 + c, GS_ACTIVE, 1, b.time, axes[c % kZones],
                         b.channels[c].get(), 0x00FF00 + c * 0x040000);
+    // Alarm strips of four levels per channel, hidden until their pass.
+    b.alarms = new CGAlarmGroupManager(b.screen, 16, GS_ACTIVE);
+    for (int c = 0; c < kChannels; ++c) {
+        auto* group = new CGAlarmGroup(b.alarms, c, GS_ACTIVE);
+        for (int level = 0; level < 4; ++level)
+            new CGAlarm(group, level, GS_ACTIVE, 0, 0, 100, 3, 0x0200FF00 + c * 0x040000, b.time,
+                        b.channels[c].get(), level);
+    }
+    b.graph->ShowAlarms(0);
     b.graph->SetZoneMode(4);
     b.graph->ArrangeTree();
     std::printf("  plot %d px wide\n", b.screen->GetWidth());

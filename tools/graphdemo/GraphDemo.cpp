@@ -1,15 +1,24 @@
-// graphdemo [--png file]: a trend graph of four generated channels on
-// three value axes (two sharing a column), a time axis in absolute time and
-// the scroll bar, with the two cursors (a click sets both, Ctrl moves A,
-// Shift moves B, a drag past the plot scrolls; each change is printed).
-// The wheel scrolls, + and - step through the zooms; with --png the first
-// picture is saved and the program ends.
+// graphdemo [--zone N] [--png file]: a trend graph of four generated
+// channels on three value axes (two sharing a column), a time axis in
+// absolute time and the scroll bar, with the two cursors (a click sets
+// both, Ctrl moves A, Shift moves B, a drag past the plot scrolls), mark
+// flags along the top, alarm strips of four levels per channel along the
+// bottom, draggable trip markers at the right of the plot and the axis
+// selector beside the graph, whose buttons select a channel, edit its zone
+// (zone mode 5) or are dragged onto the graph (zone mode 4). Every change
+// is printed. The wheel scrolls, + and - step through the zooms, keys 1 to
+// 6 choose the zone mode (N at the start, 5 unless given); with --png the
+// first picture is saved and the program ends.
+#include "GAlarm.h"
+#include "GAxisSelector.h"
 #include "GChannel.h"
 #include "GGraphCursor.h"
 #include "GGraphData.h"
 #include "GLeftComboYAxis.h"
+#include "GMarkManager.h"
 #include "GTrendAxis.h"
 #include "GTrendGraph.h"
+#include "GTrip.h"
 
 #include "Gadget.h"
 #include "gadget/GKqScrollBar.h"
@@ -22,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -35,7 +45,8 @@ constexpr int kSamples = 200000;
 // A slow signal with a little noise and a gap of no samples.
 class DemoChannel : public CGChannel {
 public:
-    DemoChannel(double amplitude, double period, double offset) : CGChannel(nullptr, 0) {
+    DemoChannel(double amplitude, double period, double offset)
+        : CGChannel(nullptr, 0), amplitude(amplitude), offset(offset) {
         unsigned noise = 12345;
         for (int i = 0; i < kSamples; ++i) {
             noise = noise * 1103515245 + 12345;
@@ -45,6 +56,17 @@ public:
         }
     }
     std::vector<double> values;
+    double amplitude, offset;
+    // Alarm levels 1 and 2 above 60 % and 80 % of the swing, 3 and 4 below
+    // -60 % and -80 %.
+    void GetStatusAt(LONGLONG i, int* alarms, int* status) override {
+        *alarms = 0;
+        *status = 3;
+        if (i < 0 || i >= static_cast<LONGLONG>(values.size()) || InGap(i)) return;
+        const double v = (values[i] - offset) / amplitude;
+        *alarms = (v > 0.6 ? 1 : 0) | (v > 0.8 ? 2 : 0) | (v < -0.6 ? 4 : 0) | (v < -0.8 ? 8 : 0);
+        *status = 0;
+    }
     LONGLONG GetSampleCount64() override { return static_cast<LONGLONG>(values.size()); }
     int GetSampleCount() override { return static_cast<int>(values.size()); }
     int IsShownWithChannel() override { return 1; }
@@ -68,6 +90,8 @@ class DemoWindow : public CWnd {
 public:
     CGRoot* root = nullptr;
     CGTrendGraph* graph = nullptr;
+    CGAxisStocker* selector = nullptr;
+    CGAxisBox* box = nullptr;
     int zoomIndex = 9;
 
 protected:
@@ -76,14 +100,18 @@ protected:
     void OnSize(UINT type, int cx, int cy) override {
         if (root) {
             root->OnSize(type, cx, cy);
-            graph->SetSize(cx - 20, cy - 20);
+            graph->SetSize(cx - 160, cy - 20);
             graph->ArrangeTree();
+            selector->MoveTo(cx - 140, 10);
+            selector->SetSize(130, cy - 20);
+            selector->ArrangeTree();
             root->Redraw();
         }
         Invalidate(FALSE);
     }
     void OnLButtonDown(UINT f, CPoint p) override { root->OnLButtonDown(f, p.x, p.y); }
     void OnLButtonUp(UINT f, CPoint p) override { root->OnLButtonUp(f, p.x, p.y); }
+    void OnLButtonDblClk(UINT f, CPoint p) override { root->OnLButtonDblClk(f, p.x, p.y); }
     void OnMouseMove(UINT f, CPoint p) override { root->OnMouseDrag(f, p.x, p.y); }
     void OnTimer(UINT_PTR id) override { root->OnTimer(id); }
     BOOL OnMouseWheel(UINT flags, short delta, CPoint p) override {
@@ -95,7 +123,13 @@ protected:
             zoomIndex = std::min(zoomIndex + 1, last);
         else if (ch == '-')
             zoomIndex = std::max(zoomIndex - 1, 0);
-        else
+        else if (ch >= '1' && ch <= '6') {
+            box->SetZoneMode(static_cast<int>(ch - '0'));
+            selector->ArrangeTree();
+            root->Redraw();
+            Invalidate(FALSE);
+            return;
+        } else
             return;
         graph->SetZoom(kZooms[zoomIndex]);
         root->Redraw();
@@ -106,25 +140,35 @@ protected:
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* png = argc > 2 && std::strcmp(argv[1], "--png") == 0 ? argv[2] : nullptr;
+    const char* png = nullptr;
+    int zoneMode = GZM_EDIT;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--png") == 0) png = argv[i + 1];
+        if (std::strcmp(argv[i], "--zone") == 0) zoneMode = std::atoi(argv[i + 1]);
+    }
     kq::StartGui();
     CGRootMaster master(nullptr, 0);
     master.CreateManagers();
     DemoWindow window;
-    if (!window.CreateEx(0, nullptr, "Graph demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 1000,
+    if (!window.CreateEx(0, nullptr, "Graph demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 1140,
                          560, 0, 0))
         return 1;
     auto* root = new CGRoot(&master, 1, GS_ACTIVE, 1, 0x02404040, &window, TRUE);
     auto* graph = new CGTrendGraph(root, 10, GS_ACTIVE, 10, 10, 980, 540, 2, 16, 14, kSamples);
+    graph->SetSize(1140 - 160, 560 - 20);
     auto* screen = new CGGraphScreen(graph, 11, GS_ACTIVE, 0x808080, 0x606060, kSamples);
     auto* bar = new CGKqHScrollBar(graph, 12, 0, 0, 0, 0, 16, 20);
     bar->CreateArrowsAndThumb(1);
     auto* time = new CGTrendAxis(graph, 13, GS_ACTIVE, 0, 0, 0, 5, 0x02FFFFFF, 151, 152);
     time->SetSampleInterval(0.1);
     time->SetStartTime(1773446400 + 13 * 3600 + 5 * 60, 0.25);
-    // The mark strip and the trip area stand empty.
-    graph->SetMarkStrip(new CGPrimitive(graph, 14, GS_ACTIVE, 0, 0, 0, 8), nullptr);
-    graph->SetTripArea(new CGPrimitive(graph, 15, GS_ACTIVE, 0, 0, 10, 0), nullptr);
+    // Mark flags along the top; a double click on one is reported.
+    auto* marks = new CGMarkManager(graph, 14, GS_ACTIVE, 0, 0, 0, 22);
+    marks->AddMark(-1, 120, "Start", 0x0200FFFF);
+    marks->AddMark(1, 380, "Valve open", 0x020080FF);
+    marks->AddMark(2, 395, "Pump", 0x02FF80FF);
+    // The trip area at the right of the plot; two markers per axis.
+    auto* trips = new CGTripManager(graph, 15, GS_ACTIVE, 0, 0, 52, 0, 1);
 
     struct AxisSpec {
         const char* caption;
@@ -147,7 +191,26 @@ int main(int argc, char** argv) {
         axis->SetUnit(s.unit);
         axis->SetDoubleRange(s.low, s.high);
         axes.push_back(axis);
+        for (int t = 0; t < 2; ++t) {
+            auto* trip =
+                new CGRightTrip(trips, 40 + 2 * i + t, 0, axis, t ? 0x02FFFF00 : 0x020000FF, 14, 0);
+            trip->AddCallback(
+                GEV_CHANGED,
+                [](CGPrimitive* g, int, void*) {
+                    double v = 0;
+                    g->GetDoubleValue(v);
+                    std::printf("trip %d %.2f\n", g->GetId() - 40, v);
+                    std::fflush(stdout);
+                    // The dotted line moves with the new level.
+                    g->GetRoot()->Redraw();
+                    g->GetRoot()->ShowOnScreen();
+                },
+                0, nullptr);
+        }
     }
+    graph->SetTrip1(0, 1, 0, 1, 60);
+    graph->SetTrip2(0, 1, 0, 1, -45);
+    graph->SetTrip1(2, 1, 1, 2, 106);
     // The cursors come first among the plot's children, before the
     // waveforms they mark; each change is written to stdout.
     auto* cursor = new CGGraphCursor(screen, 16, GS_ACTIVE);
@@ -167,14 +230,69 @@ int main(int argc, char** argv) {
     new CGGraphData(screen, 31, GS_ACTIVE, 1, time, axes[1], &temperature, 0x0080FF);
     new CGGraphData(screen, 32, GS_ACTIVE, 2, time, axes[2], &pressure, 0xFF80FF);
     new CGGraphData(screen, 33, GS_ACTIVE, 1, time, axes[0], &ripple, 0x80FF80);
+    // Alarm strips: one group of four levels per channel.
+    auto* alarms = new CGAlarmGroupManager(screen, 17, GS_ACTIVE);
+    DemoChannel* sources[4] = {&volts, &temperature, &pressure, &ripple};
+    const COLORREF colours[4] = {0x0200FFFF, 0x020080FF, 0x02FF80FF, 0x0280FF80};
+    for (int c = 0; c < 4; ++c) {
+        auto* group = new CGAlarmGroup(alarms, c, GS_ACTIVE);
+        for (int level = 0; level < 4; ++level)
+            new CGAlarm(group, level, GS_ACTIVE, 0, 0, 100, 3, colours[c], time, sources[c], level);
+    }
+
+    // The axis selector: one button per channel in a scrolled well.
+    auto* selector = new CGAxisStocker(root, 60, GS_ACTIVE, 1140 - 140, 10, 130, 540, 0, 16);
+    auto* well = new CGAxisScreen(selector, 61, GS_ACTIVE);
+    auto* box = new CGAxisBox(well, 62, GS_ACTIVE, 0, 0, 0, 0, 2, 4, 4, 7, 7);
+    box->SetGraph(graph);
+    const double zones[4][2] = {{0, 1}, {0, 0.5}, {0.5, 0.5}, {0.1, 0.8}};
+    for (int c = 0; c < 4; ++c) {
+        auto* button = new CGAxisButton(box, 70 + c, GS_ACTIVE, 0, 0, 14, 10, colours[c]);
+        button->SetZone(zones[c][0], zones[c][1]);
+        button->AddCallback(
+            GEV_ZONE_CHANGED,
+            [](CGPrimitive* g, int, void*) {
+                auto* b = static_cast<CGAxisButton*>(g);
+                std::printf("zone %d %.3f %.3f\n", b->GetId() - 70, b->GetTopFraction(),
+                            b->GetHeightFraction());
+                std::fflush(stdout);
+            },
+            0, nullptr);
+    }
+    box->SetZoneMode(zoneMode);
+    box->AddCallback(
+        GEV_CHANGED,
+        [](CGPrimitive* g, int, void*) {
+            int n = 0;
+            g->GetIntValue(n);
+            std::printf("selected %d\n", n);
+            std::fflush(stdout);
+            // The selected channel's waveform and alarm strips come on top.
+            auto* box = static_cast<CGAxisBox*>(g);
+            if (CGGraphScreen* plot = box->GetGraph()->GetScreen()) plot->SetHighlightedWaveform(n);
+            g->GetRoot()->Redraw();
+            g->GetRoot()->ShowOnScreen();
+        },
+        0, nullptr);
+    graph->AddCallback(
+        GEV_DROPPED,
+        [](CGPrimitive*, int, void*) {
+            CGPrimitive* dropped = GetDroppedGadget();
+            std::printf("dropped button %d\n", dropped ? dropped->GetId() - 70 : -1);
+            std::fflush(stdout);
+        },
+        0, nullptr);
     graph->SetZoneMode(4);
     graph->SetGridStep(0);
     graph->SelectAxis(0);
     graph->ArrangeTree();
+    selector->ArrangeTree();
     graph->SetScrollTarget(graph);
 
     window.root = root;
     window.graph = graph;
+    window.selector = selector;
+    window.box = box;
     window.Invalidate(FALSE);
     int code = 0;
     if (png) {

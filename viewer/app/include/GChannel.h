@@ -36,6 +36,20 @@ public:
     virtual void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) {
         *status = kqformat::kStateNoValue;
     }
+    // True when a sample of first..last (clamped to the samples) has one of
+    // the alarm bits of mask on. This answer reads every sample; channels
+    // with range summaries answer faster.
+    virtual bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) {
+        if (first < 0) first = 0;
+        const LONGLONG count = GetSampleCount64();
+        if (last >= count) last = count - 1;
+        for (LONGLONG i = first; i <= last; ++i) {
+            int alarms = 0, status = 0;
+            GetStatusAt(i, &alarms, &status);
+            if (alarms & mask) return true;
+        }
+        return false;
+    }
     // kind 0 channel number, 1 tag comment, 2 tag number.
     virtual void GetLabel(int kind, CString& text) {}
     virtual void GetUnitText(CString& text) {}

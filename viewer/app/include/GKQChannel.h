@@ -26,6 +26,7 @@ public:
     void GetValue(LONGLONG index, double* value, int* status) override;
     void GetStatusAt(LONGLONG index, int* alarms, int* status) override;
     void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) override;
+    bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) override;
     void GetLabel(int kind, CString& text) override;
     void GetUnitText(CString& text) override;
 

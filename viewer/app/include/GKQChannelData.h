@@ -45,6 +45,9 @@ public:
     // True when a sample of first..last (clamped to the buffer) has one of
     // the alarm bits of mask on.
     bool AnyAlarmInRange(LONGLONG first, LONGLONG last, BYTE mask) const;
+    bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) override {
+        return AnyAlarmInRange(first, last, static_cast<BYTE>(mask));
+    }
     double GetMin(LONGLONG first, LONGLONG last, int* status) const;
     double GetMax(LONGLONG first, LONGLONG last, int* status) const;
     double GetMean(LONGLONG first, LONGLONG last, int* status) const;

@@ -25,6 +25,7 @@ public:
     void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) override;
     void GetUnitText(CString& text) override;
     void GetStatusAt(LONGLONG index, int* alarms, int* status) override;
+    bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) override;
     void GetLabel(int kind, CString& text) override;
     void SetColour(COLORREF colour) override { m_colour = colour; }
     int IsShownWithChannel() override { return m_shown && m_channel ? 1 : 0; }

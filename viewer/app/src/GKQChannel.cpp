@@ -74,6 +74,11 @@ void CGKQChannel::GetStatusAt(LONGLONG index, int* alarms, int* status) {
     *status = kqformat::kStateNoValue;
 }
 
+bool CGKQChannel::HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) {
+    CGKQChannelData* data = GetChannelData();
+    return data && data->HasAlarmInRange(first, last, mask);
+}
+
 void CGKQChannel::GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) {
     CGKQChannelData* data = GetChannelData();
     if (!data) {

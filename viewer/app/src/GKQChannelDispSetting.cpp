@@ -77,6 +77,10 @@ void CGKQChannelDispSetting::GetUnitText(CString& text) {
     if (m_channel) m_channel->GetUnitText(text);
 }
 
+bool CGKQChannelDispSetting::HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) {
+    return m_channel && m_channel->HasAlarmInRange(first, last, mask);
+}
+
 void CGKQChannelDispSetting::GetStatusAt(LONGLONG index, int* alarms, int* status) {
     if (m_channel) return m_channel->GetStatusAt(index, alarms, status);
     *alarms = 0;

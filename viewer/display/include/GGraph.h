@@ -12,6 +12,11 @@
 
 class CGYAxis;
 
+// The gadget last dropped on a drop target (a value axis on the axis
+// selector, an axis button on a graph), for the listeners of GEV_DROPPED.
+CGPrimitive* GetDroppedGadget();
+void SetDroppedGadget(CGPrimitive* gadget);
+
 class CGGraph : public CGScrollManager, public CGTimeAxisHost {
     GADGET_DECLARE_CLASS()
 
@@ -47,6 +52,9 @@ public:
     void ArrangePrintChildren(int scale) override;
     void ArrangePrintTree(int scale) override;
     void DrawPrint(CDC* dc, CPrintInfo* info) override;
+    // Axis buttons may be dropped on the graph to put their axis there.
+    BOOL CanAcceptDrop(CGPrimitive* source) override;
+    void AcceptDrop(CGPrimitive* source) override;
 
     // CGTimeAxisHost.
     void AdoptTimeAxis(CGXAxis* axis) override { m_timeAxis = axis; }
@@ -62,6 +70,9 @@ public:
     // between both cursors when both are set) in the middle.
     void SetZoom(int zoom);
     int GetZoom() const;
+    // The trip levels of value axis n, forwarded to the trip area.
+    void SetTrip1(int n, int enabled, int exponent, int precision, double value);
+    void SetTrip2(int n, int enabled, int exponent, int precision, double value);
     void SetGridGrey(int level);
     void SetScreenGrey(int level);
 

@@ -6,6 +6,7 @@
 
 #include "gadget/GScrollManager.h"
 
+class CGAlarmGroupManager;
 class CGChannel;
 class CGGraph;
 class CGGraphData;
@@ -66,7 +67,8 @@ public:
     int GetWaveformCount() const;
     CGGraphData* GetWaveform(int n) const;
     // The waveform drawn last, on top of the others.
-    void SetHighlightedWaveform(int n) { m_highlighted = n; }
+    // Also makes alarm group n the one drawn last.
+    void SetHighlightedWaveform(int n);
     int GetHighlightedWaveform() const { return m_highlighted; }
     void ShowAlarms(int flag);
     int GetAlarmsShown() const { return m_alarmsShown; }
@@ -82,7 +84,9 @@ public:
     CGPrimitive* GetCursorGadget() const { return m_cursorGadget; }
     CGScreenCursor* GetCursor() const { return m_cursor; }
     // The alarm strip container registers itself here.
-    void SetAlarmContainer(CGPrimitive* container) { m_alarms = container; }
+    void SetAlarmContainer(CGAlarmGroupManager* container) { m_alarms = container; }
+    CGAlarmGroupManager* GetAlarmContainer() const { return m_alarms; }
+    void SetAlarmStripHeight(int height);
 
 protected:
     CGGraph* Graph() const;
@@ -94,7 +98,7 @@ protected:
 
     CGPrimitive* m_cursorGadget = nullptr;
     CGScreenCursor* m_cursor = nullptr;
-    CGPrimitive* m_alarms = nullptr;
+    CGAlarmGroupManager* m_alarms = nullptr;
     COLORREF m_gridColour;
     COLORREF m_screenColour;
     int m_sampleCount;

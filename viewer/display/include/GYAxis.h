@@ -79,6 +79,7 @@ public:
     // Whether printing keeps the axis colours (else black); the print
     // dialog's choice.
     static void SetColourPrinting(bool on);
+    static bool IsColourPrinting();
 
 protected:
     // The y of a value inside an extent of h pixels from top (status 0

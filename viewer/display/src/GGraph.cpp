@@ -1,7 +1,10 @@
 #include "GGraph.h"
 
+#include "GAlarm.h"
+#include "GAxisSelector.h"
 #include "GGraphData.h"
 #include "GTrendAxis.h"
+#include "GTrip.h"
 #include "GYAxis.h"
 
 #include "gadget/GHelpers.h"
@@ -26,10 +29,20 @@ bool IsVisible(CGPrimitive* gadget) {
     return gadget && (gadget->GetState() & GS_VISIBLE);
 }
 
+CGPrimitive* g_dropped = nullptr;
+
 int ClampInt(long long v) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 } // namespace
+
+CGPrimitive* GetDroppedGadget() {
+    return g_dropped;
+}
+
+void SetDroppedGadget(CGPrimitive* gadget) {
+    g_dropped = gadget;
+}
 
 CGGraph::CGGraph(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
                  int margin, int barWidth, int fontHeight)
@@ -63,17 +76,26 @@ CGYAxis* CGGraph::GetYAxis(int n) const {
 // ---- Per-axis operations ----------------------------------------------------------------------
 
 void CGGraph::SetAxisChannel(int n, CGChannel* channel) {
-    if (CGGraphScreen* screen = GetScreen()) screen->SetWaveformChannel(n, channel);
+    CGGraphScreen* screen = GetScreen();
+    if (!screen) return;
+    screen->SetWaveformChannel(n, channel);
+    if (CGAlarmGroupManager* alarms = screen->GetAlarmContainer())
+        alarms->SetGroupChannel(n, channel);
 }
 
 void CGGraph::SetAxisState(int n, DWORD state) {
-    if (CGGraphScreen* screen = GetScreen()) screen->SetWaveformState(n, state);
+    CGGraphScreen* screen = GetScreen();
+    if (!screen) return;
+    screen->SetWaveformState(n, state);
+    if (CGAlarmGroupManager* alarms = screen->GetAlarmContainer()) alarms->SetGroupState(n, state);
 }
 
 void CGGraph::SetAxisColour(int n, COLORREF colour) {
     CGGraphScreen* screen = GetScreen();
     CGYAxis* axis = GetYAxis(n);
     if (!screen || !axis) return;
+    if (CGAlarmGroupManager* alarms = screen->GetAlarmContainer())
+        alarms->SetGroupColour(n, colour);
     for (int i = 0, count = screen->GetWaveformCount(); i < count; ++i) {
         CGGraphData* wave = screen->GetWaveform(i);
         if (wave->GetValueAxis() == axis) wave->SetForegroundColour(colour);
@@ -263,6 +285,16 @@ int CGGraph::SetFontHeight(int height) {
     return 1;
 }
 
+void CGGraph::SetTrip1(int n, int enabled, int exponent, int precision, double value) {
+    if (auto* trips = dynamic_cast<CGTripManager*>(m_tripArea))
+        trips->SetTrip1(n, enabled, exponent, precision, value);
+}
+
+void CGGraph::SetTrip2(int n, int enabled, int exponent, int precision, double value) {
+    if (auto* trips = dynamic_cast<CGTripManager*>(m_tripArea))
+        trips->SetTrip2(n, enabled, exponent, precision, value);
+}
+
 void CGGraph::SetGridGrey(int level) {
     if (m_screen) m_screen->SetForegroundColour((level & 0xFF) * 0x010101 + 0x02000000);
 }
@@ -333,6 +365,15 @@ void CGGraph::SetZoom(int zoom) {
     const int x = ClampInt(trend->IndexToContentX(centre) - screen->GetWidth() / 2);
     screen->SetScrollPos(x, 0);
     if (m_hBar) m_hBar->SetIntValue(x);
+}
+
+BOOL CGGraph::CanAcceptDrop(CGPrimitive* source) {
+    return source && source->IsKindOf(GRECORD(CGAxisButton));
+}
+
+void CGGraph::AcceptDrop(CGPrimitive* source) {
+    SetDroppedGadget(source);
+    FireCallback(GEV_DROPPED);
 }
 
 // ---- Time axis host ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "GGraphScreen.h"
 
+#include "GAlarm.h"
 #include "GGraph.h"
 #include "GGraphData.h"
 #include "GTrendAxis.h"
@@ -68,6 +69,15 @@ void CGGraphScreen::SetWaveformState(int n, DWORD state) {
 
 void CGGraphScreen::SetWaveformChannel(int n, CGChannel* channel) {
     if (CGGraphData* wave = GetWaveform(n)) wave->SetChannel(channel);
+}
+
+void CGGraphScreen::SetHighlightedWaveform(int n) {
+    m_highlighted = n;
+    if (m_alarms) m_alarms->SetSelectedGroup(n);
+}
+
+void CGGraphScreen::SetAlarmStripHeight(int height) {
+    if (m_alarms) m_alarms->SetStripHeight(height);
 }
 
 void CGGraphScreen::ShowAlarms(int flag) {
@@ -156,6 +166,7 @@ void CGGraphScreen::DrawStrip(CDC* dc, int x, int width) {
     const int contentX = x + m_scrollX;
     long long first, last;
     time->GetStripIndexRange(contentX, contentX + width - 1, first, last);
+    if (IsVisible(m_alarms)) m_alarms->DrawRange(dc, first, last);
     ForEachWaveformInOrder([&](CGGraphData* wave) {
         if (IsVisible(wave)) wave->DrawRange(dc, first, last);
     });

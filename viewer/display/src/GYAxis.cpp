@@ -42,6 +42,10 @@ CGYAxis::CGYAxis(CGCore* parent, int id, DWORD state, int x, int y, int width, i
     m_captionFont = GetFontBySize(m_fontHeight, 0, -900);
 }
 
+bool CGYAxis::IsColourPrinting() {
+    return g_colourPrinting;
+}
+
 void CGYAxis::SetColourPrinting(bool on) {
     g_colourPrinting = on;
 }

@@ -1,0 +1,126 @@
+// Alarm strips along the bottom of a trend graph's plot: one thin strip per
+// alarm level, filled in the channel's colour over every stretch of samples
+// during which that level's alarm is on. One channel's strips form a group;
+// the groups of all channels lie on top of each other in one container at
+// the bottom of the plot screen, the selected channel's group drawn last.
+// Above a zoom of one sample per pixel a strip asks for an alarm per zoom
+// step, which the channel answers from its range summaries, so a redraw
+// costs time in proportion to the width, not to the samples.
+#pragma once
+
+#include "gadget/GGroup.h"
+
+#include <vector>
+
+class CGChannel;
+class CGGraph;
+class CGGraphScreen;
+class CGXAxis;
+
+class CGAlarm : public CGPrimitive {
+    GADGET_DECLARE_CLASS()
+
+public:
+    CGAlarm(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+            COLORREF colour, CGXAxis* timeAxis, CGChannel* channel, int alarmLevel);
+
+    virtual void DrawRange(CDC* dc, long long first, long long last);
+    // Non-zero when the level's alarm is on at a sample of first..last.
+    virtual int AnyAlarmInRange(long long first, long long last);
+    virtual int IsAlarmOn(long long index);
+    virtual void PrintRange(CDC* dc, CPrintInfo* info, long long first, long long last);
+
+    void Draw(CDC* dc) override;
+    void DrawPrint(CDC* dc, CPrintInfo* info) override;
+    void SetForegroundColour(COLORREF colour) override { m_colour = colour; }
+    COLORREF GetForegroundColour() override { return m_colour; }
+    void GetVisibleRect(CRect& rect) override;
+    void GetPrintVisibleRect(CRect& rect) override;
+    COLORREF GetPrintForegroundColour() override;
+
+    // The channel whose alarm flags are shown (none allowed).
+    void SetChannel(CGChannel* channel) { m_channel = channel; }
+    CGChannel* GetChannel() const { return m_channel; }
+    CGXAxis* GetTimeAxis() const { return m_timeAxis; }
+    int GetLevelMask() const { return m_levelMask; }
+
+protected:
+    CGGraphScreen* Screen() const;
+    CGGraph* Graph() const;
+    long long SampleCount();
+
+    COLORREF m_colour;
+    CGXAxis* m_timeAxis;
+    CGChannel* m_channel;
+    int m_levelMask;
+};
+
+class CGAlarmGroup : public CGGroup {
+    GADGET_DECLARE_CLASS()
+
+public:
+    CGAlarmGroup(CGCore* parent, int id, DWORD state);
+
+    // Every visible strip's range, the last child first.
+    void DrawRange(CDC* dc, long long first, long long last);
+    void DrawTree(CDC* dc) override;
+    // Whether the zoom step from `from` may hold an alarm of any strip of
+    // the group: false only when the group's one query over the step found
+    // none, so the strips need not ask for it one by one.
+    bool StepMayHaveAlarm(long long from, long long to) const;
+    void SetStripHeight(int height);
+    void SetChannel(CGChannel* channel);
+
+    // Strips stacked from the top in child order, as wide as the plot's
+    // content.
+    void ArrangeChildren() override;
+    // On paper the strips are a quarter higher than their scaled size.
+    void ArrangePrintChildren(int scale) override;
+    void SetForegroundColour(COLORREF colour) override;
+    void GetVisibleRect(CRect& rect) override;
+    void GetPrintVisibleRect(CRect& rect) override;
+
+protected:
+    // Asks the channel once per zoom step of first..last whether any level
+    // of the visible strips is on; cleared after the drawing.
+    void FilterSteps(long long first, long long last);
+
+    std::vector<char> m_stepAlarm;
+    long long m_stepFirst = 0;
+    long long m_stepSize = 0;
+};
+
+class CGAlarmGroupManager : public CGGroup {
+    GADGET_DECLARE_CLASS()
+
+public:
+    // Registers itself as the alarm container of a plot-screen parent.
+    CGAlarmGroupManager(CGCore* screen, int id, DWORD state);
+    ~CGAlarmGroupManager() override;
+
+    virtual void SetGroupChannel(int n, CGChannel* channel);
+    virtual void SetGroupColour(int n, COLORREF colour);
+
+    // Every visible group's range, the selected one last.
+    void DrawRange(CDC* dc, long long first, long long last);
+    void SetGroupState(int n, DWORD state);
+    void SetStripHeight(int height);
+    void SetSelectedGroup(int n) { m_selected = n; }
+    int GetSelectedGroup() const { return m_selected; }
+    CGAlarmGroup* GetGroup(int n) const;
+
+    void DrawTree(CDC* dc) override;
+    void PrintTree(CDC* dc, CPrintInfo* info) override;
+    // As large as the largest visible group, at the bottom of the plot.
+    void ArrangeChildren() override;
+    void ArrangeTree() override;
+    void ArrangePrintChildren(int scale) override;
+    void ArrangePrintTree(int scale) override;
+
+protected:
+    // Visible groups from the last child to the first, the selected one
+    // last.
+    template <typename Visit> void ForEachGroupInOrder(Visit visit);
+
+    int m_selected = 0;
+};
