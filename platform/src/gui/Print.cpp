@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -237,7 +238,22 @@ std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
     return pages;
 }
 
+namespace {
+// The preview window showing now, and the view it shows.
+QPointer<QScrollArea> g_previewWindow;
+HWND g_previewView = 0;
+
+// The view's end of preview, once, when its window still exists.
+void EndPreviewOf(HWND viewWindow) {
+    if (!viewWindow || !::IsWindow(viewWindow)) return;
+    if (auto* view = dynamic_cast<CView*>(CWnd::FromHandle(viewWindow)))
+        view->OnEndPrintPreview(nullptr, nullptr, POINT{0, 0}, view);
+}
+} // namespace
+
 BOOL PrintPreview(CView* view) {
+    // One preview at a time: a new one ends the one before.
+    ClosePrintPreview();
     std::vector<QImage> pages = RenderPreviewPages(view, 200);
     if (pages.empty()) return FALSE;
     auto* area = new QScrollArea;
@@ -252,8 +268,29 @@ BOOL PrintPreview(CView* view) {
     area->setWidget(box);
     area->setWindowTitle("Print Preview");
     area->resize(pages.front().width() + 40, 700);
+    g_previewWindow = area;
+    g_previewView = view->GetSafeHwnd();
+    // However the window goes (its close button, ClosePrintPreview, the
+    // program's end), the view's preview ends with it.
+    QObject::connect(area, &QObject::destroyed, [] {
+        const HWND viewWindow = g_previewView;
+        g_previewView = 0;
+        EndPreviewOf(viewWindow);
+    });
     area->show();
     return TRUE;
+}
+
+bool IsPrintPreviewShowing() {
+    return !g_previewWindow.isNull();
+}
+
+bool ClosePrintPreview() {
+    if (g_previewWindow.isNull()) return false;
+    QScrollArea* area = g_previewWindow.data();
+    g_previewWindow.clear();
+    area->close();
+    return true;
 }
 
 BOOL PrintSetup(CWnd*) {

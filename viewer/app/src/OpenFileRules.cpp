@@ -1,7 +1,7 @@
 #include "OpenFileRules.h"
 
 #include "Filacio.h"
-#include "ViewerResource.h"
+#include "ViewerAppResource.h"
 
 #include "platform/Files.h"
 #include "platform/Resources.h"
