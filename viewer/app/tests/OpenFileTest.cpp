@@ -167,7 +167,16 @@ TEST_F(OpenFileTest, PathsAsGivenOpenTheirFile) {
 }
 
 TEST_F(OpenFileTest, TheFirstWindowIsTheGraphTitledAfterTheFile) {
-    CKQVWDoc* doc = Open(Make("data.kqd", DataFile(1, 6)));
+    // The command line's raw text is the path: blanks need no quotes.
+    const std::string path = Make("data.kqd", DataFile(1, 6));
+    ASSERT_NE(path.find(' '), std::string::npos);
+    CCommandLineInfo info;
+    info.m_nShellCommand = CCommandLineInfo::FileOpen;
+    app->m_lpCmdLine = const_cast<char*>(path.c_str());
+    ASSERT_TRUE(app->RunCommandLine(info));
+    app->m_lpCmdLine = nullptr;
+    Pump();
+    auto* doc = dynamic_cast<CKQVWDoc*>(frame->FindOpenDocument(path.c_str()));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(ChildTitles(), std::vector<std::string>{"Graph[data.kqd]"});
     EXPECT_NE(doc->GetDataDocument()->FindGraphRoot(), nullptr);
