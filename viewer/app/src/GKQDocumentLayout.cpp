@@ -86,10 +86,17 @@ void CGKQDocument::ShowLayoutEntries(const KQWindowLayout& layout) {
     for (int i = layout.count - 1; i >= 0; --i) {
         const KQPlacement& placement = layout.placements[i];
         switch (layout.kinds[i]) {
-        case kWindowGraph: ShowGraphWindow(placement); break;
-        case kWindowSheet: ShowSheetWindow(placement); break;
-        case kWindowList: ShowListWindow(placement); break;
-        default: break;
+        case kWindowGraph:
+            ShowGraphWindow(placement);
+            break;
+        case kWindowSheet:
+            ShowSheetWindow(placement);
+            break;
+        case kWindowList:
+            ShowListWindow(placement);
+            break;
+        default:
+            break;
         }
     }
 }

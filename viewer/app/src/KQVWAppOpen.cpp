@@ -42,10 +42,17 @@ LONG CKQVWApp::ReadDataFileState(const char* path, LONG* creator) {
     const int opened = access.openReadFileInfo(path);
     if (opened != 0) {
         switch (opened) {
-        case FILE_ACCESS_NOT_DATA_FILE: Ask(kMsgNotDataFile); break;
-        case FILE_ACCESS_VERSION: Ask(kMsgBadFileVersion); break;
-        case FILE_ACCESS_FILE_TYPE: Ask(kMsgBadFileType); break;
-        default: break;
+        case FILE_ACCESS_NOT_DATA_FILE:
+            Ask(kMsgNotDataFile);
+            break;
+        case FILE_ACCESS_VERSION:
+            Ask(kMsgBadFileVersion);
+            break;
+        case FILE_ACCESS_FILE_TYPE:
+            Ask(kMsgBadFileType);
+            break;
+        default:
+            break;
         }
         return -1;
     }

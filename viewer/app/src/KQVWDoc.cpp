@@ -121,9 +121,15 @@ void CKQVWDoc::SetLabelMode(int mode) {
     Changed(kNotifyLabel[mode == 0 ? 0 : (mode == 1 ? 1 : 2)]);
 }
 
-void CKQVWDoc::OnLabelChannelNo() { SetLabelMode(0); }
-void CKQVWDoc::OnLabelTagComment() { SetLabelMode(1); }
-void CKQVWDoc::OnLabelTagNo() { SetLabelMode(2); }
+void CKQVWDoc::OnLabelChannelNo() {
+    SetLabelMode(0);
+}
+void CKQVWDoc::OnLabelTagComment() {
+    SetLabelMode(1);
+}
+void CKQVWDoc::OnLabelTagNo() {
+    SetLabelMode(2);
+}
 
 void CKQVWDoc::OnUpdateLabelChannelNo(CCmdUI* cmdUI) {
     cmdUI->Enable(m_document != nullptr);
@@ -146,9 +152,15 @@ void CKQVWDoc::SetLayoutMode(int mode) {
     Changed(kNotifyLayoutMode);
 }
 
-void CKQVWDoc::OnLayoutAuto() { SetLayoutMode(0); }
-void CKQVWDoc::OnLayoutHorizontal() { SetLayoutMode(1); }
-void CKQVWDoc::OnLayoutVertical() { SetLayoutMode(2); }
+void CKQVWDoc::OnLayoutAuto() {
+    SetLayoutMode(0);
+}
+void CKQVWDoc::OnLayoutHorizontal() {
+    SetLayoutMode(1);
+}
+void CKQVWDoc::OnLayoutVertical() {
+    SetLayoutMode(2);
+}
 
 void CKQVWDoc::OnUpdateLayoutAuto(CCmdUI* cmdUI) {
     cmdUI->SetCheck(m_document && m_document->m_tileMode == 0);
@@ -174,8 +186,12 @@ void CKQVWDoc::SetTimeMode(DWORD mode) {
     Changed(kNotifyTimeMode);
 }
 
-void CKQVWDoc::OnAbsoluteTime() { SetTimeMode(kAbsoluteTime); }
-void CKQVWDoc::OnRelativeTime() { SetTimeMode(kRelativeTime); }
+void CKQVWDoc::OnAbsoluteTime() {
+    SetTimeMode(kAbsoluteTime);
+}
+void CKQVWDoc::OnRelativeTime() {
+    SetTimeMode(kRelativeTime);
+}
 
 void CKQVWDoc::OnTimeToggle() {
     if (!m_document) return;
@@ -184,13 +200,11 @@ void CKQVWDoc::OnTimeToggle() {
 }
 
 void CKQVWDoc::OnUpdateAbsoluteTime(CCmdUI* cmdUI) {
-    cmdUI->SetCheck(m_document &&
-                    (m_document->m_displayFormat & kTimeModeBits) == kAbsoluteTime);
+    cmdUI->SetCheck(m_document && (m_document->m_displayFormat & kTimeModeBits) == kAbsoluteTime);
 }
 
 void CKQVWDoc::OnUpdateRelativeTime(CCmdUI* cmdUI) {
-    cmdUI->SetCheck(m_document &&
-                    (m_document->m_displayFormat & kTimeModeBits) == kRelativeTime);
+    cmdUI->SetCheck(m_document && (m_document->m_displayFormat & kTimeModeBits) == kRelativeTime);
 }
 
 void CKQVWDoc::OnUpdateTimeToggle(CCmdUI* cmdUI) {

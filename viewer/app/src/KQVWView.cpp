@@ -192,15 +192,24 @@ void CKQVWSheetView::OnUpdateFilePrint(CCmdUI* cmdUI) {
 
 DWORD ApplySheetFormatCommand(DWORD word, UINT id) {
     switch (id) {
-    case ID_FORMAT_YYYYMMDD: return word | 0x70;
-    case ID_FORMAT_MMDD: return (word & ~DWORD(0x40)) | 0x30;
-    case ID_FORMAT_DAYS: return (word & ~DWORD(0x60)) | 0x10;
-    case ID_FORMAT_DATE_NONE: return word & ~DWORD(0x70);
-    case ID_FORMAT_HHMMSS_MS: return word | 0x0F;
-    case ID_FORMAT_HHMMSS: return (word & ~DWORD(0x01)) | 0x0E;
-    case ID_FORMAT_HHMM: return (word & ~DWORD(0x03)) | 0x0C;
-    case ID_FORMAT_DATA_NO: return word ^ 0x80;
-    default: return word;
+    case ID_FORMAT_YYYYMMDD:
+        return word | 0x70;
+    case ID_FORMAT_MMDD:
+        return (word & ~DWORD(0x40)) | 0x30;
+    case ID_FORMAT_DAYS:
+        return (word & ~DWORD(0x60)) | 0x10;
+    case ID_FORMAT_DATE_NONE:
+        return word & ~DWORD(0x70);
+    case ID_FORMAT_HHMMSS_MS:
+        return word | 0x0F;
+    case ID_FORMAT_HHMMSS:
+        return (word & ~DWORD(0x01)) | 0x0E;
+    case ID_FORMAT_HHMM:
+        return (word & ~DWORD(0x03)) | 0x0C;
+    case ID_FORMAT_DATA_NO:
+        return word ^ 0x80;
+    default:
+        return word;
     }
 }
 

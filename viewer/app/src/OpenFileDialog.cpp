@@ -23,19 +23,27 @@ CString LoadText(UINT id) {
 
 UINT StartConditionText(LONG condition) {
     switch (condition) {
-    case 1: return IDS_PREVIEW_START_POINT;
-    case 2: return IDS_PREVIEW_START_DIVIDED;
-    default: return IDS_PREVIEW_UNKNOWN;
+    case 1:
+        return IDS_PREVIEW_START_POINT;
+    case 2:
+        return IDS_PREVIEW_START_DIVIDED;
+    default:
+        return IDS_PREVIEW_UNKNOWN;
     }
 }
 
 UINT EndConditionText(LONG condition) {
     switch (condition) {
-    case 1: return IDS_PREVIEW_END_POINT;
-    case 2: return IDS_PREVIEW_END_DIVIDED;
-    case 4: return IDS_PREVIEW_INCOMPLETE;
-    case 8: return IDS_PREVIEW_ERROR_OCCURRED;
-    default: return IDS_PREVIEW_UNKNOWN;
+    case 1:
+        return IDS_PREVIEW_END_POINT;
+    case 2:
+        return IDS_PREVIEW_END_DIVIDED;
+    case 4:
+        return IDS_PREVIEW_INCOMPLETE;
+    case 8:
+        return IDS_PREVIEW_ERROR_OCCURRED;
+    default:
+        return IDS_PREVIEW_UNKNOWN;
     }
 }
 
@@ -101,10 +109,16 @@ void COpenFileDialog::ClearPreview() {
 
 void COpenFileDialog::ShowPreview() {
     switch (ClassifyDataFile(m_previewPath)) {
-    case kFileData: ShowDataFilePreview(); break;
+    case kFileData:
+        ShowDataFilePreview();
+        break;
     case kFileReport:
-    case kFileManual: ShowReportPreview(); break;
-    default: ClearPreview(); break;
+    case kFileManual:
+        ShowReportPreview();
+        break;
+    default:
+        ClearPreview();
+        break;
     }
 }
 
@@ -137,7 +151,8 @@ void COpenFileDialog::ShowDataFilePreview() {
     CString text;
     SetPreviewRow(-1, 0, IDS_PREVIEW_FILE_INFORMATION);
     SetPreviewRow(0, IDS_PREVIEW_FILE_RECOVERY,
-                  (facts.flags & kFlagRecovered) ? IDS_PREVIEW_RECOVERED : IDS_PREVIEW_RECOVERY_NONE);
+                  (facts.flags & kFlagRecovered) ? IDS_PREVIEW_RECOVERED
+                                                 : IDS_PREVIEW_RECOVERY_NONE);
     SetPreviewRow(1, IDS_PREVIEW_SYNC_PROCESS,
                   facts.processingState == 1 ? IDS_PREVIEW_SYNC_DONE : IDS_PREVIEW_SYNC_NOT_DONE);
     CreatorTypeName(facts.creator, text);

@@ -108,8 +108,7 @@ TEST(WindowLayout, AnExistingWindowIsPlacedNotMadeAgain) {
     new BareGraphRoot(&doc);
     doc.m_windowLayout = Layout({0, 1});
     doc.ApplyWindowLayout();
-    EXPECT_EQ(host.log,
-              (std::vector<std::string>{"create 1 200", "close 2", "create 1 200"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"create 1 200", "close 2", "create 1 200"}));
 }
 
 TEST(WindowLayout, WithoutAHostTheHeldLayoutStays) {
@@ -146,7 +145,8 @@ TEST(WindowLayout, CheckLayoutChangedByThePlacementFlags) {
         ModifiedLink link;
         CountingDocument doc(&link);
         doc.m_windowLayout = Layout({0, 1});
-        for (auto& p : doc.m_windowLayout.placements) p.flags = c.flags;
+        for (auto& p : doc.m_windowLayout.placements)
+            p.flags = c.flags;
         host.current = doc.m_windowLayout;
         c.change(host.current.placements[1]);
         doc.CheckLayoutChanged();

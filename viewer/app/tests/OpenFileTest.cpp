@@ -114,7 +114,8 @@ protected:
         POSITION pos = app->GetFirstDocTemplatePosition();
         while (pos) {
             CDocTemplate* t = app->GetNextDocTemplate(pos);
-            for (POSITION d = t->GetFirstDocPosition(); d; t->GetNextDoc(d)) ++n;
+            for (POSITION d = t->GetFirstDocPosition(); d; t->GetNextDoc(d))
+                ++n;
         }
         return n;
     }
@@ -195,7 +196,8 @@ TEST_F(OpenFileTest, RefusedPathsShowCantReadAndOpenNothing) {
     std::fputs("not a data file at all, but long enough to have a header of some size", f);
     std::fclose(f);
     std::string deep = m_dir;
-    while (deep.size() < 300) deep += "/" + std::string(40, 'd');
+    while (deep.size() < 300)
+        deep += "/" + std::string(40, 'd');
     std::system(("mkdir -p '" + deep + "'").c_str());
     const std::string longName = deep + "/data.kqd";
     EXPECT_TRUE(kqfixture::SaveBytes(longName, kqfixture::Build(DataFile(1, 6))));
@@ -254,14 +256,34 @@ TEST_F(OpenFileTest, RawFilesAskBeforeTheyOpen) {
     };
     const Case cases[] = {
         {"unit's raw file alone", {DataFile(0, 6)}, {}, {}, true, false, false},
-        {"unit's raw file with a piece, No", {seventh, eighth}, {IDNO}, {kMsgCombineRelated},
-         true, false, false},
-        {"unit's raw file with a piece, Yes", {eighth, seventh}, {IDYES}, {kMsgCombineRelated},
-         false, false, true},
-        {"PC software's raw file, No", {DataFile(0, 5)}, {IDNO}, {kMsgNotSynchronized}, true,
-         false, false},
-        {"PC software's raw file, Yes", {DataFile(0, 5)}, {IDYES}, {kMsgNotSynchronized}, false,
-         true, false},
+        {"unit's raw file with a piece, No",
+         {seventh, eighth},
+         {IDNO},
+         {kMsgCombineRelated},
+         true,
+         false,
+         false},
+        {"unit's raw file with a piece, Yes",
+         {eighth, seventh},
+         {IDYES},
+         {kMsgCombineRelated},
+         false,
+         false,
+         true},
+        {"PC software's raw file, No",
+         {DataFile(0, 5)},
+         {IDNO},
+         {kMsgNotSynchronized},
+         true,
+         false,
+         false},
+        {"PC software's raw file, Yes",
+         {DataFile(0, 5)},
+         {IDYES},
+         {kMsgNotSynchronized},
+         false,
+         true,
+         false},
         {"unknown creator", {DataFile(0, 9)}, {}, {}, true, false, false},
         {"synchronised", {DataFile(1, 5)}, {}, {}, true, false, false},
         {"unknown sync word", {DataFile(5, 6)}, {}, {kMsgCantReadFile}, false, false, false},
@@ -305,9 +327,8 @@ TEST_F(OpenFileTest, WindowCommandsMakeOneWindowOfEachKind) {
     Pump();
     std::vector<std::string> titles = ChildTitles();
     std::sort(titles.begin(), titles.end());
-    EXPECT_EQ(titles,
-              (std::vector<std::string>{"Alarm/Mark List[data.kqd]", "Graph[data.kqd]",
-                                        "Sheet[data.kqd]"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Alarm/Mark List[data.kqd]", "Graph[data.kqd]",
+                                                "Sheet[data.kqd]"}));
     EXPECT_EQ(doc->GetDataDocument()->m_alarmsLoaded, 1);
 
     // Three placements, and a stored layout of fewer windows closes the
@@ -452,7 +473,8 @@ TEST_F(OpenFileTest, OpenDialogPreviewsTheSelectedFile) {
     };
     kq::ScriptedModals script;
     script.CancelFile(look(data)).CancelFile(look(unfinished)).CancelFile(look(m_dir));
-    for (int i = 0; i < 3; ++i) app->OnFileOpen();
+    for (int i = 0; i < 3; ++i)
+        app->OnFileOpen();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], (std::vector<std::string>{
                            "File Information", "File Recovery=Recovered", "Sync-Process=Done",

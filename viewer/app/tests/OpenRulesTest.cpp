@@ -40,11 +40,12 @@ TEST(OpenRules, PathsAsGiven) {
 
 TEST(OpenRules, ClassByExtension) {
     const std::pair<const char*, int> cases[] = {
-        {"/d/a.kqd", kFileData}, {"/d/a.KQS", kFileData},  {"/d/a.kqc", kFileData},
-        {"/d/a.rpz", kFileReport}, {"/d/a.MNZ", kFileManual}, {"/d/a.kqv", kFileNotViewer},
+        {"/d/a.kqd", kFileData},    {"/d/a.KQS", kFileData},      {"/d/a.kqc", kFileData},
+        {"/d/a.rpz", kFileReport},  {"/d/a.MNZ", kFileManual},    {"/d/a.kqv", kFileNotViewer},
         {"/d/kqd", kFileNotViewer}, {"/d.kqd/a", kFileNotViewer}, {"", kFileNotViewer},
     };
-    for (const auto& [path, kind] : cases) EXPECT_EQ(ClassifyDataFile(path), kind) << path;
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(ClassifyDataFile(path), kind) << path;
 }
 
 RelatedFileKey Key(uint32_t number, uint32_t high, LONG start, LONG end) {
