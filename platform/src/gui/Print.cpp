@@ -13,6 +13,7 @@
 #include "platform/PrintDialog.h"
 #include "platform/View.h"
 
+#include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPageLayout>
@@ -24,6 +25,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace kq {
@@ -239,16 +241,36 @@ std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
 }
 
 namespace {
-// The preview window showing now, and the view it shows.
+// The preview window showing now, and the view whose preview it is (0 once
+// that preview has ended).
 QPointer<QScrollArea> g_previewWindow;
-HWND g_previewView = 0;
+std::shared_ptr<HWND> g_previewView;
 
 // The view's end of preview, once, when its window still exists.
-void EndPreviewOf(HWND viewWindow) {
+void EndPreviewOf(const std::shared_ptr<HWND>& owner) {
+    if (!owner) return;
+    const HWND viewWindow = *owner;
+    *owner = 0;
     if (!viewWindow || !::IsWindow(viewWindow)) return;
     if (auto* view = dynamic_cast<CView*>(CWnd::FromHandle(viewWindow)))
         view->OnEndPrintPreview(nullptr, nullptr, POINT{0, 0}, view);
 }
+
+// The preview's window: closing it ends its view's preview at once.
+class PreviewWindow : public QScrollArea {
+public:
+    explicit PreviewWindow(std::shared_ptr<HWND> owner) : m_owner(std::move(owner)) {}
+    ~PreviewWindow() override { EndPreviewOf(m_owner); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QScrollArea::closeEvent(event);
+        EndPreviewOf(m_owner);
+    }
+
+private:
+    std::shared_ptr<HWND> m_owner;
+};
 } // namespace
 
 BOOL PrintPreview(CView* view) {
@@ -256,7 +278,8 @@ BOOL PrintPreview(CView* view) {
     ClosePrintPreview();
     std::vector<QImage> pages = RenderPreviewPages(view, 200);
     if (pages.empty()) return FALSE;
-    auto* area = new QScrollArea;
+    auto owner = std::make_shared<HWND>(view->GetSafeHwnd());
+    auto* area = new PreviewWindow(owner);
     area->setAttribute(Qt::WA_DeleteOnClose);
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -269,27 +292,24 @@ BOOL PrintPreview(CView* view) {
     area->setWindowTitle("Print Preview");
     area->resize(pages.front().width() + 40, 700);
     g_previewWindow = area;
-    g_previewView = view->GetSafeHwnd();
-    // However the window goes (its close button, ClosePrintPreview, the
-    // program's end), the view's preview ends with it.
-    QObject::connect(area, &QObject::destroyed, [] {
-        const HWND viewWindow = g_previewView;
-        g_previewView = 0;
-        EndPreviewOf(viewWindow);
-    });
+    g_previewView = owner;
     area->show();
     return TRUE;
 }
 
 bool IsPrintPreviewShowing() {
-    return !g_previewWindow.isNull();
+    return !g_previewWindow.isNull() && g_previewView && *g_previewView;
 }
 
 bool ClosePrintPreview() {
     if (g_previewWindow.isNull()) return false;
     QScrollArea* area = g_previewWindow.data();
+    std::shared_ptr<HWND> owner = g_previewView;
     g_previewWindow.clear();
+    g_previewView.reset();
     area->close();
+    // The window itself goes later; the preview ends now.
+    EndPreviewOf(owner);
     return true;
 }
 

@@ -119,6 +119,8 @@ void CKQVWRootView::OnActivateView(BOOL activate, CView* activateView, CView* de
 }
 
 void CKQVWRootView::OnFilePrintPreview() {
+    // A preview already showing ends before this one begins.
+    kq::ClosePrintPreview();
     if (m_root) {
         s_previewShowing = true;
         m_root->BeginPreview();
