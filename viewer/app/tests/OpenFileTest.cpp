@@ -498,4 +498,14 @@ TEST_F(OpenFileTest, PathDialogRefusesAnExistingNameWhenAsked) {
     EXPECT_TRUE(dialog.AcceptPath(m_dir + "/free.txt"));
 }
 
+TEST_F(OpenFileTest, TheDataDocumentReadsTheApplicationsProfile) {
+    app->WriteProfileString(app->SectionName(" TemplateFile"), "TemplateFileUse", "1");
+    EXPECT_EQ(ViewerSettings().GetTemplateFileUse(), "1");
+    app->WriteProfileString(app->SectionName(" TemplateFile"), "TemplateFileUse", "");
+    EXPECT_EQ(ViewerSettings().GetTemplateFileUse(), "");
+    const std::string conv = ViewerSettings().GetConversionFolder();
+    EXPECT_EQ(conv.rfind(app->m_convFolder, 0), 0u);
+    EXPECT_EQ(conv.back(), '/');
+}
+
 } // namespace
