@@ -498,6 +498,28 @@ TEST_F(OpenFileTest, PathDialogRefusesAnExistingNameWhenAsked) {
     EXPECT_TRUE(dialog.AcceptPath(m_dir + "/free.txt"));
 }
 
+TEST_F(OpenFileTest, TheSavedWindowsComeBackAtTheNextOpen) {
+    const std::string path = Make("data.kqd", DataFile(1, 6));
+    CKQVWDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_SHEET);
+    Pump();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    app->CloseAllDocuments(FALSE);
+    Pump();
+    EXPECT_TRUE(ChildTitles().empty());
+
+    doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    std::vector<std::string> titles = ChildTitles();
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Graph[data.kqd]", "Sheet[data.kqd]"}));
+    EXPECT_EQ(doc->GetDataDocument()->m_windowLayout.count, 2);
+    // Nothing moved since: no change to save.
+    doc->GetDataDocument()->CheckLayoutChanged();
+    EXPECT_FALSE(doc->IsModified());
+}
+
 TEST_F(OpenFileTest, TheDataDocumentReadsTheApplicationsProfile) {
     app->WriteProfileString(app->SectionName(" TemplateFile"), "TemplateFileUse", "1");
     EXPECT_EQ(ViewerSettings().GetTemplateFileUse(), "1");
