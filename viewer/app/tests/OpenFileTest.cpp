@@ -520,6 +520,23 @@ TEST_F(OpenFileTest, TheSavedWindowsComeBackAtTheNextOpen) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+TEST_F(OpenFileTest, FileOpenStartsWhereTheLastOpenWas) {
+    const std::string path = Make("data.kqd", DataFile(1, 6));
+    const std::string before = app->m_dataFolder;
+    kq::ScriptedModals script;
+    script.File(Make("notes.txt", DataFile(1, 6))).File(path);
+    app->OnFileOpen();
+    // Nothing opened: the folder stays.
+    EXPECT_EQ(std::string(app->m_dataFolder), before);
+    EXPECT_EQ(services->rows, std::vector<int>{kMsgCantReadFile});
+    app->OnFileOpen();
+    EXPECT_EQ(std::string(app->m_dataFolder), path.substr(0, path.rfind('/') + 1));
+    ASSERT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(script.Shown()[1].flags & 0x1006, 0x1006u);
+    EXPECT_NE(script.Shown()[1].filter.find("*.kqd;*.kqs;*.kqc;*.rpz;*.mnz"), std::string::npos);
+    EXPECT_NE(frame->FindOpenDocument(path.c_str()), nullptr);
+}
+
 TEST_F(OpenFileTest, TheDataDocumentReadsTheApplicationsProfile) {
     app->WriteProfileString(app->SectionName(" TemplateFile"), "TemplateFileUse", "1");
     EXPECT_EQ(ViewerSettings().GetTemplateFileUse(), "1");
