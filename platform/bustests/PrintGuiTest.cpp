@@ -205,6 +205,7 @@ struct PrintRecord {
     std::vector<UINT> printed;
     std::vector<UINT> prepared;
     bool begun = false, ended = false, direct = false, preview = false;
+    int previewsEnded = 0;
 };
 
 // A view written the framework way: OnPreparePrinting sets the range and
@@ -232,6 +233,7 @@ protected:
         dc->TextOut(100, 100, "page");
     }
     void OnEndPrinting(CDC*, CPrintInfo*) override { m_record->ended = true; }
+    void OnEndPrintPreview(CDC*, CPrintInfo*, POINT, CView*) override { ++m_record->previewsEnded; }
     void OnDraw(CDC*) override {}
 
 private:
@@ -310,7 +312,26 @@ TEST_F(PrintCommands, PreviewShowsThePagesInAWindow) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowTitle() == "Print Preview") preview = w;
     ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(kq::IsPrintPreviewShowing());
+    EXPECT_EQ(record.previewsEnded, 0);
+    // Closing the window ends the view's preview, once.
     preview->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(kq::IsPrintPreviewShowing());
+    EXPECT_EQ(record.previewsEnded, 1);
+    EXPECT_FALSE(kq::ClosePrintPreview());
+    EXPECT_EQ(record.previewsEnded, 1);
+}
+
+TEST_F(PrintCommands, ASecondPreviewOrACloseRequestEndsTheFirst) {
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    QApplication::processEvents();
+    EXPECT_EQ(record.previewsEnded, 1);
+    EXPECT_TRUE(kq::ClosePrintPreview());
+    QApplication::processEvents();
+    EXPECT_EQ(record.previewsEnded, 2);
+    EXPECT_FALSE(kq::IsPrintPreviewShowing());
 }
 
 // Printing without a printer: the PDF is named after the document, a taken

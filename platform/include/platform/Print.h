@@ -117,8 +117,15 @@ BOOL PrintView(CView* view, BOOL direct = FALSE);
 // Renders the pages a preview of the view shows (at most maxPages), at the
 // printer's page size scaled to screen resolution.
 std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages);
-// Shows the preview pages of the view in a window of their own.
+// Shows the preview pages of the view in a window of their own. Closing
+// that window ends the view's preview (OnEndPrintPreview), as does a
+// second preview, which replaces the first.
 BOOL PrintPreview(CView* view);
+// Whether a preview window is showing.
+bool IsPrintPreviewShowing();
+// Closes the preview window, which ends its view's preview; false when
+// none was showing.
+bool ClosePrintPreview();
 // Print setup: there is nothing to choose but the output, which the
 // default rules decide, so it only confirms.
 BOOL PrintSetup(CWnd* parent);

@@ -13,16 +13,19 @@
 #include "platform/PrintDialog.h"
 #include "platform/View.h"
 
+#include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace kq {
@@ -237,10 +240,46 @@ std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
     return pages;
 }
 
+namespace {
+// The preview window showing now, and the view whose preview it is (0 once
+// that preview has ended).
+QPointer<QScrollArea> g_previewWindow;
+std::shared_ptr<HWND> g_previewView;
+
+// The view's end of preview, once, when its window still exists.
+void EndPreviewOf(const std::shared_ptr<HWND>& owner) {
+    if (!owner) return;
+    const HWND viewWindow = *owner;
+    *owner = 0;
+    if (!viewWindow || !::IsWindow(viewWindow)) return;
+    if (auto* view = dynamic_cast<CView*>(CWnd::FromHandle(viewWindow)))
+        view->OnEndPrintPreview(nullptr, nullptr, POINT{0, 0}, view);
+}
+
+// The preview's window: closing it ends its view's preview at once.
+class PreviewWindow : public QScrollArea {
+public:
+    explicit PreviewWindow(std::shared_ptr<HWND> owner) : m_owner(std::move(owner)) {}
+    ~PreviewWindow() override { EndPreviewOf(m_owner); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QScrollArea::closeEvent(event);
+        EndPreviewOf(m_owner);
+    }
+
+private:
+    std::shared_ptr<HWND> m_owner;
+};
+} // namespace
+
 BOOL PrintPreview(CView* view) {
+    // One preview at a time: a new one ends the one before.
+    ClosePrintPreview();
     std::vector<QImage> pages = RenderPreviewPages(view, 200);
     if (pages.empty()) return FALSE;
-    auto* area = new QScrollArea;
+    auto owner = std::make_shared<HWND>(view->GetSafeHwnd());
+    auto* area = new PreviewWindow(owner);
     area->setAttribute(Qt::WA_DeleteOnClose);
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -252,8 +291,26 @@ BOOL PrintPreview(CView* view) {
     area->setWidget(box);
     area->setWindowTitle("Print Preview");
     area->resize(pages.front().width() + 40, 700);
+    g_previewWindow = area;
+    g_previewView = owner;
     area->show();
     return TRUE;
+}
+
+bool IsPrintPreviewShowing() {
+    return !g_previewWindow.isNull() && g_previewView && *g_previewView;
+}
+
+bool ClosePrintPreview() {
+    if (g_previewWindow.isNull()) return false;
+    QScrollArea* area = g_previewWindow.data();
+    std::shared_ptr<HWND> owner = g_previewView;
+    g_previewWindow.clear();
+    g_previewView.reset();
+    area->close();
+    // The window itself goes later; the preview ends now.
+    EndPreviewOf(owner);
+    return true;
 }
 
 BOOL PrintSetup(CWnd*) {

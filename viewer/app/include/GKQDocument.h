@@ -158,6 +158,20 @@ public:
     // The current placements of this document's windows; without window
     // code, the layout held.
     virtual void CaptureWindowLayout(KQWindowLayout& out);
+    // After an open: the stored windows shown again (last entry first), or
+    // the windows as they opened taken as the layout when none is stored.
+    void ApplyWindowLayout();
+    // The document's window of that kind placed and activated; made from
+    // its template when there is none. The list window reads the alarms
+    // first.
+    void ShowGraphWindow(const KQPlacement& placement);
+    void ShowSheetWindow(const KQPlacement& placement);
+    void ShowListWindow(const KQPlacement& placement);
+    // Once the layout was applied: a change of the windows marks the
+    // document modified.
+    void CheckLayoutChanged();
+    // LoadAlarms once for the document's life.
+    void EnsureAlarms();
     void RefreshAllGroups();
     // From `start`, the first group with a channel; the current group when
     // none has one.
@@ -204,7 +218,7 @@ public:
     CGKQMarkDataManager* GetMarkManager() const { return m_marks; }
     // The alarm list of the file at path, made and read the first time it
     // is asked for; FALSE when it could not be made.
-    BOOL LoadAlarms(LPCTSTR path);
+    virtual BOOL LoadAlarms(LPCTSTR path);
     // The first window root of that kind among the children, or null.
     CGCore* FindGraphRoot() const;
     CGCore* FindSheetRoot() const;
@@ -246,6 +260,7 @@ public:
     KQPrintSettings m_listPrint;
     KQWindowLayout m_windowLayout;
     int m_layoutApplied = 0;
+    int m_alarmsLoaded = 0;
     // The file's mark block as read, kept for Reset Mark.
     std::vector<KQFileMarkR0100> m_markRecords;
     HANDLE m_heldFile = INVALID_HANDLE_VALUE;
@@ -253,6 +268,8 @@ public:
     CGKQAlarmDataManager* m_alarms = nullptr;
 
 private:
+    void ShowLayoutEntries(const KQWindowLayout& layout);
+    void ShowWindowOfKind(CGCore* existing, int kind, const KQPlacement& placement);
     // The settings shared by a display-setting file and the template.
     void FillCommon(CSettingFile& file, KQWindowLayout& layout);
     void ApplyCommon(CSettingFile& file, bool cursors);

@@ -4,6 +4,8 @@
 // the child programs it starts.
 #pragma once
 
+#include "GKQDocument.h"
+
 #include "platform/App.h"
 
 #include <string>
@@ -25,8 +27,21 @@ public:
     // Continue start-up (non-zero) or end (0: after a print).
     BOOL ProcessShellCommand(CCommandLineInfo& info) override;
 
-    int StartSyncProcess(const std::string& inputPath, std::string* outputPath);
-    int StartCombineProcess(const std::string& inputPath, std::string* outputPath);
+    virtual int StartSyncProcess(const std::string& inputPath, std::string* outputPath);
+    virtual int StartCombineProcess(const std::string& inputPath, std::string* outputPath);
+
+    // Every way of opening a file ends here: the path is classified, what
+    // cannot be shown is refused, an open document is activated, a raw file
+    // may be synchronised or combined first. The document, a non-null
+    // stand-in when a job was started instead, or null.
+    CDocument* OpenDocumentFile(LPCTSTR fileName) override;
+    // The sync-processed word of a data file (-1 when it cannot be read,
+    // after the message of the reason); its creator to `creator`.
+    LONG ReadDataFileState(const char* path, LONG* creator);
+    // What OpenDocumentFile answers for a started job.
+    static CDocument* JobStartedResult();
+    // The stored "TemplateFileUse" text, as written.
+    CString ReadTemplateUseText();
 
     // "<product> <version> <program> <version><suffix>", e.g. " ToolBar".
     CString SectionName(const char* suffix) const;
@@ -52,6 +67,8 @@ public:
     CDocTemplate* m_listTemplate = nullptr;
     CString m_openFilter;
 
+    afx_msg void OnFileOpen();
+
 protected:
     afx_msg void OnAppAbout();
     afx_msg void OnUseTemplate();
@@ -62,7 +79,25 @@ protected:
     CString m_parsedFileName;
 
 private:
+    // The application's profile values for the data document.
+    class Settings : public CViewerSettings {
+    public:
+        explicit Settings(CKQVWApp& app) : m_app(app) {}
+        std::string GetTemplateFileUse() override;
+        std::string GetConversionFolder() override;
+
+    private:
+        CKQVWApp& m_app;
+    };
+
+    // Direct open through the document templates, then the stored window
+    // layout; null when nothing opened.
+    CDocument* OpenDirectly(const std::string& path);
+
     std::string m_profileStore;
+    Settings m_settings{*this};
+    CViewerSettings* m_previousSettings = nullptr;
+    bool m_settingsRegistered = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,13 +1,97 @@
 // The viewer's MFC documents: CKQVWDoc, the document of a data file
-// (.kqd, .kqs, .kqc), and CKQVWDefaultDoc, the placeholder of the first
-// template. Both are shells here; the data document inside CKQVWDoc and its
-// commands come with the opening of files.
+// (.kqd, .kqs, .kqc), which owns the data document and routes the data
+// menu's commands to it, and CKQVWDefaultDoc, the placeholder of the first
+// template.
 #pragma once
 
+#include "gadget/GDocument.h"
 #include "platform/Document.h"
+
+class CGKQDocument;
+class CGRepeater;
+class CCmdUI;
 
 class CKQVWDoc : public CDocument {
     DECLARE_DYNCREATE(CKQVWDoc)
+public:
+    CKQVWDoc();
+    ~CKQVWDoc() override;
+
+    BOOL OnOpenDocument(LPCTSTR pathName) override;
+    BOOL OnSaveDocument(LPCTSTR pathName) override;
+    // Save Display Setting never asks for a name.
+    BOOL DoFileSave() override;
+    void OnCloseDocument() override;
+    void SetPathName(LPCTSTR pathName, BOOL addToMRU = TRUE) override;
+    BOOL SaveModified() override;
+
+    CGKQDocument* GetDataDocument() const { return m_document; }
+
+    // A conversion of the data (0 text, 1 LOTUS, 2 EXCEL) and an export of
+    // the alarm/mark list of the same kinds.
+    virtual void RequestConversion(int kind);
+    virtual void ExportList(int kind);
+
+    // Command handlers (public for the command table's tests).
+    afx_msg void OnLabelChannelNo();
+    afx_msg void OnLabelTagNo();
+    afx_msg void OnLabelTagComment();
+    afx_msg void OnUpdateLabelChannelNo(CCmdUI* cmdUI);
+    afx_msg void OnUpdateLabelTagNo(CCmdUI* cmdUI);
+    afx_msg void OnUpdateLabelTagComment(CCmdUI* cmdUI);
+    afx_msg void OnLayoutAuto();
+    afx_msg void OnLayoutHorizontal();
+    afx_msg void OnLayoutVertical();
+    afx_msg void OnUpdateLayoutAuto(CCmdUI* cmdUI);
+    afx_msg void OnUpdateLayoutHorizontal(CCmdUI* cmdUI);
+    afx_msg void OnUpdateLayoutVertical(CCmdUI* cmdUI);
+    afx_msg void OnAbsoluteTime();
+    afx_msg void OnRelativeTime();
+    afx_msg void OnTimeToggle();
+    afx_msg void OnUpdateAbsoluteTime(CCmdUI* cmdUI);
+    afx_msg void OnUpdateRelativeTime(CCmdUI* cmdUI);
+    afx_msg void OnUpdateTimeToggle(CCmdUI* cmdUI);
+    afx_msg void OnConvertAscii() { RequestConversion(0); }
+    afx_msg void OnConvertLotus() { RequestConversion(1); }
+    afx_msg void OnConvertExcel() { RequestConversion(2); }
+    afx_msg void OnListConvertAscii() { ExportList(0); }
+    afx_msg void OnListConvertLotus() { ExportList(1); }
+    afx_msg void OnListConvertExcel() { ExportList(2); }
+    afx_msg void OnSaveTemplate();
+    afx_msg void OnApplyFileSettings();
+    afx_msg void OnSyncProcess();
+    afx_msg void OnCombineProcess();
+    afx_msg void OnUpdateWithDocument(CCmdUI* cmdUI);
+
+private:
+    void SetLabelMode(int mode);
+    void SetLayoutMode(int mode);
+    void SetTimeMode(DWORD bits);
+    void Changed(int code);
+
+    // The data document reaches this document through the link: MFC's own
+    // path, name and modified flag.
+    class Link : public CGDocumentLink {
+    public:
+        explicit Link(CKQVWDoc& owner) : m_owner(owner) {}
+        CString GetPathName() const override { return m_owner.CDocument::GetPathName(); }
+        void SetPathName(const char* path, BOOL addToRecentFiles) override {
+            m_owner.CDocument::SetPathName(path, addToRecentFiles);
+        }
+        BOOL SetModifiedFlag(BOOL modified) override {
+            m_owner.CDocument::SetModifiedFlag(modified);
+            return TRUE;
+        }
+
+    private:
+        CKQVWDoc& m_owner;
+    };
+
+    Link m_link{*this};
+    CGKQDocument* m_document = nullptr;
+    CGRepeater* m_repeater = nullptr;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 class CKQVWDefaultDoc : public CDocument {

@@ -6,6 +6,7 @@
 
 #include "ChildProgramFrame.h"
 #include "ViewerFrameServices.h"
+#include "ViewerWindowHost.h"
 
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"
@@ -21,7 +22,10 @@ class CGKQVWRootMaster;
 // The window-class name of the main frame, also the single-instance mutex.
 inline constexpr const char* kViewerInstanceName = "ZorvexSTD_Viewer";
 
-class CMainFrame : public CMDIFrameWnd, public CViewerFrameServices, public IChildProgramFrame {
+class CMainFrame : public CMDIFrameWnd,
+                   public CViewerFrameServices,
+                   public CViewerWindowHost,
+                   public IChildProgramFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -64,8 +68,27 @@ public:
 
     // A WM_COPYDATA record from the process senderPid (0: this process).
     LRESULT HandleCopyData(DWORD senderPid, COPYDATASTRUCT* data);
-    // The open MFC document of that path, other than `excluded`; none.
+    // The open data document of that file (the same file, not the same
+    // text), other than `excluded`; none.
     virtual CDocument* FindOpenDocument(const char* path, CDocument* excluded = nullptr);
+    // The frame and the first window of the data document of that file to
+    // the front.
+    void ActivateOpenDocument(const char* path);
+    // The data document of the active child window, or none.
+    CGKQDocument* GetActiveDataDocument();
+
+    // CViewerWindowHost
+    void GetDocumentWindowPlacements(CGKQDocument& document, KQWindowLayout& out) override;
+    void CloseWindowsNotInLayout(CGKQDocument& document, const KQWindowLayout& stored) override;
+    void CreateDocumentWindow(CGKQDocument& document, int kind,
+                              const WINDOWPLACEMENT& placement) override;
+
+    // The Window commands: the data document's window of the kind to the
+    // front, made when it has none.
+    afx_msg void OnWindowGraph();
+    afx_msg void OnWindowSheet();
+    afx_msg void OnWindowAlarmMark();
+    afx_msg void OnUpdateWindowCommand(CCmdUI* cmdUI);
 
     CToolBar& ToolBar() { return m_wndToolBar; }
     CStatusBar& StatusBar() { return m_wndStatusBar; }
@@ -93,6 +116,12 @@ protected:
 
 private:
     CGKQVWRootMaster* ProcessMaster() const;
+    // The window of that kind of the active data document to the front, or
+    // a new one.
+    void ShowWindowOfKind(int kind);
+    // A new frame of the template of that kind for the document; null when
+    // it could not be made.
+    CFrameWnd* NewDocumentFrame(CGKQDocument& document, int kind);
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

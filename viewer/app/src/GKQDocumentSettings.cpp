@@ -149,10 +149,6 @@ int CGKQDocument::LoadDisplaySettings(const char* path) {
     return 1;
 }
 
-void CGKQDocument::CaptureWindowLayout(KQWindowLayout& out) {
-    out = m_windowLayout;
-}
-
 void CGKQDocument::FillCommon(CSettingFile& file, KQWindowLayout& layout) {
     BYTE* body = file.GetBody();
     KqvDisplaySettings s;

@@ -53,6 +53,7 @@ std::string ProgramBaseName(const char* exeName) {
 
 BEGIN_MESSAGE_MAP(CKQVWApp, CWinApp)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 ON_COMMAND(ID_FILE_USE_TEMPLATE, OnUseTemplate)
 ON_UPDATE_COMMAND_UI(ID_FILE_USE_TEMPLATE, OnUpdateUseTemplate)
@@ -79,6 +80,7 @@ CKQVWApp::CKQVWApp() {
 }
 
 CKQVWApp::~CKQVWApp() {
+    if (m_settingsRegistered) SetViewerSettings(m_previousSettings);
     delete m_processMaster;
     m_processMaster = nullptr;
     // The next viewer may start once this one has gone.
@@ -111,6 +113,8 @@ BOOL CKQVWApp::InitInstance() {
     CopyText(m_convFolder, conv);
 
     LoadStdProfileSettings(kRecentFiles);
+    m_previousSettings = SetViewerSettings(&m_settings);
+    m_settingsRegistered = true;
 
     const CRuntimeClass* frame = RUNTIME_CLASS(CChildFrame);
     AddDocTemplate(new CMultiDocTemplate(IDR_KQVW_DEFAULT, RUNTIME_CLASS(CKQVWDefaultDoc), frame,
@@ -233,8 +237,22 @@ void CKQVWApp::OnAppAbout() {
     about.DoModal();
 }
 
+CString CKQVWApp::ReadTemplateUseText() {
+    return GetProfileString(SectionName(" TemplateFile"), "TemplateFileUse", "");
+}
+
+std::string CKQVWApp::Settings::GetTemplateFileUse() {
+    return m_app.ReadTemplateUseText().str();
+}
+
+std::string CKQVWApp::Settings::GetConversionFolder() {
+    std::string folder = m_app.m_convFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
 UINT CKQVWApp::ReadTemplateUse() {
-    const CString text = GetProfileString(SectionName(" TemplateFile"), "TemplateFileUse", "");
+    const CString text = ReadTemplateUseText();
     unsigned value = 0;
     if (text.IsEmpty() || std::sscanf(text.GetString(), "%u", &value) != 1) return 0;
     return value;

@@ -1,12 +1,235 @@
 #include "KQVWView.h"
 
-IMPLEMENT_DYNCREATE(CKQVWGraphView, CView)
-IMPLEMENT_DYNCREATE(CKQVWSheetView, CView)
-IMPLEMENT_DYNCREATE(CKQVWListView, CView)
+#include "GKQDocument.h"
+#include "GKQWindows.h"
+#include "KQVWDoc.h"
+#include "ViewerAppResource.h"
+#include "ViewerFrameServices.h"
+#include "ViewerMessageRows.h"
+
+#include "platform/CmdUI.h"
+#include "platform/Print.h"
+#include "platform/PrintDialog.h"
+
+namespace {
+constexpr DWORD kRootState = 3; // visible and enabled
+constexpr int kNotifyFormat = 16;
+} // namespace
+
+bool CKQVWRootView::s_previewShowing = false;
+
+IMPLEMENT_DYNAMIC(CKQVWRootView, CView)
+IMPLEMENT_DYNCREATE(CKQVWGraphView, CKQVWRootView)
+IMPLEMENT_DYNCREATE(CKQVWSheetView, CKQVWRootView)
+IMPLEMENT_DYNCREATE(CKQVWListView, CKQVWRootView)
 IMPLEMENT_DYNCREATE(CKQVWDefaultView, CView)
 
-// Until their roots are built the windows stay empty.
-void CKQVWGraphView::OnDraw(CDC*) {}
-void CKQVWSheetView::OnDraw(CDC*) {}
-void CKQVWListView::OnDraw(CDC*) {}
+BEGIN_MESSAGE_MAP(CKQVWRootView, CView)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CKQVWGraphView, CKQVWRootView)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateFilePrint)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateFilePrint)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CKQVWSheetView, CKQVWRootView)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateFilePrint)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateFilePrint)
+ON_COMMAND_RANGE(ID_FORMAT_YYYYMMDD, ID_FORMAT_DATA_NO, OnFormatCommand)
+END_MESSAGE_MAP()
+
+CKQVWRootView::~CKQVWRootView() = default;
+
+CGKQDocument* CKQVWRootView::GetDataDocument() const {
+    auto* doc = dynamic_cast<CKQVWDoc*>(GetDocument());
+    return doc ? doc->GetDataDocument() : nullptr;
+}
+
+void CKQVWRootView::OnInitialUpdate() {
+    CView::OnInitialUpdate();
+    if (m_root) return;
+    m_root = BuildRoot(GetDataDocument());
+    if (!m_root) {
+        ViewerFrameServices().ShowMessage(kMsgInsufficientMemory, nullptr);
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    m_root->OnSize(SIZE_RESTORED, client.Width(), client.Height());
+}
+
+void CKQVWRootView::OnDestroy() {
+    if (m_root) {
+        if (CGKQDocument* document = GetDataDocument()) document->Deactivate();
+        delete m_root;
+        m_root = nullptr;
+    }
+    CView::OnDestroy();
+}
+
+void CKQVWRootView::OnDraw(CDC* dc) {
+    if (m_root) m_root->PaintTo(dc);
+}
+
+void CKQVWRootView::OnLButtonDown(UINT flags, CPoint p) {
+    if (m_root) m_root->OnLButtonDown(flags, p.x, p.y);
+    CView::OnLButtonDown(flags, p);
+}
+
+void CKQVWRootView::OnLButtonUp(UINT flags, CPoint p) {
+    if (m_root) m_root->OnLButtonUp(flags, p.x, p.y);
+    CView::OnLButtonUp(flags, p);
+}
+
+void CKQVWRootView::OnLButtonDblClk(UINT flags, CPoint p) {
+    if (m_root) m_root->OnLButtonDblClk(flags, p.x, p.y);
+    CView::OnLButtonDblClk(flags, p);
+}
+
+void CKQVWRootView::OnMouseMove(UINT flags, CPoint p) {
+    if (m_root) m_root->OnMouseDrag(flags, p.x, p.y);
+    CView::OnMouseMove(flags, p);
+}
+
+BOOL CKQVWRootView::OnMouseWheel(UINT flags, short delta, CPoint p) {
+    if (m_root) m_root->RequestScroll(static_cast<int>(flags), delta, p.x, p.y);
+    return CView::OnMouseWheel(flags, delta, p);
+}
+
+void CKQVWRootView::OnTimer(UINT_PTR id) {
+    if (m_root) m_root->OnTimer(id);
+    CView::OnTimer(id);
+}
+
+void CKQVWRootView::OnSize(UINT type, int cx, int cy) {
+    CView::OnSize(type, cx, cy);
+    if (m_root) m_root->OnSize(type, cx, cy);
+}
+
+void CKQVWRootView::OnEditCopy() {
+    if (m_root) m_root->Copy();
+}
+
+void CKQVWRootView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
+    if (activate && m_root)
+        if (CGKQDocument* document = GetDataDocument()) document->Activate(m_root);
+    CView::OnActivateView(activate, activateView, deactiveView);
+}
+
+void CKQVWRootView::OnFilePrintPreview() {
+    // A preview already showing ends before this one begins.
+    kq::ClosePrintPreview();
+    if (m_root) {
+        s_previewShowing = true;
+        m_root->BeginPreview();
+    }
+    // A preview that could not start ends at once.
+    if (!kq::PrintPreview(this)) OnEndPrintPreview(nullptr, nullptr, POINT{}, this);
+}
+
+void CKQVWRootView::OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CView* view) {
+    CView::OnEndPrintPreview(dc, info, point, view);
+    if (m_root) m_root->EndPreview();
+    s_previewShowing = false;
+}
+
+void CKQVWRootView::OnBeginPrinting(CDC* dc, CPrintInfo* info) {
+    if (m_root) m_root->BeginPrinting(dc, info);
+    // A window with nothing to lay out still prints (and previews) one page.
+    if (info && info->GetMaxPage() < info->GetMinPage()) info->SetMaxPage(info->GetMinPage());
+}
+
+void CKQVWRootView::OnPrint(CDC* dc, CPrintInfo* info) {
+    if (m_root) m_root->Print(dc, info);
+}
+
+void CKQVWRootView::OnEndPrinting(CDC* dc, CPrintInfo* info) {
+    if (m_root) m_root->EndPrinting(dc, info);
+}
+
+// ---- graph ------------------------------------------------------------------------
+
+CGKQRoot* CKQVWGraphView::BuildRoot(CGKQDocument* document) {
+    return BuildGraphWindow(document, 0, kRootState, this, 0);
+}
+
+void CKQVWGraphView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
+    NotifyRoot(static_cast<int>(hint), hintObject);
+}
+
+void CKQVWGraphView::NotifyRoot(int code, void* data) {
+    if (m_root) m_root->OnNotify(code, data);
+}
+
+BOOL CKQVWGraphView::OnPreparePrinting(CPrintInfo* info) {
+    if (info && info->m_pPD) info->m_pPD->m_pd.Flags |= PD_NOPAGENUMS;
+    return DoPreparePrinting(info);
+}
+
+void CKQVWGraphView::OnUpdateFilePrint(CCmdUI* cmdUI) {
+    if (m_root)
+        m_root->OnUpdateFilePrint(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
+
+// ---- sheet ------------------------------------------------------------------------
+
+CGKQRoot* CKQVWSheetView::BuildRoot(CGKQDocument* document) {
+    return BuildSheetWindow(document, 0, kRootState, this, 0);
+}
+
+BOOL CKQVWSheetView::OnPreparePrinting(CPrintInfo* info) {
+    return DoPreparePrinting(info);
+}
+
+void CKQVWSheetView::OnUpdateFilePrint(CCmdUI* cmdUI) {
+    if (m_root)
+        m_root->OnUpdateFilePrint(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
+
+DWORD ApplySheetFormatCommand(DWORD word, UINT id) {
+    switch (id) {
+    case ID_FORMAT_YYYYMMDD:
+        return word | 0x70;
+    case ID_FORMAT_MMDD:
+        return (word & ~DWORD(0x40)) | 0x30;
+    case ID_FORMAT_DAYS:
+        return (word & ~DWORD(0x60)) | 0x10;
+    case ID_FORMAT_DATE_NONE:
+        return word & ~DWORD(0x70);
+    case ID_FORMAT_HHMMSS_MS:
+        return word | 0x0F;
+    case ID_FORMAT_HHMMSS:
+        return (word & ~DWORD(0x01)) | 0x0E;
+    case ID_FORMAT_HHMM:
+        return (word & ~DWORD(0x03)) | 0x0C;
+    case ID_FORMAT_DATA_NO:
+        return word ^ 0x80;
+    default:
+        return word;
+    }
+}
+
+void CKQVWSheetView::OnFormatCommand(UINT id) {
+    CGKQDocument* document = GetDataDocument();
+    if (!document) return;
+    document->m_displayFormat = ApplySheetFormatCommand(document->m_displayFormat, id);
+    if (m_root) m_root->OnNotify(kNotifyFormat, document);
+}
+
+// ---- list -------------------------------------------------------------------------
+
+CGKQRoot* CKQVWListView::BuildRoot(CGKQDocument* document) {
+    return BuildListWindow(document, 0, kRootState, this, 0);
+}
+
+BOOL CKQVWListView::OnPreparePrinting(CPrintInfo* info) {
+    return DoPreparePrinting(info);
+}
+
 void CKQVWDefaultView::OnDraw(CDC*) {}

@@ -1,7 +1,10 @@
 #include "MainFrm.h"
 
 #include "GKQVWRootMaster.h"
+#include "GKQWindows.h"
 #include "KQVWApp.h"
+#include "KQVWDoc.h"
+#include "KQVWView.h"
 #include "MarkDialog.h"
 #include "MessageHelper.h"
 #include "StatusDialog.h"
@@ -10,7 +13,9 @@
 
 #include "kqproto/Messages.h"
 
+#include "platform/CmdUI.h"
 #include "platform/DocTemplate.h"
+#include "platform/Print.h"
 #include "platform/Resources.h"
 #include "platform/WindowBus.h"
 
@@ -67,6 +72,12 @@ ON_MESSAGE(UM_BRING_TO_FRONT, OnActivateInstance)
 ON_MESSAGE(kOpenStoredPath, OnOpenStoredPath)
 ON_MESSAGE(kOpenProcessResult, OnOpenProcessResult)
 ON_MESSAGE(UM_CHILD_CLOSED, OnProcessMessage)
+ON_COMMAND(ID_WINDOW_GRAPH, OnWindowGraph)
+ON_COMMAND(ID_WINDOW_SHEET, OnWindowSheet)
+ON_COMMAND(ID_WINDOW_ALARM_MARK, OnWindowAlarmMark)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_GRAPH, OnUpdateWindowCommand)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_SHEET, OnUpdateWindowCommand)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_ALARM_MARK, OnUpdateWindowCommand)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -94,10 +105,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         return -1;
     LoadBarState(Section(" ToolBar"));
     SetViewerFrameServices(this);
+    SetViewerWindowHost(this);
     return 0;
 }
 
 void CMainFrame::OnClose() {
+    // During a print preview a close ends the preview, not the program.
+    if (kq::ClosePrintPreview()) return;
     SaveBarState(Section(" ToolBar"));
     SaveWindowPlacement();
     CMDIFrameWnd::OnClose();
@@ -106,6 +120,7 @@ void CMainFrame::OnClose() {
 void CMainFrame::OnDestroy() {
     if (m_statusDialog) m_statusDialog->Close();
     SetViewerFrameServices(nullptr);
+    if (ViewerWindowHost() == this) SetViewerWindowHost(nullptr);
     CMDIFrameWnd::OnDestroy();
 }
 
@@ -285,11 +300,18 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
 }
 
 void CMainFrame::OnDropFiles(HDROP drop) {
+    if (kq::IsPrintPreviewShowing()) {
+        BringToFront();
+        SendMessage(WM_CLOSE);
+    }
     SetActiveWindow();
     if (DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-        char path[260] = {};
-        DragQueryFile(drop, 0, path, sizeof path);
-        if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path);
+        // Taken whole, so that a name too long to open is refused rather
+        // than cut to another file's name.
+        std::string path(DragQueryFile(drop, 0, nullptr, 0) + 1, '\0');
+        DragQueryFile(drop, 0, path.data(), static_cast<UINT>(path.size()));
+        path.resize(std::strlen(path.c_str()));
+        if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path.c_str());
     }
     DragFinish(drop);
 }
@@ -331,6 +353,51 @@ LRESULT CMainFrame::HandleCopyData(DWORD senderPid, COPYDATASTRUCT* data) {
     }
 }
 
+// ---- documents and their windows ------------------------------------------------------
+
+namespace {
+// The window kind of a child frame's active view.
+int KindOfView(CView* view) {
+    if (dynamic_cast<CKQVWGraphView*>(view)) return kWindowGraph;
+    if (dynamic_cast<CKQVWSheetView*>(view)) return kWindowSheet;
+    if (dynamic_cast<CKQVWListView*>(view)) return kWindowList;
+    return kWindowOther;
+}
+
+CGKQDocument* DataDocumentOf(CView* view) {
+    auto* doc = view ? dynamic_cast<CKQVWDoc*>(view->GetDocument()) : nullptr;
+    return doc ? doc->GetDataDocument() : nullptr;
+}
+
+// The MFC document that owns the data document.
+CKQVWDoc* OwnerOf(const CGKQDocument& document) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return nullptr;
+    POSITION pos = app->GetFirstDocTemplatePosition();
+    while (pos) {
+        CDocTemplate* tmpl = app->GetNextDocTemplate(pos);
+        POSITION docPos = tmpl->GetFirstDocPosition();
+        while (docPos) {
+            auto* doc = dynamic_cast<CKQVWDoc*>(tmpl->GetNextDoc(docPos));
+            if (doc && doc->GetDataDocument() == &document) return doc;
+        }
+    }
+    return nullptr;
+}
+
+// The first child that is one of the display windows' roots.
+CGKQRoot* FirstViewRoot(CGKQDocument& document) {
+    CGCore* first = document.GetFirstChild();
+    CGCore* child = first;
+    while (child) {
+        if (IsKindOf(child, &g_kqRootRecord)) return static_cast<CGKQRoot*>(child);
+        child = child->GetNext();
+        if (child == first) break;
+    }
+    return nullptr;
+}
+} // namespace
+
 CDocument* CMainFrame::FindOpenDocument(const char* path, CDocument* excluded) {
     CWinApp* app = AfxGetApp();
     if (!app || !path || !*path) return nullptr;
@@ -339,10 +406,119 @@ CDocument* CMainFrame::FindOpenDocument(const char* path, CDocument* excluded) {
         CDocTemplate* tmpl = app->GetNextDocTemplate(pos);
         POSITION docPos = tmpl->GetFirstDocPosition();
         while (docPos) {
-            CDocument* doc = tmpl->GetNextDoc(docPos);
-            if (doc != excluded && std::strcmp(doc->GetPathName().GetString(), path) == 0)
-                return doc;
+            auto* doc = dynamic_cast<CKQVWDoc*>(tmpl->GetNextDoc(docPos));
+            if (!doc || doc == excluded || !doc->GetDataDocument()) continue;
+            if (doc->GetDataDocument()->IsSamePath(path)) return doc;
         }
     }
     return nullptr;
+}
+
+void CMainFrame::ActivateOpenDocument(const char* path) {
+    BringToFront();
+    auto* doc = dynamic_cast<CKQVWDoc*>(FindOpenDocument(path));
+    if (!doc || !doc->GetDataDocument()) return;
+    if (CGKQRoot* root = FirstViewRoot(*doc->GetDataDocument())) root->BringFrameToFront();
+}
+
+CGKQDocument* CMainFrame::GetActiveDataDocument() {
+    auto* doc = dynamic_cast<CKQVWDoc*>(GetActiveDocument());
+    return doc ? doc->GetDataDocument() : nullptr;
+}
+
+void CMainFrame::GetDocumentWindowPlacements(CGKQDocument& document, KQWindowLayout& out) {
+    out = KQWindowLayout();
+    for (CMDIChildWnd* child : GetChildFrames()) {
+        if (out.count >= KQWindowLayout::kEntries) break;
+        CView* view = child->GetActiveView();
+        const int kind = KindOfView(view);
+        if (kind == kWindowOther) break;
+        if (DataDocumentOf(view) != &document) continue;
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        child->GetWindowPlacement(&wp);
+        out.kinds[out.count] = kind;
+        out.placements[out.count] = FromWindowPlacement(wp);
+        ++out.count;
+    }
+}
+
+void CMainFrame::CloseWindowsNotInLayout(CGKQDocument& document, const KQWindowLayout& stored) {
+    KQWindowLayout current;
+    GetDocumentWindowPlacements(document, current);
+    if (stored.count >= current.count) return;
+    int missing = kWindowOther;
+    for (int i = 0; i < current.count && missing == kWindowOther; ++i) {
+        bool listed = false;
+        for (int j = 0; j < stored.count; ++j)
+            listed = listed || stored.kinds[j] == current.kinds[i];
+        if (!listed) missing = current.kinds[i];
+    }
+    if (missing != kWindowGraph) return;
+    for (CMDIChildWnd* child : GetChildFrames()) {
+        CView* view = child->GetActiveView();
+        if (KindOfView(view) == kWindowGraph && DataDocumentOf(view) == &document) {
+            child->SendMessage(WM_CLOSE);
+            return;
+        }
+    }
+}
+
+CFrameWnd* CMainFrame::NewDocumentFrame(CGKQDocument& document, int kind) {
+    CKQVWApp* app = ViewerApp();
+    CKQVWDoc* owner = OwnerOf(document);
+    if (!app || !owner) return nullptr;
+    CDocTemplate* tmpl = kind == kWindowGraph   ? app->m_graphTemplate
+                         : kind == kWindowSheet ? app->m_sheetTemplate
+                                                : app->m_listTemplate;
+    if (!tmpl) return nullptr;
+    return tmpl->CreateNewFrame(owner, MDIGetActive());
+}
+
+void CMainFrame::CreateDocumentWindow(CGKQDocument& document, int kind,
+                                      const WINDOWPLACEMENT& placement) {
+    CFrameWnd* frame = NewDocumentFrame(document, kind);
+    if (!frame) return;
+    frame->SetWindowPlacement(&placement);
+    CKQVWApp* app = ViewerApp();
+    CDocTemplate* tmpl = kind == kWindowGraph   ? app->m_graphTemplate
+                         : kind == kWindowSheet ? app->m_sheetTemplate
+                                                : app->m_listTemplate;
+    tmpl->InitialUpdateFrame(frame, OwnerOf(document), TRUE);
+}
+
+void CMainFrame::ShowWindowOfKind(int kind) {
+    CGKQDocument* document = GetActiveDataDocument();
+    if (!document) return;
+    if (kind == kWindowList) document->EnsureAlarms();
+    CGCore* existing = kind == kWindowGraph   ? document->FindGraphRoot()
+                       : kind == kWindowSheet ? document->FindSheetRoot()
+                                              : document->FindListRoot();
+    if (auto* root = dynamic_cast<CGKQRoot*>(existing)) {
+        root->BringFrameToFront();
+        return;
+    }
+    CFrameWnd* frame = NewDocumentFrame(*document, kind);
+    if (!frame) return;
+    CKQVWApp* app = ViewerApp();
+    CDocTemplate* tmpl = kind == kWindowGraph   ? app->m_graphTemplate
+                         : kind == kWindowSheet ? app->m_sheetTemplate
+                                                : app->m_listTemplate;
+    tmpl->InitialUpdateFrame(frame, OwnerOf(*document), TRUE);
+}
+
+void CMainFrame::OnWindowGraph() {
+    ShowWindowOfKind(kWindowGraph);
+}
+
+void CMainFrame::OnWindowSheet() {
+    ShowWindowOfKind(kWindowSheet);
+}
+
+void CMainFrame::OnWindowAlarmMark() {
+    ShowWindowOfKind(kWindowList);
+}
+
+void CMainFrame::OnUpdateWindowCommand(CCmdUI* cmdUI) {
+    cmdUI->Enable(GetActiveDataDocument() != nullptr);
 }

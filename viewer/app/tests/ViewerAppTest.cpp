@@ -8,6 +8,7 @@
 #include "ViewerAppResource.h"
 #include "ViewerResource.h"
 
+#include "KqFixture.h"
 #include "kqproto/Messages.h"
 
 #include "platform/DialogControls.h"
@@ -450,7 +451,9 @@ TEST_F(CopyDataTest, AChildThatSaidItClosedIsAStrangerAfterwards) {
 TEST_F(CopyDataTest, AReleaseRequestClosesTheDocumentThatHoldsTheFile) {
     KnowChild("MERGELYE.EXE");
     const std::string held = kq::CacheFolder("held") + "out.kqs";
-    std::ofstream(held) << "x";
+    kqfixture::File file = kqfixture::SampleRingFile(kqfixture::Order::Little);
+    file.processing = 1;
+    ASSERT_TRUE(kqfixture::SaveBytes(held, kqfixture::Build(file)));
     app->realOpen = true;
     CDocument* doc = app->OpenDocumentFile(held.c_str());
     ASSERT_NE(doc, nullptr);
