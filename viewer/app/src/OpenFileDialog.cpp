@@ -1,4 +1,5 @@
 #include "OpenFileDialog.h"
+#include "GRMCManualDocument.h"
 
 #include "GKQDocument.h"
 #include "OpenFileRules.h"
@@ -123,9 +124,23 @@ void COpenFileDialog::ShowPreview() {
 }
 
 void COpenFileDialog::ShowReportPreview() {
-    // The report reader is not part of the viewer yet: such a file shows as
-    // not read.
-    for (int row = 0; row <= 8; ++row)
+    CGRMCManualDocument reader(nullptr, 0, nullptr);
+    CString model, type, version, status;
+    int channels = 0;
+    if (!reader.GetFileInfo(m_previewPath, model, type, version, status, channels)) {
+        for (int row = 0; row <= 8; ++row)
+            SetPreviewRowText(row, 0, " ");
+        return;
+    }
+    CString count;
+    count.Format(" %d", channels);
+    SetPreviewRow(-1, 0, IDS_PREVIEW_FILE_INFORMATION);
+    SetPreviewRowText(0, IDS_PREVIEW_MODE, model);
+    SetPreviewRowText(1, IDS_PREVIEW_FILE_TYPE, type);
+    SetPreviewRowText(2, IDS_PREVIEW_FILE_VERSION, version);
+    SetPreviewRowText(3, IDS_PREVIEW_STATUS, status);
+    SetPreviewRowText(4, IDS_PREVIEW_CHANNEL_NUM, count);
+    for (int row = 5; row <= 8; ++row)
         SetPreviewRowText(row, 0, " ");
 }
 

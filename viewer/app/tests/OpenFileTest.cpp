@@ -490,6 +490,49 @@ TEST_F(OpenFileTest, OpenDialogPreviewsTheSelectedFile) {
     tzset();
 }
 
+TEST_F(OpenFileTest, OpenDialogPreviewsReportAndManualSampleFiles) {
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::string path = m_dir + "/" + name;
+        EXPECT_TRUE(kqfixture::SaveBytes(path, std::vector<uint8_t>(text.begin(), text.end())));
+        return path;
+    };
+    const std::string report = write("daily.rpz", "TOVK\nReport Data\tV01.00\nModel\tKQ-R\n"
+                                                  "File Status\tIncomplete\nCh\t1\t2\t3\n"
+                                                  "Data Type\tDaily\nStatus\tOK\tOK\tOK\n"
+                                                  "Ave\t1\t2\t3\n");
+    const std::string manual = write("samples.mnz", "TOVK\nManual Sample Data\tV01.00\n"
+                                                    "Ch\t1\t2\n1\t2\t3\n");
+    const std::string broken = write("broken.rpz", "TOVK\n");
+    std::vector<std::vector<std::string>> seen;
+    auto look = [&](const std::string& select) {
+        return [&, select](CFileDialog& d) {
+            d.SetCurrentPath(select);
+            d.OnFileNameChange();
+            std::vector<std::string> rows;
+            CString label, value;
+            for (int r = 0; r < 6; ++r) {
+                d.GetDlgItemText(IDC_PREVIEW_LABEL0 + r, label);
+                d.GetDlgItemText(IDC_PREVIEW_VALUE0 + r, value);
+                rows.push_back(label.str() + "=" + value.str());
+            }
+            seen.push_back(rows);
+        };
+    };
+    kq::ScriptedModals script;
+    script.CancelFile(look(report)).CancelFile(look(manual)).CancelFile(look(broken));
+    for (int i = 0; i < 3; ++i)
+        app->OnFileOpen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"Mode=KQ-R", "File Type=Report Data",
+                                                 "File Version=V01.00", "Status=Incomplete",
+                                                 "Channel Num= 3", "= "}));
+    EXPECT_EQ(seen[1][1], "File Type=Manual Sample Data");
+    EXPECT_EQ(seen[1][4], "Channel Num= 2");
+    // An unreadable file shows blanks, never the facts of the file before.
+    for (const std::string& row : seen[2])
+        EXPECT_EQ(row.substr(row.find('=')), "= ") << row;
+}
+
 TEST_F(OpenFileTest, PathDialogRefusesAnExistingNameWhenAsked) {
     const std::string existing = Make("out.txt", DataFile(1, 6));
     CPathDialog dialog(FALSE);
