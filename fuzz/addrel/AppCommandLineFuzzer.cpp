@@ -2,6 +2,7 @@
 // bytes), parsed and run through the program's shell-command step. The
 // program opens at most one file, exactly the parsed name, and a print or
 // an unregister request ends it.
+#include "FuzzCommandLine.h"
 #include "addrelapp/AddrelApp.h"
 
 #include <cstdint>
@@ -22,22 +23,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzApp* app = new FuzzApp;
-    std::vector<std::string> words{"AddrelE"};
-    std::string word;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            words.push_back(word);
-            word.clear();
-        } else {
-            word += static_cast<char>(data[i]);
-        }
-    }
-    words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
+    FuzzCommandLine line(data, size, "AddrelE");
     app->opened.clear();
-    app->SetArguments(static_cast<int>(argv.size()), argv.data());
+    app->SetArguments(line.argc(), line.argv.data());
     CCommandLineInfo info;
     app->ParseCommandLine(info);
     const auto command = info.m_nShellCommand;

@@ -7,6 +7,7 @@
 #include "ConvaroApp.h"
 
 #include "platform/Flavour.h"
+#include "FuzzCommandLine.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
@@ -16,18 +17,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> words;
-    for (size_t start = 0;;) {
-        const size_t end = input.find('\0', start);
-        words.push_back(input.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    FuzzCommandLine line(data, size);
+    std::vector<std::string>& words = line.words;
+    std::vector<char*>& argv = line.argv;
 
     for (auto flavour : {kq::BuildFlavour::English, kq::BuildFlavour::Japanese}) {
         kq::SetBuildFlavour(flavour);
@@ -45,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string native = kq::ToUtf8Name(word);
             if (kq::ToUtf8Name(kq::FromUtf8Name(native)) != native) std::abort();
         }
-        for (const std::string& word : kq::SplitCommandLine(input.substr(0, input.find('\0'))))
+        for (const std::string& word : kq::SplitCommandLine(words[0]))
             kq::ToUtf8Name(word);
     }
     kq::SetBuildFlavour(kq::BuildFlavour::English);

@@ -7,6 +7,7 @@
 #include "MergelyJob.h"
 
 #include "platform/Flavour.h"
+#include "FuzzCommandLine.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
@@ -16,18 +17,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> words;
-    for (size_t start = 0;;) {
-        const size_t end = input.find('\0', start);
-        words.push_back(input.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    FuzzCommandLine line(data, size);
+    std::vector<std::string>& words = line.words;
+    std::vector<char*>& argv = line.argv;
 
     for (auto flavour : {kq::BuildFlavour::English, kq::BuildFlavour::Japanese}) {
         kq::SetBuildFlavour(flavour);

@@ -3,6 +3,7 @@
 // as the frame reads it. Odd: a command line (words separated by NUL bytes)
 // parsed and run through the viewer's shell-command step, which opens at
 // most one file: the raw line, or for a print the parsed name.
+#include "FuzzCommandLine.h"
 #include "KQVWApp.h"
 #include "ViewerCopyData.h"
 
@@ -45,22 +46,9 @@ void ReadRecord(const uint8_t* data, size_t size) {
 
 void RunCommandLine(const uint8_t* data, size_t size) {
     static FuzzApp* app = new FuzzApp;
-    std::vector<std::string> words{"VistaroE"};
-    std::string word;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            words.push_back(word);
-            word.clear();
-        } else {
-            word += static_cast<char>(data[i]);
-        }
-    }
-    words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
+    FuzzCommandLine line(data, size, "VistaroE");
     app->opened.clear();
-    app->SetArguments(static_cast<int>(argv.size()), argv.data());
+    app->SetArguments(line.argc(), line.argv.data());
     CCommandLineInfo info;
     app->ParseCommandLine(info);
     const auto command = info.m_nShellCommand;
