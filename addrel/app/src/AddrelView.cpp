@@ -43,6 +43,10 @@ void CAddrelView::OnInitialUpdate() {
     Invalidate(FALSE);
 }
 
+CGRoot* CAddrelView::HostedRoot() const {
+    return m_root;
+}
+
 void CAddrelView::OnPaint() {
     // The root's paint entry brings the frame to the root's size first.
     if (m_root)
@@ -67,42 +71,3 @@ void CAddrelView::OnSize(UINT type, int cx, int cy) {
     Invalidate(FALSE);
 }
 
-void CAddrelView::OnLButtonDown(UINT flags, CPoint point) {
-    if (m_root) m_root->OnLButtonDown(flags, point.x, point.y);
-}
-
-void CAddrelView::OnLButtonUp(UINT flags, CPoint point) {
-    if (m_root) m_root->OnLButtonUp(flags, point.x, point.y);
-}
-
-void CAddrelView::OnLButtonDblClk(UINT flags, CPoint point) {
-    if (m_root) m_root->OnLButtonDblClk(flags, point.x, point.y);
-}
-
-void CAddrelView::OnMouseMove(UINT flags, CPoint point) {
-    if (m_root) m_root->OnMouseDrag(flags, point.x, point.y);
-    CView::OnMouseMove(flags, point);
-}
-
-BOOL CAddrelView::OnMouseWheel(UINT flags, short delta, CPoint point) {
-    if (!m_root) return FALSE;
-    return m_root->RequestScroll(static_cast<int>(flags), delta, point.x, point.y);
-}
-
-void CAddrelView::OnTimer(UINT_PTR id) {
-    // The root's tool tips and repeating buttons run on the view's timers.
-    if (m_root) m_root->OnTimer(id);
-}
-
-void CAddrelView::OnCaptureChanged(CWnd* other) {
-    if (m_root && other != this) m_root->OnCaptureLost();
-    CView::OnCaptureChanged(other);
-}
-
-LRESULT CAddrelView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_GADGET_EDIT_END) {
-        if (m_root) m_root->FinishEdit(wParam, lParam);
-        return 0;
-    }
-    return CView::WindowProc(msg, wParam, lParam);
-}

@@ -4,6 +4,7 @@
 // root paints every pixel). Timer 1025 keeps the connection alive.
 #pragma once
 
+#include "gadget/GRootHost.h"
 #include "platform/View.h"
 
 class CGCalibRoot;
@@ -12,7 +13,7 @@ class CKQCalibDoc;
 // The keep-alive period of the connection.
 constexpr UINT kKeepAlivePeriod = 30000;
 
-class CKQCalibView : public CView {
+class CKQCalibView : public CGRootHost<CView> {
     DECLARE_DYNCREATE(CKQCalibView)
 public:
     CKQCalibView();
@@ -25,16 +26,9 @@ public:
     CKQCalibDoc* GetCalibDoc() const;
 
 protected:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    CGRoot* HostedRoot() const override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnLButtonDblClk(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
-    void OnTimer(UINT_PTR id) override;
-    void OnCaptureChanged(CWnd* other) override;
     void OnDestroy() override;
 
 private:

@@ -4,6 +4,7 @@
 // view of the first template, which draws nothing.
 #pragma once
 
+#include "gadget/GRootHost.h"
 #include "platform/View.h"
 
 class CGKQRoot;
@@ -12,7 +13,7 @@ class CCmdUI;
 
 // What the three data views share: the root, built on the first update,
 // and the forwarding of painting, input, size, copy and printing to it.
-class CKQVWRootView : public CView {
+class CKQVWRootView : public CGRootHost<CView> {
     DECLARE_DYNAMIC(CKQVWRootView)
 public:
     ~CKQVWRootView() override;
@@ -39,12 +40,7 @@ protected:
     virtual CGKQRoot* BuildRoot(CGKQDocument* document) = 0;
 
     BOOL OnEraseBkgnd(CDC* dc) override { return TRUE; }
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnLButtonDblClk(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
-    void OnTimer(UINT_PTR id) override;
+    CGRoot* HostedRoot() const override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
 

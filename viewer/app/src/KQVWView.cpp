@@ -69,38 +69,12 @@ void CKQVWRootView::OnDestroy() {
     CView::OnDestroy();
 }
 
+CGRoot* CKQVWRootView::HostedRoot() const {
+    return m_root;
+}
+
 void CKQVWRootView::OnDraw(CDC* dc) {
     if (m_root) m_root->PaintTo(dc);
-}
-
-void CKQVWRootView::OnLButtonDown(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonDown(flags, p.x, p.y);
-    CView::OnLButtonDown(flags, p);
-}
-
-void CKQVWRootView::OnLButtonUp(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonUp(flags, p.x, p.y);
-    CView::OnLButtonUp(flags, p);
-}
-
-void CKQVWRootView::OnLButtonDblClk(UINT flags, CPoint p) {
-    if (m_root) m_root->OnLButtonDblClk(flags, p.x, p.y);
-    CView::OnLButtonDblClk(flags, p);
-}
-
-void CKQVWRootView::OnMouseMove(UINT flags, CPoint p) {
-    if (m_root) m_root->OnMouseDrag(flags, p.x, p.y);
-    CView::OnMouseMove(flags, p);
-}
-
-BOOL CKQVWRootView::OnMouseWheel(UINT flags, short delta, CPoint p) {
-    if (m_root) m_root->RequestScroll(static_cast<int>(flags), delta, p.x, p.y);
-    return CView::OnMouseWheel(flags, delta, p);
-}
-
-void CKQVWRootView::OnTimer(UINT_PTR id) {
-    if (m_root) m_root->OnTimer(id);
-    CView::OnTimer(id);
 }
 
 void CKQVWRootView::OnSize(UINT type, int cx, int cy) {

@@ -4,11 +4,12 @@
 // background is never erased.
 #pragma once
 
+#include "gadget/GRootHost.h"
 #include "platform/View.h"
 
 class CGAddrelRoot;
 
-class CAddrelView : public CView {
+class CAddrelView : public CGRootHost<CView> {
     DECLARE_DYNCREATE(CAddrelView)
 public:
     CAddrelView();
@@ -23,14 +24,7 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnLButtonDblClk(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
-    void OnTimer(UINT_PTR id) override;
-    void OnCaptureChanged(CWnd* other) override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    CGRoot* HostedRoot() const override;
 
 private:
     CGAddrelRoot* m_root = nullptr;
