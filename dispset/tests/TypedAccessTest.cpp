@@ -14,7 +14,11 @@ namespace {
 const GUID kGuid{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
 const std::string kFixture = std::string(KQ_DISPSET_DATA) + "/written-by-v1.kqv";
 
-bool Open(CDisplaySettingFile& file, const std::string& path) {
+// Opens a private copy of the fixture: a setting file is opened without
+// sharing, and the tests run side by side in several processes.
+bool Open(CDisplaySettingFile& file, const TempFolder& folder) {
+    const std::string path = folder.File("fixture.kqv");
+    WriteAllBytes(path, ReadAll(kFixture));
     file.SetIdentity(kGuid, 0, 0x123456789LL, 1);
     return file.OpenRead(path.c_str(), nullptr) && file.ReadBody(1);
 }
@@ -25,8 +29,9 @@ std::string Text(const char* field, size_t size) {
 } // namespace
 
 TEST(DispsetTypedAccess, ReadsWhatTheByteImageCodeWrote) {
+    TempFolder folder;
     CDisplaySettingFile file;
-    ASSERT_TRUE(Open(file, kFixture));
+    ASSERT_TRUE(Open(file, folder));
 
     const KqvDisplaySettings s = file.GetSettings();
     EXPECT_EQ(s.cursorA.seconds, 1000);
@@ -85,8 +90,9 @@ TEST(DispsetTypedAccess, ReadsWhatTheByteImageCodeWrote) {
 }
 
 TEST(DispsetTypedAccess, EverythingSetBackAsReadWritesTheSameBytes) {
+    TempFolder folder;
     CDisplaySettingFile file;
-    ASSERT_TRUE(Open(file, kFixture));
+    ASSERT_TRUE(Open(file, folder));
     file.SetSettings(file.GetSettings());
     for (int g = 0; g < kqv::kGroupCount; ++g) {
         KqvGroup group;
@@ -96,15 +102,15 @@ TEST(DispsetTypedAccess, EverythingSetBackAsReadWritesTheSameBytes) {
     file.SetMarkRecords(file.GetMarkRecords());
     file.Close();
 
-    TempFolder folder;
     const std::string copy = folder.File("copy.kqd");
     ASSERT_TRUE(file.Write(copy.c_str(), ".kqv"));
     EXPECT_EQ(ReadAll(copy + ".kqv"), ReadAll(kFixture));
 }
 
 TEST(DispsetTypedAccess, ChangesLandLittleEndianAtTheirOffsets) {
+    TempFolder folder;
     CDisplaySettingFile file;
-    ASSERT_TRUE(Open(file, kFixture));
+    ASSERT_TRUE(Open(file, folder));
     KqvDisplaySettings s = file.GetSettings();
     s.currentGroup = 49;
     s.displayFormat = 0x200FF;
@@ -120,7 +126,6 @@ TEST(DispsetTypedAccess, ChangesLandLittleEndianAtTheirOffsets) {
     file.SetMarkRecords({mark});
     file.Close();
 
-    TempFolder folder;
     const std::string path = folder.File("changed.kqd");
     ASSERT_TRUE(file.Write(path.c_str(), ".kqv"));
     const std::vector<uint8_t> bytes = ReadAll(path + ".kqv");
