@@ -74,7 +74,7 @@ TEST_F(JapaneseWindowTest, ListFormAndFailureMessageReadInJapanese) {
     EXPECT_EQ(titles, (std::vector<std::string>{"ホスト名", "製造番号", "機種", "バージョン",
                                                 "オプション", "MAC アドレス"}));
     EXPECT_EQ(Utf8(root->m_checks->GetTitle()), "確認");
-    EXPECT_EQ(TextOf(root->m_message), "アドレスを設定する Zorvex を選択してください。");
+    EXPECT_EQ(TextOf(root->m_message), "設定する Zorvex を選択してください。");
     EXPECT_EQ(TextOf(root->m_hint), "右側の画面で設定します。");
     // The cells' formats and names stay as in the English build.
     EXPECT_EQ(Cell(2, 0), "Zorvex");
@@ -82,7 +82,7 @@ TEST_F(JapaneseWindowTest, ListFormAndFailureMessageReadInJapanese) {
 
     EXPECT_EQ(FormTexts(),
               (std::vector<std::string>{
-                  "ネットワーク設定", "適用", "解除", "取消", "ホスト名", "IP アドレスを自動取得",
+                  "設定変更", "適用", "解除", "取消", "ホスト名", "IP アドレスを自動取得",
                   "IP アドレス", "サブネットマスク", "ゲートウェイ", "DNS 情報を自動取得",
                   "優先 DNS サーバ", "代替 DNS サーバ", "ドメイン名", "優先ドメイン接尾辞",
                   "代替ドメイン接尾辞", "ホスト名を DNS に登録する"}));
