@@ -18,12 +18,15 @@ namespace fs = std::filesystem;
 const fs::path kSource = KQ_SOURCE_DIR;
 
 // Programs whose Japanese resources are not written yet.
-const std::set<std::string> kPending = {"addrel", "trimlo", "viewer"};
+const std::set<std::string> kPending = {"trimlo", "viewer"};
 
 // Texts that read the same in both languages: the program's own name, its
 // version line, and the words the Japanese system shows in Latin letters.
 const std::set<std::string> kUntranslatedEverywhere = {"OK"};
 const std::map<std::string, std::set<std::string>> kUntranslated = {
+    {"addrel",
+     {"Address Setting", "Address Setting R3.03.01", "Zorvex", "(Sp. %d)", "/Y2", "/F4", "/F7",
+      "/Y5", "No.", "Addrel\n\nAddrel\n\n\nAddrel.Document\nAddrel Document"}},
     {"convaro", {"Convaro"}},
     {"install", {"Omberlin Version 1.0"}},
 };
