@@ -1,6 +1,7 @@
 #include "CalibScreens.h"
 #include "ModuleScreens.h"
 #include "StepScreens.h"
+#include "TrimloIds.h"
 
 #include "calgadget/GDialog.h"
 #include "calgadget/GIcon.h"
@@ -27,30 +28,24 @@ GADGET_IMPLEMENT_CLASS(CGModuleButton, CGButton);
 
 namespace {
 
-constexpr COLORREF Colour(int r, int g, int b) {
-    return 0x02000000 | static_cast<COLORREF>(r | (g << 8) | (b << 16));
-}
-
-const COLORREF kPageBackground = Colour(0xD8, 0xDC, 0xE4);
-const COLORREF kCaptionText = Colour(0x20, 0x20, 0x30);
-const COLORREF kValueText = Colour(0x00, 0x00, 0x00);
-const COLORREF kValueBackground = Colour(0xFF, 0xFF, 0xFF);
-const COLORREF kWhite = Colour(0xFF, 0xFF, 0xFF);
-const COLORREF kNameBoxCalibratable = Colour(0x20, 0x50, 0x90);
-const COLORREF kNameBoxDisabled = Colour(0x70, 0x78, 0x88);
-const COLORREF kNameBoxOther = Colour(0x40, 0x70, 0x50);
-const COLORREF kNameBoxUnknown = Colour(0x60, 0x60, 0x60);
-const COLORREF kOutlineNormal = Colour(0x90, 0x90, 0x90);
-const COLORREF kOutlineHover = Colour(0xFF, 0xC0, 0x20);
-const COLORREF kOutlinePressed = Colour(0xFF, 0x60, 0x20);
+const COLORREF kPageBackground = PALETTERGB(0xD8, 0xDC, 0xE4);
+const COLORREF kCaptionText = PALETTERGB(0x20, 0x20, 0x30);
+const COLORREF kValueText = PALETTERGB(0x00, 0x00, 0x00);
+const COLORREF kValueBackground = PALETTERGB(0xFF, 0xFF, 0xFF);
+const COLORREF kWhite = PALETTERGB(0xFF, 0xFF, 0xFF);
+const COLORREF kNameBoxCalibratable = PALETTERGB(0x20, 0x50, 0x90);
+const COLORREF kNameBoxDisabled = PALETTERGB(0x70, 0x78, 0x88);
+const COLORREF kNameBoxOther = PALETTERGB(0x40, 0x70, 0x50);
+const COLORREF kNameBoxUnknown = PALETTERGB(0x60, 0x60, 0x60);
+const COLORREF kOutlineNormal = PALETTERGB(0x90, 0x90, 0x90);
+const COLORREF kOutlineHover = PALETTERGB(0xFF, 0xC0, 0x20);
+const COLORREF kOutlinePressed = PALETTERGB(0xFF, 0x60, 0x20);
 
 enum : UINT {
     IDS_HOST_CAPTION = 200,
     IDS_CONNECT = 201,
     IDS_DISCONNECT = 202,
     IDS_UNIT_INFORMATION = 203,
-    IDS_SERIAL_CAPTION = 207,
-    IDS_CALIBRATE = 209,
     IDS_SUPPLY_FREQUENCY = 215,
     IDS_MODEL_CAPTION = 218,
     IDS_MODEL_KQ400 = 219,
@@ -129,7 +124,7 @@ std::string FormatInt(UINT formatId, int value) {
 void DrawStripes(CDC* dc, const CRect& r) {
     for (int i = 0; i < 10; ++i) {
         const int shade = 0x30 + i * 0x10;
-        dc->FillSolidRect(r.left, r.top + 2 * i, r.Width(), 2, Colour(0x10, 0x20 + i * 8, shade));
+        dc->FillSolidRect(r.left, r.top + 2 * i, r.Width(), 2, PALETTERGB(0x10, 0x20 + i * 8, shade));
     }
 }
 
@@ -651,10 +646,10 @@ CGCalibRoot* BuildScreens(CGCalibDocument* document, CWnd* window) {
         root = new CGCalibRoot(document, 0, GS_ACTIVE, 1, kPageBackground, window, TRUE);
         root->SetSize(kRootWidth, kRootHeight);
         auto* status = new CGMessageBox(root, kStatusBoxId, 0, 0, 0, 320, 100, 1, 1,
-                                        Colour(0xF0, 0xF0, 0xF0));
+                                        PALETTERGB(0xF0, 0xF0, 0xF0));
         status->CreateContents();
         auto* progress = new CGProgressBox(root, kProgressBoxId, 0, 0, 0, 340, 100, 1, 1,
-                                           Colour(0xF0, 0xF0, 0xF0));
+                                           PALETTERGB(0xF0, 0xF0, 0xF0));
         progress->CreateContents();
         auto* selector =
             new CGSelector(root, kPageSelectorId, GS_ACTIVE, 0, 0, kRootWidth, kRootHeight, TRUE);
@@ -680,17 +675,17 @@ CGCalibRoot* BuildScreens(CGCalibDocument* document, CWnd* window) {
         status->CenterInParent();
         progress->CenterInParent();
         selector->Select(0);
-        SetButtonColours(Colour(0, 0, 0), Colour(0xE0, 0xE0, 0xE0), Colour(0xFF, 0xFF, 0xFF),
-                         Colour(0xF0, 0xF0, 0xF0), Colour(0x40, 0x40, 0x40),
-                         Colour(0x90, 0x90, 0x90), Colour(0, 0, 0), Colour(0xC8, 0xC8, 0xC8),
-                         Colour(0x40, 0x40, 0x40), Colour(0x90, 0x90, 0x90),
-                         Colour(0xFF, 0xFF, 0xFF), Colour(0xF0, 0xF0, 0xF0));
-        SetSheetColours(Colour(0, 0, 0), Colour(0xFF, 0xFF, 0xFF), Colour(0xFF, 0xFF, 0xFF),
-                        Colour(0x20, 0x50, 0x90), Colour(0x80, 0x80, 0x80),
-                        Colour(0xFF, 0xFF, 0xFF));
-        SetSheetHeaderColours(Colour(0, 0, 0), Colour(0xD0, 0xD4, 0xDC), Colour(0, 0, 0),
-                              Colour(0xB0, 0xB4, 0xBC), Colour(0xFF, 0xFF, 0xFF),
-                              Colour(0x60, 0x60, 0x60));
+        SetButtonColours(PALETTERGB(0, 0, 0), PALETTERGB(0xE0, 0xE0, 0xE0), PALETTERGB(0xFF, 0xFF, 0xFF),
+                         PALETTERGB(0xF0, 0xF0, 0xF0), PALETTERGB(0x40, 0x40, 0x40),
+                         PALETTERGB(0x90, 0x90, 0x90), PALETTERGB(0, 0, 0), PALETTERGB(0xC8, 0xC8, 0xC8),
+                         PALETTERGB(0x40, 0x40, 0x40), PALETTERGB(0x90, 0x90, 0x90),
+                         PALETTERGB(0xFF, 0xFF, 0xFF), PALETTERGB(0xF0, 0xF0, 0xF0));
+        SetSheetColours(PALETTERGB(0, 0, 0), PALETTERGB(0xFF, 0xFF, 0xFF), PALETTERGB(0xFF, 0xFF, 0xFF),
+                        PALETTERGB(0x20, 0x50, 0x90), PALETTERGB(0x80, 0x80, 0x80),
+                        PALETTERGB(0xFF, 0xFF, 0xFF));
+        SetSheetHeaderColours(PALETTERGB(0, 0, 0), PALETTERGB(0xD0, 0xD4, 0xDC), PALETTERGB(0, 0, 0),
+                              PALETTERGB(0xB0, 0xB4, 0xBC), PALETTERGB(0xFF, 0xFF, 0xFF),
+                              PALETTERGB(0x60, 0x60, 0x60));
         return root;
     } catch (const std::bad_alloc&) {
         delete root;

@@ -1,4 +1,5 @@
 #include "ModuleScreens.h"
+#include "TrimloIds.h"
 
 #include "calgadget/GComboBox.h"
 #include "calgadget/GSValIconButtons.h"
@@ -26,25 +27,19 @@ GADGET_IMPLEMENT_CLASS(CGKQ410P85Screen, CGModuleScreen);
 
 namespace {
 
-constexpr COLORREF Colour(int r, int g, int b) {
-    return 0x02000000 | static_cast<COLORREF>(r | (g << 8) | (b << 16));
-}
-const COLORREF kBackground = Colour(0xD8, 0xDC, 0xE4);
-const COLORREF kText = Colour(0x20, 0x20, 0x30);
-const COLORREF kWhite = Colour(0xFF, 0xFF, 0xFF);
-const COLORREF kChooserColours[4] = {Colour(0xFF, 0xFF, 0xFF), Colour(0x40, 0x40, 0x40),
-                                     Colour(0, 0, 0), Colour(0xD0, 0xD0, 0xD0)};
+const COLORREF kBackground = PALETTERGB(0xD8, 0xDC, 0xE4);
+const COLORREF kText = PALETTERGB(0x20, 0x20, 0x30);
+const COLORREF kWhite = PALETTERGB(0xFF, 0xFF, 0xFF);
+const COLORREF kChooserColours[4] = {PALETTERGB(0xFF, 0xFF, 0xFF), PALETTERGB(0x40, 0x40, 0x40),
+                                     PALETTERGB(0, 0, 0), PALETTERGB(0xD0, 0xD0, 0xD0)};
 
 enum : UINT {
-    IDS_BACK = 205,
     IDS_NEXT = 206,
-    IDS_SERIAL_CAPTION = 207,
     IDS_RANGE = 211,
     IDS_MODULE = 212,
     IDS_CALIBRATE_TIME = 213,
     IDS_FIRST_CHANNEL = 280,
     IDS_HELP_NEXT = 434,
-    IDS_HELP_BACK = 435,
     IDB_GRID_ICONS = 152,
 };
 
@@ -161,7 +156,7 @@ CGModuleScreen::CGModuleScreen(CGCore* parent, const ModuleScreenLayout& layout)
 
     auto* back = new CGPushButton(this, 0, GS_ACTIVE, 10, 390, 80, 20, 12,
                                   kq::LoadStringText(IDS_BACK).c_str());
-    back->SetHelpTextFromResource(IDS_HELP_BACK);
+    back->SetHelpTextFromResource(IDS_HELP_UNIT_INFORMATION);
     back->AddCallback(
         GEV_CLICKED,
         [](CGPrimitive* g, int, void*) {
@@ -181,7 +176,7 @@ void CGModuleScreen::Draw(CDC* dc) {
     GetRectInRoot(r);
     dc->FillSolidRect(&r, kBackground);
     for (int i = 0; i < 10; ++i)
-        dc->FillSolidRect(r.left, r.top + 2 * i, r.Width(), 2, Colour(0x10, 0x20 + i * 8, 0x30 + i * 0x10));
+        dc->FillSolidRect(r.left, r.top + 2 * i, r.Width(), 2, PALETTERGB(0x10, 0x20 + i * 8, 0x30 + i * 0x10));
 }
 
 CGSValIconButtons* CGModuleScreen::Column(int channel) {

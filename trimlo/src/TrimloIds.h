@@ -3,6 +3,12 @@
 
 #define IDD_WRITE_CONFIRM 101
 
+// Texts the unit, module and step screens share.
+#define IDS_BACK 205
+#define IDS_SERIAL_CAPTION 207
+#define IDS_CALIBRATE 209
+#define IDS_HELP_UNIT_INFORMATION 435
+
 #define IDS_WRITING_VALUE 225
 #define IDS_WRITING_MODULE 226
 #define IDS_CONNECTION_FAILURE 227

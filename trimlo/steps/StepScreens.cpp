@@ -1,4 +1,5 @@
 #include "StepScreens.h"
+#include "TrimloIds.h"
 
 #include "CalibDocument.h"
 
@@ -33,27 +34,21 @@ GADGET_IMPLEMENT_CLASS(CGKQ410P85ScnRng, CGRangeScreen);
 
 namespace {
 
-constexpr COLORREF Colour(int r, int g, int b) {
-    return 0x02000000 | static_cast<COLORREF>(r | (g << 8) | (b << 16));
-}
-const COLORREF kBackground = Colour(0xDC, 0xE0, 0xD8);
-const COLORREF kText = Colour(0x20, 0x20, 0x30);
-const COLORREF kWhite = Colour(0xFF, 0xFF, 0xFF);
-const COLORREF kLabelFill = Colour(0xFF, 0xF8, 0xD0);
-const COLORREF kFrame = Colour(0x60, 0x68, 0x78);
+const COLORREF kBackground = PALETTERGB(0xDC, 0xE0, 0xD8);
+const COLORREF kText = PALETTERGB(0x20, 0x20, 0x30);
+const COLORREF kWhite = PALETTERGB(0xFF, 0xFF, 0xFF);
+const COLORREF kLabelFill = PALETTERGB(0xFF, 0xF8, 0xD0);
+const COLORREF kFrame = PALETTERGB(0x60, 0x68, 0x78);
 
 constexpr int kPageWidth = 617;
 constexpr int kPageHeight = 420;
 
 enum : UINT {
-    IDS_BACK = 205,
-    IDS_CALIBRATE = 209,
     IDS_CALIBRATING = 222,
     IDS_UNIT_INFORMATION = 230,
     IDS_MODULE = 231,
     IDS_COUNTER_VALUE = 232,
     IDS_HELP_CALIBRATE = 430,
-    IDS_HELP_UNIT_INFORMATION = 435,
     IDS_EXPLANATION = 473,
 };
 
@@ -161,7 +156,7 @@ void CGRangeScreen::Draw(CDC* dc) {
     dc->FillSolidRect(&r, kBackground);
     for (int i = 0; i < 10; ++i)
         dc->FillSolidRect(r.left, r.top + 2 * i, r.Width(), 2,
-                          Colour(0x10 + i * 4, 0x30 + i * 10, 0x30 + i * 6));
+                          PALETTERGB(0x10 + i * 4, 0x30 + i * 10, 0x30 + i * 6));
 }
 
 CStepHost* CGRangeScreen::Host() {
