@@ -16,6 +16,7 @@
 #include "TrimloIds.h"
 
 #include "GuiFixture.h"
+#include "TestUnitPort.h"
 #include "unitsim/UnitSim.h"
 #include "unitsim/Wire.h"
 
@@ -45,10 +46,6 @@
 #include <vector>
 
 namespace {
-
-// Read once per process by the connection: every simulator of this process
-// listens at the port the first one picked.
-std::uint16_t g_unitPort = 0;
 
 constexpr std::uint32_t kCodeKind0 = 0xF0000010;
 constexpr std::uint32_t kCodeKind1 = 0xF0001C10;
@@ -189,14 +186,8 @@ protected:
     }
 
     void StartUnit() {
-        unitsim::SimOptions options;
-        options.tcpPort = g_unitPort;
         std::string error;
-        ASSERT_TRUE(m_sim.Start({ThreeModuleUnit()}, options, &error)) << error;
-        if (!g_unitPort) {
-            g_unitPort = m_sim.TcpEndpoint(0).port;
-            setenv("KQ_UNIT_TCP_PORT", std::to_string(g_unitPort).c_str(), 1);
-        }
+        ASSERT_TRUE(StartOnUnitPort(m_sim, {ThreeModuleUnit()}, {}, &error)) << error;
     }
     // Types the unit's address into the host entry and clicks Connect.
     void Connect() {

@@ -10,6 +10,7 @@
 #include "calgadget/GDialog.h"
 #include "calgadget/GDialogRoot.h"
 #include "calgadget/GSelector.h"
+#include "TestUnitPort.h"
 #include "unitsim/UnitSim.h"
 #include "unitsim/Wire.h"
 
@@ -38,10 +39,6 @@
 namespace {
 
 using unitsim::TcpFault;
-
-// Read once per process by the connection: every simulator of this
-// process listens at the port the first one picked.
-std::uint16_t g_unitPort = 0;
 
 constexpr std::uint32_t kCodeKind0 = 0xF0000010; // range row A, 4 channels
 constexpr std::uint32_t kCodeKind1 = 0xF0001C10; // one-step ranges
@@ -155,15 +152,8 @@ protected:
     }
 
     void Start(const std::vector<unitsim::UnitDescription>& units) {
-        unitsim::SimOptions options;
-        options.tcpPort = g_unitPort;
         std::string error;
-        ASSERT_TRUE(m_sim.Start(units, options, &error)) << error;
-        if (!g_unitPort) {
-            g_unitPort = m_sim.TcpEndpoint(0).port;
-            setenv("KQ_UNIT_TCP_PORT", std::to_string(g_unitPort).c_str(), 1);
-        }
-        ASSERT_EQ(m_sim.TcpEndpoint(0).port, g_unitPort);
+        ASSERT_TRUE(StartOnUnitPort(m_sim, units, {}, &error)) << error;
     }
     std::string Address(size_t unit) const { return m_sim.TcpEndpoint(unit).address; }
     // Connects to unit 0 and starts the log afresh.

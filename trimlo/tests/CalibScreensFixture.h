@@ -8,6 +8,7 @@
 #include "StandardFixture.h"
 
 #include "gadget/GRootMaster.h"
+#include "TestUnitPort.h"
 #include "unitsim/UnitSim.h"
 
 #include "Sockwell.h"
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace calibtest {
-
-// One port for every simulated unit of the process: the connection reads
-// it from the environment.
-inline std::uint16_t g_unitPort = 0;
 
 constexpr std::uint32_t kCodeKind0 = 0xF0000010;
 constexpr std::uint32_t kCodeKind1 = 0xF0001C10;
@@ -75,14 +72,8 @@ protected:
     }
 
     void Start(const std::vector<unitsim::UnitDescription>& units) {
-        unitsim::SimOptions options;
-        options.tcpPort = g_unitPort;
         std::string error;
-        ASSERT_TRUE(m_sim.Start(units, options, &error)) << error;
-        if (!g_unitPort) {
-            g_unitPort = m_sim.TcpEndpoint(0).port;
-            setenv("KQ_UNIT_TCP_PORT", std::to_string(g_unitPort).c_str(), 1);
-        }
+        ASSERT_TRUE(StartOnUnitPort(m_sim, units, {}, &error)) << error;
     }
     std::string Address(size_t unit) const { return m_sim.TcpEndpoint(unit).address; }
 

@@ -1,5 +1,6 @@
 #include "UnitConnection.h"
 #include "UnitMessages.h"
+#include "TestUnitPort.h"
 #include "unitsim/UnitSim.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@ constexpr LONG V10 = kUnitVersion10, V11 = kUnitVersion11, V12 = kUnitVersion12,
 
 // The unit port and the reply wait are read once per process, so every
 // simulator of this process listens at the port the first one picked.
-std::uint16_t g_unitPort = 0;
 
 int OpenDescriptors() {
     int count = 0;
@@ -70,14 +70,8 @@ protected:
                const char* first = "127.0.0.2") {
         unitsim::SimOptions options;
         options.tcpFirstAddress = first;
-        options.tcpPort = g_unitPort;
         std::string error;
-        ASSERT_TRUE(m_sim.Start(units, options, &error)) << error;
-        if (!g_unitPort) {
-            g_unitPort = m_sim.TcpEndpoint(0).port;
-            setenv("KQ_UNIT_TCP_PORT", std::to_string(g_unitPort).c_str(), 1);
-        }
-        ASSERT_EQ(m_sim.TcpEndpoint(0).port, g_unitPort);
+        ASSERT_TRUE(StartOnUnitPort(m_sim, units, options, &error)) << error;
     }
     std::string Address(size_t unit) const { return m_sim.TcpEndpoint(unit).address; }
 
