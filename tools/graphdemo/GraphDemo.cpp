@@ -20,6 +20,7 @@
 #include "GTrendGraph.h"
 #include "GTrip.h"
 
+#include "DemoRootWindow.h"
 #include "Gadget.h"
 #include "gadget/GKqScrollBar.h"
 
@@ -86,36 +87,25 @@ public:
     }
 };
 
-class DemoWindow : public CWnd {
+class DemoWindow : public CDemoRootWindow {
 public:
-    CGRoot* root = nullptr;
     CGTrendGraph* graph = nullptr;
     CGAxisStocker* selector = nullptr;
     CGAxisBox* box = nullptr;
     int zoomIndex = 9;
 
 protected:
-    void OnPaint() override { root->OnPaint(); }
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnSize(UINT type, int cx, int cy) override {
-        if (root) {
-            root->OnSize(type, cx, cy);
+        if (m_root) {
+            m_root->OnSize(type, cx, cy);
             graph->SetSize(cx - 160, cy - 20);
             graph->ArrangeTree();
             selector->MoveTo(cx - 140, 10);
             selector->SetSize(130, cy - 20);
             selector->ArrangeTree();
-            root->Redraw();
+            m_root->Redraw();
         }
         Invalidate(FALSE);
-    }
-    void OnLButtonDown(UINT f, CPoint p) override { root->OnLButtonDown(f, p.x, p.y); }
-    void OnLButtonUp(UINT f, CPoint p) override { root->OnLButtonUp(f, p.x, p.y); }
-    void OnLButtonDblClk(UINT f, CPoint p) override { root->OnLButtonDblClk(f, p.x, p.y); }
-    void OnMouseMove(UINT f, CPoint p) override { root->OnMouseDrag(f, p.x, p.y); }
-    void OnTimer(UINT_PTR id) override { root->OnTimer(id); }
-    BOOL OnMouseWheel(UINT flags, short delta, CPoint p) override {
-        return root->RequestScroll(static_cast<int>(flags), delta, p.x, p.y);
     }
     void OnChar(UINT ch, UINT, UINT) override {
         const int last = static_cast<int>(std::size(kZooms)) - 1;
@@ -126,13 +116,13 @@ protected:
         else if (ch >= '1' && ch <= '6') {
             box->SetZoneMode(static_cast<int>(ch - '0'));
             selector->ArrangeTree();
-            root->Redraw();
+            m_root->Redraw();
             Invalidate(FALSE);
             return;
         } else
             return;
         graph->SetZoom(kZooms[zoomIndex]);
-        root->Redraw();
+        m_root->Redraw();
         Invalidate(FALSE);
     }
 };
@@ -289,7 +279,7 @@ int main(int argc, char** argv) {
     selector->ArrangeTree();
     graph->SetScrollTarget(graph);
 
-    window.root = root;
+    window.m_root = root;
     window.graph = graph;
     window.selector = selector;
     window.box = box;

@@ -6,6 +6,7 @@
 #include "GLeftComboYAxis.h"
 #include "GTrendAxis.h"
 
+#include "DemoRootWindow.h"
 #include "Gadget.h"
 
 #include "platform/Loop.h"
@@ -19,21 +20,7 @@
 
 namespace {
 
-class DemoWindow : public CWnd {
-public:
-    CGRoot* root = nullptr;
-
-protected:
-    void OnPaint() override { root->OnPaint(); }
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override {
-        if (root) root->OnSize(type, cx, cy);
-        Invalidate(FALSE);
-    }
-    void OnLButtonDown(UINT f, CPoint p) override { root->OnLButtonDown(f, p.x, p.y); }
-    void OnLButtonUp(UINT f, CPoint p) override { root->OnLButtonUp(f, p.x, p.y); }
-    void OnMouseMove(UINT f, CPoint p) override { root->OnMouseDrag(f, p.x, p.y); }
-};
+using DemoWindow = CDemoRootWindow;
 
 // The plot area: a grey field with the time grid and the first axis' grid.
 class Plot : public CGPrimitive, public CGTimeAxisHost {
@@ -121,7 +108,7 @@ int main(int argc, char** argv) {
     new CGGraphData(plot, 61, GS_ACTIVE, 3, time, volts, &fast, 0xFF80FF);
     plot->grid = volts;
 
-    window.root = root;
+    window.m_root = root;
     window.Invalidate(FALSE);
     int code = 0;
     if (png) {
