@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 const fs::path kSource = KQ_SOURCE_DIR;
 
 // Programs whose Japanese resources are not written yet.
-const std::set<std::string> kPending = {"trimlo", "viewer"};
+const std::set<std::string> kPending = {"viewer"};
 
 // Texts that read the same in both languages: the program's own name, its
 // version line, and the words the Japanese system shows in Latin letters.
@@ -29,10 +29,67 @@ const std::map<std::string, std::set<std::string>> kUntranslated = {
       "/Y5", "No.", "Addrel\n\nAddrel\n\n\nAddrel.Document\nAddrel Document"}},
     {"convaro", {"Convaro"}},
     {"install", {"Omberlin Version 1.0"}},
+    {"trimlo",
+     {"Calibrator",
+      "Zorvex Viewer Calibrator R3.03.01",
+      "Trimlo\n\nTrimlo\n\n\nTrimlo.Document\nTrimlo Document",
+      "KQ400",
+      "Zorvex",
+      "(Sp. %d)",
+      "/VP",
+      "/F4",
+      "/F7",
+      "/Y2",
+      "/Y5",
+      "KQ410-GLX-R21",
+      "KQ410-GLX-T37",
+      "KQ410-T3K-T52",
+      "KQ412-WFO-T19",
+      "KQ412-J58-T19",
+      "KQ412-J27-T19",
+      "KQ415-E71-R46",
+      "KQ415-E43-R46",
+      "KQ420-RZC-T63",
+      "KQ420-HQY-T63",
+      "KQ425-SGB-T37",
+      "KQ418-XLU-T85",
+      "KQ410-FNE-P85",
+      "KQ414-OKW-T37",
+      "Ch.1",
+      "Ch.2",
+      "Ch.3",
+      "Ch.4",
+      "Ch.5",
+      "Ch.6",
+      "Ch.7",
+      "Ch.8",
+      "0V",
+      "20 mV",
+      "60 mV",
+      "200 mV",
+      "1 V",
+      "2 V",
+      "6 V",
+      "10V",
+      "20 V",
+      "100 V",
+      "(%d)"}},
 };
 
-// Strings whose Japanese text takes its conversions in another order.
-const std::vector<rccheck::ReorderedString> kReordered = {};
+// Strings whose Japanese text takes its conversions in another order: the
+// calibrator's step explanations, whose sentences name the module first,
+// then the channel, then the value that goes to it (479 reorders three
+// numbers, so its conversions read as the English ones).
+const std::vector<rccheck::ReorderedString> kReordered = {
+    {"trimlo", 470, {"d", "s"}},
+    {"trimlo", 471, {"d", "d", "s", "d", "s"}},
+    {"trimlo", 472, {"d", "s", "d", "s", "d", "s"}},
+    {"trimlo", 474, {"d", "s", "d", "s", "d", "s"}},
+    {"trimlo", 477, {"d", "s"}},
+    {"trimlo", 479, {"d", "d", "d"}},
+    {"trimlo", 481, {"d", "s"}},
+    {"trimlo", 483, {"d", "s", "d", "s", "d", "s"}},
+};
 
 std::optional<std::string> ReadFile(const std::string& path) {
     std::error_code ec;

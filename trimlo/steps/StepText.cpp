@@ -5,23 +5,13 @@
 #include <cctype>
 #include <cstdio>
 
-namespace {
-
-// Longest width or precision a step text may carry.
-constexpr size_t kMaxNumberDigits = 3;
-
-struct TextRow {
-    kq::BuildFlavour flavour;
-    UINT textId;
-    std::vector<StepFact> facts;
-};
-
-const std::vector<TextRow>& Rows() {
+const std::vector<StepTextRow>& StepTextRows() {
     using F = StepFact;
     const auto en = kq::BuildFlavour::English;
+    const auto ja = kq::BuildFlavour::Japanese;
     const std::vector<StepFact> range{F::RangeName};
-    static const std::vector<TextRow> rows = [&] {
-        std::vector<TextRow> r;
+    static const std::vector<StepTextRow> rows = [&] {
+        std::vector<StepTextRow> r;
         for (UINT id : {400u, 401u, 402u, 403u, 404u, 405u, 406u, 407u, 408u, 409u, 412u})
             r.push_back({en, id, range});
         r.push_back({en, 410, {}});
@@ -38,10 +28,27 @@ const std::vector<TextRow>& Rows() {
         r.push_back({en, 482, {F::Input}});
         r.push_back({en, 479, {F::ChannelNumber, F::Slot, F::ChannelNumber}});
         r.push_back({en, 480, {F::ChannelNumber}});
+
+        // Japanese sentences name the module first, then the channel, then
+        // what goes to it.
+        r.push_back({ja, 470, {F::ChannelNumber, F::Input}});
+        r.push_back(
+            {ja, 471, {F::Slot, F::ChannelNumber, F::RangeName, F::ChannelNumber, F::Input}});
+        for (UINT id : {472u, 474u, 483u})
+            r.push_back(
+                {ja, id, {F::Slot, F::RangeName, F::Channel1, F::Input1, F::Channel2, F::Input2}});
+        r.push_back({ja, 477, {F::Slot, F::RangeName}});
+        r.push_back({ja, 481, {F::Slot, F::RangeName}});
+        r.push_back({ja, 479, {F::Slot, F::ChannelNumber, F::ChannelNumber}});
         return r;
     }();
     return rows;
 }
+
+namespace {
+
+// Longest width or precision a step text may carry.
+constexpr size_t kMaxNumberDigits = 3;
 
 // Reads the digits of a width or precision; false when there are too many.
 bool SkipDigits(const std::string& format, size_t& i) {
@@ -106,8 +113,8 @@ std::optional<std::string> FormatChecked(const std::string& format,
 
 const std::vector<StepFact>& FactsOfText(UINT textId, kq::BuildFlavour flavour) {
     static const std::vector<StepFact> none;
-    const TextRow* english = nullptr;
-    for (const TextRow& row : Rows()) {
+    const StepTextRow* english = nullptr;
+    for (const StepTextRow& row : StepTextRows()) {
         if (row.textId != textId) continue;
         if (row.flavour == flavour) return row.facts;
         if (row.flavour == kq::BuildFlavour::English) english = &row;
@@ -117,7 +124,7 @@ const std::vector<StepFact>& FactsOfText(UINT textId, kq::BuildFlavour flavour) 
 
 std::vector<UINT> StepTextIds() {
     std::vector<UINT> ids;
-    for (const TextRow& row : Rows())
+    for (const StepTextRow& row : StepTextRows())
         if (row.flavour == kq::BuildFlavour::English) ids.push_back(row.textId);
     return ids;
 }

@@ -46,6 +46,16 @@ struct StepFacts {
     int channel2 = 0;
 };
 
+// One text's facts in one build's order.
+struct StepTextRow {
+    kq::BuildFlavour flavour;
+    UINT textId;
+    std::vector<StepFact> facts;
+};
+// Every English row, then the rows of the texts whose Japanese sentence
+// names the facts in another order.
+const std::vector<StepTextRow>& StepTextRows();
+
 // The facts a text names, in the order in which the build's sentence uses
 // them. A build whose language orders a sentence differently gives its own
 // row for that text; texts without a row of their own use the English order.

@@ -483,8 +483,8 @@ TEST(StepTextTest, AFormatIsUsedOnlyWhenItsConversionsMatch) {
         EXPECT_EQ(FormatChecked(c.format, c.values), c.result);
     }
     // A build without a row of its own for a text uses the English order.
-    EXPECT_EQ(FactsOfText(471, kq::BuildFlavour::Japanese),
-              FactsOfText(471, kq::BuildFlavour::English));
+    EXPECT_EQ(FactsOfText(478, kq::BuildFlavour::Japanese),
+              FactsOfText(478, kq::BuildFlavour::English));
     EXPECT_TRUE(FactsOfText(1, kq::BuildFlavour::English).empty());
 }
 
