@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-namespace calibtest {
+namespace calibapptest {
 
 constexpr std::uint32_t kCodeKind0 = 0xF0000010;
 constexpr std::uint32_t kCodeKind1 = 0xF0001C10;
@@ -255,4 +255,4 @@ protected:
     unitsim::UnitSim m_sim;
 };
 
-} // namespace calibtest
+} // namespace calibapptest

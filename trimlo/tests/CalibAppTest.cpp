@@ -26,7 +26,7 @@
 
 namespace {
 
-using namespace calibtest;
+using namespace calibapptest;
 
 // ---- Start-up password ------------------------------------------------------------------------
 

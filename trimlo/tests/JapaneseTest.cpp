@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace calibtest;
+using namespace calibapptest;
 
 std::string Sjis(const char* utf8) {
     return kq::FromUtf8(utf8, 932);
