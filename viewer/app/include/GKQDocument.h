@@ -282,6 +282,15 @@ private:
     CGKQGroupDataManager* m_groups = nullptr;
     CGKQChannelManager* m_channels = nullptr;
     CGKQMarkDataManager* m_marks = nullptr;
+
+public:
+    // The print dialogs. File Information: after OK its comment and print
+    // choices go into the graph and the sheet print settings. Printout
+    // Setting: the three print kinds and the graph's comment, opened on the
+    // Sheet Print tab when the active window is the sheet. Both mark the
+    // document modified after OK only.
+    void OnAboutData();
+    void OnPrintSettings();
 };
 
 // The time of sample index i from (s0, ms0) at interval ms; (0, -1) for i < 0.

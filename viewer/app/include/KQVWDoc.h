@@ -27,6 +27,10 @@ public:
 
     CGKQDocument* GetDataDocument() const { return m_document; }
 
+    // The print dialogs of the data document.
+    afx_msg void OnAboutData();
+    afx_msg void OnPrintSettings();
+
     // A conversion of the data (0 text, 1 LOTUS, 2 EXCEL) and an export of
     // the alarm/mark list of the same kinds.
     virtual void RequestConversion(int kind);

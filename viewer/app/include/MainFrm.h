@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ChildProgramFrame.h"
+#include "PrintoutSettingDialog.h"
 #include "ViewerFrameServices.h"
 #include "ViewerWindowHost.h"
 
@@ -25,7 +26,8 @@ inline constexpr const char* kViewerInstanceName = "ZorvexSTD_Viewer";
 class CMainFrame : public CMDIFrameWnd,
                    public CViewerFrameServices,
                    public CViewerWindowHost,
-                   public IChildProgramFrame {
+                   public IChildProgramFrame,
+                   public CPrintoutSettingHost {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -48,6 +50,10 @@ public:
     int GetMarkGroupOnDisplay() const;
     int GetMarkKind() const;
     int GetMarkDisplayTime() const;
+    // The Printout Setting dialog, kept from its first use: true on OK, with
+    // the values copied back only then.
+    bool DoPrintoutSettingDialog(int firstTab, KQPrintSettings& graph, KQPrintSettings& sheet,
+                                 KQPrintSettings& list, CString& comment) override;
     void ShowStatusDialog(UINT stringId);
     void SetStatusProgress(int percent);
     void CloseStatusDialog();
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<CMarkDialog> m_markDialog;
     std::unique_ptr<CMessageHelper> m_messageHelper;
     std::unique_ptr<CStatusDialog> m_statusDialog;
+    std::unique_ptr<CPrintoutSettingDialog> m_printoutDialog;
     std::string m_jobPath;
     LONG m_jobRunning = 0;
 

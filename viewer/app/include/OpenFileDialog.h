@@ -4,7 +4,15 @@
 // output and can refuse names that exist.
 #pragma once
 
+#include "Filacio.h"
 #include "platform/CommonDialogs.h"
+
+// Texts of the header facts, shared with the File Information dialog: the
+// string ids of a start and an end condition, and a time in local calendar
+// time with its milliseconds.
+UINT StartConditionText(LONG condition);
+UINT EndConditionText(LONG condition);
+CString FormatPreviewTime(const KQTime& time);
 
 class COpenFileDialog : public CFileDialog {
 public:

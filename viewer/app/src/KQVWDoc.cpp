@@ -24,6 +24,10 @@ IMPLEMENT_DYNCREATE(CKQVWDoc, CDocument)
 IMPLEMENT_DYNCREATE(CKQVWDefaultDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(CKQVWDoc, CDocument)
+ON_COMMAND(ID_INFO_ABOUT_DATA, OnAboutData)
+ON_COMMAND(ID_FILE_PRINT_SETTINGS, OnPrintSettings)
+ON_UPDATE_COMMAND_UI(ID_INFO_ABOUT_DATA, OnUpdateWithDocument)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_SETTINGS, OnUpdateWithDocument)
 ON_COMMAND(ID_VIEW_CHANNEL_NO, OnLabelChannelNo)
 ON_COMMAND(ID_VIEW_TAG_NO, OnLabelTagNo)
 ON_COMMAND(ID_VIEW_TAG_COMMENT, OnLabelTagComment)
@@ -72,6 +76,14 @@ CKQVWDoc::~CKQVWDoc() {
     delete m_document;
     m_document = nullptr;
     m_repeater = nullptr;
+}
+
+void CKQVWDoc::OnAboutData() {
+    if (m_document) m_document->OnAboutData();
+}
+
+void CKQVWDoc::OnPrintSettings() {
+    if (m_document) m_document->OnPrintSettings();
 }
 
 BOOL CKQVWDoc::OnOpenDocument(LPCTSTR pathName) {

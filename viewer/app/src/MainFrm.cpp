@@ -106,6 +106,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     LoadBarState(Section(" ToolBar"));
     SetViewerFrameServices(this);
     SetViewerWindowHost(this);
+    SetPrintoutSettingHost(this);
     return 0;
 }
 
@@ -121,6 +122,7 @@ void CMainFrame::OnDestroy() {
     if (m_statusDialog) m_statusDialog->Close();
     SetViewerFrameServices(nullptr);
     if (ViewerWindowHost() == this) SetViewerWindowHost(nullptr);
+    if (&PrintoutSettingHost() == this) SetPrintoutSettingHost(nullptr);
     CMDIFrameWnd::OnDestroy();
 }
 
@@ -229,6 +231,13 @@ int CMainFrame::GetMarkKind() const {
 
 int CMainFrame::GetMarkDisplayTime() const {
     return m_markDialog ? m_markDialog->m_showTime : 0;
+}
+
+bool CMainFrame::DoPrintoutSettingDialog(int firstTab, KQPrintSettings& graph,
+                                         KQPrintSettings& sheet, KQPrintSettings& list,
+                                         CString& comment) {
+    if (!m_printoutDialog) m_printoutDialog = std::make_unique<CPrintoutSettingDialog>(this);
+    return RunPrintoutSettingDialog(*m_printoutDialog, firstTab, graph, sheet, list, comment);
 }
 
 void CMainFrame::ShowStatusDialog(UINT stringId) {

@@ -21,6 +21,7 @@ CString LoadText(UINT id) {
     if (id) text.LoadString(id);
     return text;
 }
+} // namespace
 
 UINT StartConditionText(LONG condition) {
     switch (condition) {
@@ -60,7 +61,6 @@ CString FormatPreviewTime(const KQTime& time) {
     text.Format(stamp, static_cast<int>(time.milliseconds));
     return text;
 }
-} // namespace
 
 COpenFileDialog::COpenFileDialog(BOOL openFileDialog, LPCTSTR defaultExt, LPCTSTR fileName,
                                  DWORD flags, LPCTSTR filter, CWnd* parent)
