@@ -77,3 +77,6 @@
 #define IDB_COPY_CORNER_LEFT 188
 #define IDB_COPY_CORNER_RIGHT 189
 #define IDB_CHECK_BOX 194
+
+// The text a new mark starts with.
+#define IDS_NEW_MARK_TEXT 252
