@@ -1,8 +1,8 @@
 // Opens the input as a data file in the viewer's data document: header,
 // unit choice (the first unit listed), channels, time bases, groups, mark
 // records and the held file, then loads the shown channels of the group the
-// open chose, turns a cursor into indexes of every time base and searches,
-// sorts and erases the file's marks.
+// open chose, turns a cursor into indexes of every time base, searches,
+// sorts and erases the file's marks, and runs the cursor and mark commands.
 #include "GKQDocument.h"
 #include "GKQMarkDataManager.h"
 
@@ -69,5 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         marks->SortByText();
         marks->EraseMarks(0, end.seconds, 0, end.seconds, 999);
     }
+    // The data menu's commands: the whole span, the mark searches, the
+    // file's marks brought back from their records, and a delete.
+    doc.OnSelectAll();
+    doc.OnMarkSearchRightA();
+    doc.OnMarkSearchLeftB();
+    doc.OnResetMark();
+    doc.OnDeleteMark();
     return 0;
 }

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+class CCmdUI;
 class CGKQChannel;
 class CGKQChannelManager;
 class CGKQChannelDataReader;
 class CGKQGroupDataManager;
 class CGKQGroupData;
+class CGKQMarkData;
 class CGKQMarkDataManager;
 class CGKQAlarmDataManager;
 class CSettingFile;
@@ -90,6 +92,39 @@ public:
 // conversion folder "Conv" in the cache folder).
 CViewerSettings* SetViewerSettings(CViewerSettings* settings);
 CViewerSettings& ViewerSettings();
+
+// The link of a data document to its MFC document: the gadget document's
+// link and the MFC document's own question whether to save a modified
+// document (which saves through SaveDocument when the user agrees).
+class CGKQDocumentLink : public CGDocumentLink {
+public:
+    virtual BOOL AskSaveModified() = 0;
+};
+
+// The update notifications the data document sends the roots of its
+// windows, with itself as data.
+enum KQDocumentNotification : int {
+    KQN_LAYOUT_MODE = 4,
+    KQN_LABEL_CHANNEL_NO = 5,
+    KQN_LABEL_TAG_COMMENT = 6,
+    KQN_LABEL_TAG_NO = 7,
+    KQN_CURSOR_A = 8,
+    KQN_CURSOR_B = 9, // also both cursors erased or set
+    KQN_CHANNELS_RELOADED = 10,
+    KQN_MARKS = 15,
+    KQN_DISPLAY_FORMAT = 16,
+};
+
+// What the Mark dialog shows and gives back: the text, the scope (0 all
+// groups, 1 the group on display), the type, the time display and whether
+// text and scope may be changed.
+struct KQMarkDialogValues {
+    std::string text;
+    int groupScope = 0;
+    int type = 0;
+    int showTime = 1;
+    int editable = 1;
+};
 
 class CGKQDocument : public CGDocument, public CGTileModeSource {
     GADGET_DECLARE_CLASS()
@@ -170,6 +205,9 @@ public:
     // Once the layout was applied: a change of the windows marks the
     // document modified.
     void CheckLayoutChanged();
+    // Closing: the layout check, then the MFC document's save question; its
+    // result (TRUE when the close may go on).
+    int SaveModified();
     // LoadAlarms once for the document's life.
     void EnsureAlarms();
     void RefreshAllGroups();
@@ -180,6 +218,42 @@ public:
     // count; -1 when there is none.
     LONGLONG CursorAToIndex(LONG s0, LONG ms0, LONGLONG interval, LONGLONG count) const;
     LONGLONG CursorBToIndex(LONG s0, LONG ms0, LONGLONG interval, LONGLONG count) const;
+
+    // Label mode: 0 channel number, 1 tag comment, 2 tag number; a change
+    // marks the document modified and tells the windows (5, 6, 7).
+    void OnShowChannelNo();
+    void OnShowTagComment();
+    void OnShowTagNo();
+    // Cursors: both erased, or both set to the whole recording (9).
+    void OnEraseCursor();
+    void OnSelectAll();
+    void OnUpdateEraseCursor(CCmdUI* cmdUI);
+    // The whole recording: the file's start and end for a synchronised or
+    // combined file, else the span of the time bases; (0, 0) twice when
+    // none has a unit.
+    void GetFullSpan(KQTime& start, KQTime& end) const;
+    // Marks: a mark appended at cursor A, edited, deleted between the
+    // cursors in the current group, or the file's marks brought back (15).
+    void OnAppendMark();
+    void OnUpdateAppendMark(CCmdUI* cmdUI);
+    // The Mark dialog's result; the mark changes only on OK.
+    int EditMark(CGKQMarkData* mark);
+    void OnDeleteMark();
+    void OnUpdateDeleteMark(CCmdUI* cmdUI);
+    void OnResetMark();
+    // The file's marks within the recording added again from the records
+    // kept at open.
+    void ReloadFileMarks();
+    // A cursor moved to the previous or next mark of the current group (8
+    // for cursor A, 9 for cursor B).
+    void OnMarkSearchLeftA();
+    void OnMarkSearchRightA();
+    void OnMarkSearchLeftB();
+    void OnMarkSearchRightB();
+    void OnUpdateMarkSearch(CCmdUI* cmdUI);
+    // Runs the Mark dialog on the values and reads them back after OK; the
+    // dialog's result.
+    virtual int RunMarkDialog(KQMarkDialogValues& values);
     void GetGraphTitle(CString& out) const;
     void GetSheetTitle(CString& out) const;
     void GetListTitle(CString& out) const;
@@ -192,6 +266,20 @@ public:
     static CGKQDocument* ActiveDocument() { return s_activeDocument; }
     static CGCore* ActiveRoot() { return s_activeRoot; }
     int GetTileMode() override { return m_tileMode; }
+    // 1 when the graph/sheet layout mode changed (4), 0 when it was the
+    // mode already.
+    int SetLayoutMode(int mode);
+    // The display-format word's time mode; a relative time has no calendar
+    // date, so a date shows as days there and days as the full date in
+    // absolute time.
+    void SetRelativeTimeFormat();
+    void SetAbsoluteTimeFormat();
+    // The time mode set, the document modified and the windows told (16).
+    void OnAbsoluteTime();
+    void OnRelativeTime();
+    // Whether the file may be synchronised or combined.
+    void OnUpdateSync(CCmdUI* cmdUI);
+    void OnUpdateCombine(CCmdUI* cmdUI);
 
     void BuildChannelManager(CFilacio& access);
     void CreateChannel(CFilacio& access, int index);
@@ -276,6 +364,10 @@ private:
     static CGKQDocument* s_activeDocument;
     static CGCore* s_activeRoot;
     void NotifyRelay(CGKQDocument* document);
+    // The document modified and the windows told by `code`.
+    void Changed(int code);
+    void SetLabelMode(int mode, int code);
+    void MoveCursorToMark(KQTime& cursor, bool next, int code);
     void FormatTitle(unsigned stringId, CString& out) const;
 
     CGKQChannelDataReader* m_reader = nullptr;

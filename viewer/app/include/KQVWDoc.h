@@ -4,10 +4,11 @@
 // template.
 #pragma once
 
+#include "GKQDocument.h"
+
 #include "gadget/GDocument.h"
 #include "platform/Document.h"
 
-class CGKQDocument;
 class CGRepeater;
 class CCmdUI;
 
@@ -66,16 +67,28 @@ public:
     afx_msg void OnSyncProcess();
     afx_msg void OnCombineProcess();
     afx_msg void OnUpdateWithDocument(CCmdUI* cmdUI);
+    afx_msg void OnEraseCursor();
+    afx_msg void OnSelectAll();
+    afx_msg void OnAppendMark();
+    afx_msg void OnDeleteMark();
+    afx_msg void OnResetMark();
+    afx_msg void OnMarkSearchLeftA();
+    afx_msg void OnMarkSearchRightA();
+    afx_msg void OnMarkSearchLeftB();
+    afx_msg void OnMarkSearchRightB();
+    afx_msg void OnUpdateEraseCursor(CCmdUI* cmdUI);
+    afx_msg void OnUpdateSelectAll(CCmdUI* cmdUI);
+    afx_msg void OnUpdateAppendMark(CCmdUI* cmdUI);
+    afx_msg void OnUpdateDeleteMark(CCmdUI* cmdUI);
+    afx_msg void OnUpdateResetMark(CCmdUI* cmdUI);
+    afx_msg void OnUpdateMarkSearch(CCmdUI* cmdUI);
+    afx_msg void OnUpdateSyncProcess(CCmdUI* cmdUI);
+    afx_msg void OnUpdateCombineProcess(CCmdUI* cmdUI);
 
 private:
-    void SetLabelMode(int mode);
-    void SetLayoutMode(int mode);
-    void SetTimeMode(DWORD bits);
-    void Changed(int code);
-
     // The data document reaches this document through the link: MFC's own
-    // path, name and modified flag.
-    class Link : public CGDocumentLink {
+    // path, name, modified flag and save question.
+    class Link : public CGKQDocumentLink {
     public:
         explicit Link(CKQVWDoc& owner) : m_owner(owner) {}
         CString GetPathName() const override { return m_owner.CDocument::GetPathName(); }
@@ -86,6 +99,7 @@ private:
             m_owner.CDocument::SetModifiedFlag(modified);
             return TRUE;
         }
+        BOOL AskSaveModified() override { return m_owner.CDocument::SaveModified(); }
 
     private:
         CKQVWDoc& m_owner;

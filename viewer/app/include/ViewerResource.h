@@ -132,3 +132,5 @@
 #define IDC_SELECT_GROUP_LAST 1147
 #define IDS_GRAPH_PRINT 247
 #define IDS_SHEET_PRINT 248
+// The text a new mark starts with.
+#define IDS_NEW_MARK_TEXT 252

@@ -8,17 +8,7 @@
 #include "gadget/GRepeater.h"
 #include "platform/CmdUI.h"
 
-namespace {
-// The display-format word's time mode.
-constexpr DWORD kTimeModeBits = 0x30000;
-constexpr DWORD kAbsoluteTime = 0x10000;
-constexpr DWORD kRelativeTime = 0x20000;
-constexpr DWORD kDateBits = 0x70;
-// Update notifications of the document's windows.
-constexpr int kNotifyLayoutMode = 4;
-constexpr int kNotifyTimeMode = 16;
-constexpr int kNotifyLabel[3] = {5, 6, 7}; // channel number, tag comment, tag number
-} // namespace
+#include "gadget/GTimeFormat.h"
 
 IMPLEMENT_DYNCREATE(CKQVWDoc, CDocument)
 IMPLEMENT_DYNCREATE(CKQVWDefaultDoc, CDocument)
@@ -62,6 +52,26 @@ ON_UPDATE_COMMAND_UI(ID_CONVERT_EXCEL, OnUpdateWithDocument)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateWithDocument)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_TEMPLATE, OnUpdateWithDocument)
 ON_UPDATE_COMMAND_UI(ID_VIEW_APPLY_FILE_SETTINGS, OnUpdateWithDocument)
+ON_COMMAND(ID_EDIT_ERASE_CURSOR, OnEraseCursor)
+ON_COMMAND(ID_SELECT_ALL, OnSelectAll)
+ON_COMMAND(ID_EDIT_APPEND_MARK, OnAppendMark)
+ON_COMMAND(ID_EDIT_DELETE_MARK, OnDeleteMark)
+ON_COMMAND(ID_EDIT_RESET_MARK, OnResetMark)
+ON_COMMAND(ID_MARK_LEFT_CURSOR_A, OnMarkSearchLeftA)
+ON_COMMAND(ID_MARK_RIGHT_CURSOR_A, OnMarkSearchRightA)
+ON_COMMAND(ID_MARK_LEFT_CURSOR_B, OnMarkSearchLeftB)
+ON_COMMAND(ID_MARK_RIGHT_CURSOR_B, OnMarkSearchRightB)
+ON_UPDATE_COMMAND_UI(ID_EDIT_ERASE_CURSOR, OnUpdateEraseCursor)
+ON_UPDATE_COMMAND_UI(ID_SELECT_ALL, OnUpdateSelectAll)
+ON_UPDATE_COMMAND_UI(ID_EDIT_APPEND_MARK, OnUpdateAppendMark)
+ON_UPDATE_COMMAND_UI(ID_EDIT_DELETE_MARK, OnUpdateDeleteMark)
+ON_UPDATE_COMMAND_UI(ID_EDIT_RESET_MARK, OnUpdateResetMark)
+ON_UPDATE_COMMAND_UI(ID_MARK_LEFT_CURSOR_A, OnUpdateMarkSearch)
+ON_UPDATE_COMMAND_UI(ID_MARK_RIGHT_CURSOR_A, OnUpdateMarkSearch)
+ON_UPDATE_COMMAND_UI(ID_MARK_LEFT_CURSOR_B, OnUpdateMarkSearch)
+ON_UPDATE_COMMAND_UI(ID_MARK_RIGHT_CURSOR_B, OnUpdateMarkSearch)
+ON_UPDATE_COMMAND_UI(ID_FILE_SYNC_PROCESS, OnUpdateSyncProcess)
+ON_UPDATE_COMMAND_UI(ID_FILE_COMBINE_PROCESS, OnUpdateCombineProcess)
 END_MESSAGE_MAP()
 
 CKQVWDoc::CKQVWDoc() {
@@ -112,35 +122,21 @@ void CKQVWDoc::SetPathName(LPCTSTR pathName, BOOL addToMRU) {
 }
 
 BOOL CKQVWDoc::SaveModified() {
-    if (!m_document) return FALSE;
-    // A change of the windows is a change of the display settings.
-    m_document->CheckLayoutChanged();
-    return CDocument::SaveModified();
+    return m_document ? m_document->SaveModified() : FALSE;
 }
 
 void CKQVWDoc::RequestConversion(int) {}
 
 void CKQVWDoc::ExportList(int) {}
 
-void CKQVWDoc::Changed(int code) {
-    CDocument::SetModifiedFlag(TRUE);
-    m_document->NotifyChildren(code, m_document);
-}
-
-void CKQVWDoc::SetLabelMode(int mode) {
-    if (!m_document || m_document->m_labelMode == mode) return;
-    m_document->m_labelMode = mode;
-    Changed(kNotifyLabel[mode == 0 ? 0 : (mode == 1 ? 1 : 2)]);
-}
-
 void CKQVWDoc::OnLabelChannelNo() {
-    SetLabelMode(0);
+    if (m_document) m_document->OnShowChannelNo();
 }
 void CKQVWDoc::OnLabelTagComment() {
-    SetLabelMode(1);
+    if (m_document) m_document->OnShowTagComment();
 }
 void CKQVWDoc::OnLabelTagNo() {
-    SetLabelMode(2);
+    if (m_document) m_document->OnShowTagNo();
 }
 
 void CKQVWDoc::OnUpdateLabelChannelNo(CCmdUI* cmdUI) {
@@ -158,20 +154,14 @@ void CKQVWDoc::OnUpdateLabelTagComment(CCmdUI* cmdUI) {
     cmdUI->SetCheck(m_document && m_document->m_labelMode == 1);
 }
 
-void CKQVWDoc::SetLayoutMode(int mode) {
-    if (!m_document || m_document->m_tileMode == mode) return;
-    m_document->m_tileMode = mode;
-    Changed(kNotifyLayoutMode);
-}
-
 void CKQVWDoc::OnLayoutAuto() {
-    SetLayoutMode(0);
+    if (m_document) m_document->SetLayoutMode(GTM_AUTOMATIC);
 }
 void CKQVWDoc::OnLayoutHorizontal() {
-    SetLayoutMode(1);
+    if (m_document) m_document->SetLayoutMode(GTM_HORIZONTAL);
 }
 void CKQVWDoc::OnLayoutVertical() {
-    SetLayoutMode(2);
+    if (m_document) m_document->SetLayoutMode(GTM_VERTICAL);
 }
 
 void CKQVWDoc::OnUpdateLayoutAuto(CCmdUI* cmdUI) {
@@ -184,39 +174,27 @@ void CKQVWDoc::OnUpdateLayoutVertical(CCmdUI* cmdUI) {
     cmdUI->SetCheck(m_document && m_document->m_tileMode == 2);
 }
 
-void CKQVWDoc::SetTimeMode(DWORD mode) {
-    if (!m_document) return;
-    DWORD word = m_document->m_displayFormat;
-    const DWORD date = word & kDateBits;
-    word &= ~kTimeModeBits;
-    word |= mode;
-    // Relative time has no calendar date: a date becomes days, and days
-    // become the full date again in absolute time.
-    if (mode == kRelativeTime && (date == 0x70 || date == 0x30)) word = (word & ~kDateBits) | 0x10;
-    if (mode == kAbsoluteTime && date == 0x10) word = (word & ~kDateBits) | 0x70;
-    m_document->m_displayFormat = word;
-    Changed(kNotifyTimeMode);
-}
-
 void CKQVWDoc::OnAbsoluteTime() {
-    SetTimeMode(kAbsoluteTime);
+    if (m_document) m_document->OnAbsoluteTime();
 }
 void CKQVWDoc::OnRelativeTime() {
-    SetTimeMode(kRelativeTime);
+    if (m_document) m_document->OnRelativeTime();
 }
 
 void CKQVWDoc::OnTimeToggle() {
     if (!m_document) return;
-    const bool absolute = (m_document->m_displayFormat & kTimeModeBits) == kAbsoluteTime;
-    SetTimeMode(absolute ? kRelativeTime : kAbsoluteTime);
+    if ((m_document->m_displayFormat & GDF_TIME_MODE) == GDF_ABSOLUTE)
+        m_document->OnRelativeTime();
+    else
+        m_document->OnAbsoluteTime();
 }
 
 void CKQVWDoc::OnUpdateAbsoluteTime(CCmdUI* cmdUI) {
-    cmdUI->SetCheck(m_document && (m_document->m_displayFormat & kTimeModeBits) == kAbsoluteTime);
+    cmdUI->SetCheck(m_document && (m_document->m_displayFormat & GDF_TIME_MODE) == GDF_ABSOLUTE);
 }
 
 void CKQVWDoc::OnUpdateRelativeTime(CCmdUI* cmdUI) {
-    cmdUI->SetCheck(m_document && (m_document->m_displayFormat & kTimeModeBits) == kRelativeTime);
+    cmdUI->SetCheck(m_document && (m_document->m_displayFormat & GDF_TIME_MODE) == GDF_RELATIVE);
 }
 
 void CKQVWDoc::OnUpdateTimeToggle(CCmdUI* cmdUI) {
@@ -231,7 +209,7 @@ void CKQVWDoc::OnUpdateTimeToggle(CCmdUI* cmdUI) {
         return;
     }
     cmdUI->Enable(TRUE);
-    cmdUI->SetCheck((m_document->m_displayFormat & kTimeModeBits) != kAbsoluteTime);
+    cmdUI->SetCheck((m_document->m_displayFormat & GDF_TIME_MODE) != GDF_ABSOLUTE);
 }
 
 void CKQVWDoc::OnSaveTemplate() {
@@ -256,4 +234,77 @@ void CKQVWDoc::OnCombineProcess() {
 
 void CKQVWDoc::OnUpdateWithDocument(CCmdUI* cmdUI) {
     cmdUI->Enable(m_document != nullptr);
+}
+
+// ---- cursors, marks, synchronise and combine: the data document decides -----
+
+void CKQVWDoc::OnEraseCursor() {
+    if (m_document) m_document->OnEraseCursor();
+}
+void CKQVWDoc::OnSelectAll() {
+    if (m_document) m_document->OnSelectAll();
+}
+void CKQVWDoc::OnAppendMark() {
+    if (m_document) m_document->OnAppendMark();
+}
+void CKQVWDoc::OnDeleteMark() {
+    if (m_document) m_document->OnDeleteMark();
+}
+void CKQVWDoc::OnResetMark() {
+    if (m_document) m_document->OnResetMark();
+}
+void CKQVWDoc::OnMarkSearchLeftA() {
+    if (m_document) m_document->OnMarkSearchLeftA();
+}
+void CKQVWDoc::OnMarkSearchRightA() {
+    if (m_document) m_document->OnMarkSearchRightA();
+}
+void CKQVWDoc::OnMarkSearchLeftB() {
+    if (m_document) m_document->OnMarkSearchLeftB();
+}
+void CKQVWDoc::OnMarkSearchRightB() {
+    if (m_document) m_document->OnMarkSearchRightB();
+}
+
+void CKQVWDoc::OnUpdateEraseCursor(CCmdUI* cmdUI) {
+    if (m_document)
+        m_document->OnUpdateEraseCursor(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
+void CKQVWDoc::OnUpdateSelectAll(CCmdUI* cmdUI) {
+    cmdUI->Enable(m_document != nullptr);
+}
+void CKQVWDoc::OnUpdateAppendMark(CCmdUI* cmdUI) {
+    if (m_document)
+        m_document->OnUpdateAppendMark(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
+void CKQVWDoc::OnUpdateDeleteMark(CCmdUI* cmdUI) {
+    if (m_document)
+        m_document->OnUpdateDeleteMark(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
+void CKQVWDoc::OnUpdateResetMark(CCmdUI* cmdUI) {
+    cmdUI->Enable(m_document && m_document->GetMarkManager());
+}
+void CKQVWDoc::OnUpdateMarkSearch(CCmdUI* cmdUI) {
+    if (m_document)
+        m_document->OnUpdateMarkSearch(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
+void CKQVWDoc::OnUpdateSyncProcess(CCmdUI* cmdUI) {
+    if (m_document)
+        m_document->OnUpdateSync(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
+void CKQVWDoc::OnUpdateCombineProcess(CCmdUI* cmdUI) {
+    if (m_document)
+        m_document->OnUpdateCombine(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
 }
