@@ -86,6 +86,7 @@ bool Measure(const std::string& path, int pairs, const char* cores) {
                 " ratio %.2f wall (%.2f-%.2f) %.2f CPU (goal 3)\n",
                 cores, f.baseWall, f.baseCpu, f.wall, f.cpu, 1 / f.median, 1 / f.high, 1 / f.low,
                 f.cpu / std::max(f.baseCpu, 1e-6));
+    PrintGoal(std::string("Graph window open to first paint ÷ cat, ") + cores, f, 1.0 / 3);
     return true;
 }
 

@@ -195,6 +195,18 @@ TEST_F(GraphWindowTest, TreeHasFiftyTabsAndOnePaneContainerUnderTheCurrentGroup)
     EXPECT_STREQ(interval.GetString(), "100msec");
 }
 
+TEST_F(GraphWindowTest, TheJapaneseBuildUsesFontHeight12AndALowerMarkStrip) {
+    OpenFile(TwoScanGroups(), "flavour.kqd");
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    Build();
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    CGKQWaveform* graph = Pane(0)->GetTrendGraph();
+    EXPECT_EQ(root->GetLineUnit(), 12);
+    EXPECT_EQ(graph->GetFontHeight(), 12);
+    ASSERT_NE(graph->GetMarkStrip(), nullptr);
+    EXPECT_EQ(graph->GetMarkStrip()->GetHeight(), 35);
+}
+
 TEST_F(GraphWindowTest, AGroupSwitchMovesTheContainerAndAppliesThatGroupsPaneOptions) {
     OpenFile(TwoScanGroups(), "switch.kqd");
     CGKQGroupDataManager* groups = document->GetGroupManager();
