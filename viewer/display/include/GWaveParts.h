@@ -13,6 +13,7 @@
 #include "GTrendGraph.h"
 
 #include "GKQGroupData.h"
+#include "GKQRootRecords.h"
 
 #include "gadget/GGroup.h"
 

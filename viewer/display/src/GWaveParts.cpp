@@ -294,7 +294,7 @@ void CGKQWaveform::RefreshFromDocument(CGKQDocument* document) {
 void CGKQWaveform::UpdateAxisLabels(CGKQDocument* document) {
     LONG* record = FindPaneRecord(this, document);
     if (!record) return;
-    const int count = std::clamp<LONG>(record[pane::kChannels], 0, CGKQGroupData::kSlots);
+    const int count = std::clamp<LONG>(record[pane::kCount], 0, CGKQGroupData::kSlots);
     for (int i = count - 1; i >= 0; --i) {
         CGKQChannelDispSetting* channel = PaneChannel(document, record, i);
         CGYAxis* axis = GetYAxis(i);
