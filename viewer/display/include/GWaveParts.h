@@ -12,6 +12,9 @@
 #include "GAxisSelector.h"
 #include "GTrendGraph.h"
 
+#include "GKQGroupData.h"
+#include "GKQRootRecords.h"
+
 #include "gadget/GGroup.h"
 
 class CGChannelBox;
@@ -37,6 +40,25 @@ protected:
     ~CGPaneRecordSource() = default;
 };
 
+// The display words of a pane record, after the words the data model's
+// pane namespace names.
+namespace paneword {
+constexpr int kClip = pane::kDisplay1, kShowAlarm = pane::kDisplay1 + 1,
+              kZone = pane::kDisplay1 + 2, kZoom = pane::kSelected + 1,
+              kCurtain = pane::kColour2 + 1, kStripWidth = pane::kColour2 + 2,
+              kGridPattern = pane::kDisplay10;
+} // namespace paneword
+
+// The Graph window's font height (labels, tool bar buttons, trend graph,
+// trips): 14, and 12 in the Japanese build.
+int GraphFontHeight();
+// The height of a trend graph's mark strip: 40, and 35 in the Japanese
+// build.
+int GraphMarkStripHeight();
+
+// The data document of the window a gadget is in (the parent of its root);
+// null elsewhere.
+CGKQDocument* DocumentOf(CGPrimitive* gadget);
 // The nearest trend pane at or above a gadget; null outside every pane.
 CGCore* FindPaneOf(CGCore* gadget);
 // The record of the pane a gadget sits in, in the document's current
@@ -144,6 +166,10 @@ public:
     CGRightSpreader* GetHandle() const { return m_handle; }
 
 protected:
+    // The scales, the axis selector area and the handle at the strip's
+    // width and height.
+    void PlaceParts();
+
     CGAxisStocker* m_axisStocker = nullptr;
     CGScale* m_gridScale = nullptr;
     CGScale* m_backgroundScale = nullptr;
