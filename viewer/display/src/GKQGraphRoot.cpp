@@ -16,6 +16,7 @@
 #include "GWave.h"
 #include "GWaveParts.h"
 #include "ViewerFrameServices.h"
+#include "ViewerResource.h"
 
 #include "gadget/GBar.h"
 #include "gadget/GCheckButton.h"
@@ -78,22 +79,19 @@ enum : UINT {
     IDS_HELP_STANDARD_GRID = 424,
 };
 
-// Bitmaps and cursors of the program.
-enum : UINT {
-    IDB_SHOW_ALARM = 133,
-    IDB_SHOW_ALARM_MASK = 134,
-    IDB_ZOOM_IN = 135,
-    IDB_ZOOM_MASK = 136,
-    IDB_ZOOM_OUT = 137,
-    IDB_ZONE_FIRST = 138, // six image and mask pairs, 138 to 149
-    IDB_CLIP = 150,
-    IDB_CLIP_MASK = 152,
-    IDC_AXIS_HOVER = 130,
-    IDC_AXIS_DRAGGING = 131,
-    IDC_AXIS_DROPPING = 132,
-};
-constexpr UINT kCursorButtonImages[4][2] = {{202, 206}, {204, 207}, {203, 208}, {205, 209}};
-constexpr UINT kGridImages[3] = {212, 211, 210};
+// The tool bar's bitmaps: the zone buttons in selector order, the grid
+// buttons, and the cursor buttons (image, mask).
+constexpr UINT kZoneImages[6][2] = {{IDB_USER_ZONE, IDB_USER_ZONE_MASK},
+                                    {IDB_EDIT_ZONE, IDB_EDIT_ZONE_MASK},
+                                    {IDB_FULL_ZONE, IDB_FULL_ZONE_MASK},
+                                    {IDB_SLIDE_ZONE, IDB_SLIDE_ZONE_MASK},
+                                    {IDB_AUTO_ZONE, IDB_AUTO_ZONE_MASK},
+                                    {IDB_MULTI_ZONE, IDB_MULTI_ZONE_MASK}};
+constexpr UINT kGridImages[3] = {IDB_GRID_STANDARD, IDB_GRID_DENSE1, IDB_GRID_DENSE2};
+constexpr UINT kCursorButtonImages[4][2] = {{IDB_LEFT_CURSOR_A, IDB_LEFT_CURSOR_A_MASK},
+                                            {IDB_RIGHT_CURSOR_A, IDB_RIGHT_CURSOR_A_MASK},
+                                            {IDB_LEFT_CURSOR_B, IDB_LEFT_CURSOR_B_MASK},
+                                            {IDB_RIGHT_CURSOR_B, IDB_RIGHT_CURSOR_B_MASK}};
 
 int FontHeight() {
     return kq::IsJapaneseBuild() ? 12 : 14;
@@ -244,8 +242,7 @@ CGKqToolBarManager* GraphBuilder::BuildToolBar(CGKQWave* wave, const LONG* recor
     CGRadioBox* zones = Selector(screen, IDG_ZONE_SELECTOR, 116);
     for (int k = 0; k < 6; ++k) {
         auto* button = new CGRadioIconButton(zones, 0, GS_ACTIVE, 0, 0, 18, 18, kWhite, m_font, "",
-                                             18, 16, 16, IDB_ZONE_FIRST + 2 * k,
-                                             IDB_ZONE_FIRST + 2 * k + 1);
+                                             18, 16, 16, kZoneImages[k][0], kZoneImages[k][1]);
         button->SetHelpTextFromResource(IDS_HELP_USER_ZONE + k);
     }
     Separator(screen);
@@ -256,7 +253,7 @@ CGKqToolBarManager* GraphBuilder::BuildToolBar(CGKQWave* wave, const LONG* recor
         button->SetHelpTextFromResource(IDS_HELP_STANDARD_GRID + k);
     }
     Separator(screen);
-    ToggleButton(screen, IDG_CLIP, IDB_CLIP, IDB_CLIP_MASK, IDS_HELP_CLIP);
+    ToggleButton(screen, IDG_CLIP, IDB_CLIP_WAVEFORM, IDB_CLIP_WAVEFORM_MASK, IDS_HELP_CLIP);
     Separator(screen);
     for (int k = 0; k < 4; ++k)
         IconButton(screen, IDG_CURSOR_A_LEFT + k, kCursorButtonImages[k][0],

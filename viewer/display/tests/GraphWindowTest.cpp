@@ -293,13 +293,14 @@ TEST_F(GraphWindowTest, NotificationsReachThePanesPartsAsTheTableSays) {
     EXPECT_EQ(root->GetHeldWindowDC(), nullptr);
 }
 
-TEST_F(GraphWindowTest, ZoomStaysWithinWhatTheTimeAxisCanShowBefore2038) {
-    // The file starts at local midnight of 2037-12-31 with 100 ms scans:
-    // at 1000 samples a pixel a wide plot reaches into 2038.
+TEST_F(GraphWindowTest, ZoomStaysWithinWhatTheTimeAxisCanShowUpTo2038) {
+    // The file starts at local midnight of 2038-01-01 with 100 ms scans: at
+    // 1000 samples a pixel (100 s) a plot wider than 864 pixels reaches the
+    // next day's line.
     std::tm t{};
-    t.tm_year = 2037 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 31;
+    t.tm_year = 2038 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
     t.tm_isdst = -1;
     const time_t start = std::mktime(&t);
     kqfixture::File file = TwoScanGroups(3000);
@@ -310,7 +311,7 @@ TEST_F(GraphWindowTest, ZoomStaysWithinWhatTheTimeAxisCanShowBefore2038) {
     // Pane 1 has no scan group: it is left as it is.
     Record(1)[pane::kFifo] = -1;
     Build(CSize(700, 500));
-    ASSERT_EQ(Pane(0)->GetZoomLimit(), 1000) << "a narrow plot stays within 2037";
+    ASSERT_EQ(Pane(0)->GetZoomLimit(), 1000) << "a narrow plot stays within the first day";
     EXPECT_EQ(Record(0)[pane::kZoom], 1000);
     EXPECT_EQ(Item(0, IDG_ZOOM_OUT)->GetState(), 1u) << "the largest step";
     const DWORD otherZoomOut = Item(1, IDG_ZOOM_OUT)->GetState();
