@@ -193,6 +193,9 @@ TEST_F(GraphWindowTest, TreeHasFiftyTabsAndOnePaneContainerUnderTheCurrentGroup)
     CString interval;
     Item(1, CGKqToolBarManager::kIntervalLabelId)->GetText(interval);
     EXPECT_STREQ(interval.GetString(), "100msec");
+    CString help;
+    Item(0, IDG_ZOOM_OUT)->GetToolTipText(help);
+    EXPECT_STREQ(help.GetString(), "Zoom Out");
 }
 
 TEST_F(GraphWindowTest, TheJapaneseBuildUsesFontHeight12AndALowerMarkStrip) {
@@ -370,12 +373,18 @@ TEST_F(GraphWindowTest, PaneWordsOutOfRangeFromASettingRecordShowAsTheDefaults) 
     put(pane::kSelected, 40);
     put(pane::kGridPattern, -3);
     group->ApplyGroupRecord(record.data());
+    // Slot numbers outside 0..31 name no channel.
+    Record(0)[pane::kSlots + 0] = -1;
+    Record(0)[pane::kSlots + 1] = 40;
     Build();
+    CGAxisBox* box = Pane(0)->GetControlStrip()->GetAxisBox();
+    for (int j : {0, 1})
+        EXPECT_EQ(static_cast<CGPrimitive*>(box->GetChild(j))->GetState(), 0u) << j;
     EXPECT_EQ(Pane(0)->GetZoom(), 1);
     EXPECT_EQ(Pane(0)->GetZone(), 1);
     EXPECT_EQ(SelectorIndex(0, IDG_ZONE_SELECTOR), 0);
     EXPECT_EQ(SelectorIndex(0, IDG_GRID_SELECTOR), 0);
-    EXPECT_EQ(Pane(0)->GetTrendGraph()->GetSelectedAxis(), 0);
+    EXPECT_EQ(Pane(0)->GetTrendGraph()->GetSelectedAxis(), 2) << "the first active axis";
 }
 
 TEST_F(GraphWindowTest, AGroupWhoseSamplesCannotBeLoadedGivesNoWindow) {
