@@ -596,11 +596,16 @@ TEST_F(ToolbarAreaTest, AreaDrawsItsEdgesAndRecoloursTheButtonRow) {
     area->SetBackgroundColour(0x02EAE3DD);
     EXPECT_EQ(screen->GetBackgroundColour() & 0xFFFFFF, 0xEAE3DDu);
     area->ArrangeTree();
-    root->DrawTree(root->GetBackContext());
+    Paint();
     COLORREF light, dark;
     MakeEdgeColours(0x02EAE3DD, light, dark);
-    EXPECT_EQ(BackPixel(10 + 100, 10), light & 0xFFFFFF);
-    EXPECT_EQ(BackPixel(10 + 100, 10 + 18), dark & 0xFFFFFF);
+    // Under the interval box (no background of its own) and in the gap at
+    // the right end.
+    for (int x : {10 + 234, 10 + 299}) {
+        EXPECT_EQ(BackPixel(x, 10), light & 0xFFFFFF) << x;
+        EXPECT_EQ(BackPixel(x, 10 + 18), dark & 0xFFFFFF) << x;
+        EXPECT_EQ(BackPixel(x, 10 + 10), 0xEAE3DDu) << x;
+    }
 }
 
 TEST_F(ToolbarAreaTest, ContainerPrefersWideCells) {
@@ -636,12 +641,13 @@ TEST_F(ToolbarAreaTest, ContainerPrefersWideCells) {
     container->ArrangeChildren();
     EXPECT_EQ(panes[3]->GetRect().left, panes[1]->GetRect().left) << "two by two";
     EXPECT_GT(panes[3]->GetRect().top, panes[1]->GetRect().top);
-    // Only visible and enabled panes count.
+    // Only visible and enabled panes count: two panes one above the other
+    // (568 against 492 side by side).
     panes[3]->SetState(0);
     panes[2]->SetState(GS_VISIBLE);
     container->ArrangeChildren();
-    EXPECT_EQ(container->m_columns, 2);
-    EXPECT_EQ(container->m_rows, 1);
+    EXPECT_EQ(container->m_columns, 1);
+    EXPECT_EQ(container->m_rows, 2);
 }
 
 } // namespace
