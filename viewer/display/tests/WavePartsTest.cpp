@@ -129,8 +129,8 @@ protected:
         for (size_t j = 0; j < count; ++j) {
             const int w = buttonWidths.empty() ? 7 : buttonWidths[j];
             p.buttons.push_back(new CGAxisButton(p.box, 0, GS_ACTIVE, 0, 0, w, 0, 0x02FFFFFF));
-            p.checks.push_back(new CGCheckButton(p.checkBox, 0, GS_ACTIVE, 0, 0, 7, 0, 1,
-                                                 0x02FFFF00));
+            p.checks.push_back(
+                new CGCheckButton(p.checkBox, 0, GS_ACTIVE, 0, 0, 7, 0, 1, 0x02FFFF00));
         }
         p.strip->SetAxisStocker(p.stocker);
         p.strip->SetGridScale(p.gridScale);
@@ -185,12 +185,12 @@ TEST_F(WavePartsTest, StripWidthIsLimitedByItsNaturalWidth) {
         int expected;
         DWORD handleState;
     };
-    const std::vector<int> two = {7, 8};                   // box 25, natural 40
-    const std::vector<int> nine(9, 9);                     // box 105, natural 120
-    const std::vector<int> wide(32, 10);                   // box 390, natural 405
+    const std::vector<int> two = {7, 8}; // box 25, natural 40
+    const std::vector<int> nine(9, 9);   // box 105, natural 120
+    const std::vector<int> wide(32, 10); // box 390, natural 405
     const Case cases[] = {
-        {two, 100, 40, GS_VISIBLE},  {two, 10, 40, GS_VISIBLE},     {nine, 200, 120, GS_ACTIVE},
-        {nine, 20, 54, GS_ACTIVE},   {wide, 400, 309, GS_ACTIVE},   {wide, 150, 150, GS_ACTIVE},
+        {two, 100, 40, GS_VISIBLE}, {two, 10, 40, GS_VISIBLE},   {nine, 200, 120, GS_ACTIVE},
+        {nine, 20, 54, GS_ACTIVE},  {wide, 400, 309, GS_ACTIVE}, {wide, 150, 150, GS_ACTIVE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.buttons.size() << " buttons, width " << c.width);
@@ -323,24 +323,24 @@ TEST_F(WavePartsTest, ZoneCodesSetTheValueAxesStates) {
         int code;
         std::vector<DWORD> states;
     } cases[] = {
-        {PZ_MULTI, {GS_ACTIVE, 0, 0, 0}},
-        {PZ_AUTO, {GS_VISIBLE, GS_VISIBLE, 0, 0}},
-        {PZ_USER, {0, GS_VISIBLE, 0, 0}},
-        {PZ_FULL, {0, GS_VISIBLE, 0, 0}},
-        {PZ_SLIDE, {0, GS_VISIBLE, 0, 0}},
-        {PZ_EDIT, {0, GS_VISIBLE, 0, 0}},
+        {PZ_MULTI, {GS_ACTIVE, 0, 0, 0}},  {PZ_AUTO, {GS_VISIBLE, GS_VISIBLE, 0, 0}},
+        {PZ_USER, {0, GS_VISIBLE, 0, 0}},  {PZ_FULL, {0, GS_VISIBLE, 0, 0}},
+        {PZ_SLIDE, {0, GS_VISIBLE, 0, 0}}, {PZ_EDIT, {0, GS_VISIBLE, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         p.graph->SetZone(c.code);
         EXPECT_EQ(p.graph->GetZoneMode(), c.code);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(p.axes[i]->GetState(), c.states[i]) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(p.axes[i]->GetState(), c.states[i]) << i;
     }
     // A code outside 1..6 leaves the axes as they are.
-    for (CGYAxis* axis : p.axes) axis->SetState(GS_ACTIVE);
+    for (CGYAxis* axis : p.axes)
+        axis->SetState(GS_ACTIVE);
     p.graph->SetZone(9);
     EXPECT_EQ(p.graph->GetZoneMode(), 9);
-    for (CGYAxis* axis : p.axes) EXPECT_EQ(axis->GetState(), DWORD{GS_ACTIVE});
+    for (CGYAxis* axis : p.axes)
+        EXPECT_EQ(axis->GetState(), DWORD{GS_ACTIVE});
 }
 
 TEST_F(WavePartsTest, DropsAreAcceptedOnlyWithinTheirPane) {
@@ -360,7 +360,8 @@ TEST_F(WavePartsTest, DropsAreAcceptedOnlyWithinTheirPane) {
         {"a button on the axis box", a.box, a.buttons[1], FALSE},
         {"nothing", a.box, nullptr, FALSE},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.target->CanAcceptDrop(c.source), c.accepted) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.target->CanAcceptDrop(c.source), c.accepted) << c.what;
 
     // Outside every pane nothing is accepted.
     auto* looseGraph = new CGWaveform(root, 0, GS_ACTIVE, 0, 0, 10, 10, 0, 14, 14, 0);
@@ -378,9 +379,19 @@ TEST_F(WavePartsTest, DocumentNotificationsStopAtTheTrendGraph) {
         int code;
         Log reached;
     } cases[] = {
-        {2, {}},  {4, {}},  {5, {}},  {6, {}},  {7, {}},  {11, {}},  {15, {}},  {16, {}},
-        {3, {"77:notify3"}},  {8, {"77:notify8"}},  {9, {"77:notify9"}},
-        {14, {"77:notify14"}}, {22, {"77:notify22"}},
+        {2, {}},
+        {4, {}},
+        {5, {}},
+        {6, {}},
+        {7, {}},
+        {11, {}},
+        {15, {}},
+        {16, {}},
+        {3, {"77:notify3"}},
+        {8, {"77:notify8"}},
+        {9, {"77:notify9"}},
+        {14, {"77:notify14"}},
+        {22, {"77:notify22"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -500,25 +511,26 @@ TEST_F(WavePartsTest, AlarmStripReadsItsLevelOfTheAlarmByte) {
         int level;
         long long index;
         bool on;
-    } cases[] = {{1, 1, true}, {2, 1, true}, {0, 1, false}, {0, 2, true},
+    } cases[] = {{1, 1, true},  {2, 1, true}, {0, 1, false}, {0, 2, true},
                  {8, 2, false}, {7, 3, true}, {0, 4, false}};
     for (const Case& c : cases) {
         CGKQVWAlarm strip(nullptr, 0, 0, 0, 0, 10, 4, 0, nullptr, &channel, c.level);
         EXPECT_EQ(strip.IsAlarmOn(c.index) != 0, c.on) << c.level << "@" << c.index;
     }
-    EXPECT_STREQ(CGKQVWAlarm(nullptr, 0, 0, 0, 0, 1, 1, 0, nullptr, nullptr, 0)
-                     .GetClassRecord()
-                     ->name,
-                 "CGKQVWAlarm");
+    EXPECT_STREQ(
+        CGKQVWAlarm(nullptr, 0, 0, 0, 0, 1, 1, 0, nullptr, nullptr, 0).GetClassRecord()->name,
+        "CGKQVWAlarm");
 }
 
 TEST_F(WavePartsTest, ChannelBoxIsAsWideAsItsVisibleChecks) {
     auto* box = new CGChannelBox(root, 1231, GS_ACTIVE, 0, 0, 300, 12);
     box->SetSpacing(2, 4, 1, 4, 2);
-    for (int i = 0; i < 4; ++i) new CGCheckButton(box, 0, i == 2 ? DWORD{0} : DWORD{GS_ACTIVE}, 0, 0, 7, 0, 1, 0);
+    for (int i = 0; i < 4; ++i)
+        new CGCheckButton(box, 0, i == 2 ? DWORD{0} : DWORD{GS_ACTIVE}, 0, 0, 7, 0, 1, 0);
     box->ArrangeChildren();
     EXPECT_EQ(box->GetWidth(), 4 + 3 * 7 + 2 * 2 + 4);
-    for (int i = 0; i < 4; ++i) static_cast<CGPrimitive*>(box->GetChild(i))->SetState(0);
+    for (int i = 0; i < 4; ++i)
+        static_cast<CGPrimitive*>(box->GetChild(i))->SetState(0);
     box->ArrangeChildren();
     EXPECT_EQ(box->GetWidth(), 8);
 }
@@ -609,7 +621,8 @@ TEST_F(ToolbarAreaTest, AreaDrawsItsEdgesAndRecoloursTheButtonRow) {
 }
 
 TEST_F(ToolbarAreaTest, ContainerPrefersWideCells) {
-    auto* container = new CGGFifoController(root, 1232, GS_ACTIVE, 0, 0, 1000, 800, 1, 0x02F4FAFC, 0);
+    auto* container =
+        new CGGFifoController(root, 1232, GS_ACTIVE, 0, 0, 1000, 800, 1, 0x02F4FAFC, 0);
     struct Score {
         int columns, rows, score;
     } scores[] = {{4, 1, 242}, {3, 2, 325}, {2, 2, 492}, {1, 4, 268}};
