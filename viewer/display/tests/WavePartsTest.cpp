@@ -368,6 +368,60 @@ TEST_F(WavePartsTest, DropsAreAcceptedOnlyWithinTheirPane) {
     EXPECT_FALSE(looseGraph->CanAcceptDrop(new CGAxisButton(root, 0, 0, 0, 0, 7, 7, 0)));
 }
 
+// The gadgets that heard of a drop, in order.
+std::vector<CGPrimitive*>& DropTargets() {
+    static std::vector<CGPrimitive*> targets;
+    return targets;
+}
+
+void RecordDrop(CGPrimitive* gadget, int, void*) {
+    DropTargets().push_back(gadget);
+}
+
+TEST_F(WavePartsTest, ValueAxisDraggedWithTheMouseDropsOnlyOnItsOwnPanesAxisBox) {
+    Pane a = MakePane(0, 10, 10, 480, 400, 2);
+    Pane b = MakePane(1, 500, 10, 480, 400, 2);
+    for (Pane* p : {&a, &b}) {
+        p->axes[0]->SetDoubleRange(-10, 10);
+        p->axes[0]->SetState(GS_ACTIVE);
+        p->graph->SelectAxis(0);
+        p->pane->ArrangeTree();
+        p->box->AddCallback(GEV_DROPPED, RecordDrop, 0, nullptr);
+    }
+    Paint();
+    DropTargets().clear();
+    struct Case {
+        const char* what;
+        Pane* pane;
+        std::vector<CGPrimitive*> dropped;
+    } cases[] = {
+        {"the other pane's axis box", &b, {}},
+        {"its own axis box", &a, {a.box}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DropTargets().clear();
+        CRect axis, box, well;
+        a.axes[0]->GetRectInRoot(axis);
+        c.pane->box->GetRectInRoot(box);
+        c.pane->stocker->GetRectInRoot(well);
+        // The part of the box its scrolled well shows.
+        box.IntersectRect(box, well);
+        ASSERT_FALSE(axis.IsRectEmpty());
+        ASSERT_FALSE(box.IsRectEmpty());
+        const CPoint from(axis.right - 2, axis.CenterPoint().y);
+        const CPoint to = box.CenterPoint();
+        Press(host, from);
+        Move(host, from + CPoint(20, 0), Qt::LeftButton);
+        Move(host, to, Qt::LeftButton);
+        Release(host, to);
+        Pump();
+        EXPECT_EQ(DropTargets(), c.dropped);
+        EXPECT_EQ(GetDroppedGadget() == a.axes[0], !c.dropped.empty());
+        SetDroppedGadget(nullptr);
+    }
+}
+
 TEST_F(WavePartsTest, DocumentNotificationsStopAtTheTrendGraph) {
     Pane p = MakePane(0, 10, 10, 900, 400, 2);
     Log log;
