@@ -306,6 +306,27 @@ TEST_F(WavePartsTest, StripRefreshTakesThePaneRecordAndChannels) {
     EXPECT_EQ(p.strip->GetWidth(), 39);
 }
 
+TEST_F(WavePartsTest, OnPaperTheStripHoldsOnlyItsAxisSelector) {
+    Pane p = MakePane(0, 10, 10, 900, 400, 2);
+    p.strip->SetPrintRect(0, 0, 200, 300);
+    p.strip->ArrangePrintTree(2);
+    EXPECT_EQ(p.stocker->GetPrintRect().TopLeft(), CPoint(0, 0));
+    EXPECT_EQ(p.stocker->GetPrintHeight(), 300);
+    EXPECT_GT(p.stocker->GetPrintWidth(), 0);
+    for (CGPrimitive* part :
+         {static_cast<CGPrimitive*>(p.gridScale), static_cast<CGPrimitive*>(p.backgroundScale),
+          static_cast<CGPrimitive*>(p.handle)})
+        EXPECT_TRUE(part->GetPrintRect().IsRectEmpty());
+}
+
+TEST_F(WavePartsTest, JapaneseBuildUsesSmallerFontAndMarkStrip) {
+    EXPECT_EQ(GraphFontHeight(), 14);
+    EXPECT_EQ(GraphMarkStripHeight(), 40);
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    EXPECT_EQ(GraphFontHeight(), 12);
+    EXPECT_EQ(GraphMarkStripHeight(), 35);
+}
+
 // ---- Trend graph ----------------------------------------------------------------------------
 
 TEST_F(WavePartsTest, ZoneCodesSetTheValueAxesStates) {
