@@ -695,6 +695,27 @@ TEST_F(ToolbarAreaTest, AreaDrawsItsEdgesAndRecoloursTheButtonRow) {
     }
 }
 
+TEST_F(ToolbarAreaTest, ScrollBarIsFramedAndTheCornerBetweenTwoBarsIsBrightened) {
+    // A strip with both bars shown; nothing is arranged, so the bars stay
+    // where they are made.
+    auto* strip = new CGKQVWToolbar(root, 0, GS_ACTIVE, 20, 20, 200, 60, 0, 16, 3);
+    strip->SetBackgroundColour(0x02808080);
+    auto* vertical = new CGVScrollBar(strip, 0, GS_ACTIVE, 184, 0, 16, 44, 16);
+    auto* horizontal = new CGKQVWToolbarHScrollBar(strip, 0, GS_ACTIVE, 0, 44, 184, 16, 16);
+    horizontal->SetBackgroundColour(0x02E1E6E8);
+    ASSERT_TRUE(vertical && horizontal);
+    Paint();
+    COLORREF light, shadow, bright, brightLight, brightShadow;
+    Get3DColours(0x02E1E6E8, light, shadow);
+    EXPECT_EQ(BackPixel(20 + 50, 20 + 44), shadow & 0xFFFFFF) << "frame";
+    EXPECT_EQ(BackPixel(20 + 50, 20 + 52), 0xE1E6E8u) << "inside";
+    BrightenColour(0x02808080, bright);
+    Get3DColours(bright, brightLight, brightShadow);
+    EXPECT_EQ(BackPixel(20 + 184, 20 + 44), brightLight & 0xFFFFFF) << "corner's light edge";
+    EXPECT_EQ(BackPixel(20 + 199, 20 + 59), brightShadow & 0xFFFFFF) << "corner's dark edge";
+    EXPECT_EQ(BackPixel(20 + 190, 20 + 50), bright & 0xFFFFFF) << "corner";
+}
+
 TEST_F(ToolbarAreaTest, ContainerPrefersWideCells) {
     auto* container =
         new CGGFifoController(root, 1232, GS_ACTIVE, 0, 0, 1000, 800, 1, 0x02F4FAFC, 0);
