@@ -87,8 +87,8 @@ class CGWaveform : public CGTrendGraph {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGWaveform(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-               int margin, int barWidth, int fontHeight, int sampleCount);
+    CGWaveform(CGCore* parent, int id, DWORD state, int x, int y, int width, int height, int margin,
+               int barWidth, int fontHeight, int sampleCount);
 
     BOOL CanAcceptDrop(CGPrimitive* source) override;
     void OnNotify(int code, void* data) override;

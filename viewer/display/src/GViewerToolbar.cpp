@@ -16,14 +16,16 @@ GADGET_IMPLEMENT_CLASS(CGGFifoController, CGFifoController);
 
 namespace {
 
-bool IsShown(CGPrimitive* gadget) { return gadget && (gadget->GetState() & GS_VISIBLE); }
+bool IsShown(CGPrimitive* gadget) {
+    return gadget && (gadget->GetState() & GS_VISIBLE);
+}
 
 } // namespace
 
 // ---- Tool bar area -----------------------------------------------------------------------------
 
-CGKqToolBarManager::CGKqToolBarManager(CGCore* parent, int id, DWORD state, int x, int y,
-                                       int width, int height, DWORD frame, int backgroundFlag,
+CGKqToolBarManager::CGKqToolBarManager(CGCore* parent, int id, DWORD state, int x, int y, int width,
+                                       int height, DWORD frame, int backgroundFlag,
                                        COLORREF backgroundColour)
     : CGGroup(parent, id, state, x, y, width, height, frame, backgroundFlag, backgroundColour) {}
 

@@ -62,9 +62,13 @@ CGKQChannelDispSetting* PaneChannel(CGKQDocument* document, const LONG* record, 
     return group ? group->SlotAt(slot) : nullptr;
 }
 
-int GraphFontHeight() { return kq::IsJapaneseBuild() ? 12 : 14; }
+int GraphFontHeight() {
+    return kq::IsJapaneseBuild() ? 12 : 14;
+}
 
-int GraphMarkStripHeight() { return kq::IsJapaneseBuild() ? 35 : 40; }
+int GraphMarkStripHeight() {
+    return kq::IsJapaneseBuild() ? 35 : 40;
+}
 
 void PaneSlotHelpText(LONG slot, CString& out) {
     char text[32];
@@ -80,7 +84,9 @@ constexpr int kChannelBoxId = 1231;
 // Gadget states as words.
 constexpr DWORD kHidden = 0, kShown = GS_VISIBLE, kActive = GS_ACTIVE;
 
-bool IsShown(CGPrimitive* gadget) { return gadget && (gadget->GetState() & GS_VISIBLE); }
+bool IsShown(CGPrimitive* gadget) {
+    return gadget && (gadget->GetState() & GS_VISIBLE);
+}
 
 bool IsActive(CGPrimitive* gadget) {
     return gadget && (gadget->GetState() & GS_ACTIVE) == GS_ACTIVE;
@@ -101,7 +107,9 @@ void ZoneFractions(CGKQChannelDispSetting* channel, double& top, double& height)
 
 // The time value of 2038-01-01 00:00:00 local time: day lines of a time
 // axis must stay before it.
-time_t Year2038Limit() { return CTime(2038, 1, 1, 0, 0, 0, -1).GetTime(); }
+time_t Year2038Limit() {
+    return CTime(2038, 1, 1, 0, 0, 0, -1).GetTime();
+}
 
 void ChannelLabel(CGKQDocument* document, CGKQChannelDispSetting* channel, CString& text) {
     text.Empty();
@@ -178,8 +186,8 @@ int CGWaveform::GetMaxZoomStep(const int* table, int count) {
     return answer;
 }
 
-CGKQWaveform::CGKQWaveform(CGCore* parent, int id, DWORD state, int x, int y, int width,
-                           int height, int margin, int barWidth, int fontHeight, int sampleCount)
+CGKQWaveform::CGKQWaveform(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+                           int margin, int barWidth, int fontHeight, int sampleCount)
     : CGWaveform(parent, id, state, x, y, width, height, margin, barWidth, fontHeight,
                  sampleCount) {
     SetLineWidth(1);
@@ -330,22 +338,41 @@ void CGKQWaveform::UpdateTimeMode(CGKQDocument* document) {
     if (CGRoot* root = GetRoot()) root->RefreshGadget(this);
 }
 
-void CGKQWaveform::ArrangeChildren() { CGGraph::ArrangeChildren(); }
-void CGKQWaveform::ArrangeTree() { CGGraph::ArrangeTree(); }
-void CGKQWaveform::ArrangeYAxes() { CGGraph::ArrangeYAxes(); }
+void CGKQWaveform::ArrangeChildren() {
+    CGGraph::ArrangeChildren();
+}
+void CGKQWaveform::ArrangeTree() {
+    CGGraph::ArrangeTree();
+}
+void CGKQWaveform::ArrangeYAxes() {
+    CGGraph::ArrangeYAxes();
+}
 
 void CGKQWaveform::OnNotify(int code, void* data) {
     auto* document = static_cast<CGKQDocument*>(data);
     switch (code) {
-    case 2: UpdateSampleCount(document); return;
-    case 4: RefreshFromDocument(document); return;
+    case 2:
+        UpdateSampleCount(document);
+        return;
+    case 4:
+        RefreshFromDocument(document);
+        return;
     case 5:
     case 6:
-    case 7: UpdateAxisLabels(document); return;
-    case 11: UpdateAlarmDisplay(document); return;
-    case 15: RefreshMarks(document); return;
-    case 16: UpdateTimeMode(document); return;
-    default: CGPrimitive::OnNotify(code, data);
+    case 7:
+        UpdateAxisLabels(document);
+        return;
+    case 11:
+        UpdateAlarmDisplay(document);
+        return;
+    case 15:
+        RefreshMarks(document);
+        return;
+    case 16:
+        UpdateTimeMode(document);
+        return;
+    default:
+        CGPrimitive::OnNotify(code, data);
     }
 }
 
@@ -413,9 +440,9 @@ void CGWaveControl::ArrangePrintTree(int scale) {
 void CGWaveControl::ArrangePrintChildren(int scale) {
     // Only the axis selector is printed: the scales and the handle get no
     // room on paper.
-    for (CGPrimitive* part : {static_cast<CGPrimitive*>(m_gridScale),
-                              static_cast<CGPrimitive*>(m_backgroundScale),
-                              static_cast<CGPrimitive*>(m_handle)})
+    for (CGPrimitive* part :
+         {static_cast<CGPrimitive*>(m_gridScale), static_cast<CGPrimitive*>(m_backgroundScale),
+          static_cast<CGPrimitive*>(m_handle)})
         if (part) part->SetPrintRect(0, 0, 0, 0);
     if (m_axisStocker) m_axisStocker->ArrangePrintTree(scale);
 }
@@ -480,8 +507,8 @@ void CGKQWaveControl::RefreshFromDocument(CGKQDocument* document) {
         // The pane's channel selection: the button found is active, so the
         // trend graph selects its axis as it is.
         if (CGCore* pane = FindPaneOf(this))
-            if (auto* graph = dynamic_cast<CGGraphEx*>(
-                    pane->FindDescendantOfKind(GRECORD(CGKQWaveform))))
+            if (auto* graph =
+                    dynamic_cast<CGGraphEx*>(pane->FindDescendantOfKind(GRECORD(CGKQWaveform))))
                 graph->SelectAxis(n);
     }
 
@@ -526,8 +553,7 @@ BOOL CGKqAxisBox::CanAcceptDrop(CGPrimitive* source) {
     return pane && pane == FindPaneOf(source);
 }
 
-CGChannelBox::CGChannelBox(CGCore* parent, int id, DWORD state, int x, int y, int width,
-                           int height)
+CGChannelBox::CGChannelBox(CGCore* parent, int id, DWORD state, int x, int y, int width, int height)
     : CGRowColumn(parent, id, state, x, y, width, height, 0, 1, 0x025E5E5E, 1, 1) {}
 
 void CGChannelBox::ArrangeChildren() {

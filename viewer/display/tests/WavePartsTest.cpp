@@ -129,8 +129,8 @@ protected:
         for (size_t j = 0; j < count; ++j) {
             const int w = buttonWidths.empty() ? 7 : buttonWidths[j];
             p.buttons.push_back(new CGAxisButton(p.box, 0, GS_ACTIVE, 0, 0, w, 0, 0x02FFFFFF));
-            p.checks.push_back(new CGCheckButton(p.checkBox, 0, GS_ACTIVE, 0, 0, 7, 0, 1,
-                                                 0x02FFFF00));
+            p.checks.push_back(
+                new CGCheckButton(p.checkBox, 0, GS_ACTIVE, 0, 0, 7, 0, 1, 0x02FFFF00));
         }
         p.strip->SetAxisStocker(p.stocker);
         p.strip->SetGridScale(p.gridScale);
@@ -185,12 +185,12 @@ TEST_F(WavePartsTest, StripWidthIsLimitedByItsNaturalWidth) {
         int expected;
         DWORD handleState;
     };
-    const std::vector<int> two = {7, 8};                   // box 25, natural 40
-    const std::vector<int> nine(9, 9);                     // box 105, natural 120
-    const std::vector<int> wide(32, 10);                   // box 390, natural 405
+    const std::vector<int> two = {7, 8}; // box 25, natural 40
+    const std::vector<int> nine(9, 9);   // box 105, natural 120
+    const std::vector<int> wide(32, 10); // box 390, natural 405
     const Case cases[] = {
-        {two, 100, 40, GS_VISIBLE},  {two, 10, 40, GS_VISIBLE},     {nine, 200, 120, GS_ACTIVE},
-        {nine, 20, 54, GS_ACTIVE},   {wide, 400, 309, GS_ACTIVE},   {wide, 150, 150, GS_ACTIVE},
+        {two, 100, 40, GS_VISIBLE}, {two, 10, 40, GS_VISIBLE},   {nine, 200, 120, GS_ACTIVE},
+        {nine, 20, 54, GS_ACTIVE},  {wide, 400, 309, GS_ACTIVE}, {wide, 150, 150, GS_ACTIVE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.buttons.size() << " buttons, width " << c.width);
@@ -306,6 +306,27 @@ TEST_F(WavePartsTest, StripRefreshTakesThePaneRecordAndChannels) {
     EXPECT_EQ(p.strip->GetWidth(), 39);
 }
 
+TEST_F(WavePartsTest, OnPaperTheStripHoldsOnlyItsAxisSelector) {
+    Pane p = MakePane(0, 10, 10, 900, 400, 2);
+    p.strip->SetPrintRect(0, 0, 200, 300);
+    p.strip->ArrangePrintTree(2);
+    EXPECT_EQ(p.stocker->GetPrintRect().TopLeft(), CPoint(0, 0));
+    EXPECT_EQ(p.stocker->GetPrintHeight(), 300);
+    EXPECT_GT(p.stocker->GetPrintWidth(), 0);
+    for (CGPrimitive* part :
+         {static_cast<CGPrimitive*>(p.gridScale), static_cast<CGPrimitive*>(p.backgroundScale),
+          static_cast<CGPrimitive*>(p.handle)})
+        EXPECT_TRUE(part->GetPrintRect().IsRectEmpty());
+}
+
+TEST_F(WavePartsTest, JapaneseBuildUsesSmallerFontAndMarkStrip) {
+    EXPECT_EQ(GraphFontHeight(), 14);
+    EXPECT_EQ(GraphMarkStripHeight(), 40);
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    EXPECT_EQ(GraphFontHeight(), 12);
+    EXPECT_EQ(GraphMarkStripHeight(), 35);
+}
+
 // ---- Trend graph ----------------------------------------------------------------------------
 
 TEST_F(WavePartsTest, ZoneCodesSetTheValueAxesStates) {
@@ -323,24 +344,24 @@ TEST_F(WavePartsTest, ZoneCodesSetTheValueAxesStates) {
         int code;
         std::vector<DWORD> states;
     } cases[] = {
-        {PZ_MULTI, {GS_ACTIVE, 0, 0, 0}},
-        {PZ_AUTO, {GS_VISIBLE, GS_VISIBLE, 0, 0}},
-        {PZ_USER, {0, GS_VISIBLE, 0, 0}},
-        {PZ_FULL, {0, GS_VISIBLE, 0, 0}},
-        {PZ_SLIDE, {0, GS_VISIBLE, 0, 0}},
-        {PZ_EDIT, {0, GS_VISIBLE, 0, 0}},
+        {PZ_MULTI, {GS_ACTIVE, 0, 0, 0}},  {PZ_AUTO, {GS_VISIBLE, GS_VISIBLE, 0, 0}},
+        {PZ_USER, {0, GS_VISIBLE, 0, 0}},  {PZ_FULL, {0, GS_VISIBLE, 0, 0}},
+        {PZ_SLIDE, {0, GS_VISIBLE, 0, 0}}, {PZ_EDIT, {0, GS_VISIBLE, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         p.graph->SetZone(c.code);
         EXPECT_EQ(p.graph->GetZoneMode(), c.code);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(p.axes[i]->GetState(), c.states[i]) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(p.axes[i]->GetState(), c.states[i]) << i;
     }
     // A code outside 1..6 leaves the axes as they are.
-    for (CGYAxis* axis : p.axes) axis->SetState(GS_ACTIVE);
+    for (CGYAxis* axis : p.axes)
+        axis->SetState(GS_ACTIVE);
     p.graph->SetZone(9);
     EXPECT_EQ(p.graph->GetZoneMode(), 9);
-    for (CGYAxis* axis : p.axes) EXPECT_EQ(axis->GetState(), DWORD{GS_ACTIVE});
+    for (CGYAxis* axis : p.axes)
+        EXPECT_EQ(axis->GetState(), DWORD{GS_ACTIVE});
 }
 
 TEST_F(WavePartsTest, DropsAreAcceptedOnlyWithinTheirPane) {
@@ -360,11 +381,66 @@ TEST_F(WavePartsTest, DropsAreAcceptedOnlyWithinTheirPane) {
         {"a button on the axis box", a.box, a.buttons[1], FALSE},
         {"nothing", a.box, nullptr, FALSE},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.target->CanAcceptDrop(c.source), c.accepted) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.target->CanAcceptDrop(c.source), c.accepted) << c.what;
 
     // Outside every pane nothing is accepted.
     auto* looseGraph = new CGWaveform(root, 0, GS_ACTIVE, 0, 0, 10, 10, 0, 14, 14, 0);
     EXPECT_FALSE(looseGraph->CanAcceptDrop(new CGAxisButton(root, 0, 0, 0, 0, 7, 7, 0)));
+}
+
+// The gadgets that heard of a drop, in order.
+std::vector<CGPrimitive*>& DropTargets() {
+    static std::vector<CGPrimitive*> targets;
+    return targets;
+}
+
+void RecordDrop(CGPrimitive* gadget, int, void*) {
+    DropTargets().push_back(gadget);
+}
+
+TEST_F(WavePartsTest, ValueAxisDraggedWithTheMouseDropsOnlyOnItsOwnPanesAxisBox) {
+    Pane a = MakePane(0, 10, 10, 480, 400, 2);
+    Pane b = MakePane(1, 500, 10, 480, 400, 2);
+    for (Pane* p : {&a, &b}) {
+        p->axes[0]->SetDoubleRange(-10, 10);
+        p->axes[0]->SetState(GS_ACTIVE);
+        p->graph->SelectAxis(0);
+        p->pane->ArrangeTree();
+        p->box->AddCallback(GEV_DROPPED, RecordDrop, 0, nullptr);
+    }
+    Paint();
+    DropTargets().clear();
+    struct Case {
+        const char* what;
+        Pane* pane;
+        std::vector<CGPrimitive*> dropped;
+    } cases[] = {
+        {"the other pane's axis box", &b, {}},
+        {"its own axis box", &a, {a.box}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DropTargets().clear();
+        CRect axis, box, well;
+        a.axes[0]->GetRectInRoot(axis);
+        c.pane->box->GetRectInRoot(box);
+        c.pane->stocker->GetRectInRoot(well);
+        // The part of the box its scrolled well shows.
+        box.IntersectRect(box, well);
+        ASSERT_FALSE(axis.IsRectEmpty());
+        ASSERT_FALSE(box.IsRectEmpty());
+        const CPoint from(axis.right - 2, axis.CenterPoint().y);
+        const CPoint to = box.CenterPoint();
+        Press(host, from);
+        Move(host, from + CPoint(20, 0), Qt::LeftButton);
+        Move(host, to, Qt::LeftButton);
+        Release(host, to);
+        Pump();
+        EXPECT_EQ(DropTargets(), c.dropped);
+        EXPECT_EQ(GetDroppedGadget() == a.axes[0], !c.dropped.empty());
+        SetDroppedGadget(nullptr);
+    }
 }
 
 TEST_F(WavePartsTest, DocumentNotificationsStopAtTheTrendGraph) {
@@ -378,9 +454,19 @@ TEST_F(WavePartsTest, DocumentNotificationsStopAtTheTrendGraph) {
         int code;
         Log reached;
     } cases[] = {
-        {2, {}},  {4, {}},  {5, {}},  {6, {}},  {7, {}},  {11, {}},  {15, {}},  {16, {}},
-        {3, {"77:notify3"}},  {8, {"77:notify8"}},  {9, {"77:notify9"}},
-        {14, {"77:notify14"}}, {22, {"77:notify22"}},
+        {2, {}},
+        {4, {}},
+        {5, {}},
+        {6, {}},
+        {7, {}},
+        {11, {}},
+        {15, {}},
+        {16, {}},
+        {3, {"77:notify3"}},
+        {8, {"77:notify8"}},
+        {9, {"77:notify9"}},
+        {14, {"77:notify14"}},
+        {22, {"77:notify22"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -500,25 +586,26 @@ TEST_F(WavePartsTest, AlarmStripReadsItsLevelOfTheAlarmByte) {
         int level;
         long long index;
         bool on;
-    } cases[] = {{1, 1, true}, {2, 1, true}, {0, 1, false}, {0, 2, true},
+    } cases[] = {{1, 1, true},  {2, 1, true}, {0, 1, false}, {0, 2, true},
                  {8, 2, false}, {7, 3, true}, {0, 4, false}};
     for (const Case& c : cases) {
         CGKQVWAlarm strip(nullptr, 0, 0, 0, 0, 10, 4, 0, nullptr, &channel, c.level);
         EXPECT_EQ(strip.IsAlarmOn(c.index) != 0, c.on) << c.level << "@" << c.index;
     }
-    EXPECT_STREQ(CGKQVWAlarm(nullptr, 0, 0, 0, 0, 1, 1, 0, nullptr, nullptr, 0)
-                     .GetClassRecord()
-                     ->name,
-                 "CGKQVWAlarm");
+    EXPECT_STREQ(
+        CGKQVWAlarm(nullptr, 0, 0, 0, 0, 1, 1, 0, nullptr, nullptr, 0).GetClassRecord()->name,
+        "CGKQVWAlarm");
 }
 
 TEST_F(WavePartsTest, ChannelBoxIsAsWideAsItsVisibleChecks) {
     auto* box = new CGChannelBox(root, 1231, GS_ACTIVE, 0, 0, 300, 12);
     box->SetSpacing(2, 4, 1, 4, 2);
-    for (int i = 0; i < 4; ++i) new CGCheckButton(box, 0, i == 2 ? DWORD{0} : DWORD{GS_ACTIVE}, 0, 0, 7, 0, 1, 0);
+    for (int i = 0; i < 4; ++i)
+        new CGCheckButton(box, 0, i == 2 ? DWORD{0} : DWORD{GS_ACTIVE}, 0, 0, 7, 0, 1, 0);
     box->ArrangeChildren();
     EXPECT_EQ(box->GetWidth(), 4 + 3 * 7 + 2 * 2 + 4);
-    for (int i = 0; i < 4; ++i) static_cast<CGPrimitive*>(box->GetChild(i))->SetState(0);
+    for (int i = 0; i < 4; ++i)
+        static_cast<CGPrimitive*>(box->GetChild(i))->SetState(0);
     box->ArrangeChildren();
     EXPECT_EQ(box->GetWidth(), 8);
 }
@@ -596,15 +683,42 @@ TEST_F(ToolbarAreaTest, AreaDrawsItsEdgesAndRecoloursTheButtonRow) {
     area->SetBackgroundColour(0x02EAE3DD);
     EXPECT_EQ(screen->GetBackgroundColour() & 0xFFFFFF, 0xEAE3DDu);
     area->ArrangeTree();
-    root->DrawTree(root->GetBackContext());
+    Paint();
     COLORREF light, dark;
     MakeEdgeColours(0x02EAE3DD, light, dark);
-    EXPECT_EQ(BackPixel(10 + 100, 10), light & 0xFFFFFF);
-    EXPECT_EQ(BackPixel(10 + 100, 10 + 18), dark & 0xFFFFFF);
+    // Under the interval box (no background of its own) and in the gap at
+    // the right end.
+    for (int x : {10 + 234, 10 + 299}) {
+        EXPECT_EQ(BackPixel(x, 10), light & 0xFFFFFF) << x;
+        EXPECT_EQ(BackPixel(x, 10 + 18), dark & 0xFFFFFF) << x;
+        EXPECT_EQ(BackPixel(x, 10 + 10), 0xEAE3DDu) << x;
+    }
+}
+
+TEST_F(ToolbarAreaTest, ScrollBarIsFramedAndTheCornerBetweenTwoBarsIsBrightened) {
+    // A strip with both bars shown; nothing is arranged, so the bars stay
+    // where they are made.
+    auto* strip = new CGKQVWToolbar(root, 0, GS_ACTIVE, 20, 20, 200, 60, 0, 16, 3);
+    strip->SetBackgroundColour(0x02808080);
+    auto* vertical = new CGVScrollBar(strip, 0, GS_ACTIVE, 184, 0, 16, 44, 16);
+    auto* horizontal = new CGKQVWToolbarHScrollBar(strip, 0, GS_ACTIVE, 0, 44, 184, 16, 16);
+    horizontal->SetBackgroundColour(0x02E1E6E8);
+    ASSERT_TRUE(vertical && horizontal);
+    Paint();
+    COLORREF light, shadow, bright, brightLight, brightShadow;
+    Get3DColours(0x02E1E6E8, light, shadow);
+    EXPECT_EQ(BackPixel(20 + 50, 20 + 44), shadow & 0xFFFFFF) << "frame";
+    EXPECT_EQ(BackPixel(20 + 50, 20 + 52), 0xE1E6E8u) << "inside";
+    BrightenColour(0x02808080, bright);
+    Get3DColours(bright, brightLight, brightShadow);
+    EXPECT_EQ(BackPixel(20 + 184, 20 + 44), brightLight & 0xFFFFFF) << "corner's light edge";
+    EXPECT_EQ(BackPixel(20 + 199, 20 + 59), brightShadow & 0xFFFFFF) << "corner's dark edge";
+    EXPECT_EQ(BackPixel(20 + 190, 20 + 50), bright & 0xFFFFFF) << "corner";
 }
 
 TEST_F(ToolbarAreaTest, ContainerPrefersWideCells) {
-    auto* container = new CGGFifoController(root, 1232, GS_ACTIVE, 0, 0, 1000, 800, 1, 0x02F4FAFC, 0);
+    auto* container =
+        new CGGFifoController(root, 1232, GS_ACTIVE, 0, 0, 1000, 800, 1, 0x02F4FAFC, 0);
     struct Score {
         int columns, rows, score;
     } scores[] = {{4, 1, 242}, {3, 2, 325}, {2, 2, 492}, {1, 4, 268}};
@@ -636,12 +750,13 @@ TEST_F(ToolbarAreaTest, ContainerPrefersWideCells) {
     container->ArrangeChildren();
     EXPECT_EQ(panes[3]->GetRect().left, panes[1]->GetRect().left) << "two by two";
     EXPECT_GT(panes[3]->GetRect().top, panes[1]->GetRect().top);
-    // Only visible and enabled panes count.
+    // Only visible and enabled panes count: two panes one above the other
+    // (568 against 492 side by side).
     panes[3]->SetState(0);
     panes[2]->SetState(GS_VISIBLE);
     container->ArrangeChildren();
-    EXPECT_EQ(container->m_columns, 2);
-    EXPECT_EQ(container->m_rows, 1);
+    EXPECT_EQ(container->m_columns, 1);
+    EXPECT_EQ(container->m_rows, 2);
 }
 
 } // namespace
