@@ -115,6 +115,23 @@ protected:
     int m_zoomLimit = 1;
 };
 
+// The data document's notification codes that the Graph window answers.
+enum GraphNotification : int {
+    GN_SAMPLE_COUNT = 2,
+    GN_CODE3 = 3,
+    GN_REFRESH = 4,
+    GN_LABEL_NUMBER = 5,
+    GN_LABEL_COMMENT = 6,
+    GN_LABEL_TAG = 7,
+    GN_CURSOR_A = 8,
+    GN_CURSOR_B = 9,
+    GN_CURRENT_GROUP = 10,
+    GN_SELECTED_CHANNEL = 14,
+    GN_MARKS = 15,
+    GN_FORMAT = 16,
+    GN_SELECTED_PANE = 22,
+};
+
 // The tool bar and control strip ids the pane reaches.
 enum GraphWindowIds : int {
     IDG_SHOW_ALARM = 1224,

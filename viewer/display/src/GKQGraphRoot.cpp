@@ -54,15 +54,6 @@ constexpr int kGroups = 50;
 constexpr int kPositions = 32;
 constexpr int kMaxAlarmLevels = 8;
 
-// Notification codes of the data document.
-enum : int {
-    kRefresh = 4,
-    kCursorA = 8,
-    kCursorB = 9,
-    kCurrentGroup = 10,
-    kSelectedChannel = 14,
-};
-
 // Help strings of the tool bar and the control strip.
 enum : UINT {
     IDS_HELP_USER_ZONE = 138,
@@ -88,7 +79,7 @@ constexpr UINT kZoneImages[6][2] = {{IDB_USER_ZONE, IDB_USER_ZONE_MASK},
                                     {IDB_AUTO_ZONE, IDB_AUTO_ZONE_MASK},
                                     {IDB_MULTI_ZONE, IDB_MULTI_ZONE_MASK}};
 constexpr UINT kGridImages[3] = {IDB_GRID_STANDARD, IDB_GRID_DENSE1, IDB_GRID_DENSE2};
-constexpr UINT kCursorButtonImages[4][2] = {{IDB_LEFT_CURSOR_A, IDB_LEFT_CURSOR_A_MASK},
+constexpr UINT GN_CURSOR_ButtonImages[4][2] = {{IDB_LEFT_CURSOR_A, IDB_LEFT_CURSOR_A_MASK},
                                             {IDB_RIGHT_CURSOR_A, IDB_RIGHT_CURSOR_A_MASK},
                                             {IDB_LEFT_CURSOR_B, IDB_LEFT_CURSOR_B_MASK},
                                             {IDB_RIGHT_CURSOR_B, IDB_RIGHT_CURSOR_B_MASK}};
@@ -143,8 +134,8 @@ void OnGroupTab(CGPrimitive* strip, int, void* data) {
     const int old = document->m_currentGroup;
     document->m_currentGroup = value;
     if (document->LoadShownChannels(0)) {
-        document->NotifyChildren(kCurrentGroup, document);
-        document->NotifyExceptWindow(strip->GetWindow(), kCursorB, document);
+        document->NotifyChildren(GN_CURRENT_GROUP, document);
+        document->NotifyExceptWindow(strip->GetWindow(), GN_CURSOR_B, document);
         if (value != old) document->SetModifiedFlag(TRUE);
     }
     SetCursor(previous);
@@ -256,8 +247,8 @@ CGKqToolBarManager* GraphBuilder::BuildToolBar(CGKQWave* wave, const LONG* recor
     ToggleButton(screen, IDG_CLIP, IDB_CLIP_WAVEFORM, IDB_CLIP_WAVEFORM_MASK, IDS_HELP_CLIP);
     Separator(screen);
     for (int k = 0; k < 4; ++k)
-        IconButton(screen, IDG_CURSOR_A_LEFT + k, kCursorButtonImages[k][0],
-                   kCursorButtonImages[k][1], IDS_HELP_CURSOR_A_LEFT + k);
+        IconButton(screen, IDG_CURSOR_A_LEFT + k, GN_CURSOR_ButtonImages[k][0],
+                   GN_CURSOR_ButtonImages[k][1], IDS_HELP_CURSOR_A_LEFT + k);
     return area;
 }
 
@@ -436,19 +427,19 @@ void CGKQGraphRoot::ArrangeChildren() {
 void CGKQGraphRoot::OnNotify(int code, void* data) {
     auto* document = static_cast<CGKQDocument*>(data);
     switch (code) {
-    case kRefresh:
+    case GN_REFRESH:
         UpdateTitleAndTabs(document);
         Refresh();
         break;
-    case kCursorA:
-    case kCursorB:
-    case kSelectedChannel:
+    case GN_CURSOR_A:
+    case GN_CURSOR_B:
+    case GN_SELECTED_CHANNEL:
         // The panes draw their cursors through the one window context.
         AcquireDC();
         CGKQRoot::OnNotify(code, data);
         ReleaseDC();
         break;
-    case kCurrentGroup: ApplyCurrentGroup(document); break;
+    case GN_CURRENT_GROUP: ApplyCurrentGroup(document); break;
     default: CGKQRoot::OnNotify(code, data); break;
     }
 }
@@ -482,7 +473,7 @@ void CGKQGraphRoot::UpdateTitleAndTabs(CGKQDocument* document) {
             SetTwiceHelp(page, group->GetName());
         }
     }
-    CGKQRoot::OnNotify(kRefresh, document);
+    CGKQRoot::OnNotify(GN_REFRESH, document);
     ArrangeTree();
 }
 
@@ -522,7 +513,7 @@ void CGKQGraphRoot::ApplyCurrentGroup(CGKQDocument* document) {
                 break;
             }
     }
-    OnNotify(kRefresh, document);
+    OnNotify(GN_REFRESH, document);
 }
 
 // ---- BuildGraphWindow ---------------------------------------------------------------

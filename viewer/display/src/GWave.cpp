@@ -27,22 +27,6 @@ constexpr int kZoneOfButton[6] = {1, 5, 2, 3, 6, 4};
 constexpr int kSmallestZoom = -20;
 constexpr int kLargestZoom = 1000;
 
-// Notification codes of the data document.
-enum : int {
-    kSampleCount = 2,
-    kCode3 = 3,
-    kRefresh = 4,
-    kLabelNumber = 5,
-    kLabelComment = 6,
-    kLabelTag = 7,
-    kCursorA = 8,
-    kCursorB = 9,
-    kSelectedChannel = 14,
-    kMarks = 15,
-    kFormat = 16,
-    kSelectedPane = 22,
-};
-
 bool IsShown(const CGPrimitive* g) {
     return g && (g->GetState() & GS_VISIBLE);
 }
@@ -121,17 +105,17 @@ void CGWave::ArrangeTree() {
 
 void CGWave::OnNotify(int code, void* data) {
     switch (code) {
-    case kSampleCount: OnSampleCountChanged(data); break;
-    case kCode3: OnNotify3(data); break;
-    case kRefresh: OnRefresh(data); break;
-    case kCursorA: OnCursorAChanged(data); break;
-    case kCursorB: OnCursorBChanged(data); break;
-    case kSelectedChannel: OnSelectedChannelChanged(data); break;
-    case kFormat: OnFormatChanged(data); break;
-    case kLabelNumber:
-    case kLabelComment:
-    case kLabelTag:
-    case kMarks: CGPrimitive::OnNotify(code, data); break;
+    case GN_SAMPLE_COUNT: OnSampleCountChanged(data); break;
+    case GN_CODE3: OnNotify3(data); break;
+    case GN_REFRESH: OnRefresh(data); break;
+    case GN_CURSOR_A: OnCursorAChanged(data); break;
+    case GN_CURSOR_B: OnCursorBChanged(data); break;
+    case GN_SELECTED_CHANNEL: OnSelectedChannelChanged(data); break;
+    case GN_FORMAT: OnFormatChanged(data); break;
+    case GN_LABEL_NUMBER:
+    case GN_LABEL_COMMENT:
+    case GN_LABEL_TAG:
+    case GN_MARKS: CGPrimitive::OnNotify(code, data); break;
     default: break;
     }
 }
@@ -170,22 +154,22 @@ int CGWave::GetPageCount(CDC* dc) {
 }
 
 void CGWave::OnRefresh(void* data) {
-    CGPrimitive::OnNotify(kRefresh, data);
+    CGPrimitive::OnNotify(GN_REFRESH, data);
     const int zoom = GetZoom();
     if (CGPrimitive* in = ToolItem(IDG_ZOOM_IN)) in->SetState(zoom <= kSmallestZoom ? 1 : 3);
     if (CGPrimitive* out = ToolItem(IDG_ZOOM_OUT)) out->SetState(zoom >= kLargestZoom ? 1 : 3);
 }
 
 void CGWave::OnFormatChanged(void* data) {
-    CGPrimitive::OnNotify(kFormat, data);
+    CGPrimitive::OnNotify(GN_FORMAT, data);
 }
 
 void CGWave::OnSampleCountChanged(void* data) {
-    if (m_trendGraph) m_trendGraph->OnNotify(kSampleCount, data);
+    if (m_trendGraph) m_trendGraph->OnNotify(GN_SAMPLE_COUNT, data);
 }
 
 void CGWave::OnNotify3(void* data) {
-    if (m_trendGraph) m_trendGraph->OnNotify(kCode3, data);
+    if (m_trendGraph) m_trendGraph->OnNotify(GN_CODE3, data);
 }
 
 void CGWave::OnSelectedChannelChanged(void* data) {
@@ -307,7 +291,7 @@ void CGKQWave::OnLButtonDown(UINT flags, int x, int y) {
 }
 
 void CGKQWave::OnNotify(int code, void* data) {
-    if (code != kSelectedPane) {
+    if (code != GN_SELECTED_PANE) {
         CGWave::OnNotify(code, data);
         return;
     }
