@@ -54,7 +54,8 @@ bool OpenAndPaint(const std::string& path) {
     CGKQDocument document(nullptr);
     if (!document.OpenDocument(path.c_str())) return false;
     GraphHost host;
-    if (!host.CreateEx(0, nullptr, "Graph", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1200, 800, 0, 0))
+    if (!host.CreateEx(0, nullptr, "Graph", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1200, 800, 0,
+                       0))
         return false;
     CGKQRoot* root = BuildGraphWindow(&document, 0, 3, &host, 0);
     bool ok = false;
@@ -78,9 +79,11 @@ bool OpenAndPaint(const std::string& path) {
 // failed.
 bool Measure(const std::string& path, int pairs, const char* cores) {
     kq::StartGui();
-    const PairedFigures f =
-        RunPairs([&] { return InProcess([&] { return OpenAndPaint(path); }); },
-                 [&] { return RunProgram({"/bin/cat", path}, false); }, pairs);
+    const PairedFigures f = RunPairs([&] { return InProcess([&] { return OpenAndPaint(path); }); },
+                                     [&] {
+                                         return RunProgram({"/bin/cat", path}, false);
+                                     },
+                                     pairs);
     if (!f.ok) return false;
     std::printf("  %s: cat %.3f s wall %.3f s CPU; open to first paint %.3f s wall %.3f s CPU;"
                 " ratio %.2f wall (%.2f-%.2f) %.2f CPU (goal 3)\n",

@@ -97,8 +97,7 @@ TEST(GraphWindowProgram, OpensAFileAndPaintsEachPanesChannelInItsColour) {
         // The pane's one channel, in group slot order.
         const LONG* record = document->CurrentGroup()->Pane(wave->GetPaneIndex());
         ASSERT_EQ(record[pane::kCount], 1);
-        CGKQChannelDispSetting* channel =
-            document->CurrentGroup()->SlotAt(record[pane::kSlots]);
+        CGKQChannelDispSetting* channel = document->CurrentGroup()->SlotAt(record[pane::kSlots]);
         ASSERT_NE(channel, nullptr);
         CRect plot;
         wave->GetTrendGraph()->GetScreen()->GetRectInRoot(plot);

@@ -191,11 +191,11 @@ TEST(DisplayGroups, DisplayWordsOutOfRangeInARecordBecomeTheDefaults) {
         LONG stored, want;
     };
     const Case cases[] = {
-        {pane::kZoom, 0, 1},          {pane::kZoom, 3, 1},          {pane::kZoom, -20, -20},
-        {pane::kZoom, 1000, 1000},    {pane::kZone, 0, 1},          {pane::kZone, 9, 1},
-        {pane::kZone, 6, 6},          {pane::kGridPattern, -1, 0},  {pane::kGridPattern, 3, 0},
-        {pane::kGridPattern, 2, 2},   {pane::kSelected, 32, 0},     {pane::kSelected, -1, 0},
-        {pane::kSelected, 31, 31},    {pane::kStripWidth, -5, 0},   {pane::kStripWidth, 120, 120},
+        {pane::kZoom, 0, 1},        {pane::kZoom, 3, 1},         {pane::kZoom, -20, -20},
+        {pane::kZoom, 1000, 1000},  {pane::kZone, 0, 1},         {pane::kZone, 9, 1},
+        {pane::kZone, 6, 6},        {pane::kGridPattern, -1, 0}, {pane::kGridPattern, 3, 0},
+        {pane::kGridPattern, 2, 2}, {pane::kSelected, 32, 0},    {pane::kSelected, -1, 0},
+        {pane::kSelected, 31, 31},  {pane::kStripWidth, -5, 0},  {pane::kStripWidth, 120, 120},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> record(CGKQGroupData::kRecordSize, 0);

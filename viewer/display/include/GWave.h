@@ -82,7 +82,8 @@ class CGKQWave : public CGWave, public CGPaneRecordSource {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGKQWave(CGCore* parent, int id, int paneIndex, DWORD state, int x, int y, int width, int height);
+    CGKQWave(CGCore* parent, int id, int paneIndex, DWORD state, int x, int y, int width,
+             int height);
 
     void Draw(CDC* dc) override;
     void ArrangeTree() override;

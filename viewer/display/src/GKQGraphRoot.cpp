@@ -72,17 +72,15 @@ enum : UINT {
 
 // The tool bar's bitmaps: the zone buttons in selector order, the grid
 // buttons, and the cursor buttons (image, mask).
-constexpr UINT kZoneImages[6][2] = {{IDB_USER_ZONE, IDB_USER_ZONE_MASK},
-                                    {IDB_EDIT_ZONE, IDB_EDIT_ZONE_MASK},
-                                    {IDB_FULL_ZONE, IDB_FULL_ZONE_MASK},
-                                    {IDB_SLIDE_ZONE, IDB_SLIDE_ZONE_MASK},
-                                    {IDB_AUTO_ZONE, IDB_AUTO_ZONE_MASK},
-                                    {IDB_MULTI_ZONE, IDB_MULTI_ZONE_MASK}};
+constexpr UINT kZoneImages[6][2] = {
+    {IDB_USER_ZONE, IDB_USER_ZONE_MASK}, {IDB_EDIT_ZONE, IDB_EDIT_ZONE_MASK},
+    {IDB_FULL_ZONE, IDB_FULL_ZONE_MASK}, {IDB_SLIDE_ZONE, IDB_SLIDE_ZONE_MASK},
+    {IDB_AUTO_ZONE, IDB_AUTO_ZONE_MASK}, {IDB_MULTI_ZONE, IDB_MULTI_ZONE_MASK}};
 constexpr UINT kGridImages[3] = {IDB_GRID_STANDARD, IDB_GRID_DENSE1, IDB_GRID_DENSE2};
 constexpr UINT GN_CURSOR_ButtonImages[4][2] = {{IDB_LEFT_CURSOR_A, IDB_LEFT_CURSOR_A_MASK},
-                                            {IDB_RIGHT_CURSOR_A, IDB_RIGHT_CURSOR_A_MASK},
-                                            {IDB_LEFT_CURSOR_B, IDB_LEFT_CURSOR_B_MASK},
-                                            {IDB_RIGHT_CURSOR_B, IDB_RIGHT_CURSOR_B_MASK}};
+                                               {IDB_RIGHT_CURSOR_A, IDB_RIGHT_CURSOR_A_MASK},
+                                               {IDB_LEFT_CURSOR_B, IDB_LEFT_CURSOR_B_MASK},
+                                               {IDB_RIGHT_CURSOR_B, IDB_RIGHT_CURSOR_B_MASK}};
 
 int FontHeight() {
     return kq::IsJapaneseBuild() ? 12 : 14;
@@ -183,7 +181,8 @@ private:
 
 CGPrimitive* GraphBuilder::IconButton(CGPrimitive* parent, int id, UINT image, UINT mask,
                                       UINT help) {
-    auto* button = new CGIconButton(parent, id, GS_ACTIVE, 0, 0, 18, 18, 0, 20, 16, 16, image, mask);
+    auto* button =
+        new CGIconButton(parent, id, GS_ACTIVE, 0, 0, 18, 18, 0, 20, 16, 16, image, mask);
     button->SetHelpTextFromResource(help);
     return button;
 }
@@ -257,7 +256,8 @@ CGKQWaveControl* GraphBuilder::BuildControlStrip(CGKQWave* wave, const LONG* rec
     auto* strip = new CGKQWaveControl(wave, 0, GS_ACTIVE, 0, 0, 100, 0);
     strip->SetWidth(record[pane::kStripWidth]);
     auto* handle = new CGRightSpreader(strip, 0, GS_ACTIVE, 0, 0, 5, 0, 1, 0, 100);
-    auto* grid = new CGScale(strip, IDG_GRID_GREY, GS_ACTIVE, 0, 0, 10, 0, 1, 0.0, 255.0, 1.0, 128.0);
+    auto* grid =
+        new CGScale(strip, IDG_GRID_GREY, GS_ACTIVE, 0, 0, 10, 0, 1, 0.0, 255.0, 1.0, 128.0);
     grid->SetHelpTextFromResource(IDS_HELP_GRID_GREY);
     auto* background =
         new CGScale(strip, IDG_BACKGROUND_GREY, GS_ACTIVE, 0, 0, 10, 0, 1, 0.0, 255.0, 1.0, 96.0);
@@ -302,7 +302,8 @@ CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) 
     trips->SetPositionAndSize(0, 1, 60, 20);
     auto* time = new CGTrendAxis(graph, 0, GS_ACTIVE, 0, 0, 0, 0, kWhite, IDS_ABSOLUTE_TIME,
                                  IDS_RELATIVE_TIME);
-    const LONGLONG interval = static_cast<LONGLONG>(record[pane::kInterval]) * record[pane::kFactor];
+    const LONGLONG interval =
+        static_cast<LONGLONG>(record[pane::kInterval]) * record[pane::kFactor];
     time->SetSampleInterval(static_cast<double>(interval) * 0.001);
     auto* cursor = new CGGraphCursor(screen, 0, GS_ACTIVE);
     const LONG s0 = record[pane::kStartSeconds], ms0 = record[pane::kStartMs];
@@ -317,13 +318,13 @@ CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) 
         axes[j] = new CGLeftComboYAxis(graph, 0, 0, 50, 50 * j + 30, 5, 50,
                                        channel ? channel->GetColour() : kNoChannelColour);
         const int precision = channel ? channel->GetDecimals() : 0;
-        auto* trip1 = new CGRightTrip(trips, 0, channel && channel->GetTrip1Enable() ? 3 : 0,
-                                      axes[j], 0x020000FF, m_font,
-                                      channel ? channel->GetTrip1Value() : 22.0);
+        auto* trip1 =
+            new CGRightTrip(trips, 0, channel && channel->GetTrip1Enable() ? 3 : 0, axes[j],
+                            0x020000FF, m_font, channel ? channel->GetTrip1Value() : 22.0);
         trip1->SetPrecision(precision);
-        auto* trip2 = new CGRightTrip(trips, 0, channel && channel->GetTrip2Enable() ? 3 : 0,
-                                      axes[j], 0x02FFFF00, m_font,
-                                      channel ? channel->GetTrip2Value() : -22.0);
+        auto* trip2 =
+            new CGRightTrip(trips, 0, channel && channel->GetTrip2Enable() ? 3 : 0, axes[j],
+                            0x02FFFF00, m_font, channel ? channel->GetTrip2Value() : -22.0);
         trip2->SetPrecision(precision);
     }
     axes[0]->SetState(GS_ACTIVE);
@@ -384,7 +385,8 @@ void GraphBuilder::BuildPane(CGPrimitive* container, int i) {
     Bind(graph, GEV_DROPPED, Unbound, m_document);
     Bind(curtain, GEV_CHANGED, Unbound, m_document);
     if (CGGraphScreen* screen = graph->GetScreen())
-        if (auto* cursor = static_cast<CGPrimitive*>(screen->FindChildOfKind(GRECORD(CGGraphCursor))))
+        if (auto* cursor =
+                static_cast<CGPrimitive*>(screen->FindChildOfKind(GRECORD(CGGraphCursor))))
             Bind(cursor, GEV_CHANGED, Unbound, m_document);
     Bind(box, GEV_CHANGED, Unbound, m_document);
     Bind(strip->GetGridScale(), GEV_CHANGED, Unbound, m_document);
@@ -407,8 +409,8 @@ void GraphBuilder::BuildPane(CGPrimitive* container, int i) {
 
 // ---- CGKQGraphRoot --------------------------------------------------------------------
 
-CGKQGraphRoot::CGKQGraphRoot(CGKQDocument* document, int id, DWORD state, CWnd* view,
-                             BOOL editors, int lineUnit)
+CGKQGraphRoot::CGKQGraphRoot(CGKQDocument* document, int id, DWORD state, CWnd* view, BOOL editors,
+                             int lineUnit)
     : CGKQRoot(document, id, state, 1, kWindowColour, view, editors), m_lineUnit(lineUnit) {}
 
 CGKQDocument* CGKQGraphRoot::Document() const {
@@ -439,8 +441,12 @@ void CGKQGraphRoot::OnNotify(int code, void* data) {
         CGKQRoot::OnNotify(code, data);
         ReleaseDC();
         break;
-    case GN_CURRENT_GROUP: ApplyCurrentGroup(document); break;
-    default: CGKQRoot::OnNotify(code, data); break;
+    case GN_CURRENT_GROUP:
+        ApplyCurrentGroup(document);
+        break;
+    default:
+        CGKQRoot::OnNotify(code, data);
+        break;
     }
 }
 
@@ -531,8 +537,9 @@ CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
         for (int g = 0; g < kGroups; ++g) {
             CGKQGroupData* each = GroupAt(document, g);
             const char* name = each ? each->GetName() : "";
-            auto* page = new CGSmartTabPage(strip, 0, each && each->HasChannels() ? DWORD(GS_ACTIVE) : 0u,
-                                            24, FontHeight(), name);
+            auto* page =
+                new CGSmartTabPage(strip, 0, each && each->HasChannels() ? DWORD(GS_ACTIVE) : 0u,
+                                   24, FontHeight(), name);
             SetTwiceHelp(page, name);
             page->SetTabColours(kTabHighlight, kWindowColour, kTabUnselected, kLineGrey);
         }
@@ -542,8 +549,8 @@ CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
             delete root;
             return nullptr;
         }
-        auto* container = new CGGFifoController(page, IDG_PANE_CONTAINER, GS_ACTIVE, 0, 0, 0, 0,
-                                                1, kWindowColour, 0);
+        auto* container = new CGGFifoController(page, IDG_PANE_CONTAINER, GS_ACTIVE, 0, 0, 0, 0, 1,
+                                                kWindowColour, 0);
         GraphBuilder builder(document, group);
         for (int i = 0; i < CGKQGroupData::kPanes; ++i)
             builder.BuildPane(container, i);

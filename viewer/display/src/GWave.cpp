@@ -105,18 +105,35 @@ void CGWave::ArrangeTree() {
 
 void CGWave::OnNotify(int code, void* data) {
     switch (code) {
-    case GN_SAMPLE_COUNT: OnSampleCountChanged(data); break;
-    case GN_CODE3: OnNotify3(data); break;
-    case GN_REFRESH: OnRefresh(data); break;
-    case GN_CURSOR_A: OnCursorAChanged(data); break;
-    case GN_CURSOR_B: OnCursorBChanged(data); break;
-    case GN_SELECTED_CHANNEL: OnSelectedChannelChanged(data); break;
-    case GN_FORMAT: OnFormatChanged(data); break;
+    case GN_SAMPLE_COUNT:
+        OnSampleCountChanged(data);
+        break;
+    case GN_CODE3:
+        OnNotify3(data);
+        break;
+    case GN_REFRESH:
+        OnRefresh(data);
+        break;
+    case GN_CURSOR_A:
+        OnCursorAChanged(data);
+        break;
+    case GN_CURSOR_B:
+        OnCursorBChanged(data);
+        break;
+    case GN_SELECTED_CHANNEL:
+        OnSelectedChannelChanged(data);
+        break;
+    case GN_FORMAT:
+        OnFormatChanged(data);
+        break;
     case GN_LABEL_NUMBER:
     case GN_LABEL_COMMENT:
     case GN_LABEL_TAG:
-    case GN_MARKS: CGPrimitive::OnNotify(code, data); break;
-    default: break;
+    case GN_MARKS:
+        CGPrimitive::OnNotify(code, data);
+        break;
+    default:
+        break;
     }
 }
 
@@ -195,7 +212,8 @@ int CGWave::SetZone(int code) {
         PassZone();
         changed = 1;
     }
-    if (CGPrimitive* selector = ToolItem(IDG_ZONE_SELECTOR)) selector->SetIntValue(ZoneToButton(code));
+    if (CGPrimitive* selector = ToolItem(IDG_ZONE_SELECTOR))
+        selector->SetIntValue(ZoneToButton(code));
     return changed;
 }
 
@@ -211,7 +229,8 @@ void CGWave::SetClip(int flag) {
 
 void CGWave::SetTimeMode(int mode) {
     if (!m_trendGraph) return;
-    if (auto* axis = dynamic_cast<CGTrendAxis*>(m_trendGraph->GetTimeAxis())) axis->SetRelative(mode);
+    if (auto* axis = dynamic_cast<CGTrendAxis*>(m_trendGraph->GetTimeAxis()))
+        axis->SetRelative(mode);
 }
 
 void CGWave::SetSelectedChannel(int position) {
@@ -302,7 +321,8 @@ void CGKQWave::OnNotify(int code, void* data) {
 void CGKQWave::DrawPrint(CDC* dc, CPrintInfo* info) {
     // The pane's parts print inside the container's printable area.
     if (info && info->m_bPreview) return;
-    if (CGPrimitive* parent = dynamic_cast<CGPrimitive*>(GetParent())) parent->ClipToPrintVisible(dc);
+    if (CGPrimitive* parent = dynamic_cast<CGPrimitive*>(GetParent()))
+        parent->ClipToPrintVisible(dc);
 }
 
 void CGKQWave::UpdateSelectedLook(CGKQDocument* document) {
@@ -352,11 +372,12 @@ void CGKQWave::FollowCursor(CGKQDocument* document, int which) {
     if (GetState() == 0 || !document || !m_trendGraph) return;
     LONG* record = Record();
     CGGraphScreen* screen = m_trendGraph->GetScreen();
-    auto* cursor = screen ? static_cast<CGGraphCursor*>(
-                                screen->FindChildOfKind(GRECORD(CGGraphCursor)))
-                          : nullptr;
+    auto* cursor =
+        screen ? static_cast<CGGraphCursor*>(screen->FindChildOfKind(GRECORD(CGGraphCursor)))
+               : nullptr;
     if (!record || !cursor) return;
-    const LONGLONG interval = static_cast<LONGLONG>(record[pane::kInterval]) * record[pane::kFactor];
+    const LONGLONG interval =
+        static_cast<LONGLONG>(record[pane::kInterval]) * record[pane::kFactor];
     const LONG s0 = record[pane::kStartSeconds], ms0 = record[pane::kStartMs];
     const LONGLONG count = record[pane::kDataCount];
     const LONGLONG a = document->CursorAToIndex(s0, ms0, interval, count);

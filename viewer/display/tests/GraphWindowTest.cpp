@@ -365,9 +365,7 @@ TEST_F(GraphWindowTest, PaneWordsOutOfRangeFromASettingRecordShowAsTheDefaults) 
     std::vector<BYTE> record(CGKQGroupData::kRecordSize);
     group->StoreGroupRecord(record.data());
     const size_t panes = kqv::kGroupSlots + kqv::kSlotsPerGroup * kqv::kSlotSize;
-    auto put = [&](int word, LONG value) {
-        kqv::PutLong(record.data() + panes + 4 * word, value);
-    };
+    auto put = [&](int word, LONG value) { kqv::PutLong(record.data() + panes + 4 * word, value); };
     put(pane::kZoom, 0);
     put(pane::kZone, 9);
     put(pane::kSelected, 40);
