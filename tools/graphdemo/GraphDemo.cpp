@@ -8,7 +8,10 @@
 // (zone mode 5) or are dragged onto the graph (zone mode 4). Every change
 // is printed. The wheel scrolls, + and - step through the zooms, keys 1 to
 // 6 choose the zone mode (N at the start, 5 unless given); with --png the
-// first picture is saved and the program ends.
+// first picture is saved and the program ends. Above the graph sits the
+// Graph window's tool bar strip: its buttons (alarm display, zoom, the six
+// zones, the three grids, clip and the four cursor moves) and the
+// sample-interval box at the right.
 #include "GAlarm.h"
 #include "GAxisSelector.h"
 #include "GChannel.h"
@@ -19,10 +22,17 @@
 #include "GTrendAxis.h"
 #include "GTrendGraph.h"
 #include "GTrip.h"
+#include "GViewerToolbar.h"
+#include "GWaveParts.h"
 
 #include "DemoRootWindow.h"
 #include "Gadget.h"
+#include "gadget/GIconButton.h"
 #include "gadget/GKqScrollBar.h"
+#include "gadget/GLabel.h"
+#include "gadget/GSeparator.h"
+#include "gadget/GTogIconButton.h"
+#include "ViewerResource.h"
 
 #include "platform/Loop.h"
 
@@ -87,9 +97,69 @@ public:
     }
 };
 
+// The tool bar strip of a Graph window pane, with every button a click
+// reports.
+CGKqToolBarManager* MakeToolbarStrip(CGCore* root, int width) {
+    auto* area = new CGKqToolBarManager(root, 0, GS_ACTIVE, 10, 10, width, 20, 0, 1, 0x02EAE3DD);
+    auto* intervalBox = new CGGroup(area, 0, GS_ACTIVE, 0, 0, 65, 0, 0, 0, 0x02999999);
+    new CGLabel(intervalBox, CGKqToolBarManager::kIntervalLabelId, GS_ACTIVE, 5, 1, 60, 18, 0,
+                0x02663300, 2, 0x025E5E5E, 14, 0, "");
+    auto* toolbar = new CGKQVWToolbar(area, 0, GS_ACTIVE, 0, 0, 0, 20, 0, 16, GTB_HORIZONTAL);
+    auto* screen = new CGToolbarScreen(toolbar, 0, GS_ACTIVE, 1);
+    screen->SetSpacing(1, 1, 0, 0, 0);
+    auto* bar = new CGKQVWToolbarHScrollBar(toolbar, 0, GS_ACTIVE, 0, 0, 0, 0, 16);
+    bar->CreateArrowsAndThumb(1);
+    bar->SetBackgroundColour(0x02E1E6E8);
+    auto report = [](CGPrimitive* g, int event, void*) {
+        std::printf("tool %d event %d\n", g->GetId(), event);
+        std::fflush(stdout);
+    };
+    auto separator = [&] { new CGSeparator(screen, 0, GS_ACTIVE, 0, 0, 2, 18, 1); };
+    new CGTogIconButton(screen, 1224, GS_ACTIVE, 0, 0, 18, 18, 0, 0x02FFFFFF, 14, "", 18, 16, 16,
+                        IDB_SHOW_ALARM, IDB_SHOW_ALARM_MASK);
+    separator();
+    new CGIconButton(screen, 1225, GS_ACTIVE, 0, 0, 18, 18, 0, 20, 16, 16, IDB_ZOOM_IN,
+                     IDB_ZOOM_MASK);
+    new CGIconButton(screen, 1226, GS_ACTIVE, 0, 0, 18, 18, 0, 20, 16, 16, IDB_ZOOM_OUT,
+                     IDB_ZOOM_MASK);
+    separator();
+    auto* zones = new CGRadioBox(screen, 1227, GS_ACTIVE, 0, 0, 116, 18, 0, 0, 0x025E5E5E, 1, 1, 0);
+    zones->SetSpacing(1, 0, 0, 0, 0);
+    for (int b = 0; b < 6; ++b)
+        new CGRadioIconButton(zones, 0, GS_ACTIVE, 0, 0, 18, 18, 0x02FFFFFF, 14, "", 18, 16, 16,
+                              IDB_USER_ZONE + 2 * b, IDB_USER_ZONE_MASK + 2 * b);
+    separator();
+    auto* grids = new CGRadioBox(screen, 1233, GS_ACTIVE, 0, 0, 59, 18, 0, 0, 0x025E5E5E, 1, 1, 0);
+    grids->SetSpacing(1, 0, 0, 0, 0);
+    for (UINT image : {IDB_GRID_STANDARD, IDB_GRID_DENSE1, IDB_GRID_DENSE2})
+        new CGRadioIconButton(grids, 0, GS_ACTIVE, 0, 0, 18, 18, 0x02FFFFFF, 14, "", 18, 16, 16,
+                              image, 0);
+    separator();
+    new CGTogIconButton(screen, 1228, GS_ACTIVE, 0, 0, 18, 18, 0, 0x02FFFFFF, 14, "", 18, 16, 16,
+                        IDB_CLIP_WAVEFORM, IDB_CLIP_WAVEFORM_MASK);
+    separator();
+    const UINT cursors[4][2] = {{IDB_LEFT_CURSOR_A, IDB_LEFT_CURSOR_A_MASK},
+                                {IDB_RIGHT_CURSOR_A, IDB_RIGHT_CURSOR_A_MASK},
+                                {IDB_LEFT_CURSOR_B, IDB_LEFT_CURSOR_B_MASK},
+                                {IDB_RIGHT_CURSOR_B, IDB_RIGHT_CURSOR_B_MASK}};
+    for (int c = 0; c < 4; ++c)
+        new CGIconButton(screen, 1234 + c, GS_ACTIVE, 0, 0, 18, 18, 0, 20, 16, 16, cursors[c][0],
+                         cursors[c][1]);
+    for (int i = 0, n = screen->GetChildCount(); i < n; ++i) {
+        auto* tool = static_cast<CGPrimitive*>(screen->GetChild(i));
+        tool->AddCallback(GEV_CHANGED, report, 0, nullptr);
+        tool->AddCallback(GEV_CLICKED, report, 0, nullptr);
+    }
+    area->SetToolbar(toolbar);
+    area->SetIntervalBox(intervalBox);
+    area->SetBackgroundColour(0x02EAE3DD);
+    return area;
+}
+
 class DemoWindow : public CDemoRootWindow {
 public:
     CGTrendGraph* graph = nullptr;
+    CGKqToolBarManager* toolbarArea = nullptr;
     CGAxisStocker* selector = nullptr;
     CGAxisBox* box = nullptr;
     int zoomIndex = 9;
@@ -98,7 +168,9 @@ protected:
     void OnSize(UINT type, int cx, int cy) override {
         if (m_root) {
             m_root->OnSize(type, cx, cy);
-            graph->SetSize(cx - 160, cy - 20);
+            toolbarArea->SetSize(cx - 160, 20);
+            toolbarArea->ArrangeTree();
+            graph->SetSize(cx - 160, cy - 44);
             graph->ArrangeTree();
             selector->MoveTo(cx - 140, 10);
             selector->SetSize(130, cy - 20);
@@ -144,8 +216,10 @@ int main(int argc, char** argv) {
                          560, 0, 0))
         return 1;
     auto* root = new CGRoot(&master, 1, GS_ACTIVE, 1, 0x02404040, &window, TRUE);
-    auto* graph = new CGTrendGraph(root, 10, GS_ACTIVE, 10, 10, 980, 540, 2, 16, 14, kSamples);
-    graph->SetSize(1140 - 160, 560 - 20);
+    CGKqToolBarManager* toolbarArea = MakeToolbarStrip(root, 1140 - 160);
+    toolbarArea->SetIntervalText(100, 1);
+    auto* graph = new CGTrendGraph(root, 10, GS_ACTIVE, 10, 34, 980, 516, 2, 16, 14, kSamples);
+    graph->SetSize(1140 - 160, 560 - 44);
     auto* screen = new CGGraphScreen(graph, 11, GS_ACTIVE, 0x808080, 0x606060, kSamples);
     auto* bar = new CGKqHScrollBar(graph, 12, 0, 0, 0, 0, 16, 20);
     bar->CreateArrowsAndThumb(1);
@@ -277,10 +351,12 @@ int main(int argc, char** argv) {
     graph->SelectAxis(0);
     graph->ArrangeTree();
     selector->ArrangeTree();
+    toolbarArea->ArrangeTree();
     graph->SetScrollTarget(graph);
 
     window.m_root = root;
     window.graph = graph;
+    window.toolbarArea = toolbarArea;
     window.selector = selector;
     window.box = box;
     window.Invalidate(FALSE);

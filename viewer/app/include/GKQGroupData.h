@@ -18,6 +18,17 @@ constexpr int kUnit = 0, kFifo = 1, kInterval = 2, kCount = 3, kChannels = 4, kS
               kStartSeconds = 78, kStartMs = 79, kEndSeconds = 80, kEndMs = 81, kDataCount = 82,
               kDisplay10 = 83, kWords = 84;
 constexpr int kNoSlot = 32;
+// The display words the windows read.
+constexpr int kClip = 68, kShowAlarm = 69, kZone = 70, kZoom = 72, kCurtain = 75, kStripWidth = 76,
+              kGridPattern = 83;
+// The zoom steps a pane goes through, from the most samples per pixel (a
+// positive step) to the most pixels per sample (a negative one).
+constexpr int kZoomSteps[] = {1000, 500, 200, 100, 50, 20, 10, 5, 2, 1, -2, -5, -10, -20};
+constexpr int kZoomStepCount = static_cast<int>(sizeof kZoomSteps / sizeof kZoomSteps[0]);
+// The defaults of the words that a display-setting file may hold out of
+// range: zoom step 1, zone code 1 (User Zone), the first channel position,
+// the standard grid and no strip width.
+void CheckDisplayWords(LONG* words);
 } // namespace pane
 
 class CGKQGroupData : public CGCore {

@@ -134,3 +134,42 @@
 #define IDS_SHEET_PRINT 248
 // The text a new mark starts with.
 #define IDS_NEW_MARK_TEXT 252
+// The Graph window's tool bar buttons: strips of 16 x 16 cells (two for the
+// toggles and the zone and grid buttons, four for the push buttons), each
+// with the mask of its transparent pixels except the grid buttons; and the
+// cursors of a value-axis or axis-button drag (hovering, dragging, over a
+// drop target).
+#define IDC_AXIS_HOVER 130
+#define IDC_AXIS_DRAGGING 131
+#define IDC_AXIS_DROPPING 132
+#define IDB_SHOW_ALARM 133
+#define IDB_SHOW_ALARM_MASK 134
+#define IDB_ZOOM_IN 135
+#define IDB_ZOOM_MASK 136
+#define IDB_ZOOM_OUT 137
+#define IDB_USER_ZONE 138
+#define IDB_USER_ZONE_MASK 139
+#define IDB_EDIT_ZONE 140
+#define IDB_EDIT_ZONE_MASK 141
+#define IDB_FULL_ZONE 142
+#define IDB_FULL_ZONE_MASK 143
+#define IDB_SLIDE_ZONE 144
+#define IDB_SLIDE_ZONE_MASK 145
+#define IDB_AUTO_ZONE 146
+#define IDB_AUTO_ZONE_MASK 147
+#define IDB_MULTI_ZONE 148
+#define IDB_MULTI_ZONE_MASK 149
+#define IDB_CLIP_WAVEFORM 150
+#define IDB_CLIP_WAVEFORM_PLAIN 151
+#define IDB_CLIP_WAVEFORM_MASK 152
+#define IDB_LEFT_CURSOR_A 202
+#define IDB_LEFT_CURSOR_B 203
+#define IDB_RIGHT_CURSOR_A 204
+#define IDB_RIGHT_CURSOR_B 205
+#define IDB_LEFT_CURSOR_A_MASK 206
+#define IDB_RIGHT_CURSOR_A_MASK 207
+#define IDB_LEFT_CURSOR_B_MASK 208
+#define IDB_RIGHT_CURSOR_B_MASK 209
+#define IDB_GRID_DENSE2 210
+#define IDB_GRID_DENSE1 211
+#define IDB_GRID_STANDARD 212

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 GADGET_IMPLEMENT_CLASS(CGKQGroupData, CGCore);
 
@@ -25,6 +26,17 @@ bool IsDisplayWord(int w) {
     return (w >= pane::kDisplay1 && w <= pane::kDisplay1 + 8) || w == pane::kDisplay10;
 }
 } // namespace
+
+void pane::CheckDisplayWords(LONG* w) {
+    // The windows index tables and divide by these words: anything a file
+    // holds outside what they can show becomes the default once, here.
+    if (std::find(std::begin(kZoomSteps), std::end(kZoomSteps), w[kZoom]) == std::end(kZoomSteps))
+        w[kZoom] = 1;
+    if (w[kZone] < 1 || w[kZone] > 6) w[kZone] = 1;
+    if (w[kGridPattern] < 0 || w[kGridPattern] > 2) w[kGridPattern] = 0;
+    if (w[kSelected] < 0 || w[kSelected] >= CGKQGroupData::kSlots) w[kSelected] = 0;
+    if (w[kStripWidth] < 0) w[kStripWidth] = 0;
+}
 
 CGKQGroupData::CGKQGroupData(CGCore* manager, int id) : CGCore(manager, id) {
     SetDefaults();
@@ -242,6 +254,8 @@ void CGKQGroupData::ApplyGroupRecord(const BYTE* record) {
             for (int w = 0; w < pane::kWords; ++w)
                 if (IsDisplayWord(w))
                     m_panes[p][w] = kqv::GetLong(record + kRecordPanes + kPaneBytes * p + 4 * w);
+        for (int p = 0; p < kPanes; ++p)
+            pane::CheckDisplayWords(m_panes[p]);
     }
     // The count follows the slots, whatever the record says.
     m_channelCount = CountShownChannels();

@@ -165,7 +165,7 @@ TEST(DisplayGroups, GroupRecordsRoundTripAndTheCountFollowsTheSlots) {
     ASSERT_TRUE(doc);
     CGKQGroupDataManager* groups = doc->GetGroupManager();
     std::vector<BYTE> a(CGKQGroupData::kRecordSize, 0xEE);
-    groups->Group(0)->Pane(1)[70] = 42;
+    groups->Group(0)->Pane(1)[70] = 6;
     groups->Group(0)->StoreGroupRecord(a.data());
     EXPECT_EQ(a[40 + 76], 0xEE) << "the unused word stays as the caller has it";
     std::vector<BYTE> b = a;
@@ -174,12 +174,37 @@ TEST(DisplayGroups, GroupRecordsRoundTripAndTheCountFollowsTheSlots) {
     target->ApplyGroupRecord(b.data());
     EXPECT_EQ(target->GetChannelCount(), 2);
     EXPECT_EQ(std::string(target->GetName()), std::string(32, 'N'));
-    EXPECT_EQ(target->Pane(1)[70], 42) << "display words come from the record";
+    EXPECT_EQ(target->Pane(1)[70], 6) << "display words come from the record";
     EXPECT_EQ(target->Pane(0)[pane::kCount], 2) << "the rest is rebuilt";
     std::vector<BYTE> c(CGKQGroupData::kRecordSize, 0xEE);
     target->StoreGroupRecord(c.data());
     for (size_t i = 0; i < a.size(); ++i)
         EXPECT_EQ(a[i], c[i]) << "byte " << i;
+}
+
+TEST(DisplayGroups, DisplayWordsOutOfRangeInARecordBecomeTheDefaults) {
+    auto doc = Open(Write(GroupFile(), "words.kqd"));
+    ASSERT_TRUE(doc);
+    CGKQGroupData* g = doc->GetGroupManager()->Group(0);
+    struct Case {
+        int word;
+        LONG stored, want;
+    };
+    const Case cases[] = {
+        {pane::kZoom, 0, 1},        {pane::kZoom, 3, 1},         {pane::kZoom, -20, -20},
+        {pane::kZoom, 1000, 1000},  {pane::kZone, 0, 1},         {pane::kZone, 9, 1},
+        {pane::kZone, 6, 6},        {pane::kGridPattern, -1, 0}, {pane::kGridPattern, 3, 0},
+        {pane::kGridPattern, 2, 2}, {pane::kSelected, 32, 0},    {pane::kSelected, -1, 0},
+        {pane::kSelected, 31, 31},  {pane::kStripWidth, -5, 0},  {pane::kStripWidth, 120, 120},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> record(CGKQGroupData::kRecordSize, 0);
+        g->StoreGroupRecord(record.data());
+        const size_t panes = kqv::kGroupSlots + kqv::kSlotsPerGroup * kqv::kSlotSize;
+        kqv::PutLong(record.data() + panes + pane::kWords * 4 * 2 + 4 * c.word, c.stored);
+        g->ApplyGroupRecord(record.data());
+        EXPECT_EQ(g->Pane(2)[c.word], c.want) << "word " << c.word << " stored " << c.stored;
+    }
 }
 
 TEST(DisplayGroups, ReloadingPanesFromAFileThatCannotBeReadShowsRow3) {

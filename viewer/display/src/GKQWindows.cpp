@@ -1,6 +1,6 @@
-// The display windows' roots, as far as they are built: the root under the
-// document, bound to the view, titled after the file. The windows' gadget
-// trees hang under these roots.
+// The Sheet and List windows' roots, as far as they are built: the root
+// under the document, bound to the view, titled after the file. The
+// windows' gadget trees hang under these roots.
 #include "GKQWindows.h"
 
 #include "GKQDocument.h"
@@ -26,10 +26,6 @@ CGKQRoot* BuildRoot(CGKQDocument* document, int id, DWORD state, CWnd* view,
     return root;
 }
 } // namespace
-
-CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* view, int) {
-    return BuildRoot<CGKQGraphRoot>(document, id, state, view, &CGKQDocument::GetGraphTitle);
-}
 
 CGKQRoot* BuildSheetWindow(CGKQDocument* document, int id, DWORD state, CWnd* view, int) {
     return BuildRoot<CGKQVWSheetRoot>(document, id, state, view, &CGKQDocument::GetSheetTitle);

@@ -1,0 +1,142 @@
+// Opens a generated measurement of 5,000,000 scans x 32 int16 channels in
+// the viewer's data document, builds the Graph window on it (which loads the
+// shown channels and their summaries) and paints it once on an offscreen
+// window, against reading the same file with cat (warm cache) in the same
+// run. Pairs alternate; each side reports the median wall and CPU time of
+// the pairs, on one core and on all, and the ratio of the medians (goal: at
+// most 3).
+//   viewer_first_paint_bench [--scans N] [--pairs N]
+#include "GKQDocument.h"
+#include "GKQWindows.h"
+
+#include "BenchSource.h"
+#include "PairedRun.h"
+
+#include "gadget/GRoot.h"
+
+#include "platform/Flavour.h"
+#include "platform/Loop.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace kqbench;
+
+namespace {
+
+// The graph view's part in this: paints and sizes go to the root.
+class GraphHost : public CWnd {
+public:
+    CGRoot* root = nullptr;
+    bool painted = false;
+
+protected:
+    void OnPaint() override {
+        if (!root) return CWnd::OnPaint();
+        root->OnPaint();
+        painted = true;
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnSize(UINT type, int cx, int cy) override {
+        if (root) root->OnSize(type, cx, cy);
+    }
+};
+
+// Open, build and the first paint, as a graph view does them.
+bool OpenAndPaint(const std::string& path) {
+    CGKQDocument document(nullptr);
+    if (!document.OpenDocument(path.c_str())) return false;
+    GraphHost host;
+    if (!host.CreateEx(0, nullptr, "Graph", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1200, 800, 0,
+                       0))
+        return false;
+    CGKQRoot* root = BuildGraphWindow(&document, 0, 3, &host, 0);
+    bool ok = false;
+    if (root) {
+        host.root = root;
+        CRect client;
+        host.GetClientRect(&client);
+        root->OnSize(SIZE_RESTORED, client.Width(), client.Height());
+        host.Invalidate(FALSE);
+        host.UpdateWindow();
+        kq::PumpMessages();
+        ok = host.painted;
+        host.root = nullptr;
+        delete root;
+    }
+    host.DestroyWindow();
+    return ok;
+}
+
+// Alternating pairs of open-to-first-paint against cat; false when a side
+// failed.
+bool Measure(const std::string& path, int pairs, const char* cores) {
+    kq::StartGui();
+    const PairedFigures f = RunPairs([&] { return InProcess([&] { return OpenAndPaint(path); }); },
+                                     [&] {
+                                         return RunProgram({"/bin/cat", path}, false);
+                                     },
+                                     pairs);
+    if (!f.ok) return false;
+    std::printf("  %s: cat %.3f s wall %.3f s CPU; open to first paint %.3f s wall %.3f s CPU;"
+                " ratio %.2f wall (%.2f-%.2f) %.2f CPU (goal 3)\n",
+                cores, f.baseWall, f.baseCpu, f.wall, f.cpu, 1 / f.median, 1 / f.high, 1 / f.low,
+                f.cpu / std::max(f.baseCpu, 1e-6));
+    PrintGoal(std::string("Graph window open to first paint ÷ cat, ") + cores, f, 1.0 / 3);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int scans = 5000000, pairs = 5;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--scans")) scans = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--pairs")) pairs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    // The window is painted off screen; no message is expected.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("viewer_first_paint_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "paint.kqd").string();
+    SourceFile source;
+    source.fileNumber = 1;
+    source.first = source.last = true;
+    source.scans = scans;
+    source.channels = 32;
+    if (!GenerateSource(path, source)) {
+        std::filesystem::remove_all(folder);
+        std::fprintf(stderr, "viewer_first_paint_bench: cannot generate the measurement\n");
+        return 1;
+    }
+    std::printf("viewer_first_paint_bench: 32 channels x %d scans, %.1f MB, median of %d pairs\n",
+                scans, std::filesystem::file_size(path) / 1e6, pairs);
+    std::fflush(stdout);
+    // The one-core side first, in a child pinned to one core before this
+    // process starts its window system or any worker thread.
+    bool ok = InChild(
+                  [&] {
+                      const bool done = Measure(path, pairs, "one core");
+                      std::fflush(stdout);
+                      return done;
+                  },
+                  true)
+                  .ok;
+    ok = ok && Measure(path, pairs, "all cores");
+    std::filesystem::remove_all(folder);
+    if (!ok) {
+        std::fprintf(stderr, "viewer_first_paint_bench: a side failed\n");
+        return 1;
+    }
+    return 0;
+}

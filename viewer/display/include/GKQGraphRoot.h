@@ -1,0 +1,51 @@
+// The root of the Graph window: a tab strip with one tab page per display
+// group, and on the current group's page the one pane container with up to
+// four trend panes. The root switches the shown group by moving that
+// container, answers the document's notifications and keeps the window
+// title and the tab captions current. BuildGraphWindow (GKQWindows.h) makes
+// the whole tree.
+#pragma once
+
+#include "GKQRoot.h"
+
+class CGKQDocument;
+class CGPageController;
+
+class CGKQGraphRoot : public CGKQRoot {
+    GADGET_CLASS_WITH_RECORD(g_graphRootRecord)
+
+public:
+    static constexpr int kPrintFlags = 50;
+
+    CGKQGraphRoot(CGKQDocument* document, int id, DWORD state, CWnd* view, BOOL editors,
+                  int lineUnit);
+
+    // The tab strip fills the root less a 5-pixel border.
+    void ArrangeChildren() override;
+    // 4: title and tabs, then a refresh; 8, 9, 14: passed on with the
+    // window's context held for the whole pass; 10: the current group shown.
+    void OnNotify(int code, void* data) override;
+    void OnSize(UINT type, int width, int height) override;
+    // The window's picture to the clipboard as a bitmap.
+    LRESULT Copy() override;
+    void SetStatusText(const char* text) override;
+
+    virtual void UpdateTitleAndTabs(CGKQDocument* document);
+    virtual void ApplyCurrentGroup(CGKQDocument* document);
+
+    CGKQDocument* Document() const;
+    CGPageController* GetTabStrip() const;
+    int GetLineUnit() const { return m_lineUnit; }
+
+    int m_lineUnit;
+    // 0 the current group, 1 every group with a shown channel, 2 the flagged
+    // groups with a shown channel.
+    int m_printGroupMode = 0;
+    BYTE m_printFlags[kPrintFlags] = {};
+    int m_savedGroup = 0;
+
+protected:
+    // Steps 1 to 3 of showing the current group: the tab, the container under
+    // its page, the panes' states and stored options.
+    void ShowCurrentGroup(CGKQDocument* document);
+};

@@ -1,0 +1,569 @@
+// The Graph window's root and its builder.
+#include "GKQGraphRoot.h"
+
+#include "GGraphCursor.h"
+#include "GGraphData.h"
+#include "GKQChannelDispSetting.h"
+#include "GKQDocument.h"
+#include "GKQGroupData.h"
+#include "GKQGroupDataManager.h"
+#include "GKQWindows.h"
+#include "GLeftComboYAxis.h"
+#include "GMarkManager.h"
+#include "GTrendAxis.h"
+#include "GTrip.h"
+#include "GViewerToolbar.h"
+#include "GWave.h"
+#include "GWaveParts.h"
+#include "ViewerFrameServices.h"
+#include "ViewerResource.h"
+
+#include "gadget/GBar.h"
+#include "gadget/GCheckButton.h"
+#include "gadget/GIconButton.h"
+#include "gadget/GKqScrollBar.h"
+#include "gadget/GLabel.h"
+#include "gadget/GPageController.h"
+#include "gadget/GPullButton.h"
+#include "gadget/GRadioButton.h"
+#include "gadget/GScale.h"
+#include "gadget/GSeparator.h"
+#include "gadget/GSmartTabPage.h"
+#include "gadget/GSpreader.h"
+#include "gadget/GTogIconButton.h"
+#include "gadget/GToolbar.h"
+
+#include "platform/Cursor.h"
+#include "platform/Flavour.h"
+#include "platform/View.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr COLORREF kWindowColour = 0x02F4FAFC;
+constexpr COLORREF kTabHighlight = 0x0239C6FF;
+constexpr COLORREF kTabUnselected = 0x02E1E6E8;
+constexpr COLORREF kLineGrey = 0x02999999;
+constexpr COLORREF kBarBackground = 0x02E1E6E8;
+constexpr COLORREF kStripGrey = 0x025E5E5E;
+constexpr COLORREF kWhite = 0x02FFFFFF;
+constexpr COLORREF kNoChannelColour = 0x02C0C0C0;
+constexpr int kGroups = 50;
+constexpr int kPositions = 32;
+constexpr int kMaxAlarmLevels = 8;
+
+// Help strings of the tool bar and the control strip.
+enum : UINT {
+    IDS_HELP_USER_ZONE = 138,
+    IDS_HELP_CLIP = 144,
+    IDS_HELP_GRID_GREY = 145,
+    IDS_HELP_BACKGROUND_GREY = 146,
+    IDS_HELP_SHOW_ALARM = 147,
+    IDS_HELP_ZOOM_IN = 148,
+    IDS_HELP_ZOOM_OUT = 149,
+    IDS_HELP_CURTAIN = 150,
+    IDS_ABSOLUTE_TIME = 151,
+    IDS_RELATIVE_TIME = 152,
+    IDS_HELP_CURSOR_A_LEFT = 419,
+    IDS_HELP_STANDARD_GRID = 424,
+};
+
+// The tool bar's bitmaps: the zone buttons in selector order, the grid
+// buttons, and the cursor buttons (image, mask).
+constexpr UINT kZoneImages[6][2] = {
+    {IDB_USER_ZONE, IDB_USER_ZONE_MASK}, {IDB_EDIT_ZONE, IDB_EDIT_ZONE_MASK},
+    {IDB_FULL_ZONE, IDB_FULL_ZONE_MASK}, {IDB_SLIDE_ZONE, IDB_SLIDE_ZONE_MASK},
+    {IDB_AUTO_ZONE, IDB_AUTO_ZONE_MASK}, {IDB_MULTI_ZONE, IDB_MULTI_ZONE_MASK}};
+constexpr UINT kGridImages[3] = {IDB_GRID_STANDARD, IDB_GRID_DENSE1, IDB_GRID_DENSE2};
+constexpr UINT GN_CURSOR_ButtonImages[4][2] = {{IDB_LEFT_CURSOR_A, IDB_LEFT_CURSOR_A_MASK},
+                                               {IDB_RIGHT_CURSOR_A, IDB_RIGHT_CURSOR_A_MASK},
+                                               {IDB_LEFT_CURSOR_B, IDB_LEFT_CURSOR_B_MASK},
+                                               {IDB_RIGHT_CURSOR_B, IDB_RIGHT_CURSOR_B_MASK}};
+
+int FontHeight() {
+    return kq::IsJapaneseBuild() ? 12 : 14;
+}
+
+int MarkStripHeight() {
+    return kq::IsJapaneseBuild() ? 35 : 40;
+}
+
+// The time mode of the display-format word: relative only for 0x20000.
+int TimeModeOf(DWORD format) {
+    return (format & 0x30000) == 0x20000 ? 1 : 0;
+}
+
+void SetTwiceHelp(CGPrimitive* gadget, const char* text) {
+    CString help;
+    help.Format("%s\n%s", text, text);
+    gadget->SetHelpText(help);
+}
+
+CGKQGroupData* GroupAt(CGKQDocument* document, int g) {
+    CGKQGroupDataManager* groups = document ? document->GetGroupManager() : nullptr;
+    return groups ? groups->Group(g) : nullptr;
+}
+
+// The channel at pane position j: the display setting of the group slot the
+// record names there; a slot number outside 0..31 names none.
+CGKQChannelDispSetting* ChannelAt(CGKQGroupData* group, const LONG* record, int j) {
+    return group ? group->SlotAt(record[pane::kSlots + j]) : nullptr;
+}
+
+// ---- callbacks ------------------------------------------------------------------------
+// What the user's actions do in the window; the table of the builder binds
+// them. Those without a body yet leave the window as it is.
+
+CGKQDocument* DocumentOf(void* data) {
+    return data ? *static_cast<CGKQDocument**>(data) : nullptr;
+}
+
+void Unbound(CGPrimitive*, int, void*) {}
+
+// Another group tab chosen: the document shows that group once its
+// channels are loaded, and the windows follow.
+void OnGroupTab(CGPrimitive* strip, int, void* data) {
+    CGKQDocument* document = DocumentOf(data);
+    int value = 0;
+    if (!document || strip->GetIntValue(value) != 0 || value < 0 || value >= kGroups) return;
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const int old = document->m_currentGroup;
+    document->m_currentGroup = value;
+    if (document->LoadShownChannels(0)) {
+        document->NotifyChildren(GN_CURRENT_GROUP, document);
+        document->NotifyExceptWindow(strip->GetWindow(), GN_CURSOR_B, document);
+        if (value != old) document->SetModifiedFlag(TRUE);
+    }
+    SetCursor(previous);
+}
+
+// A value axis arranged: it spans the vertical zone its axis button shows,
+// on screen and on paper; its left and right stay.
+void OnValueAxisArrange(CGPrimitive* axis, int, void* data) {
+    CGPrimitive* button = data ? *static_cast<CGPrimitive**>(data) : nullptr;
+    if (!button) return;
+    const CRect own = axis->GetRect();
+    const CRect zone = button->GetRect();
+    axis->SetRect(own.left, zone.top, own.right, zone.bottom);
+    const CRect ownPrint = axis->GetPrintRect();
+    const CRect zonePrint = button->GetPrintRect();
+    axis->SetPrintRect(ownPrint.left, zonePrint.top, ownPrint.Width(), zonePrint.Height());
+}
+
+void Bind(CGPrimitive* gadget, int event, GCallbackFn function, CGKQDocument* document) {
+    gadget->AddCallback(event, function, sizeof document, &document);
+}
+
+// ---- the builder ----------------------------------------------------------------------
+
+class GraphBuilder {
+public:
+    GraphBuilder(CGKQDocument* document, CGKQGroupData* group)
+        : m_document(document), m_group(group), m_font(FontHeight()) {}
+
+    void BuildPane(CGPrimitive* container, int i);
+
+private:
+    CGKqToolBarManager* BuildToolBar(CGKQWave* wave, const LONG* record);
+    CGKQWaveControl* BuildControlStrip(CGKQWave* wave, const LONG* record, CGKqAxisBox*& box);
+    CGKQWaveform* BuildTrendGraph(CGKQWave* wave, const LONG* record);
+    CGPrimitive* IconButton(CGPrimitive* parent, int id, UINT image, UINT mask, UINT help);
+    CGPrimitive* ToggleButton(CGPrimitive* parent, int id, UINT image, UINT mask, UINT help);
+    CGRadioBox* Selector(CGPrimitive* parent, int id, int width);
+    void Separator(CGPrimitive* parent);
+
+    CGKQDocument* m_document;
+    CGKQGroupData* m_group;
+    int m_font;
+};
+
+CGPrimitive* GraphBuilder::IconButton(CGPrimitive* parent, int id, UINT image, UINT mask,
+                                      UINT help) {
+    auto* button =
+        new CGIconButton(parent, id, GS_ACTIVE, 0, 0, 18, 18, 0, 20, 16, 16, image, mask);
+    button->SetHelpTextFromResource(help);
+    return button;
+}
+
+CGPrimitive* GraphBuilder::ToggleButton(CGPrimitive* parent, int id, UINT image, UINT mask,
+                                        UINT help) {
+    auto* button = new CGTogIconButton(parent, id, GS_ACTIVE, 0, 0, 18, 18, 0, kWhite, m_font, "",
+                                       18, 16, 16, image, mask);
+    button->SetHelpTextFromResource(help);
+    return button;
+}
+
+CGRadioBox* GraphBuilder::Selector(CGPrimitive* parent, int id, int width) {
+    auto* box = new CGRadioBox(parent, id, GS_ACTIVE, 0, 0, width, 18, 0, 0, kStripGrey, 1, 1, 0);
+    box->SetSpacing(1, 0, 0, 0, 0);
+    return box;
+}
+
+void GraphBuilder::Separator(CGPrimitive* parent) {
+    new CGSeparator(parent, 0, GS_ACTIVE, 0, 0, 2, 18, 1);
+}
+
+CGKqToolBarManager* GraphBuilder::BuildToolBar(CGKQWave* wave, const LONG* record) {
+    auto* area = new CGKqToolBarManager(wave, 0, GS_ACTIVE, 0, 0, 0, 20, 0, 1, kWindowColour);
+    auto* intervalBox = new CGGroup(area, 0, GS_ACTIVE, 0, 0, 65, 0, 0, 0, kLineGrey);
+    new CGLabel(intervalBox, CGKqToolBarManager::kIntervalLabelId, GS_ACTIVE, 5, 1, 60, 18, 0,
+                0x02663300, GA_RIGHT, kStripGrey, m_font, 0, "");
+    auto* toolbar = new CGKQVWToolbar(area, 0, GS_ACTIVE, 0, 0, 0, 20, 0, 16, 1);
+    toolbar->SetBackgroundFlag(0);
+    toolbar->SetBackgroundColour(kWindowColour);
+    auto* screen = new CGToolbarScreen(toolbar, 0, GS_ACTIVE, 1);
+    screen->SetSpacing(0, 1, 0, 0, 0);
+    screen->SetBackgroundFlag(0);
+    screen->SetBackgroundColour(kWindowColour);
+    auto* bar = new CGKQVWToolbarHScrollBar(toolbar, 0, GS_ACTIVE, 0, 0, 0, 0, 16);
+    bar->CreateArrowsAndThumb(1);
+    bar->SetBackgroundColour(kBarBackground);
+    area->SetToolbar(toolbar);
+    area->SetIntervalBox(intervalBox);
+    area->SetIntervalText(record[pane::kInterval], record[pane::kFactor]);
+
+    ToggleButton(screen, IDG_SHOW_ALARM, IDB_SHOW_ALARM, IDB_SHOW_ALARM_MASK, IDS_HELP_SHOW_ALARM);
+    Separator(screen);
+    IconButton(screen, IDG_ZOOM_IN, IDB_ZOOM_IN, IDB_ZOOM_MASK, IDS_HELP_ZOOM_IN);
+    IconButton(screen, IDG_ZOOM_OUT, IDB_ZOOM_OUT, IDB_ZOOM_MASK, IDS_HELP_ZOOM_OUT);
+    Separator(screen);
+    CGRadioBox* zones = Selector(screen, IDG_ZONE_SELECTOR, 116);
+    for (int k = 0; k < 6; ++k) {
+        auto* button = new CGRadioIconButton(zones, 0, GS_ACTIVE, 0, 0, 18, 18, kWhite, m_font, "",
+                                             18, 16, 16, kZoneImages[k][0], kZoneImages[k][1]);
+        button->SetHelpTextFromResource(IDS_HELP_USER_ZONE + k);
+    }
+    Separator(screen);
+    CGRadioBox* grids = Selector(screen, IDG_GRID_SELECTOR, 59);
+    for (int k = 0; k < 3; ++k) {
+        auto* button = new CGRadioIconButton(grids, 0, GS_ACTIVE, 0, 0, 18, 18, kWhite, m_font, "",
+                                             18, 16, 16, kGridImages[k], 0);
+        button->SetHelpTextFromResource(IDS_HELP_STANDARD_GRID + k);
+    }
+    Separator(screen);
+    ToggleButton(screen, IDG_CLIP, IDB_CLIP_WAVEFORM, IDB_CLIP_WAVEFORM_MASK, IDS_HELP_CLIP);
+    Separator(screen);
+    for (int k = 0; k < 4; ++k)
+        IconButton(screen, IDG_CURSOR_A_LEFT + k, GN_CURSOR_ButtonImages[k][0],
+                   GN_CURSOR_ButtonImages[k][1], IDS_HELP_CURSOR_A_LEFT + k);
+    return area;
+}
+
+CGKQWaveControl* GraphBuilder::BuildControlStrip(CGKQWave* wave, const LONG* record,
+                                                 CGKqAxisBox*& box) {
+    auto* strip = new CGKQWaveControl(wave, 0, GS_ACTIVE, 0, 0, 100, 0);
+    strip->SetWidth(record[pane::kStripWidth]);
+    auto* handle = new CGRightSpreader(strip, 0, GS_ACTIVE, 0, 0, 5, 0, 1, 0, 100);
+    auto* grid =
+        new CGScale(strip, IDG_GRID_GREY, GS_ACTIVE, 0, 0, 10, 0, 1, 0.0, 255.0, 1.0, 128.0);
+    grid->SetHelpTextFromResource(IDS_HELP_GRID_GREY);
+    auto* background =
+        new CGScale(strip, IDG_BACKGROUND_GREY, GS_ACTIVE, 0, 0, 10, 0, 1, 0.0, 255.0, 1.0, 96.0);
+    background->SetHelpTextFromResource(IDS_HELP_BACKGROUND_GREY);
+    auto* stocker = new CGAxisStocker(strip, 0, GS_ACTIVE, 0, 0, 0, 0, 0, 14);
+    auto* view = new CGAxisScreen(stocker, 0, GS_ACTIVE);
+    auto* bar = new CGKqHScrollBar(stocker, 0, GS_ACTIVE, 0, 0, 0, 0, 14);
+    bar->CreateArrowsAndThumb(1);
+    bar->SetBackgroundColour(kBarBackground);
+    if (bar->GetThumb()) bar->GetThumb()->SetForegroundColour(kLineGrey);
+    auto* checks = new CGChannelBox(view, IDG_CHANNEL_BOX, GS_ACTIVE, 0, 0, 0, 12);
+    checks->SetSpacing(2, 4, 1, 4, 2);
+    box = new CGKqAxisBox(view, IDG_AXIS_BOX, GS_ACTIVE, 0, 0, 10, 10, 2, 4, 4, 7, 7);
+    strip->SetAxisStocker(stocker);
+    strip->SetGridScale(grid);
+    strip->SetBackgroundScale(background);
+    strip->SetHandle(handle);
+
+    CGAxisButton::SetDragCursors(IDC_AXIS_HOVER, IDC_AXIS_DRAGGING, IDC_AXIS_DROPPING);
+    for (int j = 0; j < kPositions; ++j) {
+        auto* button = new CGAxisButton(box, 0, GS_ACTIVE, 0, 0, 7, 0, kWhite);
+        CString help;
+        PaneSlotHelpText(record[pane::kSlots + j], help);
+        button->SetHelpText(help);
+    }
+    for (int j = 0; j < kPositions; ++j)
+        new CGCheckButton(checks, 0, GS_ACTIVE, 0, 0, 7, 0, 1, 0x02FFFF00);
+    return strip;
+}
+
+CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) {
+    const int count = static_cast<int>(record[pane::kDataCount]);
+    auto* graph = new CGKQWaveform(wave, 0, GS_ACTIVE, 0, 0, 0, 0, 0, 14, m_font, count);
+    auto* screen = new CGGraphScreen(graph, 0, GS_ACTIVE, 0x808080, 0x606060, count);
+    auto* bar = new CGKqHScrollBar(graph, 0, GS_ACTIVE, 10, 200, 200, 14, 10);
+    bar->CreateArrowsAndThumb(1);
+    bar->SetBackgroundColour(kBarBackground);
+    if (bar->GetThumb()) bar->GetThumb()->SetForegroundColour(kLineGrey);
+    auto* marks = new CGMarkManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0);
+    marks->SetPositionAndSize(1, 1, 100, MarkStripHeight());
+    auto* trips = new CGTripManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0, 1);
+    trips->SetPositionAndSize(0, 1, 60, 20);
+    auto* time = new CGTrendAxis(graph, 0, GS_ACTIVE, 0, 0, 0, 0, kWhite, IDS_ABSOLUTE_TIME,
+                                 IDS_RELATIVE_TIME);
+    const LONGLONG interval =
+        static_cast<LONGLONG>(record[pane::kInterval]) * record[pane::kFactor];
+    time->SetSampleInterval(static_cast<double>(interval) * 0.001);
+    auto* cursor = new CGGraphCursor(screen, 0, GS_ACTIVE);
+    const LONG s0 = record[pane::kStartSeconds], ms0 = record[pane::kStartMs];
+    cursor->SetCursors(m_document->CursorAToIndex(s0, ms0, interval, record[pane::kDataCount]),
+                       m_document->CursorBToIndex(s0, ms0, interval, record[pane::kDataCount]));
+    cursor->SetSampleCount(record[pane::kDataCount]);
+
+    CGYAxis::SetDragCursors(IDC_AXIS_HOVER, IDC_AXIS_DRAGGING, IDC_AXIS_DROPPING);
+    CGYAxis* axes[kPositions];
+    for (int j = 0; j < kPositions; ++j) {
+        CGKQChannelDispSetting* channel = ChannelAt(m_group, record, j);
+        axes[j] = new CGLeftComboYAxis(graph, 0, 0, 50, 50 * j + 30, 5, 50,
+                                       channel ? channel->GetColour() : kNoChannelColour);
+        const int precision = channel ? channel->GetDecimals() : 0;
+        auto* trip1 =
+            new CGRightTrip(trips, 0, channel && channel->GetTrip1Enable() ? 3 : 0, axes[j],
+                            0x020000FF, m_font, channel ? channel->GetTrip1Value() : 22.0);
+        trip1->SetPrecision(precision);
+        auto* trip2 =
+            new CGRightTrip(trips, 0, channel && channel->GetTrip2Enable() ? 3 : 0, axes[j],
+                            0x02FFFF00, m_font, channel ? channel->GetTrip2Value() : -22.0);
+        trip2->SetPrecision(precision);
+    }
+    axes[0]->SetState(GS_ACTIVE);
+    for (int j = 0; j < kPositions; ++j) {
+        CGKQChannelDispSetting* channel = ChannelAt(m_group, record, j);
+        new CGGraphData(screen, 0, channel && channel->IsShown() ? 3 : 0, 1, time, axes[j], channel,
+                        channel ? channel->GetColour() : kNoChannelColour);
+    }
+    const int levels = std::clamp<int>(m_document->m_facts.alarmsPerChannel, 0, kMaxAlarmLevels);
+    auto* alarms = new CGAlarmGroupManager(screen, 0, GS_ACTIVE);
+    for (int j = 0; j < kPositions; ++j) {
+        CGKQChannelDispSetting* channel = ChannelAt(m_group, record, j);
+        auto* group = new CGAlarmGroup(alarms, 0, GS_ACTIVE);
+        for (int k = 0; k < levels; ++k)
+            new CGKQVWAlarm(group, 0, GS_ACTIVE, 0, 0, 100, 4,
+                            channel ? channel->GetColour() : kNoChannelColour, time, channel, k);
+    }
+    return graph;
+}
+
+void GraphBuilder::BuildPane(CGPrimitive* container, int i) {
+    LONG* record = m_group->Pane(i);
+    auto* wave = new CGKQWave(container, 0, i, record[pane::kCount] > 0 ? 3 : 0, 0, 0, 0, 0);
+    CGKqToolBarManager* area = BuildToolBar(wave, record);
+    CGKqAxisBox* box = nullptr;
+    CGKQWaveControl* strip = BuildControlStrip(wave, record, box);
+    auto* curtain = new CGPullRightButton(wave, 0, GS_ACTIVE, 0, 0, 12, 100, strip);
+    curtain->SetHelpTextFromResource(IDS_HELP_CURTAIN);
+    curtain->SetBackgroundColour(kLineGrey);
+    curtain->SetForegroundColour(kLineGrey);
+    CGKQWaveform* graph = BuildTrendGraph(wave, record);
+    box->SetGraph(graph);
+
+    wave->SetToolBarArea(area);
+    wave->SetCurtainButton(curtain);
+    wave->SetTrendGraph(graph);
+    wave->SetControlStrip(strip);
+    wave->SetClip(record[pane::kClip]);
+    wave->SetZone(record[pane::kZone]);
+    wave->SetShowAlarm(record[pane::kShowAlarm]);
+    wave->SetSelectedChannel(record[pane::kSelected]);
+    wave->SetGrid(record[pane::kGridPattern]);
+    wave->SetTimeMode(TimeModeOf(m_document->m_displayFormat));
+
+    // The user's actions, item by item.
+    Bind(wave, GEV_CLICKED, Unbound, m_document);
+    for (int id : {IDG_SHOW_ALARM, IDG_CLIP})
+        Bind(static_cast<CGPrimitive*>(area->FindDescendantById(id)), GEV_CHANGED, Unbound,
+             m_document);
+    for (int id : {IDG_ZOOM_IN, IDG_ZOOM_OUT, IDG_CURSOR_A_LEFT, IDG_CURSOR_A_RIGHT,
+                   IDG_CURSOR_B_LEFT, IDG_CURSOR_B_RIGHT})
+        Bind(static_cast<CGPrimitive*>(area->FindDescendantById(id)), GEV_CLICKED, Unbound,
+             m_document);
+    for (int id : {IDG_ZONE_SELECTOR, IDG_GRID_SELECTOR})
+        Bind(static_cast<CGPrimitive*>(area->FindDescendantById(id)), GEV_CHANGED, Unbound,
+             m_document);
+    Bind(box, GEV_DROPPED, Unbound, m_document);
+    Bind(graph, GEV_DROPPED, Unbound, m_document);
+    Bind(curtain, GEV_CHANGED, Unbound, m_document);
+    if (CGGraphScreen* screen = graph->GetScreen())
+        if (auto* cursor =
+                static_cast<CGPrimitive*>(screen->FindChildOfKind(GRECORD(CGGraphCursor))))
+            Bind(cursor, GEV_CHANGED, Unbound, m_document);
+    Bind(box, GEV_CHANGED, Unbound, m_document);
+    Bind(strip->GetGridScale(), GEV_CHANGED, Unbound, m_document);
+    Bind(strip->GetBackgroundScale(), GEV_CHANGED, Unbound, m_document);
+    Bind(strip->GetHandle(), GEV_CLICKED, Unbound, m_document);
+    if (CGPrimitive* trips = graph->GetTripArea())
+        for (int k = 0; k < trips->GetChildCount(); ++k)
+            Bind(static_cast<CGPrimitive*>(trips->GetChild(k)), GEV_CHANGED, Unbound, m_document);
+    for (int j = 0; j < kPositions; ++j) {
+        auto* button = static_cast<CGPrimitive*>(box->GetChild(j));
+        if (CGYAxis* axis = graph->GetYAxis(j))
+            axis->AddCallback(GEV_ARRANGE, OnValueAxisArrange, sizeof button, &button);
+        if (auto* check = static_cast<CGPrimitive*>(strip->GetChannelBox()->GetChild(j)))
+            Bind(check, GEV_CHANGED, Unbound, m_document);
+        if (button) Bind(button, GEV_ZONE_CHANGED, Unbound, m_document);
+    }
+}
+
+} // namespace
+
+// ---- CGKQGraphRoot --------------------------------------------------------------------
+
+CGKQGraphRoot::CGKQGraphRoot(CGKQDocument* document, int id, DWORD state, CWnd* view, BOOL editors,
+                             int lineUnit)
+    : CGKQRoot(document, id, state, 1, kWindowColour, view, editors), m_lineUnit(lineUnit) {}
+
+CGKQDocument* CGKQGraphRoot::Document() const {
+    return dynamic_cast<CGKQDocument*>(GetParent());
+}
+
+CGPageController* CGKQGraphRoot::GetTabStrip() const {
+    return dynamic_cast<CGPageController*>(GetFirstChild());
+}
+
+void CGKQGraphRoot::ArrangeChildren() {
+    if (auto* strip = dynamic_cast<CGPrimitive*>(GetFirstChild()))
+        strip->SetPositionAndSize(5, 5, GetWidth() - 10, GetHeight() - 10);
+}
+
+void CGKQGraphRoot::OnNotify(int code, void* data) {
+    auto* document = static_cast<CGKQDocument*>(data);
+    switch (code) {
+    case GN_REFRESH:
+        UpdateTitleAndTabs(document);
+        Refresh();
+        break;
+    case GN_CURSOR_A:
+    case GN_CURSOR_B:
+    case GN_SELECTED_CHANNEL:
+        // The panes draw their cursors through the one window context.
+        AcquireDC();
+        CGKQRoot::OnNotify(code, data);
+        ReleaseDC();
+        break;
+    case GN_CURRENT_GROUP:
+        ApplyCurrentGroup(document);
+        break;
+    default:
+        CGKQRoot::OnNotify(code, data);
+        break;
+    }
+}
+
+void CGKQGraphRoot::OnSize(UINT type, int width, int height) {
+    CGKQRoot::OnSize(type, width, height);
+    SetSize(width, height);
+    ArrangeTree();
+}
+
+LRESULT CGKQGraphRoot::Copy() {
+    return CopyToClipboard();
+}
+
+void CGKQGraphRoot::SetStatusText(const char* text) {
+    ViewerFrameServices().ShowStatusText(text);
+}
+
+void CGKQGraphRoot::UpdateTitleAndTabs(CGKQDocument* document) {
+    if (!document) return;
+    CString title;
+    document->GetGraphTitle(title);
+    SetText(title);
+    if (CGPageController* strip = GetTabStrip()) {
+        for (int g = 0; g < kGroups; ++g) {
+            CGKQGroupData* group = GroupAt(document, g);
+            CGTabPage* page = strip->GetPage(g);
+            if (!group || !page) continue;
+            page->SetState(group->HasChannels() ? DWORD(GS_ACTIVE) : 0u);
+            page->SetText(group->GetName());
+            SetTwiceHelp(page, group->GetName());
+        }
+    }
+    CGKQRoot::OnNotify(GN_REFRESH, document);
+    ArrangeTree();
+}
+
+void CGKQGraphRoot::ShowCurrentGroup(CGKQDocument* document) {
+    CGPageController* strip = GetTabStrip();
+    CGKQGroupData* group = GroupAt(document, document ? document->m_currentGroup : -1);
+    if (!strip || !group) return;
+    strip->SetIntValue(document->m_currentGroup);
+    CGTabPage* page = strip->GetPage(-1);
+    auto* container = static_cast<CGPrimitive*>(FindDescendantById(IDG_PANE_CONTAINER));
+    if (!page || !container) return;
+    container->SetState(GS_ACTIVE);
+    if (container->GetParent() != page) {
+        container->Unlink();
+        container->LinkLast(page);
+    }
+    for (int n = 0; n < container->GetChildCount(); ++n) {
+        if (auto* wave = dynamic_cast<CGKQWave*>(container->GetChild(n))) {
+            const LONG* record = group->Pane(wave->GetPaneIndex());
+            wave->SetState(record[pane::kCount] > 0 ? DWORD(GS_ACTIVE) : 0u);
+            wave->SetZone(record[pane::kZone]);
+            wave->SetShowAlarm(record[pane::kShowAlarm]);
+            wave->SetClip(record[pane::kClip]);
+            wave->SetTimeMode(TimeModeOf(document->m_displayFormat));
+            wave->SetSelectedChannel(record[pane::kSelected]);
+            wave->SetGrid(record[pane::kGridPattern]);
+        }
+    }
+}
+
+void CGKQGraphRoot::ApplyCurrentGroup(CGKQDocument* document) {
+    ShowCurrentGroup(document);
+    if (CGKQGroupData* group = GroupAt(document, document ? document->m_currentGroup : -1)) {
+        for (int i = 0; i < CGKQGroupData::kPanes; ++i)
+            if (group->Pane(i)[pane::kCount] > 0) {
+                document->m_currentPane = i;
+                break;
+            }
+    }
+    OnNotify(GN_REFRESH, document);
+}
+
+// ---- BuildGraphWindow ---------------------------------------------------------------
+
+CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* view, int flags) {
+    if (!document || !view) return nullptr;
+    CGKQGroupData* group = GroupAt(document, document->m_currentGroup);
+    if (!group) return nullptr;
+    CGKQGraphRoot* root = nullptr;
+    try {
+        root = new CGKQGraphRoot(document, id, state, view, flags, FontHeight());
+        root->m_pagePrint = 1;
+        auto* strip = new CGPageController(root, 0, GS_ACTIVE, 0, 0, 0, 0, 64, 1, kWindowColour, 0);
+        strip->CreateTabScrollButtons(1);
+        for (int g = 0; g < kGroups; ++g) {
+            CGKQGroupData* each = GroupAt(document, g);
+            const char* name = each ? each->GetName() : "";
+            auto* page =
+                new CGSmartTabPage(strip, 0, each && each->HasChannels() ? DWORD(GS_ACTIVE) : 0u,
+                                   24, FontHeight(), name);
+            SetTwiceHelp(page, name);
+            page->SetTabColours(kTabHighlight, kWindowColour, kTabUnselected, kLineGrey);
+        }
+        strip->SetIntValue(document->m_currentGroup);
+        CGTabPage* page = strip->GetPage(document->m_currentGroup);
+        if (!page || !document->LoadShownChannels(0)) {
+            delete root;
+            return nullptr;
+        }
+        auto* container = new CGGFifoController(page, IDG_PANE_CONTAINER, GS_ACTIVE, 0, 0, 0, 0, 1,
+                                                kWindowColour, 0);
+        GraphBuilder builder(document, group);
+        for (int i = 0; i < CGKQGroupData::kPanes; ++i)
+            builder.BuildPane(container, i);
+        Bind(strip, GEV_CHANGED, OnGroupTab, document);
+
+        CRect client;
+        view->GetClientRect(&client);
+        root->SetSize(client.Width(), client.Height());
+        root->ArrangeTree();
+        root->ApplyCurrentGroup(document);
+    } catch (const std::bad_alloc&) {
+        delete root;
+        return nullptr;
+    }
+    return root;
+}

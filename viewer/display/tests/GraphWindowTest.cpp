@@ -1,0 +1,401 @@
+// The Graph window built on an opened file: the tree with its tabs and
+// panes, the group switch, which notifications reach a pane, the zoom check
+// against the 2038 limit, cursor follow, and pane words out of range.
+// The data model's headers come before Qt's, whose "slots" would clash.
+#include "ModelFixture.h"
+#include "SettingFile.h"
+
+#include "GadgetTestUtil.h"
+#include "GuiFixture.h"
+
+#include "GGraphCursor.h"
+#include "GKQChannelManager.h"
+#include "GKQGroupData.h"
+#include "GKQGroupDataManager.h"
+#include "GKQWindows.h"
+#include "GTrendAxis.h"
+#include "GViewerToolbar.h"
+#include "GWave.h"
+#include "GWaveParts.h"
+
+#include "gadget/GPageController.h"
+#include "gadget/GRootMaster.h"
+#include "gadget/GTabPage.h"
+
+#include "platform/Flavour.h"
+#include "platform/MessageBox.h"
+
+#include <ctime>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace modeltest;
+
+namespace {
+
+// The document's link to its MFC document: notes the modified flag.
+class NotedLink : public CGDocumentLink {
+public:
+    CString GetPathName() const override { return path; }
+    void SetPathName(const char* p, BOOL) override { path = p; }
+    BOOL SetModifiedFlag(BOOL m) override {
+        modified = m;
+        return TRUE;
+    }
+    CString path;
+    BOOL modified = FALSE;
+};
+
+// A gadget that notes the notifications it gets and whether the root held
+// its window context meanwhile.
+class NotedGadget : public CGPrimitive {
+public:
+    explicit NotedGadget(CGCore* parent) : CGPrimitive(parent, 0, GS_ACTIVE, 0, 0, 0, 0) {}
+    void OnNotify(int code, void*) override {
+        codes.push_back(code);
+        CGRoot* root = GetRoot();
+        heldDC.push_back(root && root->GetHeldWindowDC() != nullptr);
+    }
+    std::vector<int> codes;
+    std::vector<bool> heldDC;
+};
+
+// Moves every time of a generated file by `delta` seconds.
+void ShiftTimes(kqfixture::File& f, int32_t delta) {
+    f.startTime[0] += delta;
+    f.endTime[0] += delta;
+    f.startPC += int64_t{delta} * 1000;
+    f.endPC += int64_t{delta} * 1000;
+    for (kqfixture::Unit& u : f.units)
+        for (kqfixture::Fifo& fifo : u.fifos) {
+            fifo.firstTime[0] += delta;
+            fifo.lastTime[0] += delta;
+            for (kqfixture::Scan& s : fifo.scans) {
+                s.seconds += delta;
+                s.pcTime += int64_t{delta} * 1000;
+            }
+        }
+}
+
+class GraphWindowTest : public kqtest::GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        kq::SetBuildFlavour(kq::BuildFlavour::English);
+        kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
+    }
+    void TearDown() override {
+        host.root = nullptr;
+        delete root;
+        root = nullptr;
+        if (host.GetSafeHwnd()) host.DestroyWindow();
+        document.reset();
+        kq::SetMessageBoxHook(nullptr);
+        GuiFixture::TearDown();
+    }
+
+    // 40 channels over two scan groups (channel c in group c % 2): display
+    // group 0 holds channels 0 to 31 and group 1 channels 32 to 39.
+    static kqfixture::File TwoScanGroups(int scans = 600) { return ChannelsFile(40, scans, 2); }
+
+    // Opens the file the way the open sequence does, with a link that notes
+    // the modified flag.
+    void OpenFile(const kqfixture::File& file, const char* name) {
+        const std::string path = Write(file, name);
+        ASSERT_FALSE(path.empty());
+        document = std::make_unique<CGKQDocument>(&link);
+        ASSERT_TRUE(document->LoadDataFile(path.c_str())) << path;
+    }
+    // The window on the opened document in a host of that size.
+    void Build(CSize size = CSize(1000, 700)) {
+        ASSERT_TRUE(host.CreateEx(0, nullptr, "Graph", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
+                                  size.cx, size.cy, 0, 0));
+        root = static_cast<CGKQGraphRoot*>(BuildGraphWindow(document.get(), 0, 3, &host, 0));
+        ASSERT_NE(root, nullptr);
+        host.root = root;
+        CRect client;
+        host.GetClientRect(&client);
+        root->OnSize(SIZE_RESTORED, client.Width(), client.Height());
+        Paint();
+        link.modified = FALSE;
+    }
+    void Paint() {
+        host.Invalidate(FALSE);
+        host.UpdateWindow();
+        Pump();
+    }
+    CGPrimitive* Container() {
+        return static_cast<CGPrimitive*>(root->FindDescendantById(IDG_PANE_CONTAINER));
+    }
+    CGKQWave* Pane(int i) {
+        for (int n = 0; n < Container()->GetChildCount(); ++n)
+            if (auto* w = dynamic_cast<CGKQWave*>(Container()->GetChild(n)))
+                if (w->GetPaneIndex() == i) return w;
+        return nullptr;
+    }
+    CGPrimitive* Item(int pane, int id) {
+        return static_cast<CGPrimitive*>(Pane(pane)->GetToolBarArea()->FindDescendantById(id));
+    }
+    CGGraphCursor* Cursor(int pane) {
+        return static_cast<CGGraphCursor*>(
+            Pane(pane)->GetTrendGraph()->GetScreen()->FindChildOfKind(GRECORD(CGGraphCursor)));
+    }
+    LONG* Record(int pane) { return document->CurrentGroup()->Pane(pane); }
+    int SelectorIndex(int pane, int id) {
+        int v = -2;
+        Item(pane, id)->GetIntValue(v);
+        return v;
+    }
+
+    NotedLink link;
+    std::unique_ptr<CGKQDocument> document;
+    gtest_gadget::RootHost host;
+    CGKQGraphRoot* root = nullptr;
+};
+
+TEST_F(GraphWindowTest, TreeHasFiftyTabsAndOnePaneContainerUnderTheCurrentGroup) {
+    OpenFile(TwoScanGroups(), "tree.kqd");
+    Build();
+    CGPageController* strip = root->GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->GetPages().size(), 50u);
+    // Only the groups with a channel have a tab.
+    std::vector<int> shown;
+    for (int g = 0; g < 50; ++g)
+        if (strip->GetPage(g)->GetState() == GS_ACTIVE) shown.push_back(g);
+    EXPECT_EQ(shown, (std::vector<int>{0, 1}));
+    CString caption;
+    strip->GetPage(1)->GetText(caption);
+    EXPECT_STREQ(caption.GetString(), document->GetGroupManager()->Group(1)->GetName());
+
+    EXPECT_EQ(Container()->GetParent(), strip->GetPage(0));
+    ASSERT_EQ(Container()->GetChildCount(), 4);
+    // Two scan groups: panes 0 and 1 show, 2 and 3 have no channel.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Pane(i)->GetState(), i < 2 ? DWORD{GS_ACTIVE} : 0u) << i;
+    // The container lays out the two visible panes only, each in a cell
+    // as large as half the container.
+    CRect container, a, b;
+    Container()->GetRectInRoot(container);
+    Pane(0)->GetRectInRoot(a);
+    Pane(1)->GetRectInRoot(b);
+    EXPECT_FALSE(CRect().IntersectRect(&a, &b));
+    EXPECT_GT(a.Width() * a.Height() * 2, container.Width() * container.Height() * 8 / 10);
+    EXPECT_EQ(document->m_currentPane, 0);
+
+    // Each pane holds its tool bar area, control strip, curtain and graph
+    // with 32 value axes, and the interval label shows the scan interval.
+    CGKQWaveform* graph = Pane(1)->GetTrendGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetYAxisCount(), 32);
+    CString interval;
+    Item(1, CGKqToolBarManager::kIntervalLabelId)->GetText(interval);
+    EXPECT_STREQ(interval.GetString(), "100msec");
+    CString help;
+    Item(0, IDG_ZOOM_OUT)->GetToolTipText(help);
+    EXPECT_STREQ(help.GetString(), "Zoom Out");
+}
+
+TEST_F(GraphWindowTest, TheJapaneseBuildUsesFontHeight12AndALowerMarkStrip) {
+    OpenFile(TwoScanGroups(), "flavour.kqd");
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    Build();
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    CGKQWaveform* graph = Pane(0)->GetTrendGraph();
+    EXPECT_EQ(root->GetLineUnit(), 12);
+    EXPECT_EQ(graph->GetFontHeight(), 12);
+    ASSERT_NE(graph->GetMarkStrip(), nullptr);
+    EXPECT_EQ(graph->GetMarkStrip()->GetHeight(), 35);
+}
+
+TEST_F(GraphWindowTest, AGroupSwitchMovesTheContainerAndAppliesThatGroupsPaneOptions) {
+    OpenFile(TwoScanGroups(), "switch.kqd");
+    CGKQGroupDataManager* groups = document->GetGroupManager();
+    groups->Group(0)->Pane(0)[pane::kZone] = 4;
+    groups->Group(1)->Pane(0)[pane::kZone] = 2;
+    groups->Group(1)->Pane(0)[pane::kGridPattern] = 2;
+    // Group 1's channels 32..39 lie in both scan groups; take pane 0's
+    // away so that pane 1 is the first with channels.
+    for (int s = 0; s < 32; ++s)
+        if (CGKQChannelDispSetting* slot = groups->Group(1)->SlotAt(s))
+            if (slot->GetChannel() && slot->GetChannel()->GetNumber() % 2 == 0)
+                slot->BindChannel(-1);
+    ASSERT_EQ(groups->Group(1)->ReloadPanes(), 1);
+    Build();
+    CGKQWave* first = Pane(0);
+    EXPECT_EQ(first->GetZone(), 4);
+    EXPECT_EQ(SelectorIndex(0, IDG_ZONE_SELECTOR), CGWave::ZoneToButton(4));
+
+    // A click on group 1's tab, as the user gives it.
+    CRect tab;
+    root->GetTabStrip()->GetPage(1)->GetTabRect(tab);
+    Press(host, tab.CenterPoint());
+    Release(host, tab.CenterPoint());
+    Pump();
+    EXPECT_EQ(document->m_currentGroup, 1);
+    EXPECT_TRUE(link.modified);
+    EXPECT_EQ(Container()->GetParent(), root->GetTabStrip()->GetPage(1));
+    EXPECT_EQ(Pane(0), first) << "no pane is built again";
+    EXPECT_EQ(Pane(0)->GetState(), 0u);
+    EXPECT_EQ(Pane(1)->GetState(), DWORD{GS_ACTIVE});
+    EXPECT_EQ(document->m_currentPane, 1);
+    EXPECT_EQ(Pane(0)->GetZone(), 2);
+    EXPECT_EQ(SelectorIndex(0, IDG_GRID_SELECTOR), 2);
+
+    // Back to group 0: its own options come back.
+    document->m_currentGroup = 0;
+    ASSERT_TRUE(document->LoadShownChannels(0));
+    root->OnNotify(10, document.get());
+    EXPECT_EQ(Container()->GetParent(), root->GetTabStrip()->GetPage(0));
+    EXPECT_EQ(Pane(0)->GetZone(), 4);
+    EXPECT_EQ(SelectorIndex(0, IDG_GRID_SELECTOR), 0);
+    EXPECT_EQ(document->m_currentPane, 0);
+}
+
+TEST_F(GraphWindowTest, NotificationsReachThePanesPartsAsTheTableSays) {
+    OpenFile(TwoScanGroups(), "notify.kqd");
+    Build();
+    auto* inPane = new NotedGadget(Pane(0));
+    auto* inGraph = new NotedGadget(Pane(0)->GetTrendGraph());
+    auto* inOtherPane = new NotedGadget(Pane(1));
+
+    // Nothing of a pane hears these.
+    for (int code : {0, 1, 10, 11, 12, 13, 17, 18, 21, 23, 40}) {
+        Pane(0)->OnNotify(code, document.get());
+        EXPECT_TRUE(inPane->codes.empty() && inGraph->codes.empty()) << code;
+    }
+    // These stop at the trend graph; 5, 6, 7 and 15 pass the pane first.
+    for (int code : {2, 4, 5, 6, 7, 15, 16})
+        Pane(0)->OnNotify(code, document.get());
+    EXPECT_TRUE(inGraph->codes.empty());
+    EXPECT_EQ(inPane->codes, (std::vector<int>{4, 5, 6, 7, 15, 16}));
+
+    // 22 recolours the tool bar areas; the selected pane's graph takes the
+    // wheel.
+    document->m_currentPane = 1;
+    inPane->codes.clear();
+    root->OnNotify(22, document.get());
+    EXPECT_TRUE(inPane->codes.empty() && inGraph->codes.empty());
+    EXPECT_EQ(Pane(0)->GetToolBarArea()->GetBackgroundColour(), 0x02F4FAFCu);
+    EXPECT_EQ(Pane(1)->GetToolBarArea()->GetBackgroundColour(), 0x02EAE3DDu);
+    EXPECT_EQ(root->GetScrollTarget(), Pane(1)->GetTrendGraph());
+
+    // Cursor moves and the channel selection pass the root with its window
+    // context held once for all panes.
+    EXPECT_EQ(root->GetHeldWindowDC(), nullptr);
+    inOtherPane->codes.clear();
+    for (int code : {8, 9, 14})
+        root->OnNotify(code, document.get());
+    EXPECT_EQ(root->GetHeldWindowDC(), nullptr);
+    auto* inContainer = new NotedGadget(Container());
+    root->OnNotify(8, document.get());
+    ASSERT_EQ(inContainer->heldDC.size(), 1u);
+    EXPECT_TRUE(inContainer->heldDC[0]);
+    EXPECT_EQ(root->GetHeldWindowDC(), nullptr);
+}
+
+TEST_F(GraphWindowTest, ZoomStaysWithinWhatTheTimeAxisCanShowUpTo2038) {
+    // The file starts at local midnight of 2038-01-01 with 100 ms scans: at
+    // 1000 samples a pixel (100 s) a plot wider than 864 pixels reaches the
+    // next day's line.
+    std::tm t{};
+    t.tm_year = 2038 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+    t.tm_isdst = -1;
+    const time_t start = std::mktime(&t);
+    kqfixture::File file = TwoScanGroups(3000);
+    ShiftTimes(file, static_cast<int32_t>(start - kStartSeconds));
+    OpenFile(file, "late.kqd");
+    Record(0)[pane::kZoom] = 1000;
+    Record(1)[pane::kZoom] = 1000;
+    // Pane 1 has no scan group: it is left as it is.
+    Record(1)[pane::kFifo] = -1;
+    Build(CSize(700, 500));
+    ASSERT_EQ(Pane(0)->GetZoomLimit(), 1000) << "a narrow plot stays within the first day";
+    EXPECT_EQ(Record(0)[pane::kZoom], 1000);
+    EXPECT_EQ(Item(0, IDG_ZOOM_OUT)->GetState(), 1u) << "the largest step";
+    const DWORD otherZoomOut = Item(1, IDG_ZOOM_OUT)->GetState();
+
+    host.MoveWindow(20, 20, 1900, 500);
+    Pump();
+    EXPECT_LT(Pane(0)->GetZoomLimit(), 1000);
+    EXPECT_EQ(Record(0)[pane::kZoom], Pane(0)->GetZoomLimit());
+    EXPECT_EQ(Pane(0)->GetZoom(), Pane(0)->GetZoomLimit());
+    EXPECT_TRUE(link.modified);
+    EXPECT_EQ(Item(0, IDG_ZOOM_OUT)->GetState(), 1u);
+    EXPECT_EQ(Record(1)[pane::kZoom], 1000);
+    EXPECT_EQ(Pane(1)->GetZoomLimit(), 1);
+    EXPECT_EQ(Item(1, IDG_ZOOM_OUT)->GetState(), otherZoomOut);
+}
+
+TEST_F(GraphWindowTest, ACursorMovedElsewhereIsCentredInTheOtherPanesOnly) {
+    OpenFile(TwoScanGroups(6000), "follow.kqd");
+    Build();
+    // The cursor is set near the end of the data, far right of the view.
+    document->m_cursorA = KQTime{kStartSeconds + 500, 0};
+    const LONGLONG index = document->CursorAToIndex(Record(0)[pane::kStartSeconds],
+                                                    Record(0)[pane::kStartMs], 100, 6000);
+    ASSERT_EQ(index, 5000);
+    // Pane 0 is where it was moved: its cursor is there already.
+    Cursor(0)->SetCursors(index, -1);
+    root->OnNotify(8, document.get());
+
+    CGGraphScreen* source = Pane(0)->GetTrendGraph()->GetScreen();
+    EXPECT_EQ(source->m_scrollX, 0) << "the source pane does not scroll";
+    CGGraphScreen* other = Pane(1)->GetTrendGraph()->GetScreen();
+    EXPECT_EQ(Cursor(1)->GetCursorA(), index);
+    auto* axis = static_cast<CGTrendAxis*>(Pane(1)->GetTrendGraph()->GetTimeAxis());
+    const long long want = std::min<long long>(axis->IndexToContentX(index) - other->GetWidth() / 2,
+                                               other->m_contentWidth - other->GetWidth());
+    EXPECT_GT(want, 0);
+    EXPECT_EQ(other->m_scrollX, want);
+
+    // Unchanged cursors move nothing.
+    other->SetScrollPos(0, 0);
+    root->OnNotify(8, document.get());
+    EXPECT_EQ(other->m_scrollX, 0);
+}
+
+TEST_F(GraphWindowTest, PaneWordsOutOfRangeFromASettingRecordShowAsTheDefaults) {
+    OpenFile(TwoScanGroups(), "words.kqd");
+    CGKQGroupData* group = document->CurrentGroup();
+    std::vector<BYTE> record(CGKQGroupData::kRecordSize);
+    group->StoreGroupRecord(record.data());
+    const size_t panes = kqv::kGroupSlots + kqv::kSlotsPerGroup * kqv::kSlotSize;
+    auto put = [&](int word, LONG value) { kqv::PutLong(record.data() + panes + 4 * word, value); };
+    put(pane::kZoom, 0);
+    put(pane::kZone, 9);
+    put(pane::kSelected, 40);
+    put(pane::kGridPattern, -3);
+    group->ApplyGroupRecord(record.data());
+    // Slot numbers outside 0..31 name no channel.
+    Record(0)[pane::kSlots + 0] = -1;
+    Record(0)[pane::kSlots + 1] = 40;
+    Build();
+    CGAxisBox* box = Pane(0)->GetControlStrip()->GetAxisBox();
+    for (int j : {0, 1})
+        EXPECT_EQ(static_cast<CGPrimitive*>(box->GetChild(j))->GetState(), 0u) << j;
+    EXPECT_EQ(Pane(0)->GetZoom(), 1);
+    EXPECT_EQ(Pane(0)->GetZone(), 1);
+    EXPECT_EQ(SelectorIndex(0, IDG_ZONE_SELECTOR), 0);
+    EXPECT_EQ(SelectorIndex(0, IDG_GRID_SELECTOR), 0);
+    EXPECT_EQ(Pane(0)->GetTrendGraph()->GetSelectedAxis(), 2) << "the first active axis";
+}
+
+TEST_F(GraphWindowTest, AGroupWhoseSamplesCannotBeLoadedGivesNoWindow) {
+    OpenFile(TwoScanGroups(), "gone.kqd");
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "Graph", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400,
+                              300, 0, 0));
+    kq::SetFileFaultHook([](const char* call, const char*) -> DWORD {
+        return std::string(call) == "CreateFile" ? ERROR_ACCESS_DENIED : 0;
+    });
+    CGKQRoot* built = BuildGraphWindow(document.get(), 0, 3, &host, 0);
+    kq::SetFileFaultHook(nullptr);
+    EXPECT_EQ(built, nullptr);
+    EXPECT_EQ(document->FindGraphRoot(), nullptr) << "the partial tree is released";
+}
+
+} // namespace
