@@ -17,6 +17,10 @@ constexpr size_t kBufferSize = 1 << 20;
 constexpr size_t kDirectWrite = 64 << 10;
 // The disk write of the file is started in pieces of this size.
 constexpr uint64_t kWritebackBytes = 1 << 20;
+// The file's first bytes are left to the flush at Close: the worksheet and
+// workbook heads there are written again at the end (PatchAt), and a page
+// already on its way to the disk would be written twice.
+constexpr uint64_t kPatchedHead = 64 << 10;
 } // namespace
 
 OutputFile::~OutputFile() {
@@ -31,7 +35,7 @@ bool OutputFile::Create(const std::string& path) {
     failed_ = false;
     used_ = 0;
     flushed_ = 0;
-    writebackFrom_ = 0;
+    writebackFrom_ = kPatchedHead;
     buffer_.reset(new char[kBufferSize]);
     capacity_ = kBufferSize;
     return true;
@@ -67,7 +71,7 @@ bool OutputFile::Flush() {
 }
 
 void OutputFile::StartWriteback() {
-    if (failed_ || flushed_ - writebackFrom_ < kWritebackBytes) return;
+    if (failed_ || flushed_ < writebackFrom_ + kWritebackBytes) return;
     // Only a hint: a failure shows at the flush of Close.
     ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
                       static_cast<off_t>(flushed_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);

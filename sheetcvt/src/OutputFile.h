@@ -69,7 +69,7 @@ private:
     size_t capacity_ = 0;
     size_t used_ = 0;
     uint64_t flushed_ = 0;
-    uint64_t writebackFrom_ = 0; // bytes before this are on their way to the disk
+    uint64_t writebackFrom_ = 0; // where the next early disk write starts
     bool failed_ = false;
 };
 
