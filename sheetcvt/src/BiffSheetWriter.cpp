@@ -219,25 +219,30 @@ int BiffSheetWriter::PutNumber(int32_t row, int32_t column, double value, Number
 }
 
 // A block after every cell before it is built in place in the output's
-// buffer; any other goes cell by cell.
-int BiffSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount,
-                              int32_t columnCount, const SheetcvtCell* cells) {
+// buffer, a row at a time; any other, and one that lands on cells already
+// written, goes cell by cell. A row that would take the stream past its
+// limit fails the sheet as the single write of its first cell beyond would.
+int BiffSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
+                              const SheetcvtCell* cells) {
     std::lock_guard lock(stateMutex_);
     if (!records_.InOrder(KeyOf(row, column))) return kCellByCell;
+    if (!cells_.InsertBlock(row, column, rowCount, columnCount)) return kCellByCell;
+    const size_t rowRoom = static_cast<size_t>(columnCount) * kMaxRecord;
+    const int32_t lastColumn = column + columnCount - 1;
     for (int32_t r = 0; r < rowCount; ++r) {
         const int32_t cellRow = row + r;
+        const SheetcvtCell* rowCells = cells + static_cast<size_t>(r) * columnCount;
+        char* const start = records_.Room(rowRoom);
+        char* p = start;
         for (int32_t c = 0; c < columnCount; ++c) {
-            const SheetcvtCell& cell = cells[static_cast<size_t>(r) * columnCount + c];
-            const int32_t cellColumn = column + c;
-            if (!cells_.Insert(cellRow, cellColumn)) return SHEETCVT_E_TWICE;
-            char* start = records_.Room(kMaxRecord);
-            char* end = cell.kind == SHEETCVT_CELL_STRING
-                            ? BuildLabel(start, cellRow, cellColumn, cell.u.text)
-                            : BuildNumber(start, cellRow, cellColumn, cell.u.value, FormatOf(cell));
-            const size_t size = static_cast<size_t>(end - start);
-            if (!Fits(size)) return SHEETCVT_E_SIZE;
-            records_.Commit(KeyOf(cellRow, cellColumn), size);
+            const SheetcvtCell& cell = rowCells[c];
+            p = cell.kind == SHEETCVT_CELL_STRING
+                    ? BuildLabel(p, cellRow, column + c, cell.u.text)
+                    : BuildNumber(p, cellRow, column + c, cell.u.value, FormatOf(cell));
         }
+        const size_t size = static_cast<size_t>(p - start);
+        if (!Fits(size)) return SHEETCVT_E_SIZE;
+        records_.Commit(KeyOf(cellRow, lastColumn), size);
     }
     return out_.Failed() ? SHEETCVT_E_WRITE : 0;
 }
@@ -368,7 +373,8 @@ int BiffSheetWriter::Finish() {
     }
     out_.Write(eof);
     const std::string first = CompoundHeader(size);
-    bool ok = WriteCompoundTail(out_, u"Workbook", size) && out_.PatchAt(0, first.data(), first.size()) &&
+    bool ok = WriteCompoundTail(out_, u"Workbook", size) &&
+              out_.PatchAt(0, first.data(), first.size()) &&
               out_.PatchAt(headAt_, head.data(), head.size());
     return ok ? 0 : SHEETCVT_E_WRITE;
 }

@@ -1,6 +1,7 @@
 #include "CompoundFile.h"
 
 #include <cstring>
+#include <vector>
 
 namespace sheetcvt {
 namespace {
@@ -18,23 +19,25 @@ uint32_t DivideUp(uint64_t a, uint64_t b) {
     return static_cast<uint32_t>((a + b - 1) / b);
 }
 
-void PutDirectoryEntry(std::string& d, const std::u16string& name, uint8_t type, uint32_t child,
-                       uint32_t start, uint64_t size) {
-    std::string e;
+constexpr size_t kDirectoryEntryBytes = 128;
+
+// One directory entry at p (kDirectoryEntryBytes, zeroed by the caller).
+void StoreDirectoryEntry(char* p, const std::u16string& name, uint8_t type, uint32_t child,
+                         uint32_t start, uint64_t size) {
+    char* at = p;
     for (char16_t c : name)
-        PutU16(e, c);
-    e.resize(64, '\0');
-    PutU16(e, name.empty() ? 0 : static_cast<uint16_t>((name.size() + 1) * 2));
-    PutU8(e, type);
-    PutU8(e, type == 0 ? 0 : 1); // black node (a one-entry tree)
-    PutU32(e, kNoStream);        // left sibling
-    PutU32(e, kNoStream);        // right sibling
-    PutU32(e, child);
-    e.resize(116, '\0'); // class id, state bits, times
-    PutU32(e, start);
-    PutU32(e, static_cast<uint32_t>(size));
-    PutU32(e, static_cast<uint32_t>(size >> 32));
-    d.append(e);
+        at = StoreU16(at, c);
+    at = p + 64;
+    at = StoreU16(at, name.empty() ? 0 : static_cast<uint16_t>((name.size() + 1) * 2));
+    at = StoreU8(at, type);
+    at = StoreU8(at, type == 0 ? 0 : 1); // black node (a one-entry tree)
+    at = StoreU32(at, kNoStream);        // left sibling
+    at = StoreU32(at, kNoStream);        // right sibling
+    StoreU32(at, child);
+    at = p + 116; // after the class id, state bits and times
+    at = StoreU32(at, start);
+    at = StoreU32(at, static_cast<uint32_t>(size));
+    StoreU32(at, static_cast<uint32_t>(size >> 32));
 }
 } // namespace
 
@@ -99,35 +102,34 @@ bool WriteCompoundTail(OutputFile& out, const std::u16string& streamName, uint64
     const CompoundLayout l = LayoutFor(streamSize);
     out.WriteZeros(static_cast<uint64_t>(l.streamSectors) * kSectorSize - streamSize);
 
-    std::string d;
-    PutDirectoryEntry(d, u"Root Entry", 5, 1, kEndOfChain, 0);
-    PutDirectoryEntry(d, streamName, 2, kNoStream, 0, l.storedSize);
-    PutDirectoryEntry(d, u"", 0, kNoStream, 0, 0);
-    PutDirectoryEntry(d, u"", 0, kNoStream, 0, 0);
-    out.Write(d);
+    char directory[4 * kDirectoryEntryBytes] = {};
+    StoreDirectoryEntry(directory, u"Root Entry", 5, 1, kEndOfChain, 0);
+    StoreDirectoryEntry(directory + kDirectoryEntryBytes, streamName, 2, kNoStream, 0,
+                        l.storedSize);
+    StoreDirectoryEntry(directory + 2 * kDirectoryEntryBytes, u"", 0, kNoStream, 0, 0);
+    StoreDirectoryEntry(directory + 3 * kDirectoryEntryBytes, u"", 0, kNoStream, 0, 0);
+    out.Write(directory, sizeof directory);
 
-    // The FAT and DIFAT sectors, built in one piece.
-    std::string t;
-    t.reserve((static_cast<size_t>(l.fatSectors) + l.difatSectors) * kSectorSize);
-    for (uint32_t sector = 0; sector < l.fatSectors * kEntriesPerSector; ++sector) {
-        uint32_t v = kFreeSect;
-        if (sector + 1 < l.streamSectors)
-            v = sector + 1;
-        else if (sector + 1 == l.streamSectors || sector == l.directoryStart)
-            v = kEndOfChain;
-        else if (sector >= l.fatStart && sector < l.difatStart)
-            v = kFatSect;
-        else if (sector >= l.difatStart && sector < l.difatStart + l.difatSectors)
-            v = kDifSect;
-        PutU32(t, v);
-    }
+    // The FAT sectors, then the DIFAT sectors, as one table of entries.
+    const size_t fatEntries = static_cast<size_t>(l.fatSectors) * kEntriesPerSector;
+    std::vector<uint32_t> table(
+        fatEntries + static_cast<size_t>(l.difatSectors) * kEntriesPerSector, kFreeSect);
+    for (uint32_t sector = 0; sector + 1 < l.streamSectors; ++sector)
+        table[sector] = sector + 1;
+    if (l.streamSectors > 0) table[l.streamSectors - 1] = kEndOfChain;
+    table[l.directoryStart] = kEndOfChain;
+    for (uint32_t i = 0; i < l.fatSectors; ++i)
+        table[l.fatStart + i] = kFatSect;
+    for (uint32_t i = 0; i < l.difatSectors; ++i)
+        table[l.difatStart + i] = kDifSect;
     uint32_t listed = kHeaderDifatEntries;
     for (uint32_t i = 0; i < l.difatSectors; ++i) {
+        uint32_t* difat = table.data() + fatEntries + static_cast<size_t>(i) * kEntriesPerSector;
         for (uint32_t j = 0; j < kEntriesPerSector - 1; ++j, ++listed)
-            PutU32(t, listed < l.fatSectors ? l.fatStart + listed : kFreeSect);
-        PutU32(t, i + 1 < l.difatSectors ? l.difatStart + i + 1 : kEndOfChain);
+            difat[j] = listed < l.fatSectors ? l.fatStart + listed : kFreeSect;
+        difat[kEntriesPerSector - 1] = i + 1 < l.difatSectors ? l.difatStart + i + 1 : kEndOfChain;
     }
-    out.Write(t);
+    out.Write(table.data(), table.size() * sizeof(uint32_t));
     return !out.Failed();
 }
 

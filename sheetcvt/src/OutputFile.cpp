@@ -15,6 +15,12 @@ namespace {
 constexpr size_t kBufferSize = 1 << 20;
 // Pieces at least this large skip the buffer and go to the file at once.
 constexpr size_t kDirectWrite = 64 << 10;
+// The disk write of the file is started in pieces of this size.
+constexpr uint64_t kWritebackBytes = 1 << 20;
+// The file's first bytes are left to the flush at Close: the worksheet and
+// workbook heads there are written again at the end (PatchAt), and a page
+// already on its way to the disk would be written twice.
+constexpr uint64_t kPatchedHead = 64 << 10;
 } // namespace
 
 OutputFile::~OutputFile() {
@@ -29,6 +35,7 @@ bool OutputFile::Create(const std::string& path) {
     failed_ = false;
     used_ = 0;
     flushed_ = 0;
+    writebackFrom_ = kPatchedHead;
     buffer_.reset(new char[kBufferSize]);
     capacity_ = kBufferSize;
     return true;
@@ -43,6 +50,7 @@ void OutputFile::ReplaceWith(OutputFile& other) {
     std::swap(capacity_, other.capacity_);
     std::swap(used_, other.used_);
     std::swap(flushed_, other.flushed_);
+    std::swap(writebackFrom_, other.writebackFrom_);
     std::swap(failed_, other.failed_);
 }
 
@@ -58,7 +66,16 @@ bool OutputFile::Flush() {
     }
     flushed_ += done;
     used_ = 0;
+    StartWriteback();
     return !failed_;
+}
+
+void OutputFile::StartWriteback() {
+    if (failed_ || flushed_ < writebackFrom_ + kWritebackBytes) return;
+    // Only a hint: a failure shows at the flush of Close.
+    ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
+                      static_cast<off_t>(flushed_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = flushed_;
 }
 
 bool OutputFile::PatchAt(uint64_t offset, const void* data, size_t size) {
@@ -104,6 +121,7 @@ void OutputFile::Write(const void* data, size_t size) {
             size -= static_cast<size_t>(n);
             flushed_ += static_cast<uint64_t>(n);
         }
+        StartWriteback();
         return;
     }
     std::memcpy(Reserve(size), p, size);
@@ -151,19 +169,6 @@ void OutputFile::Discard() {
     used_ = 0;
     kq::DiscardTemporary(temp_);
     temp_.clear();
-}
-
-char* StoreDouble(char* p, double v) {
-    static_assert(std::endian::native == std::endian::little, "records are little-endian");
-    std::memcpy(p, &v, 8);
-    return p + 8;
-}
-
-void PutDouble(std::string& b, double v) {
-    static_assert(std::endian::native == std::endian::little, "records are little-endian");
-    char raw[8];
-    std::memcpy(raw, &v, 8);
-    b.append(raw, 8);
 }
 
 } // namespace sheetcvt

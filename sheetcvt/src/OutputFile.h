@@ -5,8 +5,10 @@
 // the first write failure so that callers can check once at the end.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +57,11 @@ public:
     void Discard();
 
 private:
+    // Starts the disk write of what was written since the last start, once
+    // that is enough to be worth it, so that the flush at Close finds most
+    // of the file on its way already.
+    void StartWriteback();
+
     int fd_ = -1;
     std::string target_;
     std::string temp_;
@@ -62,23 +69,26 @@ private:
     size_t capacity_ = 0;
     size_t used_ = 0;
     uint64_t flushed_ = 0;
+    uint64_t writebackFrom_ = 0; // where the next early disk write starts
     bool failed_ = false;
 };
 
-// Appends little-endian values to a byte string (fixed records).
+static_assert(std::endian::native == std::endian::little, "records are little-endian");
+
+// Appends little-endian values to a byte string (records of a file's head,
+// built once a file).
 inline void PutU8(std::string& b, uint8_t v) {
     b.push_back(static_cast<char>(v));
 }
 inline void PutU16(std::string& b, uint16_t v) {
-    const char raw[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    b.append(raw, 2);
+    b.append(reinterpret_cast<const char*>(&v), 2);
 }
 inline void PutU32(std::string& b, uint32_t v) {
-    const char raw[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                         static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-    b.append(raw, 4);
+    b.append(reinterpret_cast<const char*>(&v), 4);
 }
-void PutDouble(std::string& b, double v);
+inline void PutDouble(std::string& b, double v) {
+    b.append(reinterpret_cast<const char*>(&v), 8);
+}
 
 // Stores little-endian values at p and returns the place after them (cell
 // records built in place, in the output's buffer).
@@ -87,10 +97,16 @@ inline char* StoreU8(char* p, uint8_t v) {
     return p + 1;
 }
 inline char* StoreU16(char* p, uint16_t v) {
-    p[0] = static_cast<char>(v & 0xFF);
-    p[1] = static_cast<char>(v >> 8);
+    std::memcpy(p, &v, 2);
     return p + 2;
 }
-char* StoreDouble(char* p, double v);
+inline char* StoreU32(char* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+    return p + 4;
+}
+inline char* StoreDouble(char* p, double v) {
+    std::memcpy(p, &v, 8);
+    return p + 8;
+}
 
 } // namespace sheetcvt

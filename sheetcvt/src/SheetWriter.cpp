@@ -157,16 +157,79 @@ bool CellSet::Insert(int32_t row, int32_t column) {
     uint64_t mask = uint64_t{1} << (index % 64);
     if (word & mask) return false;
     word |= mask;
-    if (lastRow_ < 0) {
-        firstRow_ = lastRow_ = row;
-        firstColumn_ = lastColumn_ = column;
-    } else {
-        firstRow_ = std::min(firstRow_, row);
-        lastRow_ = std::max(lastRow_, row);
-        firstColumn_ = std::min(firstColumn_, column);
-        lastColumn_ = std::max(lastColumn_, column);
-    }
+    Extend(row, row, column, column);
     return true;
+}
+
+namespace {
+// The bits [from, to) of one word, 0 <= from < to <= 64.
+uint64_t WordMask(unsigned from, unsigned to) {
+    const uint64_t high = to == 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    return high & ~((uint64_t{1} << from) - 1);
+}
+} // namespace
+
+bool CellSet::AnyIn(uint64_t first, uint64_t count) const {
+    const uint64_t end = first + count;
+    uint64_t word = first / 64;
+    const uint64_t lastWord = (end - 1) / 64;
+    const unsigned from = static_cast<unsigned>(first % 64);
+    const unsigned to = static_cast<unsigned>((end - 1) % 64) + 1;
+    if (word == lastWord) return (bits_[word] & WordMask(from, to)) != 0;
+    if (bits_[word] & WordMask(from, 64)) return true;
+    for (++word; word < lastWord; ++word)
+        if (bits_[word]) return true;
+    return (bits_[lastWord] & WordMask(0, to)) != 0;
+}
+
+void CellSet::SetRange(uint64_t first, uint64_t count) {
+    const uint64_t end = first + count;
+    uint64_t word = first / 64;
+    const uint64_t lastWord = (end - 1) / 64;
+    const unsigned from = static_cast<unsigned>(first % 64);
+    const unsigned to = static_cast<unsigned>((end - 1) % 64) + 1;
+    if (word == lastWord) {
+        bits_[word] |= WordMask(from, to);
+        return;
+    }
+    bits_[word] |= WordMask(from, 64);
+    for (++word; word < lastWord; ++word)
+        bits_[word] = ~uint64_t{0};
+    bits_[lastWord] |= WordMask(0, to);
+}
+
+bool CellSet::InsertBlock(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount) {
+    if (rowCount <= 0 || columnCount <= 0) return true;
+    const uint64_t columns = static_cast<uint64_t>(columns_);
+    const uint64_t start = static_cast<uint64_t>(row) * columns + static_cast<uint64_t>(column);
+    const uint64_t width = static_cast<uint64_t>(columnCount);
+    // Whole rows lie end to end: the block is one range.
+    if (width == columns) {
+        const uint64_t count = width * static_cast<uint64_t>(rowCount);
+        if (AnyIn(start, count)) return false;
+        SetRange(start, count);
+    } else {
+        for (int32_t r = 0; r < rowCount; ++r)
+            if (AnyIn(start + static_cast<uint64_t>(r) * columns, width)) return false;
+        for (int32_t r = 0; r < rowCount; ++r)
+            SetRange(start + static_cast<uint64_t>(r) * columns, width);
+    }
+    Extend(row, row + rowCount - 1, column, column + columnCount - 1);
+    return true;
+}
+
+void CellSet::Extend(int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn) {
+    if (lastRow_ < 0) {
+        firstRow_ = firstRow;
+        lastRow_ = lastRow;
+        firstColumn_ = firstColumn;
+        lastColumn_ = lastColumn;
+        return;
+    }
+    firstRow_ = std::min(firstRow_, firstRow);
+    lastRow_ = std::max(lastRow_, lastRow);
+    firstColumn_ = std::min(firstColumn_, firstColumn);
+    lastColumn_ = std::max(lastColumn_, lastColumn);
 }
 
 } // namespace sheetcvt

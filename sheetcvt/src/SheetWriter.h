@@ -91,6 +91,9 @@ public:
     void Resize(int32_t rows, int32_t columns);
     // False when the cell was already set.
     bool Insert(int32_t row, int32_t column);
+    // Sets every cell of a block inside the sheet; false, with nothing set,
+    // when any of them was already set.
+    bool InsertBlock(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount);
     bool Empty() const { return lastRow_ < 0; }
     int32_t FirstRow() const { return firstRow_; }
     int32_t LastRow() const { return lastRow_; }
@@ -98,6 +101,11 @@ public:
     int32_t LastColumn() const { return lastColumn_; }
 
 private:
+    // Whether any bit of [first, first + count) is set; sets them all.
+    bool AnyIn(uint64_t first, uint64_t count) const;
+    void SetRange(uint64_t first, uint64_t count);
+    void Extend(int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn);
+
     std::vector<uint64_t> bits_;
     int32_t columns_ = 0;
     int32_t firstRow_ = 0, lastRow_ = -1, firstColumn_ = 0, lastColumn_ = -1;

@@ -80,8 +80,7 @@ char* Wk1SheetWriter::BuildNumber(char* p, int32_t row, int32_t column, double v
                                   NumberFormat format) {
     const uint8_t kind = format.exponent ? kScientific : kFixed;
     const int decimals = format.exponent ? format.digits - 1 : format.digits;
-    p = BeginCell(p, kNumber, 13, static_cast<uint8_t>(kProtected | kind | decimals), row,
-                  column);
+    p = BeginCell(p, kNumber, 13, static_cast<uint8_t>(kProtected | kind | decimals), row, column);
     return StoreDouble(p, value);
 }
 
@@ -106,23 +105,27 @@ int Wk1SheetWriter::PutNumber(int32_t row, int32_t column, double value, NumberF
 }
 
 // A block after every cell before it is built in place in the output's
-// buffer; any other goes cell by cell.
+// buffer, a row at a time; any other, and one that lands on cells already
+// written, goes cell by cell.
 int Wk1SheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int32_t columnCount,
                              const SheetcvtCell* cells) {
     std::lock_guard lock(stateMutex_);
     if (!records_.InOrder(KeyOf(row, column))) return kCellByCell;
+    if (!cells_.InsertBlock(row, column, rowCount, columnCount)) return kCellByCell;
+    const size_t rowRoom = static_cast<size_t>(columnCount) * kMaxRecord;
+    const int32_t lastColumn = column + columnCount - 1;
     for (int32_t r = 0; r < rowCount; ++r) {
         const int32_t cellRow = row + r;
+        const SheetcvtCell* rowCells = cells + static_cast<size_t>(r) * columnCount;
+        char* const start = records_.Room(rowRoom);
+        char* p = start;
         for (int32_t c = 0; c < columnCount; ++c) {
-            const SheetcvtCell& cell = cells[static_cast<size_t>(r) * columnCount + c];
-            const int32_t cellColumn = column + c;
-            if (!cells_.Insert(cellRow, cellColumn)) return SHEETCVT_E_TWICE;
-            char* start = records_.Room(kMaxRecord);
-            char* end = cell.kind == SHEETCVT_CELL_STRING
-                            ? BuildLabel(start, cellRow, cellColumn, cell.u.text)
-                            : BuildNumber(start, cellRow, cellColumn, cell.u.value, FormatOf(cell));
-            records_.Commit(KeyOf(cellRow, cellColumn), static_cast<size_t>(end - start));
+            const SheetcvtCell& cell = rowCells[c];
+            p = cell.kind == SHEETCVT_CELL_STRING
+                    ? BuildLabel(p, cellRow, column + c, cell.u.text)
+                    : BuildNumber(p, cellRow, column + c, cell.u.value, FormatOf(cell));
         }
+        records_.Commit(KeyOf(cellRow, lastColumn), static_cast<size_t>(p - start));
     }
     return out_.Failed() ? SHEETCVT_E_WRITE : 0;
 }

@@ -323,5 +323,68 @@ TEST(BlockFailures, FailWhereTheSingleWriteWould) {
     EXPECT_EQ(FCvtWriteCells(200, 0, 0, 1, 1, &good), SHEETCVT_E_HANDLE);
 }
 
+// A block marks exactly its own cells as written, whatever the sheet's width
+// and wherever its rows fall in the marks' words: a later write inside it
+// fails as a second write, one just beside it succeeds, and the worksheet's
+// RANGE is the block.
+TEST(BlockFailures, ABlockMarksExactlyItsCells) {
+    struct Shape {
+        int32_t sheetRows, sheetColumns, row, column, rows, columns;
+    } shapes[] = {
+        {40, 37, 3, 0, 20, 37},   // whole rows, crossing words at odd places
+        {40, 64, 2, 0, 5, 64},    // whole rows of one word each
+        {10, 256, 1, 0, 4, 256},  // widest rows
+        {40, 37, 5, 3, 11, 30},   // part rows
+        {200, 130, 7, 60, 9, 70}, // part rows over three words each
+        {10, 5, 9, 4, 1, 1},      // the last cell
+    };
+    for (int32_t type : {SHEETCVT_LOTUS, SHEETCVT_EXCEL}) {
+        for (const Shape& s : shapes) {
+            struct Probe {
+                int32_t row, column, result;
+            };
+            std::vector<Probe> probes = {
+                {s.row, s.column, SHEETCVT_E_TWICE},
+                {s.row, s.column + s.columns - 1, SHEETCVT_E_TWICE},
+                {s.row + s.rows - 1, s.column, SHEETCVT_E_TWICE},
+                {s.row + s.rows - 1, s.column + s.columns - 1, SHEETCVT_E_TWICE},
+                {s.row + s.rows / 2, s.column + s.columns / 2, SHEETCVT_E_TWICE},
+            };
+            if (s.column > 0) probes.push_back({s.row, s.column - 1, 0});
+            if (s.column + s.columns < s.sheetColumns)
+                probes.push_back({s.row + s.rows - 1, s.column + s.columns, 0});
+            if (s.row > 0) probes.push_back({s.row - 1, s.column, 0});
+            if (s.row + s.rows < s.sheetRows) probes.push_back({s.row + s.rows, s.column, 0});
+            const std::vector<SheetcvtCell> cells(static_cast<size_t>(s.rows) * s.columns,
+                                                  Fixed(2.5, 1));
+            for (const Probe& probe : probes) {
+                TempFolder folder;
+                const std::string path = folder.File("sheet");
+                int16_t h = FCvtOpen(path.c_str(), type);
+                ASSERT_GT(h, 0);
+                ASSERT_EQ(FCvtInit(h, 0, 0, s.sheetRows, s.sheetColumns), 0);
+                ASSERT_EQ(FCvtWriteCells(h, s.row, s.column, s.rows, s.columns, cells.data()), 0);
+                const std::string where = "type " + std::to_string(type) + " sheet " +
+                                          std::to_string(s.sheetColumns) + " columns, cell " +
+                                          std::to_string(probe.row) + "," +
+                                          std::to_string(probe.column);
+                EXPECT_EQ(FCvtWriteDouble(h, probe.row, probe.column, 1, 0), probe.result) << where;
+                EXPECT_EQ(FCvtClose(h), probe.result) << where;
+                if (probe.result != 0 || type != SHEETCVT_LOTUS || probe.row < s.row ||
+                    probe.column < s.column)
+                    continue;
+                // RANGE follows BOF: first column, first row, last column, last row.
+                const std::string bytes = ReadBytes(path);
+                const int32_t lastRow = std::max(s.row + s.rows - 1, probe.row);
+                const int32_t lastColumn = std::max(s.column + s.columns - 1, probe.column);
+                EXPECT_EQ(U16At(bytes, 10), static_cast<uint32_t>(s.column)) << where;
+                EXPECT_EQ(U16At(bytes, 12), static_cast<uint32_t>(s.row)) << where;
+                EXPECT_EQ(U16At(bytes, 14), static_cast<uint32_t>(lastColumn)) << where;
+                EXPECT_EQ(U16At(bytes, 16), static_cast<uint32_t>(lastRow)) << where;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace sheetcvt::test
