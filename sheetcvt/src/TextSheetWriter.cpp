@@ -562,9 +562,12 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
     const size_t total = rowCount * width;
     try {
         size_t count = 1;
-        if (usePool && total >= kParallelCells) {
-            count = std::min<size_t>(
-                {total / kPartCells, size_t{2} * kq::WorkerPool::Shared().Threads(), rowCount});
+        // Split only over threads that can run side by side: on one core
+        // the parts would merely take turns.
+        const size_t threads =
+            std::min(kq::WorkerPool::Shared().Threads(), kq::WorkerPool::UsableCores());
+        if (usePool && threads > 1 && total >= kParallelCells) {
+            count = std::min<size_t>({total / kPartCells, size_t{2} * threads, rowCount});
             count = std::max<size_t>(count, 1);
         }
         if (claim.parts.size() < count) claim.parts.resize(count);

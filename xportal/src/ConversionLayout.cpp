@@ -19,8 +19,6 @@
 #include <system_error>
 #include <thread>
 
-#include <sched.h>
-
 #include "platform/WorkerPool.h"
 
 namespace {
@@ -742,13 +740,6 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
 }
 
 namespace {
-// Threads worth running on: the cores the process may run on, at most 8.
-unsigned UsableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // Bytes of chunk buffers the slots may take together; at least two slots
 // are kept whatever the channels need, so that a read overlaps making rows.
 constexpr size_t kSlotBytes = 32u << 20;
@@ -781,7 +772,7 @@ int CDataFileConversion::WriteDataRows() {
     kq::WorkerPool& pool = kq::WorkerPool::Shared();
     const size_t threads = static_cast<size_t>(
         std::min<LONGLONG>({static_cast<LONGLONG>(pool.Threads()),
-                            static_cast<LONGLONG>(UsableCores()), items}));
+                            static_cast<LONGLONG>(kq::WorkerPool::UsableCores()), items}));
     // A text file's writer orders concurrent blocks itself; it keeps a few
     // dozen waiting for the rows before them, more than the window lets out.
     flow.concurrent = m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
