@@ -7,8 +7,10 @@
 // conversion, and the goal. Lines starting with "goal|" are gathered by
 // scripts/bench into one table.
 //
-// Usage: convaro_bench [--records N] [--channels 32,128] [--types ASCII,LOTUS,EXCEL]
+// Usage: convaro_bench [--records N] [--channels 1,32,128,512] [--types ASCII,LOTUS,EXCEL]
 //                      [--pairs 5] [--cores 1,all]
+// Without --channels the text type runs on 1, 32, 128 and 512 channels and
+// the spreadsheet types on 32 and 128.
 //        convaro_bench --make-file CHANNELS RECORDS PATH   (writes one input)
 // --records is the record count of the 32-channel file; other files get as
 // many bytes. Options meant for other benchmark programs are ignored.
@@ -64,7 +66,8 @@ void ClearFolder(const fs::path& folder) {
 int main(int argc, char** argv) {
     int records = 300000;
     int pairs = 5;
-    std::vector<std::string> channelList = {"32", "128"};
+    std::vector<std::string> channelList = {"1", "32", "128", "512"};
+    bool allChannels = true; // the spreadsheet types only on 32 and 128
     std::vector<std::string> types = {kqreq::kAscii, kqreq::kLotus, kqreq::kExcel};
     std::vector<std::string> cores = {"1", "all"};
     for (int i = 1; i < argc; ++i) {
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
         else if (a == "--pairs" && more)
             pairs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--channels" && more)
-            channelList = SplitList(argv[++i]);
+            channelList = SplitList(argv[++i]), allChannels = false;
         else if (a == "--types" && more)
             types = SplitList(argv[++i]);
         else if (a == "--cores" && more)
@@ -104,13 +107,18 @@ int main(int argc, char** argv) {
         const long long scanBytes = convarobench::ScanBytes(channels);
         const long long bytes32 = records * static_cast<long long>(convarobench::ScanBytes(32));
         const int fileRecords = static_cast<int>(std::max<long long>(1000, bytes32 / scanBytes));
+        std::vector<std::string> typesHere;
+        for (const std::string& type : types)
+            if (!allChannels || type == kqreq::kAscii || channels == 32 || channels == 128)
+                typesHere.push_back(type);
+        if (typesHere.empty()) continue;
         const std::string data = (folder / ("bench" + channelText + ".kqd")).string();
         if (!convarobench::MakeMixedFile(data, channels, fileRecords)) {
             std::fprintf(stderr, "cannot write %s\n", data.c_str());
             ++failures;
             continue;
         }
-        for (const std::string& type : types) {
+        for (const std::string& type : typesHere) {
             const std::string request = (folder / "request.ini").string();
             std::ofstream(request) << "[" << kqreq::kSection << "]\n"
                                    << kqreq::kInputFile << "=" << data << "\n"

@@ -251,15 +251,7 @@ void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, 
 }
 } // namespace
 
-TextSheetWriter::~TextSheetWriter() {
-    if (!writer_.joinable()) return;
-    {
-        std::lock_guard lock(writeMutex_);
-        stopWriter_ = true;
-    }
-    writeChanged_.notify_all();
-    writer_.join();
-}
+TextSheetWriter::~TextSheetWriter() = default;
 
 size_t TextSheetWriter::FormatNumber(char* buffer, double value, NumberFormat format) {
     char* end = buffer + kNumberTextMax;
@@ -524,6 +516,8 @@ int TextSheetWriter::PutCells(int32_t row, int32_t column, int32_t rowCount, int
     }
     EmitReadyClaims();
     claimsChanged_.notify_all();
+    lock.unlock();
+    WriteQueued();
     if (!formatted) return SHEETCVT_E_MEMORY;
     return writeFailed_ ? SHEETCVT_E_WRITE : 0;
 }
@@ -538,7 +532,7 @@ bool TextSheetWriter::ClaimsOverlap(int32_t first, int32_t last) const {
 TextSheetWriter::Claim* TextSheetWriter::NewClaim(int32_t first, int32_t last, int32_t column,
                                                   int32_t columnCount) {
     std::unique_ptr<Claim> claim;
-    if (spareClaims_.empty() && writer_.joinable()) {
+    if (spareClaims_.empty()) {
         std::lock_guard lock(writeMutex_);
         for (auto& written : written_)
             spareClaims_.push_back(std::move(written));
@@ -568,9 +562,12 @@ bool TextSheetWriter::FormatClaim(Claim& claim, const SheetcvtCell* cells, bool 
     const size_t total = rowCount * width;
     try {
         size_t count = 1;
-        if (usePool && total >= kParallelCells) {
-            count = std::min<size_t>(
-                {total / kPartCells, size_t{2} * kq::WorkerPool::Shared().Threads(), rowCount});
+        // Split only over threads that can run side by side: on one core
+        // the parts would merely take turns.
+        const size_t threads =
+            std::min(kq::WorkerPool::Shared().Threads(), kq::WorkerPool::UsableCores());
+        if (usePool && threads > 1 && total >= kParallelCells) {
+            count = std::min<size_t>({total / kPartCells, size_t{2} * threads, rowCount});
             count = std::max<size_t>(count, 1);
         }
         if (claim.parts.size() < count) claim.parts.resize(count);
@@ -641,43 +638,36 @@ int TextSheetWriter::SettleClaims(std::unique_lock<std::mutex>& lock) {
     return writeFailed_ ? SHEETCVT_E_WRITE : 0;
 }
 
-// Claims queue up for the writer thread, a few at most: a writer that falls
-// behind holds up the blocks that follow rather than letting them pile up.
+// Claims queue up in row order, a few at most: when the queue is full the
+// caller waits for the thread writing it, or writes it itself when no
+// thread does, so that a file system slower than the formatting holds up
+// the blocks that follow rather than letting them pile up in memory.
 void TextSheetWriter::WriteBehind(std::unique_ptr<Claim> claim) {
     constexpr size_t kMaxQueued = 32;
-    if (!writer_.joinable()) {
-        try {
-            writer_ = std::thread([this] { WriterLoop(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the block is written here and now.
-            for (size_t part = 0; part < claim->count; ++part)
-                out_.Write(claim->parts[part].Data(), claim->parts[part].Size());
-            if (out_.Failed()) writeFailed_ = true;
-            spareClaims_.push_back(std::move(claim));
-            return;
-        }
+    std::unique_lock lock(writeMutex_);
+    while (toWrite_.size() >= kMaxQueued) {
+        if (!writerBusy_)
+            DrainQueue(lock);
+        else
+            writeChanged_.wait(lock);
     }
-    {
-        std::unique_lock lock(writeMutex_);
-        writeChanged_.wait(lock, [&] { return toWrite_.size() < kMaxQueued; });
-        toWrite_.push_back(std::move(claim));
-    }
-    writeChanged_.notify_all();
+    toWrite_.push_back(std::move(claim));
 }
 
-void TextSheetWriter::WriterLoop() {
+void TextSheetWriter::WriteQueued() {
     std::unique_lock lock(writeMutex_);
-    for (;;) {
-        writeChanged_.wait(lock, [&] { return !toWrite_.empty() || stopWriter_; });
-        if (toWrite_.empty()) return;
+    if (!writerBusy_ && !toWrite_.empty()) DrainQueue(lock);
+}
+
+void TextSheetWriter::DrainQueue(std::unique_lock<std::mutex>& lock) {
+    writerBusy_ = true;
+    while (!toWrite_.empty()) {
         Claim& claim = *toWrite_.front();
-        writerBusy_ = true;
         lock.unlock();
         for (size_t part = 0; part < claim.count; ++part)
             out_.Write(claim.parts[part].Data(), claim.parts[part].Size());
         if (out_.Failed()) writeFailed_ = true;
         lock.lock();
-        writerBusy_ = false;
         try {
             written_.push_back(std::move(toWrite_.front()));
         } catch (const std::bad_alloc&) {
@@ -686,12 +676,18 @@ void TextSheetWriter::WriterLoop() {
         toWrite_.pop_front();
         writeChanged_.notify_all();
     }
+    writerBusy_ = false;
+    writeChanged_.notify_all();
 }
 
 void TextSheetWriter::Settle() {
-    if (!writer_.joinable()) return;
     std::unique_lock lock(writeMutex_);
-    writeChanged_.wait(lock, [&] { return toWrite_.empty() && !writerBusy_; });
+    while (writerBusy_ || !toWrite_.empty()) {
+        if (!writerBusy_)
+            DrainQueue(lock);
+        else
+            writeChanged_.wait(lock);
+    }
 }
 
 int TextSheetWriter::Finish() {

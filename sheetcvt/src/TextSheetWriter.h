@@ -113,18 +113,21 @@ private:
     std::map<int32_t, std::map<int32_t, std::string>> late_;
     TextBuffer scratch_;
 
-    // Formatted blocks reach the file on a thread of their own while the
-    // next blocks are formatted. Everything else that writes to the file
-    // waits for the blocks queued first (Settle).
+    // Formatted blocks queue up in row order and reach the file through
+    // whichever calling thread finds the queue without a writer: it writes
+    // every queued block, while the other callers go on formatting theirs.
+    // Everything else that writes to the file first writes or waits for
+    // the blocks queued before it (Settle).
     void WriteBehind(std::unique_ptr<Claim> claim);
-    void WriterLoop();
-    std::thread writer_;
+    // Writes the queued blocks unless another thread is writing them.
+    void WriteQueued();
+    // With writeMutex_ held and no writer: writes until the queue is empty.
+    void DrainQueue(std::unique_lock<std::mutex>& lock);
     std::mutex writeMutex_;
     std::condition_variable writeChanged_;
     std::deque<std::unique_ptr<Claim>> toWrite_;  // under writeMutex_
     std::vector<std::unique_ptr<Claim>> written_; // under writeMutex_, for reuse
-    bool writerBusy_ = false;
-    bool stopWriter_ = false;
+    bool writerBusy_ = false;                     // under writeMutex_
 
     // Block writes may come from several threads: the row state above is
     // kept under stateMutex_ while they run.

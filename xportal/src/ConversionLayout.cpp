@@ -19,8 +19,6 @@
 #include <system_error>
 #include <thread>
 
-#include <sched.h>
-
 #include "platform/WorkerPool.h"
 
 namespace {
@@ -189,14 +187,19 @@ void CDataFileConversion::MakeDataRows(CRowBlock& block, const std::vector<CConv
         if (forms[i].first) ++exponentChannels;
     }
     block.Start(rows * columns, rows * (kTimeTextBytes + exponentChannels * kExponentTextBytes));
-    double* values = block.Values(kGroupRows * count);
-    int* statuses = block.Statuses(kGroupRows * count);
+    // Each channel's values take an odd number of cache lines: with a
+    // power-of-two stride the channels of a row would share a few cache sets
+    // and evict each other while the rows are filled.
+    const size_t lines = (std::min(kGroupRows, rows) + 7) / 8;
+    const size_t stride = (lines | 1) * 8;
+    double* values = block.Values(stride * count);
+    int* statuses = block.Statuses(stride * count);
     for (size_t group = 0; group < rows; group += kGroupRows) {
         const size_t groupRows = std::min(kGroupRows, rows - group);
         const LONGLONG groupFirst = first + (k0 + static_cast<LONGLONG>(group)) * step;
         for (size_t i = 0; i < count; ++i)
-            channels[i]->GetValues(groupFirst, step, groupRows, values + i * kGroupRows,
-                                   statuses + i * kGroupRows);
+            channels[i]->GetValues(groupFirst, step, groupRows, values + i * stride,
+                                   statuses + i * stride);
         for (size_t r = 0; r < groupRows; ++r) {
             const LONGLONG record = groupFirst + static_cast<LONGLONG>(r) * step;
             SheetcvtCell* cells = block.Cells() + (group + r) * columns;
@@ -205,7 +208,7 @@ void CDataFileConversion::MakeDataRows(CRowBlock& block, const std::vector<CConv
             MakeTimeCells(block, record, 3, &cells[1], &cells[2], &seconds);
             cells[3] = NumberCell(seconds, 3);
             for (size_t i = 0; i < count; ++i) {
-                const size_t at = i * kGroupRows + r;
+                const size_t at = i * stride + r;
                 if (statuses[at] == 0 && !forms[i].first)
                     cells[kFirstValueColumn + i] = NumberCell(values[at], forms[i].second);
                 else
@@ -737,13 +740,6 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
 }
 
 namespace {
-// Threads worth running on: the cores the process may run on, at most 8.
-unsigned UsableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // Bytes of chunk buffers the slots may take together; at least two slots
 // are kept whatever the channels need, so that a read overlaps making rows.
 constexpr size_t kSlotBytes = 32u << 20;
@@ -776,7 +772,7 @@ int CDataFileConversion::WriteDataRows() {
     kq::WorkerPool& pool = kq::WorkerPool::Shared();
     const size_t threads = static_cast<size_t>(
         std::min<LONGLONG>({static_cast<LONGLONG>(pool.Threads()),
-                            static_cast<LONGLONG>(UsableCores()), items}));
+                            static_cast<LONGLONG>(kq::WorkerPool::UsableCores()), items}));
     // A text file's writer orders concurrent blocks itself; it keeps a few
     // dozen waiting for the rows before them, more than the window lets out.
     flow.concurrent = m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();

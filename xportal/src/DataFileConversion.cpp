@@ -310,6 +310,14 @@ KQTime CDataFileConversion::GetRecordTime(LONGLONG record) const {
         record * (static_cast<__int128>(m_fifoHeader.interval) * m_fifoHeader.recordFactor) +
         m_fifoHeader.firstTime.milliseconds;
     KQTime time;
+    // The 64-bit division when the product fits, as it does in any real
+    // file: the same quotient and remainder at a fraction of the cost.
+    if (t >= std::numeric_limits<LONGLONG>::min() && t <= std::numeric_limits<LONGLONG>::max()) {
+        const LONGLONG t64 = static_cast<LONGLONG>(t);
+        time.seconds = static_cast<LONG>(m_fifoHeader.firstTime.seconds + t64 / 1000);
+        time.milliseconds = static_cast<LONG>(t64 % 1000);
+        return time;
+    }
     time.seconds = static_cast<LONG>(m_fifoHeader.firstTime.seconds + t / 1000);
     time.milliseconds = static_cast<LONG>(t % 1000);
     return time;
@@ -325,6 +333,7 @@ LONGLONG CDataFileConversion::MarkTimeToMs(const KQFileMarkR0100& mark) const {
 }
 
 int CDataFileConversion::GetMarkKind(LONGLONG record) const {
+    if (m_marks.empty()) return 0;
     const __int128 b = static_cast<__int128>(m_fifoHeader.interval) * m_fifoHeader.recordFactor;
     KQTime time = GetRecordTime(record);
     const __int128 g = static_cast<LONGLONG>(time.seconds) * 1000 + time.milliseconds;

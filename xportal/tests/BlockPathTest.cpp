@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <sched.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -181,6 +183,47 @@ TEST_F(BlockPathTest, AnyFailedReadEndsTheRunWithItsResultAndLeavesNoFile) {
             }
         }
     }
+    sched_setaffinity(0, sizeof all, &all);
+}
+
+// The file system refuses the output half way through (a file size limit):
+// whichever thread meets the refusal, the run ends with the output failure
+// and leaves neither the output nor a temporary, on one core and on all.
+TEST_F(BlockPathTest, AnOutputRefusedHalfWayEndsTheRunAndLeavesNoFile) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (bool oneCore : {true, false}) {
+        sched_setaffinity(0, sizeof one, oneCore ? &one : &all);
+        for (int kind : {XPORTAL_TEXT, XPORTAL_EXCEL}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (oneCore ? ", one core" : ""));
+            Call call = base;
+            call.kind = kind;
+            call.output = folder.File("whole");
+            ASSERT_EQ(call.Run(), 0);
+            const auto size = std::filesystem::file_size(call.output);
+            std::filesystem::remove(call.output);
+            rlimit limit = saved;
+            limit.rlim_cur = size / 2;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+            call.output = folder.File("out");
+            const int result = call.Run();
+            setrlimit(RLIMIT_FSIZE, &saved);
+            EXPECT_EQ(result, XPORTAL_E_OUTPUT);
+            for (const auto& entry : std::filesystem::directory_iterator(folder.File("")))
+                EXPECT_EQ(entry.path().filename(), "many.kqd") << "left behind";
+        }
+    }
+    std::signal(SIGXFSZ, oldHandler);
     sched_setaffinity(0, sizeof all, &all);
 }
 

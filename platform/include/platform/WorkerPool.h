@@ -43,6 +43,9 @@ public:
 
     // Workers worth starting on this machine besides the caller.
     static unsigned DefaultWorkers();
+    // Cores the process may run on now (its affinity, as taskset sets it),
+    // at least 1: a job split for more threads than this only takes turns.
+    static unsigned UsableCores();
 
     // A pool of DefaultWorkers() kept for the life of the process, so that
     // many short jobs start without creating threads.

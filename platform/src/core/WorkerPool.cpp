@@ -4,6 +4,8 @@
 #include <exception>
 #include <new>
 
+#include <sched.h>
+
 namespace kq {
 
 // Collects what the parts of one job threw, so that every other part still
@@ -82,6 +84,13 @@ WorkerPool::~WorkerPool() {
 unsigned WorkerPool::DefaultWorkers() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? std::min(cores, 8u) - 1 : 0;
+}
+
+unsigned WorkerPool::UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 WorkerPool& WorkerPool::Shared() {
