@@ -291,7 +291,8 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
 // channel without array), records with and without bytes after the last
 // channel, both byte orders, plain and streamed stores. Every batch is its
 // own allocation, so a read past a batch's last record is caught by the
-// sanitizer build.
+// sanitizer build; arrays start at any byte of a cache line, so streamed runs
+// begin and end inside lines.
 TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
     struct Layout {
         const char* name;
@@ -332,9 +333,9 @@ TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
                         std::vector<KQDllChReadBuffer> buffers;
                         for (int size : layout.sizes) {
                             // Arrays start at any byte, as callers' buffers may.
-                            out.emplace_back(static_cast<std::size_t>(count) * 6 + 16, 0xEE);
+                            out.emplace_back(static_cast<std::size_t>(count) * 6 + 64, 0xEE);
                             buffers.push_back({0, size == 6 ? 6 : 4,
-                                               size == 0 ? nullptr : out.back().data() + random() % 16, 0});
+                                               size == 0 ? nullptr : out.back().data() + random() % 64, 0});
                         }
                         ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()), first,
                                           swap);
