@@ -180,8 +180,18 @@ __attribute__((target("avx2"))) LONG ResampleInterior(const ResampleGrid& grid, 
         const __m128i k = _mm_sub_epi32(m, vw0);
         __m128i sa, sb, ra, rb;
         if constexpr (In == 4) {
-            const __m128i wa = _mm_i32gather_epi32(reinterpret_cast<const int*>(window), k, 4);
-            const __m128i wb = _mm_i32gather_epi32(reinterpret_cast<const int*>(window + 4), k, 4);
+            // Outputs on neighbouring source samples (a grid about as fine
+            // as the source) read them with two plain loads.
+            const int k0 = _mm_cvtsi128_si32(k);
+            const bool run = _mm_movemask_epi8(_mm_cmpeq_epi32(
+                                 k, _mm_add_epi32(_mm_set1_epi32(k0), lanes))) == 0xFFFF;
+            const BYTE* at = window + static_cast<std::ptrdiff_t>(k0) * 4;
+            const __m128i wa =
+                run ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
+                    : _mm_i32gather_epi32(reinterpret_cast<const int*>(window), k, 4);
+            const __m128i wb =
+                run ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4))
+                    : _mm_i32gather_epi32(reinterpret_cast<const int*>(window + 4), k, 4);
             sa = _mm_and_si128(wa, _mm_set1_epi32(0xFFFF));
             sb = _mm_and_si128(wb, _mm_set1_epi32(0xFFFF));
             ra = _mm_srai_epi32(wa, 16);
