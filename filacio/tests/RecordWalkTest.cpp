@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -284,6 +285,20 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
     EXPECT_LE(PiecesFor(1LL << 30), 8);
     EXPECT_FALSE(StreamsOutput(64 * 1024));
     EXPECT_TRUE(StreamsOutput(1LL << 30));
+
+    // A thread kept to one core reads in one piece: threads there would
+    // only take turns.
+    cpu_set_t saved, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(PiecesFor(1LL << 30), 1);
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }
 
 // The vector path against the plain loop over random records: channel
