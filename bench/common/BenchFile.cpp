@@ -49,14 +49,31 @@ int ScanBytes(int channels) {
 }
 
 bool MakeMixedFile(const std::string& path, int channels, int records) {
+    kqbench::SourceFile whole;
+    whole.fileNumber = 42;
+    whole.first = whole.last = true;
+    whole.scans = records;
+    whole.channels = channels;
+    return MakeMixedFile(path, whole);
+}
+
+bool MakeMixedFile(const std::string& path, const kqbench::SourceFile& place) {
+    const int channels = place.channels;
+    const int records = place.scans;
+    const long long first = place.firstScan;
     kqfixture::File f = kqfixture::PlainChannelFile(kqfixture::Order::Little, channels);
     f.guid.fill(7);
-    f.fileNumber = 42;
+    f.fileNumber = place.fileNumber;
+    f.startCondition = place.first ? 1 : 0;
+    f.endCondition = place.last ? 1 : 2;
+    f.units[0].identity = place.unitIdentity;
     f.comment = "Benchmark measurement";
-    const long long lastMs = int64_t{kStartSeconds} * 1000 + (records - 1) * 100LL;
-    f.startPC = kStartPC;
-    f.endPC = kStartPC + (records - 1) * 100LL;
-    f.startTime[0] = kStartSeconds;
+    const long long firstMs = int64_t{kStartSeconds} * 1000 + first * 100;
+    const long long lastMs = firstMs + (records - 1) * 100LL;
+    f.startPC = firstMs;
+    f.endPC = lastMs;
+    f.startTime[0] = static_cast<int32_t>(firstMs / 1000);
+    f.startTime[1] = static_cast<int32_t>(firstMs % 1000);
     f.endTime[0] = static_cast<int32_t>(lastMs / 1000);
     f.endTime[1] = static_cast<int32_t>(lastMs % 1000);
     int scanBytes = 16;
@@ -86,14 +103,14 @@ bool MakeMixedFile(const std::string& path, int channels, int records) {
     for (int m = 1; m <= 4; ++m) {
         kqfixture::Mark mark;
         mark.flags = static_cast<int16_t>(m % 2 ? 0x0001 : 0x8001);
-        mark.pcTime = kStartPC + (records - 1) * 100LL * m / 5 + 30;
+        mark.pcTime = firstMs + (records - 1) * 100LL * m / 5 + 30;
         mark.text = "mark " + std::to_string(m);
         f.marks.push_back(mark);
     }
     auto image = kqfixture::BuildHeader(f, kqfixture::HostOrder());
 
     return kqbench::WriteSingleFifoFile(
-        path, image, 0, records, channels, scanBytes, f.startTime, f.endTime,
+        path, image, first, records, channels, scanBytes, f.startTime, f.endTime,
         [&](long long k, char* p) {
             const int64_t pc = kStartPC + k * 100;
             const long long ms = int64_t{kStartSeconds} * 1000 + k * 100;

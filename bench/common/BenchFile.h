@@ -7,6 +7,8 @@
 // little memory.
 #pragma once
 
+#include "BenchSource.h"
+
 #include <string>
 
 namespace convarobench {
@@ -15,5 +17,8 @@ namespace convarobench {
 int ScanBytes(int channels);
 // False when the file cannot be written.
 bool MakeMixedFile(const std::string& path, int channels, int records);
+// The same as one file of a chain: its number, unit, whether it starts or
+// ends the measurement, its first scan, scans and channels as `place` says.
+bool MakeMixedFile(const std::string& path, const kqbench::SourceFile& place);
 
 } // namespace convarobench

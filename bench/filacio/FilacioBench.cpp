@@ -1,12 +1,15 @@
 // Throughput of the library's scan reads against a plain read() loop over
 // the same file, in alternating pairs in this process (caches warm), on one
-// core and on all. Each file holds one ring FIFO of 5,000,000 scans with PC
-// and unit times: 32 mixed channels (24 int16, 4 int32, 4 float) and 16
-// int16 channels. The library reads the time stamps and every channel in one
-// pass into memory. Prints the median ratio of the two speeds with its
-// spread, wall and CPU seconds; lines starting with "goal|" are gathered by
-// scripts/bench.
+// core and on all. Each file holds one ring FIFO with PC and unit times:
+// 5,000,000 scans of 32 mixed channels (24 int16, 4 int32, 4 float), a
+// quarter as many scans of 128 mixed channels (a file of about the same
+// size) and 5,000,000 scans of 16 int16 channels. The library reads the time
+// stamps and every channel in one pass into memory. Prints the median ratio
+// of the two speeds with its spread, wall and CPU seconds of both sides and
+// the peak memory of the process; lines starting with "goal|" are gathered
+// by scripts/bench.
 //   filacio_bench [--scans N] [--pairs 5] [--cores 1,all]
+//   (N is the scans of the 32- and 16-channel files; default 5,000,000)
 #include "BenchFile.h"
 #include "BenchSource.h"
 #include "Filacio.h"
@@ -88,15 +91,19 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / "filacio_bench.XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::filesystem::path dir = pattern;
-    std::printf("%-34s %6s %7s %13s %8s %8s %8s %8s %8s\n", "Filacio read", "cores", "ratio",
-                "spread", "wall s", "CPU s", "read s", "read CPU", "MB/s");
+    std::printf("%-40s %6s %7s %13s %8s %8s %8s %8s %8s %8s\n", "Filacio read", "cores", "ratio",
+                "spread", "wall s", "CPU s", "read s", "read CPU", "peak MB", "MB/s");
     int failures = 0;
     struct Case {
         const char* name;
         int channels;
         bool mixed;
-    } cases[] = {{"32 mixed ch", 32, true}, {"16 int16 ch", 16, false}};
+        int scanShare; // the case reads scans / scanShare scans
+    } cases[] = {{"32 mixed ch", 32, true, 1}, {"128 mixed ch", 128, true, 4},
+                 {"16 int16 ch", 16, false, 1}};
+    const int allScans = scans;
     for (const Case& c : cases) {
+        const int scans = std::max(1000, allScans / c.scanShare);
         const std::string path = (dir / "ring.kqd").string();
         SourceFile source;
         source.first = source.last = true;
@@ -120,13 +127,13 @@ int main(int argc, char** argv) {
             char name[80];
             std::snprintf(name, sizeof name, "%s x %d scans, stamps+all", c.name, scans);
             if (!f.ok) {
-                std::printf("%-34s %6s failed\n", name, coreText.c_str());
+                std::printf("%-40s %6s failed\n", name, coreText.c_str());
                 ++failures;
                 continue;
             }
-            std::printf("%-34s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.0f\n", name,
+            std::printf("%-40s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.0f\n", name,
                         coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu, f.baseWall,
-                        f.baseCpu, mb / f.wall);
+                        f.baseCpu, f.peakMB, mb / f.wall);
             PrintGoal(std::string("Filacio stamps + ") + c.name + " ÷ read(), " + coreText +
                           (oneCore ? " core" : " cores"),
                       f, oneCore ? 0.5 : 0);

@@ -1,23 +1,30 @@
-// Combines a generated measurement of four groups (one per FIFO series) of
-// ten files, each file one ring FIFO of 32 int16 channels (100 ms scans, PC
-// and unit times), and copies the same source bytes in the same run. Prints
-// both throughputs in MB/s and their ratio.
-//   combine_bench [--scans-per-file N] [--channels-per-file C]
-//   (defaults 500,000 and 32)
-// A combined file holds at most 2 GB, so a run stops taking sets at that
-// size; the combine's throughput counts the source files it combined.
+// Combines generated measurements of four groups (one per FIFO series) of
+// ten files, each file one ring FIFO (100 ms scans, PC and unit times),
+// against copying the source files the combined files take in, in
+// alternating pairs (each side in a child process, caches warm) on one core
+// and on all: 32 int16 channels, 32 mixed channels (24 int16, 4 int32, 4
+// float) and 128 mixed channels, the last with fewer scans so that each
+// measurement is about the same size. Prints the median ratio of the two
+// throughputs with its spread, the wall and CPU seconds, the peak memory and
+// the source MB/s; lines starting with "goal|" are gathered by scripts/bench.
+//   combine_bench [--scans-per-file N] [--pairs 5] [--cores 1,all]
+//   (default 100,000 scans per file of 32 channels)
+// A combined file holds at most 2 GB, so a run may stop taking sets at that
+// size; both sides then count only the source files it combined.
 #include "LinkFileInfo.h"
 #include "MergelyJob.h"
 
+#include "BenchFile.h"
 #include "BenchSource.h"
+#include "PairedRun.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace kqbench;
 
@@ -30,106 +37,122 @@ std::string Name(const std::string& base, long long key, long long n) {
     return base + "g" + std::to_string(key) + "_" + std::to_string(n) + ".kqd";
 }
 
-// Bytes of one generated file: header, unit and FIFO heads, scan records.
-long long FileBytesEstimate(int channels, int scans) {
-    return 64 * 1024 + static_cast<long long>(scans) * (16 + 4LL * channels);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    int scans = 500000;
-    int channels = 32;
+    int scans = 100000, pairs = 5;
+    std::vector<std::string> cores = {"1", "all"};
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--scans-per-file")) scans = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--channels-per-file")) channels = std::atoi(argv[i + 1]);
+        const std::string a = argv[i];
+        if (a == "--scans-per-file")
+            scans = std::max(1000, std::atoi(argv[++i]));
+        else if (a == "--pairs")
+            pairs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--cores")
+            cores = SplitList(argv[++i]);
     }
-    if (scans <= 0 || channels <= 0) {
-        std::fprintf(stderr, "combine_bench: scans and channels must be positive\n");
-        return 1;
-    }
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    // The source and its copy are on disk together, then the source and the
-    // combined file.
-    const long long needed = 2LL * kGroups * kFiles * FileBytesEstimate(channels, scans);
-    std::error_code spaceError;
-    const auto space = std::filesystem::space(temp, spaceError);
-    if (!spaceError && static_cast<long long>(space.available) < needed) {
-        std::fprintf(stderr, "combine_bench: %.1f GB free in %s, the run needs about %.1f GB\n",
-                     space.available / 1e9, temp.c_str(), needed / 1e9);
-        return 1;
-    }
-    const std::filesystem::path folder = temp / ("combine_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("combine_bench." + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path copies = folder / "copies";
     const std::string base = folder.string() + "/";
-    auto fail = [&](const char* what) {
-        std::fprintf(stderr, "combine_bench: %s\n", what);
-        std::filesystem::remove_all(folder);
-        return 1;
+
+    // The combined files and the copies go before each side runs.
+    auto clear = [&] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (entry.path().extension() != ".kqd") fs::remove_all(entry.path(), ec);
+    };
+    auto combine = [&] {
+        CHeadlessViewerLink viewer;
+        CHeadlessStatusDisplay status;
+        return RunMergely({"/IFN=" + Name(base, 1, 1), "/TYP=1", "/SWF=0"}, viewer, status) == 0;
+    };
+    std::vector<std::string> combined; // the source files the combined files take in
+    auto copy = [&] {
+        fs::create_directories(copies);
+        long long bytes = 0;
+        bool ok = true;
+        for (std::size_t k = 0; k < combined.size(); ++k)
+            ok = CopyBytes(combined[k], (copies / std::to_string(k)).string(), &bytes) && ok;
+        return ok;
     };
 
-    for (int key = 1; key <= kGroups; ++key)
-        for (int n = 1; n <= kFiles; ++n) {
-            SourceFile source;
-            source.fileNumber = (int64_t{key} << 32) | n;
-            source.first = n == 1;
-            source.last = n == kFiles;
-            source.unitIdentity = 1;
-            source.firstScan = (n - 1LL) * scans;
-            source.scans = scans;
-            source.channels = channels;
-            if (!GenerateSource(Name(base, key, n), source))
-                return fail("cannot generate the measurement");
+    struct Case {
+        const char* name;
+        int channels;
+        bool mixed;
+        int scanShare; // each file holds scans / scanShare scans
+    } cases[] = {{"32 int16 ch", 32, false, 1}, {"32 mixed ch", 32, true, 1},
+                 {"128 mixed ch", 128, true, 4}};
+    std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %8s %8s\n", "combine", "cores", "ratio",
+                "spread", "wall s", "CPU s", "copy s", "copy CPU", "peak MB", "MB/s");
+    int failures = 0;
+    for (const Case& c : cases) {
+        const int fileScans = std::max(1000, scans / c.scanShare);
+        bool made = true;
+        for (int key = 1; key <= kGroups && made; ++key)
+            for (int n = 1; n <= kFiles && made; ++n) {
+                SourceFile source;
+                source.fileNumber = (int64_t{key} << 32) | n;
+                source.first = n == 1;
+                source.last = n == kFiles;
+                source.unitIdentity = 1;
+                source.firstScan = (n - 1LL) * fileScans;
+                source.scans = fileScans;
+                source.channels = c.channels;
+                made = c.mixed ? convarobench::MakeMixedFile(Name(base, key, n), source)
+                               : GenerateSource(Name(base, key, n), source);
+            }
+        // One run tells which source files the combined files take in.
+        clear();
+        combined.clear();
+        long long sourceBytes = 0;
+        if (made && combine()) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path().extension() != ".kqc") continue;
+                CGKQLinkFileInfo output;
+                if (output.ReadHeaders(entry.path().c_str()) != 0) {
+                    made = false;
+                    break;
+                }
+                for (LONGLONG number : output.m_refFiles) {
+                    combined.push_back(Name(base, (number >> 32) & 0xFFFF, number & 0xFFFFFFFF));
+                    sourceBytes += static_cast<long long>(fs::file_size(combined.back()));
+                }
+            }
+        } else {
+            made = false;
         }
-
-    long long sourceBytes = 0;
-    auto start = std::chrono::steady_clock::now();
-    bool copied = true;
-    for (int key = 1; key <= kGroups; ++key)
-        for (int n = 1; n <= kFiles; ++n)
-            copied =
-                CopyBytes(Name(base, key, n), Name(base, key, n) + ".copy", &sourceBytes) && copied;
-    const double copySeconds = SecondsSince(start);
-    for (int key = 1; key <= kGroups; ++key)
-        for (int n = 1; n <= kFiles; ++n)
-            std::filesystem::remove(Name(base, key, n) + ".copy");
-    if (!copied) return fail("cannot copy the measurement");
-
-    CHeadlessViewerLink viewer;
-    CHeadlessStatusDisplay status;
-    start = std::chrono::steady_clock::now();
-    const int result = RunMergely({"/IFN=" + Name(base, 1, 1), "/TYP=1", "/SWF=0"}, viewer, status);
-    const double combineSeconds = SecondsSince(start);
-    if (result != 0) {
-        std::fprintf(stderr, "combine_bench: combining failed with %d\n", result);
-        std::filesystem::remove_all(folder);
-        return 1;
-    }
-
-    // The source files the combined file references are the bytes it read.
-    long long outputBytes = 0, combinedSourceBytes = 0;
-    int combinedFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".kqc") continue;
-        outputBytes += static_cast<long long>(entry.file_size());
-        CGKQLinkFileInfo output;
-        if (output.ReadHeaders(entry.path().c_str()) != 0) return fail("cannot read the output");
-        for (LONGLONG number : output.m_refFiles) {
-            const auto path = Name(base, (number >> 32) & 0xFFFF, number & 0xFFFFFFFF);
-            combinedSourceBytes += static_cast<long long>(std::filesystem::file_size(path));
-            ++combinedFiles;
+        if (!made || combined.empty()) {
+            std::fprintf(stderr, "combine_bench: cannot make or combine the %s measurement\n",
+                         c.name);
+            ++failures;
+        } else {
+            std::printf("%s: %d groups x %d files x %d scans, %zu files (%.1f MB) combined\n",
+                        c.name, kGroups, kFiles, fileScans, combined.size(), sourceBytes / 1e6);
+            for (const std::string& coreText : cores) {
+                const bool oneCore = coreText == "1";
+                const PairedFigures f = RunPairs([&] { return InChild(combine, oneCore); },
+                                                 [&] { return InChild(copy, oneCore); }, pairs,
+                                                 clear);
+                if (!f.ok) {
+                    std::printf("%-22s %6s failed\n", c.name, coreText.c_str());
+                    ++failures;
+                    continue;
+                }
+                std::printf("%-22s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.0f\n",
+                            c.name, coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu,
+                            f.baseWall, f.baseCpu, f.peakMB, sourceBytes / f.wall / 1e6);
+                PrintGoal(std::string("MergelyE combine ") + c.name + " ÷ copy, " + coreText +
+                              (oneCore ? " core" : " cores"),
+                          f, oneCore ? 0.6 : 0);
+            }
         }
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            fs::remove_all(entry.path(), ec);
     }
-    std::filesystem::remove_all(folder);
-
-    const double copyRate = sourceBytes / copySeconds / 1e6;
-    const double combineRate = combinedSourceBytes / combineSeconds / 1e6;
-    std::printf("combine_bench: %d groups x %d files x %d channels x %d scans, %.1f MB of source\n",
-                kGroups, kFiles, channels, scans, sourceBytes / 1e6);
-    std::printf("  combined %d of %d files (%.1f MB of source) into %.1f MB\n", combinedFiles,
-                kGroups * kFiles, combinedSourceBytes / 1e6, outputBytes / 1e6);
-    std::printf("  combine: %.2f s, %.1f MB/s of source\n", combineSeconds, combineRate);
-    std::printf("  copy:    %.2f s, %.1f MB/s\n", copySeconds, copyRate);
-    std::printf("  ratio: %.2f of the copy (goal 0.5)\n", combineRate / copyRate);
-    return 0;
+    fs::remove_all(folder);
+    return failures ? 1 : 0;
 }

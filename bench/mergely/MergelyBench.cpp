@@ -1,14 +1,17 @@
-// Synchronises a generated measurement of five chained files, each with one
-// ring FIFO of 16 int16 channels (100 ms scans, PC and unit times), against
-// copying the same source bytes, in alternating pairs (each side in a child
-// process, caches warm) on one core and on all. Prints the median ratio of
-// the two throughputs with its spread, the wall and CPU seconds, the peak
-// memory and the output samples per second; lines starting with "goal|" are
-// gathered by scripts/bench.
+// Synchronises generated measurements of five chained files, each with one
+// ring FIFO (100 ms scans, PC and unit times), against copying the same
+// source bytes, in alternating pairs (each side in a child process, caches
+// warm) on one core and on all: 16 int16 channels, 32 mixed channels (24
+// int16, 4 int32, 4 float) and 128 mixed channels, the mixed ones with
+// fewer scans so that each measurement is about the same size. Prints the
+// median ratio of the two throughputs with its spread, the wall and CPU
+// seconds, the peak memory and the output samples per second; lines
+// starting with "goal|" are gathered by scripts/bench.
 //   mergely_bench [--scans-per-file N] [--pairs 5] [--cores 1,all]
-//   (default 1,000,000 scans per file)
+//   (default 1,000,000 scans per file of 16 channels)
 #include "MergelyJob.h"
 
+#include "BenchFile.h"
 #include "BenchSource.h"
 #include "PairedRun.h"
 
@@ -25,7 +28,6 @@ using namespace kqbench;
 namespace {
 
 constexpr int kFiles = 5;
-constexpr int kChannels = 16;
 
 std::string Source(const std::string& base, int n) {
     return base + "m" + std::to_string(n) + ".kqd";
@@ -51,22 +53,6 @@ int main(int argc, char** argv) {
     const fs::path copies = folder / "copies";
     const std::string base = folder.string() + "/";
 
-    long long sourceBytes = 0;
-    for (int n = 1; n <= kFiles; ++n) {
-        SourceFile source;
-        source.fileNumber = n;
-        source.first = n == 1;
-        source.last = n == kFiles;
-        source.firstScan = (n - 1LL) * scans;
-        source.scans = scans;
-        source.channels = kChannels;
-        if (!GenerateSource(Source(base, n), source)) {
-            std::fprintf(stderr, "mergely_bench: cannot generate the measurement\n");
-            fs::remove_all(folder);
-            return 1;
-        }
-        sourceBytes += static_cast<long long>(fs::file_size(Source(base, n)));
-    }
     // Everything but the sources goes before each side runs.
     auto clear = [&] {
         std::error_code ec;
@@ -90,27 +76,58 @@ int main(int argc, char** argv) {
         return ok;
     };
 
-    std::printf("mergely_bench: %d files x %d channels x %d scans, %.1f MB of source\n", kFiles,
-                kChannels, scans, sourceBytes / 1e6);
+    struct Case {
+        const char* name;
+        int channels;
+        bool mixed;
+        int scanShare; // each file holds scans / scanShare scans
+    } cases[] = {{"16 int16 ch", 16, false, 1}, {"32 mixed ch", 32, true, 2},
+                 {"128 mixed ch", 128, true, 8}};
     std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %8s %10s\n", "synchronise", "cores", "ratio",
                 "spread", "wall s", "CPU s", "copy s", "copy CPU", "peak MB", "M samp/s");
     int failures = 0;
-    const double samples = static_cast<double>(kFiles) * scans * kChannels;
-    for (const std::string& coreText : cores) {
-        const bool oneCore = coreText == "1";
-        const PairedFigures f = RunPairs([&] { return InChild(sync, oneCore); },
-                                         [&] { return InChild(copy, oneCore); }, pairs, clear);
-        if (!f.ok) {
-            std::printf("%-22s %6s failed\n", "16 int16 ch", coreText.c_str());
+    for (const Case& c : cases) {
+        const int fileScans = std::max(1000, scans / c.scanShare);
+        long long sourceBytes = 0;
+        bool made = true;
+        for (int n = 1; n <= kFiles && made; ++n) {
+            SourceFile source;
+            source.fileNumber = n;
+            source.first = n == 1;
+            source.last = n == kFiles;
+            source.firstScan = (n - 1LL) * fileScans;
+            source.scans = fileScans;
+            source.channels = c.channels;
+            made = c.mixed ? convarobench::MakeMixedFile(Source(base, n), source)
+                           : GenerateSource(Source(base, n), source);
+            if (made) sourceBytes += static_cast<long long>(fs::file_size(Source(base, n)));
+        }
+        if (!made) {
+            std::fprintf(stderr, "mergely_bench: cannot generate the %s measurement\n", c.name);
             ++failures;
             continue;
         }
-        std::printf("%-22s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.1f %10.1f\n",
-                    "16 int16 ch", coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu,
-                    f.baseWall, f.baseCpu, f.peakMB, samples / f.wall / 1e6);
-        PrintGoal("MergelyE synchronise 16 int16 ch ÷ copy, " + coreText +
-                      (oneCore ? " core" : " cores"),
-                  f, oneCore ? 0.25 : 0.5);
+        std::printf("%s: %d files x %d scans, %.1f MB of source\n", c.name, kFiles, fileScans,
+                    sourceBytes / 1e6);
+        const double samples = static_cast<double>(kFiles) * fileScans * c.channels;
+        for (const std::string& coreText : cores) {
+            const bool oneCore = coreText == "1";
+            const PairedFigures f = RunPairs([&] { return InChild(sync, oneCore); },
+                                             [&] { return InChild(copy, oneCore); }, pairs, clear);
+            if (!f.ok) {
+                std::printf("%-22s %6s failed\n", c.name, coreText.c_str());
+                ++failures;
+                continue;
+            }
+            std::printf("%-22s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.1f %10.1f\n",
+                        c.name, coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu,
+                        f.baseWall, f.baseCpu, f.peakMB, samples / f.wall / 1e6);
+            PrintGoal(std::string("MergelyE synchronise ") + c.name + " ÷ copy, " + coreText +
+                          (oneCore ? " core" : " cores"),
+                      f, oneCore ? 0.25 : 0.5);
+        }
+        for (int n = 1; n <= kFiles; ++n)
+            fs::remove(Source(base, n));
     }
     clear();
     fs::remove_all(folder);

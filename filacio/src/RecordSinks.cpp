@@ -73,11 +73,20 @@ bool GatherStreamed(BYTE* out, const BYTE* records, LONG count, LONG stride, int
     return true;
 }
 
-// A 4-byte sample (two 16-bit words) copied, its words reversed when the
-// file's order differs from the host's.
+// A 4-byte sample (two 16-bit words) copied, the bytes of each word
+// reversed when the file's order differs from the host's.
+template <bool Swap> inline void CopySample4(BYTE* out, const BYTE* in) {
+    uint32_t v;
+    std::memcpy(&v, in, 4);
+    if constexpr (Swap) v = ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
+    std::memcpy(out, &v, 4);
+}
+
 inline void CopySample4(BYTE* out, const BYTE* in, bool swap) {
-    std::memcpy(out, in, 4);
-    if (swap) SwapSample(out, 4);
+    if (swap)
+        CopySample4<true>(out, in);
+    else
+        CopySample4<false>(out, in);
 }
 
 // Records lo to hi of four adjacent 4-byte channels: four records by four
@@ -110,7 +119,7 @@ void TransposeFour(BYTE* const out[4], const BYTE* records, LONG stride, int off
     }
     for (; i < hi; ++i, p += stride)
         for (int j = 0; j < 4; ++j)
-            CopySample4(out[j] + 4 * i, p + 4 * j, Swap);
+            CopySample4<Swap>(out[j] + 4 * i, p + 4 * j);
 }
 
 void TransposeFour(bool stream, bool swap, BYTE* const out[4], const BYTE* records, LONG stride,
@@ -155,7 +164,7 @@ void GatherLong(BYTE* out, const BYTE* in, LONG n, LONG stride) {
 
 template <bool Swap> void GatherShort(BYTE* out, const BYTE* in, LONG n, LONG stride) {
     for (LONG i = 0; i < n; ++i, in += stride, out += 4)
-        CopySample4(out, in, Swap);
+        CopySample4<Swap>(out, in);
 }
 
 std::atomic<bool> g_vectorSpreading{true};

@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -284,6 +285,20 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
     EXPECT_LE(PiecesFor(1LL << 30), 8);
     EXPECT_FALSE(StreamsOutput(64 * 1024));
     EXPECT_TRUE(StreamsOutput(1LL << 30));
+
+    // A thread kept to one core reads in one piece: threads there would
+    // only take turns.
+    cpu_set_t saved, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(PiecesFor(1LL << 30), 1);
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }
 
 // The vector path against the plain loop over random records: channel
@@ -291,7 +306,8 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
 // channel without array), records with and without bytes after the last
 // channel, both byte orders, plain and streamed stores. Every batch is its
 // own allocation, so a read past a batch's last record is caught by the
-// sanitizer build.
+// sanitizer build; arrays start at any byte of a cache line, so streamed runs
+// begin and end inside lines.
 TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
     struct Layout {
         const char* name;
@@ -332,9 +348,9 @@ TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
                         std::vector<KQDllChReadBuffer> buffers;
                         for (int size : layout.sizes) {
                             // Arrays start at any byte, as callers' buffers may.
-                            out.emplace_back(static_cast<std::size_t>(count) * 6 + 16, 0xEE);
+                            out.emplace_back(static_cast<std::size_t>(count) * 6 + 64, 0xEE);
                             buffers.push_back({0, size == 6 ? 6 : 4,
-                                               size == 0 ? nullptr : out.back().data() + random() % 16, 0});
+                                               size == 0 ? nullptr : out.back().data() + random() % 64, 0});
                         }
                         ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()), first,
                                           swap);

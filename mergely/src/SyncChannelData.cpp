@@ -138,6 +138,108 @@ bool HasAvx2() {
     return has;
 }
 
+bool HasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512dq");
+    return has;
+}
+
+// The compiler's own 512-bit conversion helpers start from undefined
+// registers, which it then reports as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// A product kept rounded on its own: where fused multiply-add is at hand
+// the compiler would join it to the sum that follows, which rounds once
+// instead of twice and so differs from the plain loop.
+__attribute__((target("avx2,avx512f"))) inline __m512d Rounded(__m512d v) {
+    asm("" : "+v"(v));
+    return v;
+}
+
+// Eight outputs at a time of 16-bit channels stored and written as 4-byte
+// samples, the common case: the same arithmetic and lane choices as the
+// four-lane loop, in 512-bit registers with mask registers for the choices.
+template <Kind kind>
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) LONG
+ResampleShortInterior8(const ResampleGrid& grid, const BYTE* window, long long w0, long long w1,
+                       LONG i, LONG stop, LONG begin, BYTE* out, bool nearestOnly,
+                       uint16_t& lastStatusByte) {
+    static_assert(kind == Kind::Int16 || kind == Kind::UInt16);
+    const long long lo = std::max<long long>(w0, 0);
+    const long long hi = std::min<long long>(w1, grid.columnLength) - 1;
+    if (hi <= lo || hi - w0 > (1LL << 27) || hi > (1LL << 30)) return i;
+    const __m512d vf = _mm512_set1_pd(grid.f), vg = _mm512_set1_pd(grid.g),
+                  vh = _mm512_set1_pd(grid.h), vHalf = _mm512_set1_pd(grid.h / 2);
+    const __m512d vlo = _mm512_set1_pd(static_cast<double>(lo)),
+                  vhi = _mm512_set1_pd(static_cast<double>(hi));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i vw0 = _mm256_set1_epi32(static_cast<int>(w0));
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF), flagBits = _mm256_set1_epi32(0x8700);
+    const __m512d half = _mm512_set1_pd(0.5);
+    for (; i + 8 <= stop; i += 8) {
+        const __m512d t = Rounded(
+            _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i), lanes)), vf));
+        const __m512d x = _mm512_div_pd(_mm512_sub_pd(t, vg), vh);
+        // NaN fails both tests, so damaged timings go the plain way.
+        const __mmask8 inside =
+            _mm512_cmp_pd_mask(x, vlo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x, vhi, _CMP_LT_OQ);
+        if (inside != 0xFF) break;
+        const __m256i m = _mm512_cvttpd_epi32(x);
+        const __m512d q = _mm512_sub_pd(
+            t, _mm512_add_pd(vg, Rounded(_mm512_mul_pd(_mm512_cvtepi32_pd(m), vh))));
+        const __mmask8 right = _mm512_cmp_pd_mask(q, vHalf, _CMP_GE_OQ); // b is nearer
+        const __m256i k = _mm256_sub_epi32(m, vw0);
+        // Outputs on neighbouring source samples read them with plain loads.
+        const int k0 = _mm256_cvtsi256_si32(k);
+        const bool run =
+            _mm256_cmpeq_epi32_mask(k, _mm256_add_epi32(_mm256_set1_epi32(k0), lanes)) == 0xFF;
+        const BYTE* at = window + static_cast<std::ptrdiff_t>(k0) * 4;
+        const __m256i wa = run ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                               : _mm256_i32gather_epi32(reinterpret_cast<const int*>(window), k, 4);
+        const __m256i wb =
+            run ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4))
+                : _mm256_i32gather_epi32(reinterpret_cast<const int*>(window + 4), k, 4);
+        const __m256i sa = _mm256_and_si256(wa, low16), sb = _mm256_and_si256(wb, low16);
+        const __m256i ra = _mm256_srai_epi32(wa, 16), rb = _mm256_srai_epi32(wb, 16);
+        const __mmask8 flagged =
+            nearestOnly ? __mmask8(0xFF)
+                        : _mm256_test_epi32_mask(_mm256_or_si256(sa, sb), flagBits);
+        const __m256i status = _mm256_mask_blend_epi32(right, sa, sb);
+        const __m256i nearer = _mm256_mask_blend_epi32(right, ra, rb);
+        __m256i value = nearer;
+        if (flagged != 0xFF) {
+            __m256i a = ra, b = rb;
+            if constexpr (kind == Kind::UInt16) {
+                a = _mm256_and_si256(ra, low16);
+                b = _mm256_and_si256(rb, low16);
+            }
+            const __m512d v = _mm512_add_pd(
+                _mm512_cvtepi32_pd(a),
+                _mm512_div_pd(Rounded(_mm512_mul_pd(q, _mm512_cvtepi32_pd(_mm256_sub_epi32(b, a)))),
+                              vh));
+            const __mmask8 negative = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_LT_OQ);
+            const __m512d rounded =
+                _mm512_mask_blend_pd(negative, _mm512_add_pd(v, half), _mm512_sub_pd(v, half));
+            const __m256i r = _mm512_cvttpd_epi32(rounded);
+            const __m256i mixed = _mm256_srai_epi32(_mm256_slli_epi32(r, 16), 16);
+            value = _mm256_mask_blend_epi32(flagged, mixed, nearer);
+        }
+        lastStatusByte = static_cast<uint16_t>(_mm256_extract_epi32(sb, 7) & 0xFF);
+        const __m256i word = _mm256_or_si256(status, _mm256_slli_epi32(value, 16));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + static_cast<std::size_t>(i - begin) * 4), word);
+    }
+    return i;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // Four outputs at a time for as long as every output's two neighbours lie
 // in the window and in the column: the same double arithmetic as the plain
 // loop (the target adds no fused multiply-add, so every product and sum is
@@ -180,8 +282,18 @@ __attribute__((target("avx2"))) LONG ResampleInterior(const ResampleGrid& grid, 
         const __m128i k = _mm_sub_epi32(m, vw0);
         __m128i sa, sb, ra, rb;
         if constexpr (In == 4) {
-            const __m128i wa = _mm_i32gather_epi32(reinterpret_cast<const int*>(window), k, 4);
-            const __m128i wb = _mm_i32gather_epi32(reinterpret_cast<const int*>(window + 4), k, 4);
+            // Outputs on neighbouring source samples (a grid about as fine
+            // as the source) read them with two plain loads.
+            const int k0 = _mm_cvtsi128_si32(k);
+            const bool run = _mm_movemask_epi8(_mm_cmpeq_epi32(
+                                 k, _mm_add_epi32(_mm_set1_epi32(k0), lanes))) == 0xFFFF;
+            const BYTE* at = window + static_cast<std::ptrdiff_t>(k0) * 4;
+            const __m128i wa =
+                run ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
+                    : _mm_i32gather_epi32(reinterpret_cast<const int*>(window), k, 4);
+            const __m128i wb =
+                run ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4))
+                    : _mm_i32gather_epi32(reinterpret_cast<const int*>(window + 4), k, 4);
             sa = _mm_and_si128(wa, _mm_set1_epi32(0xFFFF));
             sb = _mm_and_si128(wb, _mm_set1_epi32(0xFFFF));
             ra = _mm_srai_epi32(wa, 16);
@@ -318,6 +430,10 @@ LONG ResampleSpan(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* 
     for (; i < stop; ++i) {
 #ifdef KQ_RESAMPLE_AVX2
         if (vector && i >= plainUntil) {
+            if constexpr (In == 4 && Out == 4 && (kind == Kind::Int16 || kind == Kind::UInt16))
+                if (HasAvx512())
+                    i = ResampleShortInterior8<kind>(grid, window, w0, w1, i, stop, begin, out,
+                                                     nearestOnly, lastStatusByte);
             i = ResampleInterior<In, Out, kind>(grid, window, w0, w1, i, stop, begin, out,
                                                 nearestOnly, lastStatusByte);
             if (i >= stop) break;
