@@ -6,12 +6,12 @@
 #include "RecordWalk.h"
 
 #include "HeaderLayout.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
-#include <sched.h>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -104,18 +104,12 @@ LONG ReadInPieces(int fd, long long offset, LONG count, LONG stride, RecordSink&
     return arrived;
 }
 
-// The cores this process may run on now: a process kept to one core gains
-// nothing from pieces on threads, which only take turns there.
-long long UsableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 } // namespace
 
 int PiecesFor(long long bytes) {
-    const long long cores = UsableCores();
+    // A process kept to one core gains nothing from pieces on threads,
+    // which only take turns there.
+    const long long cores = kq::WorkerPool::UsableCores();
     const long long byLength = bytes / kMinPieceBytes;
     return static_cast<int>(std::max(1LL, std::min({byLength, cores, (long long)kMaxPieces})));
 }

@@ -1,7 +1,6 @@
 // A few threads that run the parts of one job beside the calling thread.
-// The spreadsheet writer formats large blocks of rows with a pool of its
-// own; the sync-processor splits its reads over the pool kept for the
-// process.
+// The conversion (reading, row making, formatting and writing) and the
+// sync-processor's reads run on the pool kept for the process.
 #pragma once
 
 #include <atomic>
