@@ -70,9 +70,23 @@ RunFigures InChild(const std::function<bool()>& work, bool oneCore) {
     return Forked([&] { return work() ? 0 : 1; }, oneCore);
 }
 
+bool MeasureOneCoreThenAll(const std::function<bool(const char* cores)>& measure) {
+    const bool oneCore = InChild(
+                             [&] {
+                                 const bool done = measure("one core");
+                                 std::fflush(stdout);
+                                 return done;
+                             },
+                             true)
+                             .ok;
+    const bool allCores = measure("all cores");
+    return oneCore && allCores;
+}
+
 RunFigures InProcess(const std::function<bool()>& work) {
     RunFigures f;
-    struct rusage before {}, after {};
+    struct rusage before {
+    }, after{};
     ::getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     f.ok = work();

@@ -28,6 +28,10 @@ RunFigures InChild(const std::function<bool()>& work, bool oneCore);
 // Runs work in this process on the CPUs it may use now; the peak memory is
 // the process's own.
 RunFigures InProcess(const std::function<bool()>& work);
+// Runs measure("one core") in a child pinned to CPU 0, started before this
+// process brings up a window system or any worker thread, then
+// measure("all cores") here; true when both sides succeeded.
+bool MeasureOneCoreThenAll(const std::function<bool(const char* cores)>& measure);
 
 // Keeps this process on CPU 0 alone while it lives (when oneCore), and gives
 // back the CPUs it had.

@@ -148,15 +148,7 @@ int main(int argc, char** argv) {
                 " median of %d pairs\n",
                 kChannels, scans, std::filesystem::file_size(path) / 1e6, pairs);
     std::fflush(stdout);
-    bool ok = InChild(
-                  [&] {
-                      const bool done = Measure(path, pairs, "one core");
-                      std::fflush(stdout);
-                      return done;
-                  },
-                  true)
-                  .ok;
-    ok = ok && Measure(path, pairs, "all cores");
+    bool ok = MeasureOneCoreThenAll([&](const char* cores) { return Measure(path, pairs, cores); });
     if (ok && perChannel) {
         const double seconds = PerChannelSeconds(path);
         ok = seconds >= 0;

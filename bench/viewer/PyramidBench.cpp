@@ -160,15 +160,7 @@ int main(int argc, char** argv) {
     std::printf("pyramid_bench: %d channels x %d int16 samples, median of %d pairs\n", count,
                 samples, pairs);
     std::fflush(stdout);
-    // The one-core side first, before this process starts worker threads.
-    bool ok = InChild(
-                  [&] {
-                      const bool done = Measure(channels, samples, pairs, "one core");
-                      std::fflush(stdout);
-                      return done;
-                  },
-                  true)
-                  .ok;
-    ok = Measure(channels, samples, pairs, "all cores") && ok;
+    bool ok = MeasureOneCoreThenAll(
+        [&](const char* cores) { return Measure(channels, samples, pairs, cores); });
     return ok ? 0 : 1;
 }

@@ -122,17 +122,7 @@ int main(int argc, char** argv) {
     std::printf("viewer_first_paint_bench: 32 channels x %d scans, %.1f MB, median of %d pairs\n",
                 scans, std::filesystem::file_size(path) / 1e6, pairs);
     std::fflush(stdout);
-    // The one-core side first, in a child pinned to one core before this
-    // process starts its window system or any worker thread.
-    bool ok = InChild(
-                  [&] {
-                      const bool done = Measure(path, pairs, "one core");
-                      std::fflush(stdout);
-                      return done;
-                  },
-                  true)
-                  .ok;
-    ok = ok && Measure(path, pairs, "all cores");
+    bool ok = MeasureOneCoreThenAll([&](const char* cores) { return Measure(path, pairs, cores); });
     std::filesystem::remove_all(folder);
     if (!ok) {
         std::fprintf(stderr, "viewer_first_paint_bench: a side failed\n");

@@ -73,17 +73,7 @@ int main(int argc, char** argv) {
     std::printf("viewer_open_bench: 32 channels x %d scans, %.1f MB, median of %d pairs\n", scans,
                 std::filesystem::file_size(path) / 1e6, pairs);
     std::fflush(stdout);
-    // The one-core side first, in a child pinned to one core before this
-    // process starts any worker thread (the load's threads are pinned too).
-    bool ok = InChild(
-                  [&] {
-                      const bool done = Measure(path, pairs, "one core");
-                      std::fflush(stdout);
-                      return done;
-                  },
-                  true)
-                  .ok;
-    ok = ok && Measure(path, pairs, "all cores");
+    bool ok = MeasureOneCoreThenAll([&](const char* cores) { return Measure(path, pairs, cores); });
     std::filesystem::remove_all(folder);
     if (!ok) {
         std::fprintf(stderr, "viewer_open_bench: a read failed\n");
