@@ -10,7 +10,7 @@
 #include "GKQGroupDataManager.h"
 #include "GKQWindows.h"
 #include "GLeftComboYAxis.h"
-#include "GMarkManager.h"
+#include "GKQMarkManager.h"
 #include "GTrendAxis.h"
 #include "GTrip.h"
 #include "GViewerToolbar.h"
@@ -272,7 +272,7 @@ CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) 
     bar->CreateArrowsAndThumb(1);
     bar->SetBackgroundColour(kBarBackground);
     if (bar->GetThumb()) bar->GetThumb()->SetForegroundColour(kLineGrey);
-    auto* marks = new CGMarkManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0);
+    auto* marks = new CGKQMarkManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0);
     marks->SetPositionAndSize(1, 1, 100, MarkStripHeight());
     auto* trips = new CGTripManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0, 1);
     trips->SetPositionAndSize(0, 1, 60, 20);

@@ -240,7 +240,8 @@ TEST_F(GraphWindowTest, TheJapaneseBuildUsesFontHeight12AndALowerMarkStrip) {
     EXPECT_EQ(root->GetLineUnit(), 12);
     EXPECT_EQ(graph->GetFontHeight(), 12);
     ASSERT_NE(graph->GetMarkStrip(), nullptr);
-    EXPECT_EQ(graph->GetMarkStrip()->GetHeight(), 35);
+    // Without flags the strip is one pennant high: 0.6 lines of 12 + 4.
+    EXPECT_EQ(graph->GetMarkStrip()->GetHeight(), 11);
 }
 
 TEST_F(GraphWindowTest, AGroupSwitchMovesTheContainerAndAppliesThatGroupsPaneOptions) {
