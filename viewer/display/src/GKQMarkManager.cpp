@@ -136,11 +136,9 @@ void CGKQMarkManager::RebuildFromDocument(CGKQDocument* document, const LONG* re
     CGKQMarkDataManager* marks = document->GetMarkManager();
     if (!marks) return;
     const KQMarkClock clock = marks->GetClock();
-    const LONGLONG offset =
-        (static_cast<LONGLONG>(m_startS) - clock.start.seconds) * 1000 - clock.start.milliseconds +
-        m_startMs;
-    const LONGLONG base =
-        RoundToNearest(static_cast<double>(offset) * clock.ratio) + clock.startPC;
+    const LONGLONG offset = (static_cast<LONGLONG>(m_startS) - clock.start.seconds) * 1000 -
+                            clock.start.milliseconds + m_startMs;
+    const LONGLONG base = RoundToNearest(static_cast<double>(offset) * clock.ratio) + clock.startPC;
     for (int i = 0, n = marks->GetChildCount(); i < n; ++i)
         AddMark(marks->GetKQMark(i), m_startS, m_startMs, record[pane::kEndSeconds],
                 record[pane::kEndMs], base, m_interval, clock.ratio, record[pane::kDataCount]);
@@ -376,9 +374,8 @@ void CGKQMark::Edit() {
 
 void CGKQMark::ArrangePrintChildren(int scale) {
     CGMark::ArrangePrintChildren(scale);
-    const int height = kq::IsJapaneseBuild()
-                           ? static_cast<int>(m_fontHeight * scale * 0.6)
-                           : static_cast<int>((m_fontHeight - 2) * scale * 0.6);
+    const int height = kq::IsJapaneseBuild() ? static_cast<int>(m_fontHeight * scale * 0.6)
+                                             : static_cast<int>((m_fontHeight - 2) * scale * 0.6);
     m_printSmallFont = GetFontBySize(height, 0, 0);
 }
 
@@ -392,9 +389,9 @@ void CGKQMark::DrawPrint(CDC* dc, CPrintInfo*) {
     const int w = text.cx + 4 * s, h = text.cy + 4 * s;
     SetPrintSize(w, h);
     const COLORREF colour = GetPrintForegroundColour();
-    const bool filled = ((m_flags & markflags::kKindMask) >> markflags::kKindShift) ==
-                            kKindFilled &&
-                        !GetPrintOptionFlag();
+    const bool filled =
+        ((m_flags & markflags::kKindMask) >> markflags::kKindShift) == kKindFilled &&
+        !GetPrintOptionFlag();
     if (filled)
         DrawShape(dc, a.x, a.y, w, h, 2 * s, 2 * s, colour, colour, kWhite, font, small);
     else

@@ -14,18 +14,25 @@
 #include "GKQChannelManager.h"
 #include "GKQGroupData.h"
 #include "GKQGroupDataManager.h"
+#include "GKQMarkData.h"
+#include "GKQMarkDataManager.h"
+#include "GKQMarkManager.h"
 #include "GKQWindows.h"
 #include "GTrendAxis.h"
 #include "GViewerToolbar.h"
 #include "GWave.h"
 #include "GWaveParts.h"
+#include "ViewerResource.h"
 
 #include "gadget/GPageController.h"
 #include "gadget/GRootMaster.h"
 #include "gadget/GTabPage.h"
 
 #include "platform/Flavour.h"
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalHooks.h"
 
 #include <ctime>
 #include <memory>
@@ -648,6 +655,154 @@ TEST_F(GraphWindowTest, ATabChangeTellsTheWindowsAndAFailedLoadKeepsThePreviousG
     EXPECT_TRUE(link.modified);
     EXPECT_EQ(windows->codes, (std::vector<int>{GN_CURRENT_GROUP, GN_CURSOR_B}));
     EXPECT_EQ(Container()->GetParent(), strip->GetPage(1));
+}
+
+// ---- mark flags ------------------------------------------------------------------------
+
+// The flag of document mark `id` in a window's pane 0, or null.
+CGKQMark* FlagOf(CGKQGraphRoot* window, int id) {
+    auto* container = static_cast<CGPrimitive*>(window->FindDescendantById(IDG_PANE_CONTAINER));
+    for (int n = 0; n < container->GetChildCount(); ++n) {
+        auto* wave = dynamic_cast<CGKQWave*>(container->GetChild(n));
+        if (!wave || wave->GetPaneIndex() != 0) continue;
+        auto* strip = static_cast<CGPrimitive*>(wave->GetTrendGraph()->GetMarkStrip());
+        for (int i = 0; i < strip->GetChildCount(); ++i)
+            if (auto* flag = dynamic_cast<CGKQMark*>(strip->GetChild(i));
+                flag && flag->GetId() == id)
+                return flag;
+    }
+    return nullptr;
+}
+
+TEST_F(GraphWindowTest, MarksStandOnTheNearestSampleWithinThePane) {
+    OpenFile(TwoScanGroups(), "marks.kqd");
+    CGKQMarkDataManager* marks = document->GetMarkManager();
+    marks->ReleaseChildren();
+    // 600 samples of 100 ms from the start: half an interval either side
+    // of the first and the last sample.
+    const struct {
+        int seconds, ms, group;
+        LONGLONG index; // -1: not shown
+        DWORD state;
+    } cases[] = {
+        {kStartSeconds - 1, 950, -1, 0, GS_ACTIVE},    {kStartSeconds - 1, 949, -1, -1, 0},
+        {kStartSeconds + 59, 949, -1, 599, GS_ACTIVE}, {kStartSeconds + 59, 950, -1, -1, 0},
+        {kStartSeconds + 10, 49, 0, 100, GS_ACTIVE},   {kStartSeconds + 10, 50, 1, 101, 0},
+    };
+    std::vector<int> ids;
+    for (const auto& c : cases) {
+        ASSERT_EQ(marks->AddMark(c.group, c.seconds, c.ms, "m", 0x020000FF, GMS_CENTER), 0);
+        ids.push_back(marks->m_nextId - 1);
+    }
+    Build();
+    for (size_t k = 0; k < ids.size(); ++k) {
+        CGKQMark* flag = FlagOf(root, ids[k]);
+        if (cases[k].index < 0) {
+            EXPECT_EQ(flag, nullptr) << k;
+            continue;
+        }
+        ASSERT_NE(flag, nullptr) << k;
+        EXPECT_EQ(flag->m_dataIndex, cases[k].index) << k;
+        EXPECT_EQ(flag->GetState(), cases[k].state) << k;
+        EXPECT_EQ(flag->m_timeSeconds, kStartSeconds + cases[k].index / 10) << k;
+        EXPECT_EQ(flag->m_timeMs, cases[k].index % 10 * 100) << k;
+    }
+}
+
+TEST_F(GraphWindowTest, AFlagsTimeLineIsAbsoluteOrRelativeToThePaneRoundedToTheInterval) {
+    OpenFile(TwoScanGroups(), "marktime.kqd");
+    CGKQMarkDataManager* marks = document->GetMarkManager();
+    marks->ReleaseChildren();
+    ASSERT_EQ(marks->AddMark(-1, kStartSeconds + 1, 260, "Up", 0x020000FF,
+                             GMS_RIGHT | markflags::kShowTime),
+              0);
+    document->m_displayFormat = (document->m_displayFormat & ~0x30000u) | 0x20000u;
+    Build();
+    CGKQMark* flag = FlagOf(root, marks->m_nextId - 1);
+    ASSERT_NE(flag, nullptr);
+    CString time;
+    flag->GetTimeText(time);
+    EXPECT_STREQ(time, "0 00:00:01.300");
+    EXPECT_DOUBLE_EQ(flag->GetLineFactor(), 1.6);
+    const int lineHeight = kq::IsJapaneseBuild() ? 12 : 14;
+    EXPECT_EQ(Pane(0)->GetTrendGraph()->GetMarkStrip()->GetHeight(),
+              static_cast<int>(1.6 * lineHeight + 4));
+
+    document->m_displayFormat = (document->m_displayFormat & ~0x30000u) | 0x10000u;
+    flag->GetTimeText(time);
+    const CString want = CTime(static_cast<time_t>(kStartSeconds + 1)).Format("%Y/%m/%d %H:%M:%S");
+    EXPECT_STREQ(time, want + ".300");
+
+    // Without the time bit there is no time line; a long text is cut to 31
+    // bytes on the flag.
+    flag->m_flags = GMS_RIGHT;
+    flag->SetText(std::string(200, 'x').c_str());
+    flag->RefreshHelpText();
+    CString text;
+    flag->GetLines(text, time);
+    EXPECT_TRUE(time.IsEmpty());
+    EXPECT_EQ(text.GetLength(), 31);
+}
+
+TEST_F(GraphWindowTest, CtrlAndShiftClicksReorderFlagsInEveryWindowAndADoubleClickEdits) {
+    OpenFile(TwoScanGroups(), "markclick.kqd");
+    CGKQMarkDataManager* marks = document->GetMarkManager();
+    marks->ReleaseChildren();
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(marks->AddMark(-1, kStartSeconds + 2 + k * 3, 0, "flag", 0x020000FF, GMS_CENTER),
+                  0);
+    const int last = marks->m_nextId - 1;
+    Build();
+    BuildSecond();
+    Paint();
+    CGKQMark* flag = FlagOf(root, last);
+    ASSERT_NE(flag, nullptr);
+    CGPrimitive* strip = static_cast<CGPrimitive*>(flag->GetParent());
+    ASSERT_NE(strip->GetFirstChild(), flag);
+    CPoint a;
+    ASSERT_TRUE(flag->Anchor(a));
+    const CPoint at(a.x, a.y - 4);
+
+    Press(host, at, Qt::ControlModifier);
+    Release(host, at, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(strip->GetFirstChild(), flag);
+    EXPECT_EQ(marks->GetKQMark(0)->GetId(), last);
+    CGKQMark* there = FlagOf(second, last);
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->GetParent()->GetFirstChild(), there) << "through code 15";
+
+    Press(host, at, Qt::ShiftModifier);
+    Release(host, at, Qt::ShiftModifier);
+    Pump();
+    EXPECT_EQ(strip->GetChild(strip->GetChildCount() - 1), flag);
+    EXPECT_EQ(marks->GetKQMark(marks->GetChildCount() - 1)->GetId(), last);
+
+    // A double click: text, scope, shape and time display from the dialog.
+    link.modified = FALSE;
+    kq::ScriptedModals script;
+    CString shown;
+    script.Dialog(IDD_MARK, [&](CDialog& dlg) {
+        dlg.GetDlgItemText(IDC_MARK_TEXT, shown);
+        dlg.SetDlgItemText(IDC_MARK_TEXT, "edited");
+        dlg.CheckRadioButton(IDC_MARK_ALL_GROUPS, IDC_MARK_GROUP_ON_DISPLAY,
+                             IDC_MARK_GROUP_ON_DISPLAY);
+        dlg.CheckDlgButton(IDC_MARK_SHOW_TIME, 1);
+        static_cast<CComboBox*>(dlg.GetDlgItem(IDC_MARK_KIND))->SetCurSel(0);
+    });
+    DoubleClick(host, at);
+    Release(host, at);
+    Pump();
+    EXPECT_STREQ(shown, "flag");
+    CGKQMarkData* record = marks->FindMarkById(last);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->GetText(), "edited");
+    EXPECT_EQ(record->m_group, 0);
+    EXPECT_EQ(record->GetFlags() & 0xFF, GMS_LEFT | markflags::kShowTime);
+    EXPECT_TRUE(link.modified);
+    CGKQMark* edited = FlagOf(second, last);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_STREQ(edited->m_text, "edited");
 }
 
 } // namespace
