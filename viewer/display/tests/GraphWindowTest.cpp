@@ -29,11 +29,13 @@
 #include "gadget/GTabPage.h"
 
 #include "platform/Flavour.h"
+#include "platform/GdiRecording.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalHooks.h"
 
+#include <climits>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -803,6 +805,75 @@ TEST_F(GraphWindowTest, CtrlAndShiftClicksReorderFlagsInEveryWindowAndADoubleCli
     CGKQMark* edited = FlagOf(second, last);
     ASSERT_NE(edited, nullptr);
     EXPECT_STREQ(edited->m_text, "edited");
+}
+
+TEST_F(GraphWindowTest, FlagShapesStandOnTheirSample) {
+    OpenFile(TwoScanGroups(), "markdraw.kqd");
+    CGKQMarkDataManager* marks = document->GetMarkManager();
+    marks->ReleaseChildren();
+    ASSERT_EQ(marks->AddMark(-1, kStartSeconds + 3, 0, "ab", 0x020000FF, GMS_LEFT), 0);
+    Build();
+    CGKQMark* flag = FlagOf(root, marks->m_nextId - 1);
+    ASSERT_NE(flag, nullptr);
+    CPoint a;
+    ASSERT_TRUE(flag->Anchor(a));
+    const int x = a.x, y = a.y;
+    // The box is the text's size + 4 both ways; a pennant is 4 x 8.
+    using Outline = std::vector<int> (*)(int x, int y, int w, int h);
+    const struct {
+        int shape;
+        Outline outline;
+        int textDx; // from x in halves of w; INT_MIN: no text
+    } cases[] = {
+        {GMS_LEFT,
+         [](int x, int y, int w, int h) {
+             return std::vector<int>{x - w, y - h + 1, x - w, y - 2, x - 2,
+                                     y - 2, x,         y,     x,     y - h + 1};
+         },
+         -1},
+        {GMS_RIGHT,
+         [](int x, int y, int w, int h) {
+             return std::vector<int>{x,     y - h + 1, x,     y,     x + 2,
+                                     y - 2, x + w,     y - 2, x + w, y - h + 1};
+         },
+         1},
+        {GMS_CENTER,
+         [](int x, int y, int w, int h) {
+             return std::vector<int>{x - w / 2, y - h + 1, x - w / 2, y - 2,    x - 2,
+                                     y - 2,     x,         y,         x + 2,    y - 2,
+                                     x + w / 2, y - 2,     x + w / 2, y - h + 1};
+         },
+         0},
+        {GMS_FLAG,
+         [](int x, int y, int w, int h) {
+             return std::vector<int>{x,         y - h, x,         y,     x + w / 2,
+                                     y - h / 2, x + w, y - h / 2, x + w, y - h};
+         },
+         INT_MIN},
+    };
+    for (const auto& c : cases) {
+        flag->m_flags = c.shape;
+        kq::CRecordingDC rec;
+        flag->Draw(&rec);
+        const int w = flag->GetWidth(), h = flag->GetHeight();
+        const auto polygons = rec.CallsOf("Polygon");
+        ASSERT_EQ(polygons.size(), 1u) << c.shape;
+        EXPECT_EQ(polygons[0].args, c.outline(x, y, w, h)) << c.shape;
+        const auto texts = rec.CallsOf("TextOut");
+        if (c.textDx == INT_MIN) {
+            EXPECT_EQ(w, 4);
+            EXPECT_EQ(h, 8);
+            EXPECT_TRUE(texts.empty()) << c.shape;
+            continue;
+        }
+        const CSize text = rec.GetTextExtent("ab", 2);
+        EXPECT_EQ(w, text.cx + 4);
+        ASSERT_EQ(texts.size(), 1u) << c.shape;
+        EXPECT_EQ(texts[0].text, "ab");
+        EXPECT_EQ(texts[0].textAlign & (TA_BOTTOM | TA_CENTER), UINT(TA_BOTTOM | TA_CENTER));
+        EXPECT_EQ(texts[0].args[0], x + c.textDx * (w / 2)) << c.shape;
+        EXPECT_EQ(texts[0].args[1], y - 1) << c.shape;
+    }
 }
 
 } // namespace
