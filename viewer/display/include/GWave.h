@@ -127,6 +127,7 @@ enum GraphNotification : int {
     GN_CURSOR_A = 8,
     GN_CURSOR_B = 9,
     GN_CURRENT_GROUP = 10,
+    GN_ALARM_DISPLAY = 11,
     GN_SELECTED_CHANNEL = 14,
     GN_MARKS = 15,
     GN_FORMAT = 16,

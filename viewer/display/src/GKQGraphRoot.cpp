@@ -1,6 +1,7 @@
 // The Graph window's root and its builder.
 #include "GKQGraphRoot.h"
 
+#include "GGraphCommands.h"
 #include "GGraphCursor.h"
 #include "GGraphData.h"
 #include "GKQChannelDispSetting.h"
@@ -9,7 +10,7 @@
 #include "GKQGroupDataManager.h"
 #include "GKQWindows.h"
 #include "GLeftComboYAxis.h"
-#include "GMarkManager.h"
+#include "GKQMarkManager.h"
 #include "GTrendAxis.h"
 #include "GTrip.h"
 #include "GViewerToolbar.h"
@@ -113,31 +114,6 @@ CGKQChannelDispSetting* ChannelAt(CGKQGroupData* group, const LONG* record, int 
 }
 
 // ---- callbacks ------------------------------------------------------------------------
-// What the user's actions do in the window; the table of the builder binds
-// them. Those without a body yet leave the window as it is.
-
-CGKQDocument* DocumentOf(void* data) {
-    return data ? *static_cast<CGKQDocument**>(data) : nullptr;
-}
-
-void Unbound(CGPrimitive*, int, void*) {}
-
-// Another group tab chosen: the document shows that group once its
-// channels are loaded, and the windows follow.
-void OnGroupTab(CGPrimitive* strip, int, void* data) {
-    CGKQDocument* document = DocumentOf(data);
-    int value = 0;
-    if (!document || strip->GetIntValue(value) != 0 || value < 0 || value >= kGroups) return;
-    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    const int old = document->m_currentGroup;
-    document->m_currentGroup = value;
-    if (document->LoadShownChannels(0)) {
-        document->NotifyChildren(GN_CURRENT_GROUP, document);
-        document->NotifyExceptWindow(strip->GetWindow(), GN_CURSOR_B, document);
-        if (value != old) document->SetModifiedFlag(TRUE);
-    }
-    SetCursor(previous);
-}
 
 // A value axis arranged: it spans the vertical zone its axis button shows,
 // on screen and on paper; its left and right stay.
@@ -296,7 +272,7 @@ CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) 
     bar->CreateArrowsAndThumb(1);
     bar->SetBackgroundColour(kBarBackground);
     if (bar->GetThumb()) bar->GetThumb()->SetForegroundColour(kLineGrey);
-    auto* marks = new CGMarkManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0);
+    auto* marks = new CGKQMarkManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0);
     marks->SetPositionAndSize(1, 1, 100, MarkStripHeight());
     auto* trips = new CGTripManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0, 1);
     trips->SetPositionAndSize(0, 1, 60, 20);
@@ -370,38 +346,46 @@ void GraphBuilder::BuildPane(CGPrimitive* container, int i) {
     wave->SetTimeMode(TimeModeOf(m_document->m_displayFormat));
 
     // The user's actions, item by item.
-    Bind(wave, GEV_CLICKED, Unbound, m_document);
-    for (int id : {IDG_SHOW_ALARM, IDG_CLIP})
-        Bind(static_cast<CGPrimitive*>(area->FindDescendantById(id)), GEV_CHANGED, Unbound,
-             m_document);
-    for (int id : {IDG_ZOOM_IN, IDG_ZOOM_OUT, IDG_CURSOR_A_LEFT, IDG_CURSOR_A_RIGHT,
-                   IDG_CURSOR_B_LEFT, IDG_CURSOR_B_RIGHT})
-        Bind(static_cast<CGPrimitive*>(area->FindDescendantById(id)), GEV_CLICKED, Unbound,
-             m_document);
-    for (int id : {IDG_ZONE_SELECTOR, IDG_GRID_SELECTOR})
-        Bind(static_cast<CGPrimitive*>(area->FindDescendantById(id)), GEV_CHANGED, Unbound,
-             m_document);
-    Bind(box, GEV_DROPPED, Unbound, m_document);
-    Bind(graph, GEV_DROPPED, Unbound, m_document);
-    Bind(curtain, GEV_CHANGED, Unbound, m_document);
+    using namespace graphcmd;
+    Bind(wave, GEV_CLICKED, OnPaneClicked, m_document);
+    const struct {
+        int id, event;
+        GCallbackFn function;
+    } tools[] = {{IDG_SHOW_ALARM, GEV_CHANGED, OnShowAlarm},
+                 {IDG_ZOOM_IN, GEV_CLICKED, OnZoomIn},
+                 {IDG_ZOOM_OUT, GEV_CLICKED, OnZoomOut},
+                 {IDG_ZONE_SELECTOR, GEV_CHANGED, OnZoneSelector},
+                 {IDG_GRID_SELECTOR, GEV_CHANGED, OnGridSelector},
+                 {IDG_CLIP, GEV_CHANGED, OnClip},
+                 {IDG_CURSOR_A_LEFT, GEV_CLICKED, OnCursorButton},
+                 {IDG_CURSOR_A_RIGHT, GEV_CLICKED, OnCursorButton},
+                 {IDG_CURSOR_B_LEFT, GEV_CLICKED, OnCursorButton},
+                 {IDG_CURSOR_B_RIGHT, GEV_CLICKED, OnCursorButton}};
+    for (const auto& tool : tools)
+        if (auto* item = static_cast<CGPrimitive*>(area->FindDescendantById(tool.id)))
+            Bind(item, tool.event, tool.function, m_document);
+    Bind(box, GEV_DROPPED, OnAxisDroppedOnBox, m_document);
+    Bind(graph, GEV_DROPPED, OnButtonDroppedOnGraph, m_document);
+    Bind(curtain, GEV_CHANGED, OnCurtain, m_document);
     if (CGGraphScreen* screen = graph->GetScreen())
         if (auto* cursor =
                 static_cast<CGPrimitive*>(screen->FindChildOfKind(GRECORD(CGGraphCursor))))
-            Bind(cursor, GEV_CHANGED, Unbound, m_document);
-    Bind(box, GEV_CHANGED, Unbound, m_document);
-    Bind(strip->GetGridScale(), GEV_CHANGED, Unbound, m_document);
-    Bind(strip->GetBackgroundScale(), GEV_CHANGED, Unbound, m_document);
-    Bind(strip->GetHandle(), GEV_CLICKED, Unbound, m_document);
+            Bind(cursor, GEV_CHANGED, OnGraphCursorMoved, m_document);
+    Bind(box, GEV_CHANGED, OnAxisBoxChanged, m_document);
+    Bind(strip->GetGridScale(), GEV_CHANGED, OnGridGrey, m_document);
+    Bind(strip->GetBackgroundScale(), GEV_CHANGED, OnBackgroundGrey, m_document);
+    Bind(strip->GetHandle(), GEV_CLICKED, OnStripHandleReleased, m_document);
     if (CGPrimitive* trips = graph->GetTripArea())
         for (int k = 0; k < trips->GetChildCount(); ++k)
-            Bind(static_cast<CGPrimitive*>(trips->GetChild(k)), GEV_CHANGED, Unbound, m_document);
+            Bind(static_cast<CGPrimitive*>(trips->GetChild(k)), GEV_CHANGED, OnTripMoved,
+                 m_document);
     for (int j = 0; j < kPositions; ++j) {
         auto* button = static_cast<CGPrimitive*>(box->GetChild(j));
         if (CGYAxis* axis = graph->GetYAxis(j))
             axis->AddCallback(GEV_ARRANGE, OnValueAxisArrange, sizeof button, &button);
         if (auto* check = static_cast<CGPrimitive*>(strip->GetChannelBox()->GetChild(j)))
-            Bind(check, GEV_CHANGED, Unbound, m_document);
-        if (button) Bind(button, GEV_ZONE_CHANGED, Unbound, m_document);
+            Bind(check, GEV_CHANGED, OnChannelCheck, m_document);
+        if (button) Bind(button, GEV_ZONE_CHANGED, OnZoneBarChanged, m_document);
     }
 }
 
@@ -554,7 +538,7 @@ CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
         GraphBuilder builder(document, group);
         for (int i = 0; i < CGKQGroupData::kPanes; ++i)
             builder.BuildPane(container, i);
-        Bind(strip, GEV_CHANGED, OnGroupTab, document);
+        Bind(strip, GEV_CHANGED, graphcmd::OnGroupTab, document);
 
         CRect client;
         view->GetClientRect(&client);

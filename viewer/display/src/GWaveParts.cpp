@@ -2,6 +2,7 @@
 
 #include "GComboYAxis.h"
 #include "GGraphCursor.h"
+#include "GKQMarkManager.h"
 #include "GKQRootRecords.h"
 #include "GMarkManager.h"
 #include "GTrendAxis.h"
@@ -296,6 +297,8 @@ void CGKQWaveform::RefreshFromDocument(CGKQDocument* document) {
     if (auto* marks = dynamic_cast<CGMarkManager*>(GetMarkStrip())) {
         marks->SetGroupFilter(document->m_currentGroup);
         marks->ClearMarks();
+        if (auto* flags = dynamic_cast<CGKQMarkManager*>(marks))
+            flags->RebuildFromDocument(document, record);
     }
 }
 
@@ -321,8 +324,13 @@ void CGKQWaveform::UpdateAlarmDisplay(CGKQDocument* document) {
 }
 
 void CGKQWaveform::RefreshMarks(CGKQDocument* document) {
-    if (!FindPaneRecord(this, document)) return;
-    if (auto* marks = dynamic_cast<CGMarkManager*>(GetMarkStrip())) marks->ClearMarks();
+    LONG* record = FindPaneRecord(this, document);
+    if (!record) return;
+    if (auto* marks = dynamic_cast<CGMarkManager*>(GetMarkStrip())) {
+        marks->ClearMarks();
+        if (auto* flags = dynamic_cast<CGKQMarkManager*>(marks))
+            flags->RebuildFromDocument(document, record);
+    }
     auto* pane = dynamic_cast<CGPrimitive*>(FindPaneOf(this));
     if (!pane) return;
     // The strip's height follows its flags, and the plot follows the strip.
@@ -335,6 +343,7 @@ void CGKQWaveform::UpdateTimeMode(CGKQDocument* document) {
     if (!document) return;
     if (auto* axis = dynamic_cast<CGTrendAxis*>(GetTimeAxis()))
         axis->SetRelative((document->m_displayFormat & 0x30000) == 0x20000 ? 1 : 0);
+    if (auto* flags = dynamic_cast<CGKQMarkManager*>(GetMarkStrip())) flags->UpdateMarkTexts();
     if (CGRoot* root = GetRoot()) root->RefreshGadget(this);
 }
 
