@@ -23,6 +23,9 @@ public:
 protected:
     CGRoot* HostedRoot() const override { return m_root; }
     BOOL OnInitDialog() override;
+    // Enter does not end the dialog: its OK is the gadget button, and Enter
+    // belongs to the cell being edited.
+    void OnOK() override {}
     BOOL OnMouseWheel(UINT flags, short delta, CPoint p) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
