@@ -162,6 +162,12 @@ private:
     void RedrawSheet(int group);
 };
 
+class CGKQChannelData;
+// Scale Calc.'s range of one channel over its first `records` records: the
+// smallest and largest values, -10 and 10 without any, the upper end equal
+// to the lower below 1e-6 apart, both held to +-1e16.
+void ComputeScaleRange(const CGKQChannelData* data, long long records, double& min, double& max);
+
 // Default colour of row i (0..31) of the colour column's Default button.
 COLORREF DetailDefaultColour(int row);
 

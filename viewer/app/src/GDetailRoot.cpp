@@ -216,6 +216,24 @@ std::string CutGroupName(const char* name, int bytes, bool doubleByte) {
     return std::string(name, keep);
 }
 
+void ComputeScaleRange(const CGKQChannelData* data, long long records, double& min, double& max) {
+    min = -10.0;
+    max = 10.0;
+    if (data && records > 0) {
+        // Records 0 to r - 1; a time base without records has no value.
+        int s1 = 0, s2 = 0;
+        const double a = data->GetMin(0, records - 1, &s1);
+        const double b = data->GetMax(0, records - 1, &s2);
+        if (s1 == kqformat::kStateValue && s2 == kqformat::kStateValue) {
+            min = a;
+            max = b;
+        }
+    }
+    if (max - min < 1e-6) max = min;
+    min = Clamp(min);
+    max = Clamp(max);
+}
+
 // ---- Tree ----------------------------------------------------------------------------------
 
 CGDetailRoot::CGDetailRoot(CGCore* parent) : CGRoot(parent, 0, GS_ACTIVE, nullptr, TRUE) {
@@ -743,19 +761,8 @@ void CGDetailRoot::OnScaleCalc() {
     for (int k = 0; k < n; ++k) {
         CGKQChannel* c = listed[static_cast<size_t>(k)].channel;
         const long long r = recordsOf(c);
-        CGKQChannelData* data = c->GetChannelData();
         double mn = -10.0, mx = 10.0;
-        if (data && r > 0) {
-            // Records 0 to r - 1; a time base without records has no value.
-            int s1 = 0, s2 = 0;
-            const double a = data->GetMin(0, r - 1, &s1);
-            const double b = data->GetMax(0, r - 1, &s2);
-            if (s1 == kqformat::kStateValue && s2 == kqformat::kStateValue) {
-                mn = a;
-                mx = b;
-            }
-        }
-        if (mx - mn < 1e-6) mx = mn;
+        ComputeScaleRange(c->GetChannelData(), r, mn, mx);
         results.emplace_back(Clamp(mn), Clamp(mx));
         const int percent = k * 100 / n;
         if (progress && percent != lastPercent) {
