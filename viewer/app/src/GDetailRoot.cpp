@@ -260,7 +260,7 @@ void CGDetailRoot::Build() {
         char caption[8];
         std::snprintf(caption, sizeof caption, "%02d", g + 1);
         auto* page =
-            new CGSmartTabPage(m_pages, 0, g == 0 ? GS_ACTIVE : GS_VISIBLE, 24, 14, caption);
+            new CGSmartTabPage(m_pages, 0, g == 0 ? GS_ACTIVE : GS_VISIBLE, 24, font, caption);
         page->SetTabColours(kTabHighlight, kFace, kCell, kGrey);
         CString help;
         help.Format("%s%s\n%s%s", groupWord.GetString(), caption, groupWord.GetString(), caption);
