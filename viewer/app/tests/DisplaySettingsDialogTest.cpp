@@ -253,6 +253,20 @@ TEST_F(DisplaySettingsTest, ToolsAndPasteChangeTheRowsTheyShould) {
                  EXPECT_EQ(DoubleAt(root, CGDetailRoot::kTrip2Id, row), -row) << row;
              }
          }},
+        {"Form. Show/Hide puts the value columns into exponent form",
+         [&] {
+             Select(root, 1, 2);
+             root->OnShowHide(CGDetailRoot::kNotationId);
+         },
+         [&] {
+             for (int row : {1, 2, 3}) {
+                 EXPECT_EQ(IntAt(root, CGDetailRoot::kNotationId, row), row < 3 ? 1 : 0) << row;
+                 CString text;
+                 Column(root, CGDetailRoot::kScaleUpperId)->GetRowValueText(row, text);
+                 EXPECT_EQ(std::string(text).find_first_of("eE") != std::string::npos, row < 3)
+                     << row << " " << text.GetString();
+             }
+         }},
         {"colour Default takes the row's table colour",
          [&] { root->OnDefault(CGDetailRoot::kColourId, 0); },
          [&] {
