@@ -383,6 +383,10 @@ public:
     // document modified after OK only.
     void OnAboutData();
     void OnPrintSettings();
+
+    // General Display Settings: the groups edited in the dialog; on OK
+    // stored back, the windows told (10) and the document modified.
+    void OnGeneralDisplaySettings();
 };
 
 // The time of sample index i from (s0, ms0) at interval ms; (0, -1) for i < 0.

@@ -31,6 +31,7 @@ public:
     // The print dialogs of the data document.
     afx_msg void OnAboutData();
     afx_msg void OnPrintSettings();
+    afx_msg void OnGeneralDisplaySettings();
 
     // A conversion of the data (0 text, 1 LOTUS, 2 EXCEL) and an export of
     // the alarm/mark list of the same kinds.

@@ -173,3 +173,42 @@
 #define IDB_GRID_DENSE2 210
 #define IDB_GRID_DENSE1 211
 #define IDB_GRID_STANDARD 212
+
+// General Display Settings: the dialog, its texts and the faces of its
+// tool buttons (8 x 8 cells with masks), exponent-form toggles (20 x 14)
+// and the Y-axis check mask.
+#define IDD_DISPLAY_SETTINGS 165
+#define IDB_TOOL_SHOW_HIDE 168
+#define IDB_TOOL_INCREMENT 169
+#define IDB_TOOL_COPY 170
+#define IDB_TOOL_DEFAULT 171
+#define IDB_FORM_FACES 172
+#define IDB_FORM_MASK 173
+#define IDB_TOOL_INCREMENT_MASK 190
+#define IDB_TOOL_COPY_MASK 191
+#define IDB_TOOL_DEFAULT_MASK 192
+#define IDB_TOOL_SHOW_HIDE_MASK 193
+#define IDB_CHECK_MASK 195
+#define IDS_DS_MIN 218
+#define IDS_DS_MAX 219
+#define IDS_DS_CALCULATING 223
+#define IDS_DS_GROUP 224
+#define IDS_DS_CANCEL 226
+#define IDS_DS_COPY 227
+#define IDS_DS_PASTE 228
+#define IDS_DS_SCALE_CALC 229
+#define IDS_DS_GROUP_NAME 231
+#define IDS_DS_LINEAR 232
+#define IDS_DS_LOG 233
+#define IDS_DS_TRIP1 234
+#define IDS_DS_TRIP2 235
+#define IDS_DS_COLOR 236
+#define IDS_DS_SCALE 237
+#define IDS_DS_ZONE 238
+#define IDS_DS_NUMBER 239
+#define IDS_DS_SHOW_HIDE 240
+#define IDS_DS_INCREMENT 241
+#define IDS_DS_COPY_TOOL 242
+#define IDS_DS_DEFAULT 243
+#define IDS_DS_Y_AXIS 244
+#define IDS_DS_FORM 246

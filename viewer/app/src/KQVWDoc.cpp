@@ -18,6 +18,8 @@ ON_COMMAND(ID_INFO_ABOUT_DATA, OnAboutData)
 ON_COMMAND(ID_FILE_PRINT_SETTINGS, OnPrintSettings)
 ON_UPDATE_COMMAND_UI(ID_INFO_ABOUT_DATA, OnUpdateWithDocument)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_SETTINGS, OnUpdateWithDocument)
+ON_COMMAND(ID_VIEW_DISPLAY_SETTINGS, OnGeneralDisplaySettings)
+ON_UPDATE_COMMAND_UI(ID_VIEW_DISPLAY_SETTINGS, OnUpdateWithDocument)
 ON_COMMAND(ID_VIEW_CHANNEL_NO, OnLabelChannelNo)
 ON_COMMAND(ID_VIEW_TAG_NO, OnLabelTagNo)
 ON_COMMAND(ID_VIEW_TAG_COMMENT, OnLabelTagComment)
@@ -90,6 +92,10 @@ CKQVWDoc::~CKQVWDoc() {
 
 void CKQVWDoc::OnAboutData() {
     if (m_document) m_document->OnAboutData();
+}
+
+void CKQVWDoc::OnGeneralDisplaySettings() {
+    if (m_document) m_document->OnGeneralDisplaySettings();
 }
 
 void CKQVWDoc::OnPrintSettings() {
