@@ -9,6 +9,7 @@
 #include "ViewerResource.h"
 
 #include "GuiFixture.h"
+#include "SheetTestSupport.h"
 
 #include "platform/Controls.h"
 #include "platform/Flavour.h"
@@ -542,6 +543,43 @@ TEST_F(ConversionTest, TheConvertorWritesTheTextFileAndRemovesTheRequest) {
     });
     EXPECT_EQ(failed.rows, std::vector<int>{kMsgCantWriteFile});
     EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+TEST_F(ConversionTest, SpreadsheetsFromTheConvertorReadBackWithTheSelectedGroup) {
+    kqfixture::File file = ChannelsFile(40, 30, 1);
+    file.units[0].fifos[0].word52 = 40;
+    auto doc = Open(Write(file, "sheets.kqd"));
+    ASSERT_TRUE(doc);
+    doc->m_currentGroup = 1; // channels 32..39
+    const std::string excel = TempPath("sheets-out.xls");
+    const std::string lotus = TempPath("sheets-out.wrk");
+    for (const auto& [kind, out] : {std::pair{2, excel}, std::pair{1, lotus}}) {
+        RecordingServices services;
+        Convert(*doc, kind, [&](CDialog& dlg) {
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONV_GROUP_MODE, BN_CLICKED), 0);
+            KillFocus(dlg, IDC_CONV_START, "3");
+            KillFocus(dlg, IDC_CONV_END, "4");
+            Details(dlg).SetOutputPath(out.c_str());
+        });
+        EXPECT_TRUE(services.rows.empty()) << kind;
+    }
+    EXPECT_TRUE(FilesIn(folder).empty());
+    // Group 2 holds channels 32..39; scans 3 and 4 give 3 * 10 + c, 4 * 10 + c.
+    const auto rows = sheetcvt::test::ReadWithSsconvert(lotus);
+    auto find = [&](const std::string& cell) {
+        for (const auto& row : rows)
+            for (const auto& field : row)
+                if (field == cell) return true;
+        return false;
+    };
+    for (const char* cell : {"CH00033", "CH00040", "62", "79"})
+        EXPECT_TRUE(find(cell)) << cell;
+    EXPECT_FALSE(find("CH00032"));
+    const auto read = sheetcvt::test::RunXlrd(
+        excel, "s = xlrd.open_workbook(path).sheet_by_index(0)\n"
+               "print(s.ncols, [c for c in s.row_values(s.nrows - 1) if c != ''][-1])\n");
+    EXPECT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, "12 79.0\n");
 }
 
 } // namespace
