@@ -1,6 +1,7 @@
 // Conversion of an opened data file: the Conversion Details dialog's set-up
 // and field handling, the checks and questions of the command, the request
 // file as the convertor reads it, and the real convertor run as a process.
+#include "ChannelSelectDialog.h"
 #include "ConversionDetailsDialog.h"
 #include "GKQChannelManager.h"
 #include "ModelFixture.h"
@@ -349,6 +350,46 @@ TEST_F(ConversionTest, CollectEntriesHoldsChannelIndicesToTheChannels) {
     ASSERT_EQ(count, 2);
     EXPECT_EQ(entries[0]->GetNumber(), 298);
     EXPECT_EQ(entries[1]->GetNumber(), 299);
+}
+
+TEST_F(ConversionTest, ChannelButtonsPickThroughSelectChannelWithCancelAsNoChange) {
+    auto doc = Open(Write(ChannelsFile(40, 10, 1), "buttons.kqd"));
+    ASSERT_TRUE(doc);
+    const struct {
+        int pick; // item index, or -1 for the no-channel button
+        const char* shown;
+        int first;
+    } cases[] = {{10, "CH00011", 10}, {-1, "CH00001", 0}};
+    for (const auto& c : cases) {
+        std::string noneCaption, shown;
+        int first = -1;
+        kq::ScriptedModals script;
+        script
+            .Dialog(IDD_CONVERSION_DETAILS,
+                    [&](CDialog& dlg) {
+                        dlg.SendMessage(WM_COMMAND,
+                                        MAKEWPARAM(IDC_CONV_CHANNEL_MODE, BN_CLICKED), 0);
+                        dlg.SendMessage(WM_COMMAND,
+                                        MAKEWPARAM(IDC_CONV_FIRST_CHANNEL, BN_CLICKED), 0);
+                        shown = Text(dlg, IDC_CONV_FIRST_CHANNEL).str();
+                        first = Details(dlg).m_firstChannel;
+                    },
+                    IDCANCEL)
+            .Dialog(IDD_SELECT_CHANNEL, [&](CDialog& dlg) {
+                auto& select = static_cast<CSelectChannelDialog&>(dlg);
+                CString caption;
+                select.GetRoot()->m_none->GetText(caption);
+                noneCaption = caption.str();
+                if (c.pick >= 0)
+                    select.OnCellClicked(c.pick % 4, c.pick / 4);
+                else
+                    select.OnNoneClicked();
+            });
+        doc->OnConvert(0);
+        EXPECT_EQ(noneCaption, "Cancel");
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(first, c.first);
+    }
 }
 
 // ---- the command ----------------------------------------------------------------
