@@ -26,6 +26,7 @@ class CGKQAlarmDataManager;
 class CSettingFile;
 class CDisplaySettingFile;
 class CTemplateFile;
+struct KQConversionRequest;
 
 // One (unit, FIFO) time base of the opened file; pane n of every group uses
 // entry n.
@@ -387,6 +388,16 @@ public:
     // General Display Settings: the groups edited in the dialog; on OK
     // stored back, the windows told (10) and the document modified.
     void OnGeneralDisplaySettings();
+    // Conversion through the file convertor: the Conversion Details dialog
+    // until a request is made or the user cancels (kind 0 text, 1 LOTUS,
+    // 2 EXCEL). The request file is a new file made exclusively in the
+    // conversion folder (empty when none can be made); the request answers
+    // the convertor's exit code, or -1 when no request could be written or
+    // the convertor not started.
+    void OnConvert(int kind);
+    std::string MakeTempFileName();
+    int WriteConversionRequest(const KQConversionRequest& request);
+    int RunFileConvertor(const std::string& requestPath);
 };
 
 // The time of sample index i from (s0, ms0) at interval ms; (0, -1) for i < 0.

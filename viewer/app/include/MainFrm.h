@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ChildProgramFrame.h"
+#include "ConversionDetailsDialog.h"
 #include "PrintoutSettingDialog.h"
 #include "ViewerFrameServices.h"
 #include "ViewerWindowHost.h"
@@ -27,7 +28,8 @@ class CMainFrame : public CMDIFrameWnd,
                    public CViewerFrameServices,
                    public CViewerWindowHost,
                    public IChildProgramFrame,
-                   public CPrintoutSettingHost {
+                   public CPrintoutSettingHost,
+                   public CConversionDialogHost {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -54,6 +56,10 @@ public:
     // the values copied back only then.
     bool DoPrintoutSettingDialog(int firstTab, KQPrintSettings& graph, KQPrintSettings& sheet,
                                  KQPrintSettings& list, CString& comment) override;
+    // The Conversion Details dialog, kept from its first use: set up for the
+    // document and kind, then run; the DoModal result.
+    int DoConversionDetailsDialog(CGKQDocument* document, int kind) override;
+    CConversionDetailsDialog* ConversionDialog() override { return m_conversionDialog.get(); }
     void ShowStatusDialog(UINT stringId);
     void SetStatusProgress(int percent);
     void CloseStatusDialog();
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<CMessageHelper> m_messageHelper;
     std::unique_ptr<CStatusDialog> m_statusDialog;
     std::unique_ptr<CPrintoutSettingDialog> m_printoutDialog;
+    std::unique_ptr<CConversionDetailsDialog> m_conversionDialog;
     std::string m_jobPath;
     LONG m_jobRunning = 0;
 

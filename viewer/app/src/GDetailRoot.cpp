@@ -384,7 +384,7 @@ void CGDetailRoot::Build() {
         new CGRowColumn(outer, 0, GS_ACTIVE, 5, j ? 395 : 397, 768, 35, 0, 1, kFace, 1, 1);
     buttons->SetSpacing(44, 44, 5, 44, 5);
     const std::pair<int, UINT> pushes[] = {{kOkId, IDS_PATH_DIALOG_OK},
-                                           {kCancelId, IDS_DS_CANCEL},
+                                           {kCancelId, IDS_CANCEL},
                                            {kScaleCalcId, IDS_DS_SCALE_CALC},
                                            {kCopyId, IDS_DS_COPY},
                                            {kPasteId, IDS_DS_PASTE}};

@@ -131,7 +131,9 @@ BOOL CKQVWDoc::SaveModified() {
     return m_document ? m_document->SaveModified() : FALSE;
 }
 
-void CKQVWDoc::RequestConversion(int) {}
+void CKQVWDoc::RequestConversion(int kind) {
+    if (m_document) m_document->OnConvert(kind);
+}
 
 void CKQVWDoc::ExportList(int) {}
 

@@ -107,6 +107,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetViewerFrameServices(this);
     SetViewerWindowHost(this);
     SetPrintoutSettingHost(this);
+    SetConversionDialogHost(this);
     return 0;
 }
 
@@ -123,6 +124,7 @@ void CMainFrame::OnDestroy() {
     SetViewerFrameServices(nullptr);
     if (ViewerWindowHost() == this) SetViewerWindowHost(nullptr);
     if (&PrintoutSettingHost() == this) SetPrintoutSettingHost(nullptr);
+    if (&ConversionDialogHost() == this) SetConversionDialogHost(nullptr);
     CMDIFrameWnd::OnDestroy();
 }
 
@@ -238,6 +240,12 @@ bool CMainFrame::DoPrintoutSettingDialog(int firstTab, KQPrintSettings& graph,
                                          CString& comment) {
     if (!m_printoutDialog) m_printoutDialog = std::make_unique<CPrintoutSettingDialog>(this);
     return RunPrintoutSettingDialog(*m_printoutDialog, firstTab, graph, sheet, list, comment);
+}
+
+int CMainFrame::DoConversionDetailsDialog(CGKQDocument* document, int kind) {
+    if (!m_conversionDialog) m_conversionDialog = std::make_unique<CConversionDetailsDialog>(this);
+    m_conversionDialog->Setup(document, kind);
+    return static_cast<int>(m_conversionDialog->DoModal());
 }
 
 void CMainFrame::ShowStatusDialog(UINT stringId) {
