@@ -18,6 +18,7 @@
 class CMarkDialog;
 class CMessageHelper;
 class CStatusDialog;
+class CStatisticsDialog;
 class CGKQVWRootMaster;
 
 // The window-class name of the main frame, also the single-instance mutex.
@@ -96,6 +97,16 @@ public:
     afx_msg void OnWindowAlarmMark();
     afx_msg void OnUpdateWindowCommand(CCmdUI* cmdUI);
 
+    // The Statistics window (32772): shown and handed the active data
+    // document; enabled for a data document. While shown, the idle update
+    // hands it the active document whenever that changed.
+    afx_msg void OnWindowStatistics();
+    afx_msg void OnUpdateWindowStatistics(CCmdUI* cmdUI);
+    // The shown Statistics window recomputed for the document (a change of
+    // its cursors or group); nothing while the window is hidden.
+    void RefreshStatistics(CGKQDocument* document);
+    CStatisticsDialog* GetStatisticsDialog() const { return m_statisticsDialog.get(); }
+
     CToolBar& ToolBar() { return m_wndToolBar; }
     CStatusBar& StatusBar() { return m_wndStatusBar; }
     const std::string& JobPath() const { return m_jobPath; }
@@ -135,6 +146,7 @@ private:
     std::unique_ptr<CMessageHelper> m_messageHelper;
     std::unique_ptr<CStatusDialog> m_statusDialog;
     std::unique_ptr<CPrintoutSettingDialog> m_printoutDialog;
+    std::unique_ptr<CStatisticsDialog> m_statisticsDialog;
     std::string m_jobPath;
     LONG m_jobRunning = 0;
 

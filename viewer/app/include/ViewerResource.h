@@ -173,3 +173,15 @@
 #define IDB_GRID_DENSE2 210
 #define IDB_GRID_DENSE1 211
 #define IDB_GRID_STANDARD 212
+// The Statistics window: its dialog, title, column titles and the Status
+// dialog's text while it computes.
+#define IDD_STATISTICS 163
+#define IDS_STATISTICS_TITLE 215
+#define IDS_STAT_START_DATA_NO 216
+#define IDS_STAT_END_DATA_NO 217
+#define IDS_STAT_MIN 218
+#define IDS_STAT_MAX 219
+#define IDS_STAT_PP 220
+#define IDS_STAT_MEAN 221
+#define IDS_STAT_RMS 222
+#define IDS_STAT_CALCULATING 223
