@@ -63,7 +63,7 @@ bool FillChannels(CGKQDocument& doc, int samples) {
 uint64_t SumBytes(CGKQDocument& doc) {
     uint64_t sum = 0;
     for (int c = 0; c < kChannels; ++c) {
-        const CGKQChannelData* data = doc.GetChannelManager()->FindChannel(c)->GetChannelData();
+        CGKQChannelData* data = doc.GetChannelManager()->FindChannel(c)->GetChannelData();
         const BYTE* p = data->GetBuffer();
         const size_t n = static_cast<size_t>(data->GetSampleCount()) * data->GetSampleSize();
         for (size_t i = 0; i < n; ++i)

@@ -99,7 +99,8 @@ public:
 
     // The Statistics window (32772): shown and handed the active data
     // document; enabled for a data document. While shown, the idle update
-    // hands it the active document whenever that changed.
+    // recomputes it when the active document, its cursors, group or label
+    // mode changed.
     afx_msg void OnWindowStatistics();
     afx_msg void OnUpdateWindowStatistics(CCmdUI* cmdUI);
     // The shown Statistics window recomputed for the document (a change of

@@ -20,6 +20,10 @@ public:
     // The title for the document and its current group, and the table
     // recomputed for it (none: an empty table).
     void SetDocument(CGKQDocument* document);
+    // Recomputes for the document when it is another than the last one or
+    // its cursors, current group or label mode changed since; the frame
+    // calls this while it updates its commands.
+    void Follow(CGKQDocument* document);
     // The document the table was last computed for.
     CGKQDocument* GetDocument() const { return m_document; }
     // The title for a document (none: the plain title).
@@ -42,7 +46,17 @@ private:
     CGKQCalculateRoot* BuildStatisticsTree();
 
     CGKQCalculateRoot* m_root = nullptr;
+    // What the table was computed from.
+    struct Source {
+        CGKQDocument* document = nullptr;
+        LONG cursorA[2] = {0, -1}, cursorB[2] = {0, -1};
+        int group = -1, labelMode = -1;
+        bool operator==(const Source&) const = default;
+    };
+    static Source SourceOf(CGKQDocument* document);
+
     CGKQDocument* m_document = nullptr;
+    Source m_source;
     LONG* m_shownFlag;
     CWnd* m_owner;
 };

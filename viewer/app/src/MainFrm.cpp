@@ -552,8 +552,7 @@ void CMainFrame::OnWindowStatistics() {
 void CMainFrame::OnUpdateWindowStatistics(CCmdUI* cmdUI) {
     CGKQDocument* active = GetActiveDataDocument();
     cmdUI->Enable(active != nullptr);
-    if (m_statisticsShown && m_statisticsDialog && m_statisticsDialog->GetDocument() != active)
-        m_statisticsDialog->SetDocument(active);
+    if (m_statisticsShown && m_statisticsDialog) m_statisticsDialog->Follow(active);
 }
 
 void CMainFrame::RefreshStatistics(CGKQDocument* document) {

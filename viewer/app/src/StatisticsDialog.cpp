@@ -77,8 +77,26 @@ CString CStatisticsDialog::BuildTitle(CGKQDocument* document) {
     return text;
 }
 
+CStatisticsDialog::Source CStatisticsDialog::SourceOf(CGKQDocument* document) {
+    Source source;
+    source.document = document;
+    if (!document) return source;
+    source.cursorA[0] = document->m_cursorA.seconds;
+    source.cursorA[1] = document->m_cursorA.milliseconds;
+    source.cursorB[0] = document->m_cursorB.seconds;
+    source.cursorB[1] = document->m_cursorB.milliseconds;
+    source.group = document->m_currentGroup;
+    source.labelMode = document->m_labelMode;
+    return source;
+}
+
+void CStatisticsDialog::Follow(CGKQDocument* document) {
+    if (!(SourceOf(document) == m_source)) SetDocument(document);
+}
+
 void CStatisticsDialog::SetDocument(CGKQDocument* document) {
     m_document = document;
+    m_source = SourceOf(document);
     if (GetSafeHwnd()) SetWindowText(BuildTitle(document));
     if (m_root) m_root->OnNotify(2, document);
 }

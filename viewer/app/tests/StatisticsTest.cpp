@@ -433,6 +433,7 @@ TEST_F(StatisticsWindow, FollowsTheDocumentItIsGivenAndCancelHides) {
     auto first = Open(Write(ChannelsFile(3, 20), "first.kqd"));
     auto second = Open(Write(ChannelsFile(5, 20), "second.kqd"));
     ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->LoadShownChannels(0), 1);
     LONG shown = 1;
     CStatisticsDialog dlg(&Host(), &shown);
     ASSERT_TRUE(dlg.CreateHidden());
@@ -446,6 +447,16 @@ TEST_F(StatisticsWindow, FollowsTheDocumentItIsGivenAndCancelHides) {
     dlg.SetDocument(second.get());
     EXPECT_EQ(calc.GetRowCount(), 5);
     EXPECT_EQ(dlg.GetDocument(), second.get());
+    // Following: another document, or a cursor moved, recomputes; the same
+    // state does not.
+    dlg.Follow(first.get());
+    EXPECT_EQ(calc.GetRowCount(), 3);
+    calc.GetColumn(CGKQCalculate::kEnd)->SetRowDouble(0, -1);
+    dlg.Follow(first.get());
+    EXPECT_EQ(calc.GetColumn(CGKQCalculate::kEnd)->m_rows[0].value, -1) << "nothing changed";
+    first->m_cursorB = first->m_cursorA = KQTime{kStartSeconds + 1, 0};
+    dlg.Follow(first.get());
+    EXPECT_EQ(calc.GetColumn(CGKQCalculate::kEnd)->m_rows[0].value, 10);
     Key(dlg, Qt::Key_Escape);
     Pump();
     EXPECT_FALSE(dlg.IsWindowVisible());
