@@ -53,6 +53,7 @@ public:
     void ArrangeChildren() override;
     void OnNotify(int code, void* data) override;
     void ArrangePrintChildren(int scale) override;
+    void ArrangePrintTree(int scale) override;
     int GetPageCount(CDC*) override { return 1; }
 
     // The table's rows and values for the document (none: no rows).

@@ -331,12 +331,22 @@ void CGKQCalculate::OnNotify(int code, void* data) {
 void CGKQCalculate::ArrangePrintChildren(int scale) {
     CGGroup::ArrangePrintChildren(scale);
     if (!m_sheet) return;
+    // The printed table is as tall as all its rows, so nothing scrolls.
     int width = 0, height = 0;
     GetTableExtent(width, height);
     const CRect own = GetPrintRect();
     const CRect sheet = m_sheet->GetPrintRect();
-    SetPrintRect(own.left, own.top, m_sheet->GetPrintWidth(), height * scale);
+    SetPrintRect(own.left, own.top, own.Width(), height * scale);
     m_sheet->SetPrintRect(sheet.left, sheet.top, sheet.Width(), height * scale);
+}
+
+void CGKQCalculate::ArrangePrintTree(int scale) {
+    CGGroup::ArrangePrintTree(scale);
+    // The sheet's print width is known once its strips and columns are
+    // arranged for print.
+    if (!m_sheet) return;
+    const CRect own = GetPrintRect();
+    SetPrintRect(own.left, own.top, m_sheet->GetPrintWidth(), own.Height());
 }
 
 void CGKQCalculate::GetTableExtent(int& width, int& height) {

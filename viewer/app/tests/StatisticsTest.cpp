@@ -288,6 +288,27 @@ TEST_F(StatisticsModel, TitleNamesTheFileAndAShownGroup) {
               "Statistics[stats.kqd]");
 }
 
+TEST_F(StatisticsModel, PrintedSizeHoldsEveryRowAtThePrintScale) {
+    Table t;
+    t.calc().Recompute(m_doc.get());
+    int width = 0, height = 0;
+    t.calc().GetTableExtent(width, height);
+    EXPECT_EQ(width, t.calc().GetWidth());
+    EXPECT_EQ(height, 20 + 3 * 18);
+    const int saved = GetPrintScale();
+    SetPrintScale(4);
+    int printWidth = 0, printHeight = 0;
+    t.root.GetPrintExtent(printWidth, printHeight);
+    EXPECT_EQ(printWidth, width * 4);
+    EXPECT_EQ(printHeight, height * 4);
+    // The printed table is as tall as its rows, not the scrolled screen.
+    t.calc().ArrangePrintTree(4);
+    EXPECT_EQ(t.calc().GetPrintHeight(), height * 4);
+    EXPECT_EQ(t.calc().GetSheet()->GetPrintRect().Height(), height * 4);
+    EXPECT_EQ(t.calc().GetPrintWidth(), t.calc().GetSheet()->GetPrintWidth());
+    SetPrintScale(saved);
+}
+
 // The clipboard's text now.
 std::string ClipboardText() {
     if (!OpenClipboard(HWND{})) return "<closed>";
