@@ -104,6 +104,9 @@ void CStatisticsDialog::SetDocument(CGKQDocument* document) {
 void CStatisticsDialog::OnCancel() {
     ShowWindow(SW_HIDE);
     if (m_shownFlag) *m_shownFlag = 0;
+    // The owner takes the activation back, so that its active document and
+    // its menus stay as they were before the window was used.
+    if (m_owner && m_owner->GetSafeHwnd()) m_owner->SetActiveWindow();
 }
 
 void CStatisticsDialog::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
