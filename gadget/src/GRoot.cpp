@@ -569,3 +569,59 @@ void CGRoot::Print(CDC* dc, CPrintInfo* info) {
 void CGRoot::DrawPrint(CDC* dc, CPrintInfo* info) {
     if (m_pagePrint) PrintPage(dc, info);
 }
+
+// ---- Key texts ----------------------------------------------------------------
+
+namespace {
+// The name of a key that is not a letter, digit or function key; null when
+// it has none.
+const char* NamedKey(UINT key) {
+    switch (key) {
+    case VK_BACK: return "Backspace";
+    case VK_TAB: return "Tab";
+    case VK_RETURN: return "Enter";
+    case VK_ESCAPE: return "Esc";
+    case VK_SPACE: return "Space";
+    case VK_PRIOR: return "PgUp";
+    case VK_NEXT: return "PgDn";
+    case VK_END: return "End";
+    case VK_HOME: return "Home";
+    case VK_LEFT: return "Left";
+    case VK_UP: return "Up";
+    case VK_RIGHT: return "Right";
+    case VK_DOWN: return "Down";
+    case VK_INSERT: return "Ins";
+    case VK_DELETE: return "Del";
+    case VK_MULTIPLY: return "Num *";
+    case VK_ADD: return "Num +";
+    case VK_SUBTRACT: return "Num -";
+    case VK_DECIMAL: return "Num Del";
+    case VK_DIVIDE: return "Num /";
+    default: return nullptr;
+    }
+}
+} // namespace
+
+CString CGRoot::BuildKeyText(UINT key, bool ctrl, bool shift, bool alt) {
+    CString name;
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        name.Format("%c", static_cast<char>(key));
+    else if (key >= VK_F1 && key <= VK_F12)
+        name.Format("F%u", key - VK_F1 + 1);
+    else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)
+        name.Format("Num %u", key - VK_NUMPAD0);
+    else if (const char* named = NamedKey(key))
+        name = named;
+    if (name.IsEmpty()) return name;
+    CString text;
+    if (ctrl) text += "Ctrl+";
+    if (shift) text += "Shift+";
+    if (alt) text += "Alt+";
+    text += name;
+    return text;
+}
+
+CString CGRoot::BuildKeyText(UINT key) {
+    return BuildKeyText(key, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,
+                        GetKeyState(VK_MENU) < 0);
+}

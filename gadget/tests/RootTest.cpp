@@ -417,3 +417,32 @@ TEST_F(RootTest, ScrollRequestsReachOnlyATargetInsideThisRoot) {
     EXPECT_EQ(root->RequestScroll(0, 120, 5, 5), 0);
     SetScrollManagerRecord(nullptr);
 }
+
+// Key texts: the modifiers in a fixed order before the key's name; keys
+// without a name and modifier keys alone give no text.
+TEST(RootKeyText, ModifiersAndKeyNames) {
+    struct Case {
+        UINT key;
+        bool ctrl, shift, alt;
+        const char* text;
+    } cases[] = {
+        {'C', true, false, false, "Ctrl+C"},
+        {'C', false, false, false, "C"},
+        {'7', true, true, true, "Ctrl+Shift+Alt+7"},
+        {VK_F5, false, true, false, "Shift+F5"},
+        {VK_F12, false, false, true, "Alt+F12"},
+        {VK_DELETE, true, false, false, "Ctrl+Del"},
+        {VK_NUMPAD0 + 3, false, false, false, "Num 3"},
+        {VK_CONTROL, true, false, false, ""},
+        {VK_SHIFT, false, true, false, ""},
+        {0xE5, true, false, false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CGRoot::BuildKeyText(c.key, c.ctrl, c.shift, c.alt), CString(c.text)) << c.text;
+}
+
+// Without explicit states the keyboard's are read.
+TEST(RootKeyText, ReadsTheKeyboardState) {
+    kq::ResetKeyState();
+    EXPECT_EQ(CGRoot::BuildKeyText('C'), CString("C"));
+}

@@ -124,6 +124,14 @@ public:
     // Drops every reference the root holds into a subtree that leaves it.
     void ForgetSubtree(const CGPrimitive* gadget);
 
+    // The text of a key press for shortcut matching: "Ctrl+", "Shift+" and
+    // "Alt+" for the modifiers held, in that order, then the key's name
+    // ("C", "7", "F5", "Del", "Num 3", ...). A modifier key alone, or a key
+    // without a name, gives the empty text.
+    static CString BuildKeyText(UINT key, bool ctrl, bool shift, bool alt);
+    // The same with the modifier states the keyboard has now.
+    static CString BuildKeyText(UINT key);
+
     CGPrimitive* GetScrollTarget() const { return m_scrollTarget; }
     CGPrimitive* ExchangeScrollTarget(CGPrimitive* target);
 

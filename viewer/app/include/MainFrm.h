@@ -19,6 +19,7 @@
 class CMarkDialog;
 class CMessageHelper;
 class CStatusDialog;
+class CStatisticsDialog;
 class CGKQVWRootMaster;
 
 // The window-class name of the main frame, also the single-instance mutex.
@@ -102,6 +103,17 @@ public:
     afx_msg void OnWindowAlarmMark();
     afx_msg void OnUpdateWindowCommand(CCmdUI* cmdUI);
 
+    // The Statistics window (32772): shown and handed the active data
+    // document; enabled for a data document. While shown, the idle update
+    // recomputes it when the active document, its cursors, group or label
+    // mode changed.
+    afx_msg void OnWindowStatistics();
+    afx_msg void OnUpdateWindowStatistics(CCmdUI* cmdUI);
+    // The shown Statistics window recomputed for the document (a change of
+    // its cursors or group); nothing while the window is hidden.
+    void RefreshStatistics(CGKQDocument* document);
+    CStatisticsDialog* GetStatisticsDialog() const { return m_statisticsDialog.get(); }
+
     CToolBar& ToolBar() { return m_wndToolBar; }
     CStatusBar& StatusBar() { return m_wndStatusBar; }
     const std::string& JobPath() const { return m_jobPath; }
@@ -142,6 +154,7 @@ private:
     std::unique_ptr<CStatusDialog> m_statusDialog;
     std::unique_ptr<CPrintoutSettingDialog> m_printoutDialog;
     std::unique_ptr<CConversionDetailsDialog> m_conversionDialog;
+    std::unique_ptr<CStatisticsDialog> m_statisticsDialog;
     std::string m_jobPath;
     LONG m_jobRunning = 0;
 

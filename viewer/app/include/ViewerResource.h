@@ -243,3 +243,15 @@
 #define IDS_CONV_CAPTION_LOTUS 305
 #define IDS_CONV_CAPTION_EXCEL 306
 #define IDS_CONV_FILE_TITLE 307
+// The Statistics window: its dialog, title, column titles and the Status
+// dialog's text while it computes.
+#define IDD_STATISTICS 163
+#define IDS_STATISTICS_TITLE 215
+#define IDS_STAT_START_DATA_NO 216
+#define IDS_STAT_END_DATA_NO 217
+#define IDS_STAT_MIN 218
+#define IDS_STAT_MAX 219
+#define IDS_STAT_PP 220
+#define IDS_STAT_MEAN 221
+#define IDS_STAT_RMS 222
+#define IDS_STAT_CALCULATING 223

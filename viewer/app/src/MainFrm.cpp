@@ -7,6 +7,7 @@
 #include "KQVWView.h"
 #include "MarkDialog.h"
 #include "MessageHelper.h"
+#include "StatisticsDialog.h"
 #include "StatusDialog.h"
 #include "ViewerAppResource.h"
 #include "ViewerCopyData.h"
@@ -78,6 +79,8 @@ ON_COMMAND(ID_WINDOW_ALARM_MARK, OnWindowAlarmMark)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_GRAPH, OnUpdateWindowCommand)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_SHEET, OnUpdateWindowCommand)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_ALARM_MARK, OnUpdateWindowCommand)
+ON_COMMAND(ID_WINDOW_STATISTICS, OnWindowStatistics)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_STATISTICS, OnUpdateWindowStatistics)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -104,6 +107,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
         return -1;
     LoadBarState(Section(" ToolBar"));
+    // The Statistics window lives with the frame, hidden until its command.
+    m_statisticsDialog = std::make_unique<CStatisticsDialog>(this, &m_statisticsShown);
+    if (!m_statisticsDialog->CreateHidden()) m_statisticsDialog.reset();
     SetViewerFrameServices(this);
     SetViewerWindowHost(this);
     SetPrintoutSettingHost(this);
@@ -121,6 +127,7 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
     if (m_statusDialog) m_statusDialog->Close();
+    if (m_statisticsDialog && m_statisticsDialog->GetSafeHwnd()) m_statisticsDialog->DestroyWindow();
     SetViewerFrameServices(nullptr);
     if (ViewerWindowHost() == this) SetViewerWindowHost(nullptr);
     if (&PrintoutSettingHost() == this) SetPrintoutSettingHost(nullptr);
@@ -260,6 +267,7 @@ void CMainFrame::SetStatusProgress(int percent) {
 
 void CMainFrame::CloseStatusDialog() {
     if (m_statusDialog) m_statusDialog->Close();
+    if (m_statisticsDialog && m_statisticsDialog->GetSafeHwnd()) m_statisticsDialog->DestroyWindow();
     BringToFront();
 }
 
@@ -538,4 +546,23 @@ void CMainFrame::OnWindowAlarmMark() {
 
 void CMainFrame::OnUpdateWindowCommand(CCmdUI* cmdUI) {
     cmdUI->Enable(GetActiveDataDocument() != nullptr);
+}
+
+// ---- Statistics window ---------------------------------------------------------
+
+void CMainFrame::OnWindowStatistics() {
+    if (!m_statisticsDialog) return;
+    m_statisticsShown = 1;
+    m_statisticsDialog->ShowWindow(SW_RESTORE);
+    m_statisticsDialog->SetDocument(GetActiveDataDocument());
+}
+
+void CMainFrame::OnUpdateWindowStatistics(CCmdUI* cmdUI) {
+    CGKQDocument* active = GetActiveDataDocument();
+    cmdUI->Enable(active != nullptr);
+    if (m_statisticsShown && m_statisticsDialog) m_statisticsDialog->Follow(active);
+}
+
+void CMainFrame::RefreshStatistics(CGKQDocument* document) {
+    if (m_statisticsShown && m_statisticsDialog) m_statisticsDialog->SetDocument(document);
 }
