@@ -23,6 +23,10 @@
 #include "platform/Flavour.h"
 #include "platform/GdiRecording.h"
 #include "platform/MessageBox.h"
+#include "platform/Print.h"
+#include "platform/View.h"
+
+#include <cstdio>
 
 #include <array>
 #include <memory>
@@ -360,6 +364,67 @@ TEST(ListText, LongTextsEndInDotsWithoutSplittingACharacter) {
     CString none("abcdef");
     FitTextWithEllipsis(&dc, 1, none, nullptr);
     EXPECT_STREQ(none.GetString(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A view that prints the list root the way the list window's view does.
+class PrintingView : public CView {
+public:
+    CGKQVWListRoot* root = nullptr;
+    UINT maxPage = 0;
+    BOOL OnPreparePrinting(CPrintInfo* info) override { return kq::DoPreparePrinting(this, info); }
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override {
+        root->BeginPrinting(dc, info);
+        maxPage = info->GetMaxPage();
+    }
+    void OnPrint(CDC* dc, CPrintInfo* info) override { root->Print(dc, info); }
+    void OnDraw(CDC*) override {}
+};
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(ListWindowTest, MarkListPrintsPageByPageWithItsHeader) {
+    OpenFixture();
+    CGKQMarkDataManager* marks = document->GetMarkManager();
+    for (int n = 0; n < 200; ++n)
+        ASSERT_EQ(marks->AddMark(0, kStartSeconds, n, ("mark " + std::to_string(n)).c_str(), 0,
+                                 3 << markflags::kKindShift),
+                  0);
+    Build();
+    ShowTab(1);
+    const std::string pdf = TempPath("marklist.pdf");
+    kq::SetPrintToFile(pdf);
+    PrintingView view;
+    view.root = root;
+    ASSERT_TRUE(kq::PrintView(&view, TRUE));
+    kq::SetPrintToFile("");
+    const int pages = static_cast<int>(view.maxPage);
+    ASSERT_GE(pages, 2);
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
+    int pdfPages = -1;
+    const size_t at = info.find("Pages:");
+    if (at != std::string::npos) std::sscanf(info.c_str() + at, "Pages: %d", &pdfPages);
+    EXPECT_EQ(pdfPages, pages) << "as many pages as the count said";
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("Mark List [ list.kqd ]"), std::string::npos) << text.substr(0, 400);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_NE(text.find(std::to_string(p) + "/" + std::to_string(pages)), std::string::npos)
+            << p;
+    EXPECT_NE(text.find("mark 199"), std::string::npos) << "the last row is printed";
+    EXPECT_NE(text.find("Absolute Time"), std::string::npos);
 }
 
 } // namespace
