@@ -111,8 +111,8 @@ char* CGKQDocument::FormatAlarmLine(const CGKQAlarmData* alarm, char* buffer) co
     line += " " + Field(FormatListTime(alarm->m_onTime.seconds, alarm->m_onTime.milliseconds), 23);
     const KQDllAlarmData* interval = alarm->GetInterval();
     if (interval && interval->last >= 0)
-        line +=
-            " " + Field(FormatListTime(alarm->m_offTime.seconds, alarm->m_offTime.milliseconds), 23);
+        line += " " +
+                Field(FormatListTime(alarm->m_offTime.seconds, alarm->m_offTime.milliseconds), 23);
     else
         line += std::string(1 + kTimeChars, ' ');
     line += "\r\n";
@@ -124,8 +124,8 @@ char* CGKQDocument::FormatAlarmLine(const CGKQAlarmData* alarm, char* buffer) co
 
 HGLOBAL CGKQDocument::MakeAlarmListText(KQTime from, KQTime to) {
     if (!m_alarms) return nullptr;
-    const int n = m_alarms->CountAlarmsBetween(from.seconds, from.milliseconds, to.seconds,
-                                               to.milliseconds);
+    const int n =
+        m_alarms->CountAlarmsBetween(from.seconds, from.milliseconds, to.seconds, to.milliseconds);
     HGLOBAL block = AllocateLines(n, kAlarmLineBytes, 0);
     if (!block) return nullptr;
     char* start = static_cast<char*>(GlobalLock(block));

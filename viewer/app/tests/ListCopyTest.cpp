@@ -193,10 +193,10 @@ TEST_F(ListCopyTest, MarkLinesNameOriginKindAndACutGroupName) {
     ASSERT_EQ(marks->AddMark(1, kStartSeconds, 700, "odd", 0, 5 << kKindShift), 0);
     const std::string expected =
         Stamp(At(1)) + " " + Pad("start", 32) + std::string(20, ' ') + " Viewer   Trigger \r\n" +
-        Stamp(At(3)) + " " + Pad("hot", 32) + "  1 " + Pad("Boilers", 16) + " Math     Mark    \r\n" +
-        Stamp(At(6)) + " " + Pad("unit", 32) + "  2 " + longName.substr(0, 16) +
-        " Unit     Mark    \r\n" + Stamp(At(7)) + " " + Pad("odd", 32) + "  2 " +
-        longName.substr(0, 16) + "          Mark    ";
+        Stamp(At(3)) + " " + Pad("hot", 32) + "  1 " + Pad("Boilers", 16) +
+        " Math     Mark    \r\n" + Stamp(At(6)) + " " + Pad("unit", 32) + "  2 " +
+        longName.substr(0, 16) + " Unit     Mark    \r\n" + Stamp(At(7)) + " " + Pad("odd", 32) +
+        "  2 " + longName.substr(0, 16) + "          Mark    ";
     EXPECT_EQ(Text(document->MakeMarkListText(At(0), At(7))), expected);
     EXPECT_EQ(expected.size(), 96u * 4 - 2);
     // Only the marks between the two times, both included.

@@ -215,8 +215,8 @@ BOOL CGKQListScreenAlarm::IsRowSelected(int row) {
     if (Seconds(hi) < Seconds(lo)) std::swap(lo, hi);
     return CGKQAlarmData::CompareTimes(off.seconds, off.milliseconds, lo.seconds,
                                        lo.milliseconds) >= 0 &&
-           CGKQAlarmData::CompareTimes(hi.seconds, hi.milliseconds, on.seconds,
-                                       on.milliseconds) >= 0;
+           CGKQAlarmData::CompareTimes(hi.seconds, hi.milliseconds, on.seconds, on.milliseconds) >=
+               0;
 }
 
 void CGKQListScreenAlarm::DrawRow(CDC* dc, const CRect& rect, int row) {
@@ -385,8 +385,8 @@ void CGKQListScreenMark::SetSelection(int a, int b) {
 BOOL CGKQListScreenMark::IsRowSelected(int row) {
     if (m_spanStartS == -1 || m_spanStartMs == -1 || m_spanEndS == -1 || m_spanEndMs == -1)
         return FALSE;
-    CGKQMarkData* mark = m_marks && row >= 0 && row < GetRowCount() ? m_marks->GetKQMark(row)
-                                                                    : nullptr;
+    CGKQMarkData* mark =
+        m_marks && row >= 0 && row < GetRowCount() ? m_marks->GetKQMark(row) : nullptr;
     if (!mark) return FALSE;
     double a = m_spanStartS + m_spanStartMs * 0.001, b = m_spanEndS + m_spanEndMs * 0.001;
     if (b < a) std::swap(a, b);
@@ -445,7 +445,8 @@ void CGKQListScreenMark::DrawRowContent(CDC* dc, const CRect& rect, int row, BOO
     int x = rect.left;
     Cell(dc, x, c.time, rect, 4, GA_RIGHT, colour, font, FormatListTime(t.seconds, t.milliseconds));
     x += c.time;
-    Cell(dc, x, c.text, rect, 4, GA_LEFT, colour, font, Fitted(dc, c.text - 4, mark->GetText(), font));
+    Cell(dc, x, c.text, rect, 4, GA_LEFT, colour, font,
+         Fitted(dc, c.text - 4, mark->GetText(), font));
     x += c.text;
     Cell(dc, x, c.group, rect, 4, GA_LEFT, colour, font,
          Fitted(dc, c.group - 8, GroupText(m_marks, *mark), font));
@@ -453,7 +454,8 @@ void CGKQListScreenMark::DrawRowContent(CDC* dc, const CRect& rect, int row, BOO
     DrawCell(dc, CRect(x, rect.top, x + c.marker, rect.bottom), m_icons, m_iconMask,
              kMarkerIconSize, MarkerCell(mark->GetKind()));
     x += c.marker;
-    Cell(dc, x, c.kind, rect, 4, GA_LEFT, colour, font, Fitted(dc, c.kind - 4, KindText(*mark), font));
+    Cell(dc, x, c.kind, rect, 4, GA_LEFT, colour, font,
+         Fitted(dc, c.kind - 4, KindText(*mark), font));
 }
 
 void CGKQListScreenMark::PrintRowContent(CDC* dc, const CRect& rect, int row, BOOL) {
@@ -665,8 +667,7 @@ void OnSortMarkKind(CGPrimitive* button, int, void* data) {
     SortMarks<&CGKQMarkDataManager::SortByKind>(button, data, CGKQMarkDataManager::kSortKind);
 }
 void OnSortMarkTrigger(CGPrimitive* button, int, void* data) {
-    SortMarks<&CGKQMarkDataManager::SortByTrigger>(button, data,
-                                                   CGKQMarkDataManager::kSortTrigger);
+    SortMarks<&CGKQMarkDataManager::SortByTrigger>(button, data, CGKQMarkDataManager::kSortTrigger);
 }
 
 // ---- Selection to cursors -------------------------------------------------------------

@@ -45,7 +45,6 @@ CGKQRoot* BuildSheetWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
     return BuildRoot<CGKQVWSheetRoot>(document, id, state, view, &CGKQDocument::GetSheetTitle);
 }
 
-
 // ---- Alarm/Mark List window -----------------------------------------------------------
 
 namespace {
@@ -142,7 +141,8 @@ void CGKQVWListRoot::GetSelectedAlarmPair(CGKQAlarmData*& first, CGKQAlarmData*&
 
 void CGKQVWListRoot::GetSelectedMarkRows(int& start, int& end) {
     start = end = -1;
-    if (auto* screen = dynamic_cast<CGKQListScreenMark*>(FindDescendantById(IDG_LIST_MARK_SCREEN))) {
+    if (auto* screen =
+            dynamic_cast<CGKQListScreenMark*>(FindDescendantById(IDG_LIST_MARK_SCREEN))) {
         start = screen->GetSelectionStart();
         end = screen->GetSelectionEnd();
     }
@@ -247,8 +247,9 @@ void CGKQVWListRoot::ArrangePrintChildren(int) {
 
 int CGKQVWListRoot::GetPageCount(CDC* dc) {
     const int tab = GetSelectedTab();
-    auto* screen = dynamic_cast<CGListScreen*>(FindDescendantById(
-        tab == 0 ? IDG_LIST_ALARM_SCREEN : tab == 1 ? IDG_LIST_MARK_SCREEN : -1));
+    auto* screen = dynamic_cast<CGListScreen*>(FindDescendantById(tab == 0   ? IDG_LIST_ALARM_SCREEN
+                                                                  : tab == 1 ? IDG_LIST_MARK_SCREEN
+                                                                             : -1));
     return screen ? screen->GetPageCount(dc) : 0;
 }
 
@@ -296,10 +297,10 @@ CGKQRoot* BuildListWindow(CGKQDocument* document, int id, DWORD state, CWnd* vie
          0, OnSortAlarmChannel},
         {0, IDS_LIST_LEVEL, IDS_LIST_PRINT_LEVEL, "Level", "Level", 84, 72, OnSortAlarmLevel},
         {0, IDS_LIST_TYPE, IDS_LIST_PRINT_TYPE, "Type", "Type", 79, 70, OnSortAlarmType},
-        {IDG_LIST_ON_TIME, IDS_LIST_ALARM_ON, IDS_LIST_PRINT_ALARM_ON, "Alarm ON", "Alarm ON", 0,
-         0, OnSortAlarmOnTime},
-        {IDG_LIST_OFF_TIME, IDS_LIST_ALARM_OFF, IDS_LIST_PRINT_ALARM_OFF, "Alarm OFF",
-         "Alarm OFF", 0, 0, OnSortAlarmOffTime},
+        {IDG_LIST_ON_TIME, IDS_LIST_ALARM_ON, IDS_LIST_PRINT_ALARM_ON, "Alarm ON", "Alarm ON", 0, 0,
+         OnSortAlarmOnTime},
+        {IDG_LIST_OFF_TIME, IDS_LIST_ALARM_OFF, IDS_LIST_PRINT_ALARM_OFF, "Alarm OFF", "Alarm OFF",
+         0, 0, OnSortAlarmOffTime},
     };
     static const ColumnSpec kMarkColumns[] = {
         {IDG_LIST_MARK_TIME, kAbsoluteTimeText, IDS_LIST_PRINT_ABSOLUTE_TIME, "Absolute Time",
@@ -312,10 +313,12 @@ CGKQRoot* BuildListWindow(CGKQDocument* document, int id, DWORD state, CWnd* vie
     CGKQVWListRoot* root = nullptr;
     try {
         root = new CGKQVWListRoot(document, id, state, view);
-        auto* strip = new CGPageController(root, 0, GS_ACTIVE, 0, 0, 0, 0, 64, 1, kListBackground, 0);
+        auto* strip =
+            new CGPageController(root, 0, GS_ACTIVE, 0, 0, 0, 0, 64, 1, kListBackground, 0);
         strip->CreateTabScrollButtons(1);
         BuildListTab(root, strip, IDS_LIST_ALARM_TAB, "Alarm List", true, kAlarmColumns,
-                     static_cast<int>(std::size(kAlarmColumns)), static_cast<void*>(document->m_alarms));
+                     static_cast<int>(std::size(kAlarmColumns)),
+                     static_cast<void*>(document->m_alarms));
         BuildListTab(root, strip, IDS_LIST_MARK_TAB, "Mark List", false, kMarkColumns,
                      static_cast<int>(std::size(kMarkColumns)),
                      static_cast<void*>(document->GetMarkManager()));

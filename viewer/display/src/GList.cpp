@@ -48,8 +48,8 @@ void FitTextWithEllipsis(CDC* dc, int width, CString& text, CFont* font) {
 
 // ---- CGList ---------------------------------------------------------------------------
 
-CGList::CGList(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-               int margin, int barWidth, COLORREF backgroundColour)
+CGList::CGList(CGCore* parent, int id, DWORD state, int x, int y, int width, int height, int margin,
+               int barWidth, COLORREF backgroundColour)
     : CGScrollManager(parent, id, state, x, y, width, height, margin, barWidth, 1,
                       backgroundColour) {}
 
@@ -60,8 +60,8 @@ void CGList::Draw(CDC* dc) {
                       kFrameGrey);
     if (Shown(m_vBar) && Shown(m_hBar)) {
         CRect v = m_vBar->GetRect(), h = m_hBar->GetRect();
-        DrawRectangle(dc, r.left + v.left, r.top + h.top, r.left + v.right, r.top + h.bottom, 1,
-                      1, kCorner, kCorner);
+        DrawRectangle(dc, r.left + v.left, r.top + h.top, r.left + v.right, r.top + h.bottom, 1, 1,
+                      kCorner, kCorner);
     }
 }
 

@@ -109,9 +109,8 @@ protected:
             c1.push_back(0);
             c2.push_back(static_cast<uint16_t>(i % 2));
         }
-        const std::string path =
-            Write(StatusFile({c0, c1, c2}, {{{1, 2, 0, 0}}, {{0, 0, 3, 0}}, {{1, 0, 0, 0}}}),
-                  "list.kqd");
+        const std::string path = Write(
+            StatusFile({c0, c1, c2}, {{{1, 2, 0, 0}}, {{0, 0, 3, 0}}, {{1, 0, 0, 0}}}), "list.kqd");
         ASSERT_FALSE(path.empty());
         document = std::make_unique<CGKQDocument>(&link);
         ASSERT_TRUE(document->LoadDataFile(path.c_str()));
@@ -364,6 +363,16 @@ TEST(ListText, LongTextsEndInDotsWithoutSplittingACharacter) {
     CString none("abcdef");
     FitTextWithEllipsis(&dc, 1, none, nullptr);
     EXPECT_STREQ(none.GetString(), "");
+
+    // Japanese build: room for three bytes and the dots keeps one whole
+    // double-byte character, never its lead byte alone.
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    const char* kana = "\x82\xa0\x82\xa2\x82\xa4\x82\xa6";
+    CString wide(kana);
+    const int room = dc.GetTextExtent(kana, 3).cx + dc.GetTextExtent(CString("...")).cx;
+    FitTextWithEllipsis(&dc, room, wide, nullptr);
+    EXPECT_STREQ(wide.GetString(), "\x82\xa0...");
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
 }
 
 } // namespace
@@ -425,6 +434,33 @@ TEST_F(ListWindowTest, MarkListPrintsPageByPageWithItsHeader) {
             << p;
     EXPECT_NE(text.find("mark 199"), std::string::npos) << "the last row is printed";
     EXPECT_NE(text.find("Absolute Time"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListWindowTest, JapaneseBuildUsesItsNarrowerColumns) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    OpenFixture();
+    Build();
+    struct Case {
+        void (CGKQDocument::*command)();
+        int labelWidth, rowWidth;
+    };
+    const Case cases[] = {{&CGKQDocument::OnShowTagComment, 234, 736},
+                          {&CGKQDocument::OnShowTagNo, 138, 640},
+                          {&CGKQDocument::OnShowChannelNo, 90, 592}};
+    auto* label = dynamic_cast<CGKQFlatButton*>(root->FindDescendantById(IDG_LIST_LABEL_COLUMN));
+    ASSERT_NE(label, nullptr);
+    for (const Case& c : cases) {
+        (document.get()->*c.command)();
+        EXPECT_EQ(label->GetWidth(), c.labelWidth);
+        EXPECT_EQ(Alarms()->GetRowWidth(), c.rowWidth);
+    }
+    EXPECT_EQ(Marks()->GetRowWidth(), 696);
+    auto* time = dynamic_cast<CGKQFlatButton*>(root->FindDescendantById(IDG_LIST_MARK_TIME));
+    EXPECT_EQ(time->GetWidth(), 180);
 }
 
 } // namespace
