@@ -86,6 +86,9 @@ protected:
         GuiFixture::SetUp();
         kq::SetBuildFlavour(kq::BuildFlavour::English);
         kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
+        // Fonts and the icon strips come from the root master's managers.
+        master = std::make_unique<CGRootMaster>(nullptr, 0);
+        master->CreateManagers();
     }
     void TearDown() override {
         host.root = nullptr;
@@ -93,6 +96,7 @@ protected:
         root = nullptr;
         if (host.GetSafeHwnd()) host.DestroyWindow();
         document.reset();
+        master.reset();
         kq::SetMessageBoxHook(nullptr);
         kq::SetBuildFlavour(kq::BuildFlavour::English);
         GuiFixture::TearDown();
@@ -181,6 +185,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<CGRootMaster> master;
     NotedLink link;
     std::unique_ptr<CGKQDocument> document;
     gtest_gadget::RootHost host;
@@ -461,6 +466,50 @@ TEST_F(ListWindowTest, JapaneseBuildUsesItsNarrowerColumns) {
     EXPECT_EQ(Marks()->GetRowWidth(), 696);
     auto* time = dynamic_cast<CGKQFlatButton*>(root->FindDescendantById(IDG_LIST_MARK_TIME));
     EXPECT_EQ(time->GetWidth(), 180);
+}
+
+} // namespace
+
+namespace {
+
+// Texts and icon copies of one drawn alarm row.
+struct DrawnRow {
+    std::vector<std::string> texts;
+    size_t blits = 0;
+};
+
+TEST_F(ListWindowTest, AlarmRowsDrawIconsOnlyFromTheStripAndNoOffTimeWhileOn) {
+    // Channel 0: type 1 (High) from scan 1 to 2; channel 1: type 12, which
+    // the icon strip has no cell for, from scan 3 to the end.
+    const std::string path =
+        Write(StatusFile({{0, 1, 1, 0, 0}, {0, 0, 0, 1, 1}}, {{{1, 0, 0, 0}}, {{12, 0, 0, 0}}}),
+              "icons.kqd");
+    document = std::make_unique<CGKQDocument>(&link);
+    ASSERT_TRUE(document->LoadDataFile(path.c_str()));
+    ASSERT_TRUE(document->LoadAlarms(path.c_str()));
+    ASSERT_EQ(document->m_alarms->GetChildCount(), 2);
+    Build();
+    auto draw = [&](int row) {
+        kq::CRecordingDC dc;
+        Alarms()->DrawRowContent(&dc, CRect(0, 0, 688, 18), row, FALSE);
+        DrawnRow out;
+        for (const kq::DrawCall& call : dc.Calls()) {
+            if (!call.text.empty()) out.texts.push_back(call.text);
+            if (call.op.find("Blt") != std::string::npos) ++out.blits;
+        }
+        return out;
+    };
+    const DrawnRow known = draw(0), unknown = draw(1);
+    EXPECT_GT(known.blits, 0u);
+    EXPECT_EQ(unknown.blits, 0u) << "no cell to copy";
+    auto times = [](const DrawnRow& r) {
+        size_t n = 0;
+        for (const std::string& t : r.texts)
+            n += t.size() == 23 && t[4] == '/';
+        return n;
+    };
+    EXPECT_EQ(times(known), 2u);
+    EXPECT_EQ(times(unknown), 1u) << "still on: the OFF cell is empty";
 }
 
 } // namespace
