@@ -127,6 +127,18 @@ struct KQMarkDialogValues {
     int editable = 1;
 };
 
+// What the Alarm/Mark List window tells the document's Copy of the list:
+// the tab shown (0 alarms, 1 marks), the first and the last selected alarm
+// (null when none) and the mark list's selected rows (-1 when none).
+class CGKQAlarmData;
+class CKQListSelection {
+public:
+    virtual ~CKQListSelection() = default;
+    virtual int GetListTab() = 0;
+    virtual void GetSelectedAlarmPair(CGKQAlarmData*& first, CGKQAlarmData*& last) = 0;
+    virtual void GetSelectedMarkRows(int& start, int& end) = 0;
+};
+
 class CGKQDocument : public CGDocument, public CGTileModeSource {
     GADGET_DECLARE_CLASS()
 
@@ -398,6 +410,16 @@ public:
     std::string MakeTempFileName();
     int WriteConversionRequest(const KQConversionRequest& request);
     int RunFileConvertor(const std::string& requestPath);
+    // Copy of the Alarm/Mark List window: the shown list's lines as text on
+    // the clipboard (1, or 0 without a list window); its enable.
+    int CopyListToClipboard();
+    void CanCopyList(CCmdUI* cmdUI);
+    // The lines as a movable global block, or null when there are none.
+    HANDLE MakeAlarmListText(KQTime from, KQTime to);
+    HANDLE MakeAlarmListTextBetween(const CGKQAlarmData* first, const CGKQAlarmData* last);
+    // One alarm line at `buffer` in the label mode; the position after it.
+    char* FormatAlarmLine(const CGKQAlarmData* alarm, char* buffer) const;
+    HANDLE MakeMarkListText(KQTime from, KQTime to);
 };
 
 // The time of sample index i from (s0, ms0) at interval ms; (0, -1) for i < 0.
@@ -407,5 +429,8 @@ double IndexToSeconds(LONG s0, LONG ms0, LONGLONG i, LONGLONG interval);
 // The data index of time (cs, cms) in a pane from (s0, ms0) at that interval
 // with `count` scans, half an interval going up; -1 when there is none.
 LONGLONG TimeToIndex(KQTime cursor, LONG s0, LONG ms0, LONGLONG interval, LONGLONG count);
+// "%Y/%m/%d %H:%M:%S" in local time and ".mmm" (23 characters): the times
+// of the alarm and mark lists and of their copied lines.
+CString FormatListTime(LONG seconds, LONG milliseconds);
 // The creator text of a creator type, as lists show it.
 void CreatorTypeName(LONG type, CString& out);

@@ -78,6 +78,9 @@ public:
     afx_msg void OnMarkSearchLeftB();
     afx_msg void OnMarkSearchRightB();
     afx_msg void OnUpdateEraseCursor(CCmdUI* cmdUI);
+    // Copy of the Alarm/Mark List window: enabled while the shown list has
+    // something to copy; the other windows' Copy is left to its routing.
+    afx_msg void OnUpdateListCopy(CCmdUI* cmdUI);
     afx_msg void OnUpdateSelectAll(CCmdUI* cmdUI);
     afx_msg void OnUpdateAppendMark(CCmdUI* cmdUI);
     afx_msg void OnUpdateDeleteMark(CCmdUI* cmdUI);

@@ -74,6 +74,7 @@ ON_UPDATE_COMMAND_UI(ID_MARK_LEFT_CURSOR_B, OnUpdateMarkSearch)
 ON_UPDATE_COMMAND_UI(ID_MARK_RIGHT_CURSOR_B, OnUpdateMarkSearch)
 ON_UPDATE_COMMAND_UI(ID_FILE_SYNC_PROCESS, OnUpdateSyncProcess)
 ON_UPDATE_COMMAND_UI(ID_FILE_COMBINE_PROCESS, OnUpdateCombineProcess)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateListCopy)
 END_MESSAGE_MAP()
 
 CKQVWDoc::CKQVWDoc() {
@@ -279,6 +280,13 @@ void CKQVWDoc::OnUpdateEraseCursor(CCmdUI* cmdUI) {
         m_document->OnUpdateEraseCursor(cmdUI);
     else
         cmdUI->Enable(FALSE);
+}
+void CKQVWDoc::OnUpdateListCopy(CCmdUI* cmdUI) {
+    CGCore* list = m_document ? m_document->FindListRoot() : nullptr;
+    if (list && CGKQDocument::ActiveRoot() == list)
+        m_document->CanCopyList(cmdUI);
+    else
+        cmdUI->ContinueRouting();
 }
 void CKQVWDoc::OnUpdateSelectAll(CCmdUI* cmdUI) {
     cmdUI->Enable(m_document != nullptr);
