@@ -189,10 +189,10 @@
 #define IDB_TOOL_DEFAULT_MASK 192
 #define IDB_TOOL_SHOW_HIDE_MASK 193
 #define IDB_CHECK_MASK 195
-#define IDS_DS_MIN 218
-#define IDS_DS_MAX 219
-#define IDS_DS_CALCULATING 223
-#define IDS_DS_GROUP 224
+#define IDS_MIN 218
+#define IDS_MAX 219
+#define IDS_CALCULATING 223
+#define IDS_GROUP 224
 #define IDS_CANCEL 226
 #define IDS_DS_COPY 227
 #define IDS_DS_PASTE 228
@@ -249,19 +249,15 @@
 #define IDS_STATISTICS_TITLE 215
 #define IDS_STAT_START_DATA_NO 216
 #define IDS_STAT_END_DATA_NO 217
-#define IDS_STAT_MIN 218
-#define IDS_STAT_MAX 219
 #define IDS_STAT_PP 220
 #define IDS_STAT_MEAN 221
 #define IDS_STAT_RMS 222
-#define IDS_STAT_CALCULATING 223
 // The Alarm/Mark List window: marker and alarm icon strips, tab and column
 // captions (screen / print), row texts and page headers.
 #define IDB_LIST_MARKERS 198
 #define IDB_LIST_MARKERS_MASK 199
 #define IDB_ALARM_ICONS_MASK 200
 #define IDB_ALARM_ICONS 201
-#define IDS_LIST_GROUP 224
 #define IDS_LIST_PRINT_TAG_NO 266
 #define IDS_LIST_MARK_TAB 378
 #define IDS_LIST_ALARM_TAB 379

@@ -253,7 +253,7 @@ void CGDetailRoot::Build() {
     m_pages->SetBackgroundColour(kFace);
     m_pages->SetBackgroundFlag(1);
     m_pages->AddCallback(GEV_CHANGED, OnPagesChanged, 0, nullptr);
-    const CString groupWord = Text(IDS_DS_GROUP);
+    const CString groupWord = Text(IDS_GROUP);
     const CString nameLabel = Text(IDS_DS_GROUP_NAME) + " :";
     const UINT forms[] = {IDS_DS_LINEAR, IDS_DS_LOG};
     for (int g = 0; g < kGroups; ++g) {
@@ -303,12 +303,12 @@ void CGDetailRoot::Build() {
         auto* scale = new CGSGroup(screen, 0, GS_ACTIVE, 1, 160, 1, font, Text(IDS_DS_SCALE), 1);
         for (int id : {kScaleLowerId, kScaleUpperId})
             new CGKqSValuesEx(scale, id, GS_ACTIVE, 1, 80, 1, font,
-                              Text(id == kScaleLowerId ? IDS_DS_MIN : IDS_DS_MAX), -kValueLimit,
+                              Text(id == kScaleLowerId ? IDS_MIN : IDS_MAX), -kValueLimit,
                               kValueLimit, nullptr, nullptr, kCell, kCell, kWhite);
         auto* zone = new CGSGroup(screen, 0, GS_ACTIVE, 1, 80, 1, font, Text(IDS_DS_ZONE), 1);
-        new CGKqSIntValues(zone, kZoneLowerId, GS_ACTIVE, 1, 40, 1, font, Text(IDS_DS_MIN), 0, 99,
+        new CGKqSIntValues(zone, kZoneLowerId, GS_ACTIVE, 1, 40, 1, font, Text(IDS_MIN), 0, 99,
                            nullptr, kCell, kCell, kWhite);
-        new CGKqSIntValues(zone, kZoneUpperId, GS_ACTIVE, 1, 40, 1, font, Text(IDS_DS_MAX), 1, 100,
+        new CGKqSIntValues(zone, kZoneUpperId, GS_ACTIVE, 1, 40, 1, font, Text(IDS_MAX), 1, 100,
                            nullptr, kCell, kCell, kWhite);
         for (int id : {kTrip1Id, kTrip2Id}) {
             auto* trip = new CGSCheckIconValues(screen, id, GS_ACTIVE, 1, 100, 1, font,
@@ -751,7 +751,7 @@ void CGDetailRoot::OnScaleCalc() {
         else
             progress = std::make_unique<CStatusDialog>(GetWindow());
         if (progress) {
-            progress->Show(Text(IDS_DS_CALCULATING));
+            progress->Show(Text(IDS_CALCULATING));
             progress->SetProgress(0);
         }
     }

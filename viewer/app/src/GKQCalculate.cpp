@@ -48,7 +48,7 @@ constexpr int kValueWidth = 80;
 constexpr int kLineStep = 10;
 constexpr int kGroups = 50;
 constexpr UINT kColumnTitles[CGKQCalculate::kColumns] = {
-    IDS_STAT_START_DATA_NO, IDS_STAT_END_DATA_NO, IDS_STAT_MIN, IDS_STAT_MAX, IDS_STAT_PP,
+    IDS_STAT_START_DATA_NO, IDS_STAT_END_DATA_NO, IDS_MIN, IDS_MAX, IDS_STAT_PP,
     IDS_STAT_MEAN,          IDS_STAT_RMS};
 // Displayed texts this long or longer are copied in exponent form.
 constexpr int kLongCellText = 12;
@@ -124,7 +124,7 @@ public:
         : m_display(wanted && totalSteps > 0 ? ViewerFrameServices().GetStatusDisplay() : nullptr),
           m_total(totalSteps) {
         if (!m_display) return;
-        m_display->Show(LoadText(IDS_STAT_CALCULATING));
+        m_display->Show(LoadText(IDS_CALCULATING));
         m_display->SetProgress(0);
     }
     ~Progress() {

@@ -306,7 +306,7 @@ CGKQRoot* BuildListWindow(CGKQDocument* document, int id, DWORD state, CWnd* vie
         {IDG_LIST_MARK_TIME, kAbsoluteTimeText, IDS_LIST_PRINT_ABSOLUTE_TIME, "Absolute Time",
          "Absolute Time", 0, 0, OnSortMarkTime},
         {0, IDS_LIST_MARK_TEXT, kMarkText, "Mark", "Mark", 161, 138, OnSortMarkText},
-        {0, IDS_LIST_GROUP, IDS_LIST_PRINT_GROUP, "Group", "Group", 273, 234, OnSortMarkGroup},
+        {0, IDS_GROUP, IDS_LIST_PRINT_GROUP, "Group", "Group", 273, 234, OnSortMarkGroup},
         {0, IDS_LIST_MARKER, IDS_LIST_PRINT_MARKER, "Marker", "Marker", 91, 78, OnSortMarkKind},
         {0, IDS_LIST_KIND, IDS_LIST_PRINT_KIND, "Kind", "Kind", 77, 66, OnSortMarkTrigger},
     };
