@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class CControlDialog;
+class CGPrimitive;
 class CMarkDialog;
 class CMessageHelper;
 class CStatusDialog;
@@ -95,6 +97,13 @@ public:
     afx_msg void OnWindowSheet();
     afx_msg void OnWindowAlarmMark();
     afx_msg void OnUpdateWindowCommand(CCmdUI* cmdUI);
+    // The Control window shown (once) and filled from the active data
+    // document.
+    afx_msg void OnWindowControl();
+    // The Control window's root, the target of every data document's relay;
+    // null before the window exists.
+    CGPrimitive* GetControlRoot() const;
+    CControlDialog* GetControlDialog() const { return m_controlDialog.get(); }
 
     CToolBar& ToolBar() { return m_wndToolBar; }
     CStatusBar& StatusBar() { return m_wndStatusBar; }
@@ -132,6 +141,7 @@ private:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     std::unique_ptr<CMarkDialog> m_markDialog;
+    std::unique_ptr<CControlDialog> m_controlDialog;
     std::unique_ptr<CMessageHelper> m_messageHelper;
     std::unique_ptr<CStatusDialog> m_statusDialog;
     std::unique_ptr<CPrintoutSettingDialog> m_printoutDialog;

@@ -474,6 +474,10 @@ void CGKQCursorRoot::GetPanelExtent(int& width, int& height) {
 
 void CGKQCursorRoot::OnNotify(int code, void* data) {
     auto* document = static_cast<CGKQDocument*>(data);
+    // Every data document's relay reaches this window; only the active one
+    // is shown, so that the panels never keep a document that closes while
+    // another is active.
+    if (document && document != CGKQDocument::ActiveDocument()) return;
     auto* dialog = dynamic_cast<CControlDialog*>(GetWindow());
     if (dialog) {
         if (!document) {

@@ -1,5 +1,8 @@
 #include "MainFrm.h"
 
+#include "ControlDialog.h"
+#include "GKQCursorControl.h"
+
 #include "GKQVWRootMaster.h"
 #include "GKQWindows.h"
 #include "KQVWApp.h"
@@ -78,6 +81,8 @@ ON_COMMAND(ID_WINDOW_ALARM_MARK, OnWindowAlarmMark)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_GRAPH, OnUpdateWindowCommand)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_SHEET, OnUpdateWindowCommand)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_ALARM_MARK, OnUpdateWindowCommand)
+ON_COMMAND(ID_WINDOW_CONTROL, OnWindowControl)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_CONTROL, OnUpdateWindowCommand)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -107,6 +112,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetViewerFrameServices(this);
     SetViewerWindowHost(this);
     SetPrintoutSettingHost(this);
+    // The Control window: made hidden now, shown by its command.
+    m_controlDialog = std::make_unique<CControlDialog>(this);
+    m_controlDialog->SetShownFlag(&m_controlShown);
+    if (!m_controlDialog->CreateHidden(this)) m_controlDialog.reset();
     return 0;
 }
 
@@ -119,6 +128,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+    if (m_controlDialog) m_controlDialog->DestroyWindow();
     if (m_statusDialog) m_statusDialog->Close();
     SetViewerFrameServices(nullptr);
     if (ViewerWindowHost() == this) SetViewerWindowHost(nullptr);
@@ -530,4 +540,20 @@ void CMainFrame::OnWindowAlarmMark() {
 
 void CMainFrame::OnUpdateWindowCommand(CCmdUI* cmdUI) {
     cmdUI->Enable(GetActiveDataDocument() != nullptr);
+}
+
+CGPrimitive* CMainFrame::GetControlRoot() const {
+    return m_controlDialog ? m_controlDialog->GetRoot() : nullptr;
+}
+
+void CMainFrame::OnWindowControl() {
+    if (m_controlShown || !m_controlDialog) return;
+    m_controlShown = 1;
+    m_controlDialog->ShowWindow(SW_RESTORE);
+    CGKQDocument* document = GetActiveDataDocument();
+    if (!document) return;
+    document->Activate(CGKQDocument::ActiveRoot());
+    // The window fills at once, also when that document was active already.
+    if (CGKQCursorRoot* root = m_controlDialog->GetRoot())
+        root->OnNotify(CGKQDocument::kActiveDocumentChanged, document);
 }

@@ -71,9 +71,14 @@ protected:
         ASSERT_EQ(doc->LoadDataFile(Write(file, "control.kqd").c_str()), 1);
         other = new OtherWindow(doc.get());
         new CGRepeater(doc.get(), CGKQDocument::kRepeaterId, cursorRoot);
+        doc->Activate(nullptr);
+    }
+    void Close() {
+        if (doc) doc->Deactivate();
+        doc.reset();
     }
     void TearDown() override {
-        doc.reset();
+        Close();
         StandardFixture::TearDown();
     }
     CGKQCursorControl* Panel(int fifo) { return cursorRoot->GetList()->Panel(fifo); }
@@ -123,7 +128,7 @@ TEST_F(ControlWindowTest, ShownPanelsFollowTheScanGroupsInAtMostTwoColumns) {
         CRect client;
         host.GetClientRect(&client);
         EXPECT_EQ(client.Size(), CSize(list->GetWidth(), list->GetHeight()));
-        doc.reset();
+        Close();
     }
 }
 
@@ -140,6 +145,17 @@ TEST_F(ControlWindowTest, WithoutDocumentTheFieldsStayBlankAndTheWindowTakesItsE
     EXPECT_EQ(Text(panel->GetTimeA()->TimeChild()), "");
     EXPECT_EQ(Text(panel->GetTimeDifference()), "");
     EXPECT_EQ(panel->GetSheet()->m_rowCount, 0);
+}
+
+TEST_F(ControlWindowTest, OnlyTheActiveDocumentIsFollowed) {
+    Open(2, 1);
+    Tell(KQN_CHANNELS_RELOADED);
+    Link otherLink;
+    CGKQDocument inactive(&otherLink);
+    ASSERT_EQ(inactive.LoadDataFile(Write(ChannelsFile(3, 20, 2), "inactive.kqd").c_str()), 1);
+    cursorRoot->OnNotify(KQN_CHANNELS_RELOADED, &inactive);
+    EXPECT_EQ(Panel(0)->GetDocument(), doc.get());
+    EXPECT_EQ(Shown(), 1);
 }
 
 // ---- Cursors -----------------------------------------------------------------------------
