@@ -320,7 +320,8 @@ void CGKQCursorControl::RefreshNumbers() {
         m_valueB->SetRowAlarmBits(r, alarmsB);
         m_valueB->SetRowStatus(r, sb);
         m_difference->SetRowDouble(r, vb - va);
-        m_difference->SetRowStatus(r, DifferenceStatus(sa, sb));
+        // Without both cursors there is no difference to show.
+        m_difference->SetRowStatus(r, a != -1 && b != -1 ? DifferenceStatus(sa, sb) : kStatusBlank);
     }
 }
 
