@@ -432,3 +432,14 @@ TEST_F(CellTest, DialogCaptionAndCancelHideWithoutDestroying) {
     EXPECT_EQ(client.Size(), CGKQCursorRoot::EmptyClientSize());
     dialog.DestroyWindow();
 }
+
+TEST_F(CellTest, JapaneseBuildUsesSmallerFontsAndRows) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    CGKQCursorRoot japanese(master.get(), nullptr);
+    japanese.BuildTree();
+    CGKQCursorControl* panel = japanese.GetList()->Panel(0);
+    EXPECT_EQ(panel->GetSheet()->GetHeight(), 150);
+    EXPECT_EQ(panel->GetSheet()->m_rowHeight, 16);
+    EXPECT_EQ(panel->GetValueA()->m_fontHeight, 12);
+    EXPECT_EQ(CGKQCursorRoot::EmptyClientSize(), CSize(451, 240));
+}
