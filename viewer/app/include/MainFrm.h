@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+class CControlDialog;
+class CGPrimitive;
 class CMarkDialog;
 class CMessageHelper;
 class CStatusDialog;
@@ -102,6 +104,13 @@ public:
     afx_msg void OnWindowSheet();
     afx_msg void OnWindowAlarmMark();
     afx_msg void OnUpdateWindowCommand(CCmdUI* cmdUI);
+    // The Control window shown (once) and filled from the active data
+    // document.
+    afx_msg void OnWindowControl();
+    // The Control window's root, the target of every data document's relay;
+    // null before the window exists.
+    CGPrimitive* GetControlRoot() const;
+    CControlDialog* GetControlDialog() const { return m_controlDialog.get(); }
 
     // The Statistics window (32772): shown and handed the active data
     // document; enabled for a data document. While shown, the idle update
@@ -150,6 +159,7 @@ private:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     std::unique_ptr<CMarkDialog> m_markDialog;
+    std::unique_ptr<CControlDialog> m_controlDialog;
     std::unique_ptr<CMessageHelper> m_messageHelper;
     std::unique_ptr<CStatusDialog> m_statusDialog;
     std::unique_ptr<CPrintoutSettingDialog> m_printoutDialog;

@@ -3,6 +3,7 @@
 #include "GKQDocument.h"
 #include "KQVWApp.h"
 #include "KQVWView.h"
+#include "MainFrm.h"
 #include "ViewerAppResource.h"
 
 #include "gadget/GRepeater.h"
@@ -81,7 +82,9 @@ CKQVWDoc::CKQVWDoc() {
     m_document = new CGKQDocument(&m_link);
     // The Control window's root becomes the relay's target once that window
     // exists; until then the relay passes nothing on.
-    m_repeater = new CGRepeater(m_document, CGKQDocument::kRepeaterId, nullptr);
+    CGPrimitive* control = nullptr;
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) control = frame->GetControlRoot();
+    m_repeater = new CGRepeater(m_document, CGKQDocument::kRepeaterId, control);
 }
 
 CKQVWDoc::~CKQVWDoc() {

@@ -1,5 +1,8 @@
 #include "MainFrm.h"
 
+#include "ControlDialog.h"
+#include "GKQCursorControl.h"
+
 #include "GKQVWRootMaster.h"
 #include "GKQWindows.h"
 #include "KQVWApp.h"
@@ -81,6 +84,8 @@ ON_UPDATE_COMMAND_UI(ID_WINDOW_SHEET, OnUpdateWindowCommand)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_ALARM_MARK, OnUpdateWindowCommand)
 ON_COMMAND(ID_WINDOW_STATISTICS, OnWindowStatistics)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_STATISTICS, OnUpdateWindowStatistics)
+ON_COMMAND(ID_WINDOW_CONTROL, OnWindowControl)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_CONTROL, OnUpdateWindowCommand)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -114,6 +119,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetViewerWindowHost(this);
     SetPrintoutSettingHost(this);
     SetConversionDialogHost(this);
+    // The Control window: made hidden now, shown by its command.
+    m_controlDialog = std::make_unique<CControlDialog>(this);
+    m_controlDialog->SetShownFlag(&m_controlShown);
+    if (!m_controlDialog->CreateHidden(this)) m_controlDialog.reset();
     return 0;
 }
 
@@ -126,6 +135,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+    if (m_controlDialog) m_controlDialog->DestroyWindow();
     if (m_statusDialog) m_statusDialog->Close();
     if (m_statisticsDialog && m_statisticsDialog->GetSafeHwnd()) m_statisticsDialog->DestroyWindow();
     SetViewerFrameServices(nullptr);
@@ -565,4 +575,20 @@ void CMainFrame::OnUpdateWindowStatistics(CCmdUI* cmdUI) {
 
 void CMainFrame::RefreshStatistics(CGKQDocument* document) {
     if (m_statisticsShown && m_statisticsDialog) m_statisticsDialog->SetDocument(document);
+}
+
+CGPrimitive* CMainFrame::GetControlRoot() const {
+    return m_controlDialog ? m_controlDialog->GetRoot() : nullptr;
+}
+
+void CMainFrame::OnWindowControl() {
+    if (m_controlShown || !m_controlDialog) return;
+    m_controlShown = 1;
+    m_controlDialog->ShowWindow(SW_RESTORE);
+    CGKQDocument* document = GetActiveDataDocument();
+    if (!document) return;
+    document->Activate(CGKQDocument::ActiveRoot());
+    // The window fills at once, also when that document was active already.
+    if (CGKQCursorRoot* root = m_controlDialog->GetRoot())
+        root->OnNotify(CGKQDocument::kActiveDocumentChanged, document);
 }
