@@ -291,6 +291,12 @@ TEST_F(AppFixture, ChildWindowsCascadeTileAndSwitchMenus) {
     ASSERT_EQ(cascaded.size(), 3u);
     EXPECT_NE(cascaded[0].topLeft(), cascaded[1].topLeft());
     EXPECT_NE(cascaded[1].topLeft(), cascaded[2].topLeft());
+    // Cascaded windows keep most of the area, never just their title bars.
+    const QSize room = main->GetMdiArea()->viewport()->size();
+    for (const QRect& r : cascaded) {
+        EXPECT_GE(r.width(), room.width() / 2);
+        EXPECT_GE(r.height(), room.height() / 2);
+    }
 
     main->MDITile();
     Pump();

@@ -11,6 +11,10 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
@@ -133,7 +137,32 @@ void CMDIFrameWnd::MDINext() {
 }
 
 void CMDIFrameWnd::MDICascade() {
-    if (QMdiArea* area = GetMdiArea()) area->cascadeSubWindows();
+    QMdiArea* area = GetMdiArea();
+    if (!area) return;
+    // Each shown window a title bar's height below and right of the one
+    // under it, all of one size that leaves room for the steps, the active
+    // one on top. (Qt's own cascade sizes windows by their size hints, which
+    // for a view drawn by gadgets is a bare title bar.)
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized()) windows.push_back(sub);
+    if (windows.empty()) return;
+    const QSize room = area->viewport()->size();
+    const int step = std::max(16, windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight,
+                                                                        nullptr, windows.front()) +
+                                      4);
+    const int steps = static_cast<int>(windows.size()) - 1;
+    const QSize size(std::max(room.width() - step * steps, room.width() * 2 / 3),
+                     std::max(room.height() - step * steps, room.height() * 2 / 3));
+    const int span =
+        std::max(1, std::min(room.width() - size.width(), room.height() - size.height()) + 1);
+    for (int k = 0; k <= steps; ++k) {
+        QMdiSubWindow* sub = windows[k];
+        if (sub->isMaximized()) sub->showNormal();
+        const int offset = (k * step) % span;
+        sub->setGeometry(offset, offset, size.width(), size.height());
+        sub->raise();
+    }
 }
 
 void CMDIFrameWnd::MDITile(int) {
