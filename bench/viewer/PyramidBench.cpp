@@ -10,15 +10,12 @@
 // Pairs alternate; each side reports the median wall and CPU time of the
 // pairs, on one core (a child process pinned to it) and on all.
 //   pyramid_bench [--samples N] [--channels N] [--pairs N]
-#include "GKQChannel.h"
-#include "GKQChannelData.h"
+#include "BenchChannel.h"
 
 #include "PairedRun.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,40 +25,7 @@ namespace {
 
 constexpr int kColumns = 1920;
 
-struct Channel {
-    CGKQChannel channel{nullptr, 0};
-    CGKQChannelData* data = nullptr;
-};
-
-// Channel c: a slow wave of its own period with noise; every ~20,000th
-// sample an over state or a skipped one, every ~5,000th an alarm bit.
-std::unique_ptr<Channel> MakeChannel(int c, int samples) {
-    auto ch = std::make_unique<Channel>();
-    KQFileChannelR0102 r{};
-    r.type = 0x0002;
-    r.number = c;
-    ch->channel.SetRecord(r, c);
-    ch->channel.ComputeScale();
-    ch->data = new CGKQChannelData(&ch->channel, 0);
-    if (!ch->data->AllocateSamples(samples, 2)) return nullptr;
-    BYTE* p = ch->data->Buffer();
-    uint32_t noise = 2463534242u + c;
-    const double period = 200000.0 + 37000.0 * c;
-    for (int i = 0; i < samples; ++i, p += 4) {
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
-        const int16_t v =
-            static_cast<int16_t>(20000 * std::sin(i * 6.283185307 / period) + (noise & 255) - 128);
-        uint16_t word = 0;
-        if (noise % 20011 == 0)
-            word = (noise >> 8) % 3 == 0 ? 0x0100 : (noise >> 8) % 3 == 1 ? 0x0200 : 0x8300;
-        if (noise % 5003 == 0) word |= static_cast<uint16_t>(1u << (noise >> 20) % 8);
-        std::memcpy(p, &word, 2);
-        std::memcpy(p + 2, &v, 2);
-    }
-    return ch;
-}
+using Channel = BenchChannel;
 
 volatile double g_sink;
 
@@ -151,7 +115,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::unique_ptr<Channel>> channels;
     for (int c = 0; c < count; ++c) {
-        channels.push_back(MakeChannel(c, samples));
+        channels.push_back(MakeBenchChannel(c, samples, SampleStates::OverSkippedAndAlarms));
         if (!channels.back()) {
             std::fprintf(stderr, "pyramid_bench: no memory for the samples\n");
             return 1;

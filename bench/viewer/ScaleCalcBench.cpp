@@ -6,16 +6,13 @@
 // on one core (a child process pinned to it) and on all.
 //   viewer_scale_calc_bench [--samples N] [--channels N] [--pairs N]
 #include "GDetailRoot.h"
-#include "GKQChannel.h"
-#include "GKQChannelData.h"
+#include "BenchChannel.h"
 
 #include "PairedRun.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,36 +20,11 @@ using namespace kqbench;
 
 namespace {
 
-struct Channel {
-    CGKQChannel channel{nullptr, 0};
-    CGKQChannelData* data = nullptr;
-};
+using Channel = BenchChannel;
 
-// A slow wave of the channel's own period with noise; now and then a
-// skipped sample.
 std::unique_ptr<Channel> MakeChannel(int c, int samples) {
-    auto ch = std::make_unique<Channel>();
-    KQFileChannelR0102 r{};
-    r.type = 0x0002;
-    r.number = c;
-    ch->channel.SetRecord(r, c);
-    ch->channel.ComputeScale();
-    ch->data = new CGKQChannelData(&ch->channel, 0);
-    if (!ch->data->AllocateSamples(samples, 2)) return nullptr;
-    BYTE* p = ch->data->Buffer();
-    uint32_t noise = 2463534242u + c;
-    const double period = 200000.0 + 37000.0 * c;
-    for (int i = 0; i < samples; ++i, p += 4) {
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
-        const int16_t v =
-            static_cast<int16_t>(20000 * std::sin(i * 6.283185307 / period) + (noise & 255) - 128);
-        const uint16_t word = noise % 20011 == 0 ? 0x0200 : 0;
-        std::memcpy(p, &word, 2);
-        std::memcpy(p + 2, &v, 2);
-    }
-    ch->data->BuildRangeSummaries();
+    auto ch = MakeBenchChannel(c, samples, SampleStates::SkippedOnly);
+    if (ch) ch->data->BuildRangeSummaries();
     return ch;
 }
 
