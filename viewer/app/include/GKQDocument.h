@@ -420,6 +420,9 @@ public:
     // One alarm line at `buffer` in the label mode; the position after it.
     char* FormatAlarmLine(const CGKQAlarmData* alarm, char* buffer) const;
     HANDLE MakeMarkListText(KQTime from, KQTime to);
+
+private:
+    HANDLE MakeAlarmLines(int count, char fill, KQTime from, KQTime to);
 };
 
 // The time of sample index i from (s0, ms0) at interval ms; (0, -1) for i < 0.
@@ -432,5 +435,8 @@ LONGLONG TimeToIndex(KQTime cursor, LONG s0, LONG ms0, LONGLONG interval, LONGLO
 // "%Y/%m/%d %H:%M:%S" in local time and ".mmm" (23 characters): the times
 // of the alarm and mark lists and of their copied lines.
 CString FormatListTime(LONG seconds, LONG milliseconds);
+// The origin of a mark as the lists name it ("Math", "Monitor", "Viewer",
+// "Unit"; empty for others).
+CString MarkOriginText(int kind);
 // The creator text of a creator type, as lists show it.
 void CreatorTypeName(LONG type, CString& out);

@@ -76,7 +76,9 @@ void EndText(char* start, char* end) {
     if (end - start >= 2 && end[-2] == '\r' && end[-1] == '\n') end[-2] = end[-1] = '\0';
 }
 
-CString OriginName(int kind) {
+} // namespace
+
+CString MarkOriginText(int kind) {
     switch (kind) {
     case 1:
         return LoadText(IDS_LIST_ORIGIN_MATH, "Math");
@@ -90,7 +92,6 @@ CString OriginName(int kind) {
         return CString("");
     }
 }
-} // namespace
 
 CString FormatListTime(LONG seconds, LONG milliseconds) {
     CString format = LoadText(IDS_PREVIEW_TIME_FORMAT, "%Y/%m/%d %H:%M:%S.%%03d");
@@ -122,16 +123,15 @@ char* CGKQDocument::FormatAlarmLine(const CGKQAlarmData* alarm, char* buffer) co
     return buffer + line.size();
 }
 
-HGLOBAL CGKQDocument::MakeAlarmListText(KQTime from, KQTime to) {
-    if (!m_alarms) return nullptr;
-    const int n =
-        m_alarms->CountAlarmsBetween(from.seconds, from.milliseconds, to.seconds, to.milliseconds);
-    HGLOBAL block = AllocateLines(n, kAlarmLineBytes, 0);
+// The lines of the alarms that are on at some time from `from` to `to`,
+// at most `count` of them, in a block of `count` lines filled with `fill`.
+HGLOBAL CGKQDocument::MakeAlarmLines(int count, char fill, KQTime from, KQTime to) {
+    HGLOBAL block = AllocateLines(count, kAlarmLineBytes, fill);
     if (!block) return nullptr;
     char* start = static_cast<char*>(GlobalLock(block));
     char* at = start;
     int written = 0;
-    for (int i = 0; i < m_alarms->GetChildCount() && written < n; ++i) {
+    for (int i = 0; i < m_alarms->GetChildCount() && written < count; ++i) {
         const CGKQAlarmData* alarm = m_alarms->GetAlarm(i);
         const KQTime off = alarm->GetOffTime();
         if (CGKQAlarmData::CompareTimes(off.seconds, off.milliseconds, from.seconds,
@@ -147,30 +147,18 @@ HGLOBAL CGKQDocument::MakeAlarmListText(KQTime from, KQTime to) {
     return block;
 }
 
+HGLOBAL CGKQDocument::MakeAlarmListText(KQTime from, KQTime to) {
+    if (!m_alarms) return nullptr;
+    const int n =
+        m_alarms->CountAlarmsBetween(from.seconds, from.milliseconds, to.seconds, to.milliseconds);
+    return MakeAlarmLines(n, 0, from, to);
+}
+
 HGLOBAL CGKQDocument::MakeAlarmListTextBetween(const CGKQAlarmData* first,
                                                const CGKQAlarmData* last) {
     if (!m_alarms || !first || !last) return nullptr;
-    const KQTime from = first->m_onTime, to = last->GetOffTime();
-    const int n = m_alarms->CountAlarmsBetweenAlarms(first, last);
-    HGLOBAL block = AllocateLines(n, kAlarmLineBytes, ' ');
-    if (!block) return nullptr;
-    char* start = static_cast<char*>(GlobalLock(block));
-    char* at = start;
-    int written = 0;
-    for (int i = 0; i < m_alarms->GetChildCount() && written < n; ++i) {
-        const CGKQAlarmData* alarm = m_alarms->GetAlarm(i);
-        const KQTime off = alarm->GetOffTime();
-        if (CGKQAlarmData::CompareTimes(off.seconds, off.milliseconds, from.seconds,
-                                        from.milliseconds) < 0 ||
-            CGKQAlarmData::CompareTimes(alarm->m_onTime.seconds, alarm->m_onTime.milliseconds,
-                                        to.seconds, to.milliseconds) > 0)
-            continue;
-        at = FormatAlarmLine(alarm, at);
-        ++written;
-    }
-    EndText(start, at);
-    GlobalUnlock(block);
-    return block;
+    return MakeAlarmLines(m_alarms->CountAlarmsBetweenAlarms(first, last), ' ', first->m_onTime,
+                          last->GetOffTime());
 }
 
 HGLOBAL CGKQDocument::MakeMarkListText(KQTime from, KQTime to) {
@@ -201,7 +189,7 @@ HGLOBAL CGKQDocument::MakeMarkListText(KQTime from, KQTime to) {
             std::snprintf(number, sizeof number, " %2d ", std::clamp(mark->m_group + 1, 0, 99));
             line += number + Field(group ? group->GetName() : "", 16);
         }
-        line += " " + Field(OriginName(mark->GetKind()), 8);
+        line += " " + Field(MarkOriginText(mark->GetKind()), 8);
         line += " " + Field(mark->IsTrigger() ? LoadText(IDS_LIST_TRIGGER, "Trigger")
                                               : LoadText(IDS_LIST_MARK, "Mark"),
                             8);

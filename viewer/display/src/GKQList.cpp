@@ -419,20 +419,6 @@ CString KindText(const CGKQMarkData& mark) {
                             : LoadText(IDS_LIST_MARK, "Mark");
 }
 
-CString OriginText(int kind) {
-    switch (kind) {
-    case 1:
-        return LoadText(IDS_LIST_ORIGIN_MATH, "Math");
-    case 2:
-        return LoadText(IDS_LIST_ORIGIN_MONITOR, "Monitor");
-    case 3:
-        return LoadText(IDS_LIST_ORIGIN_VIEWER, "Viewer");
-    case 14:
-        return LoadText(IDS_LIST_ORIGIN_UNIT, "Unit");
-    default:
-        return CString("");
-    }
-}
 } // namespace
 
 void CGKQListScreenMark::DrawRowContent(CDC* dc, const CRect& rect, int row, BOOL selected) {
@@ -475,7 +461,7 @@ void CGKQListScreenMark::PrintRowContent(CDC* dc, const CRect& rect, int row, BO
     Cell(dc, x, c.group * s, rect, 0, GA_LEFT, kBlack, font,
          Fitted(dc, (c.group - 8) * s, GroupText(m_marks, *mark), font));
     x += c.group * s;
-    Cell(dc, x, c.marker * s, rect, 0, GA_LEFT, kBlack, font, OriginText(mark->GetKind()));
+    Cell(dc, x, c.marker * s, rect, 0, GA_LEFT, kBlack, font, MarkOriginText(mark->GetKind()));
     x += c.marker * s;
     Cell(dc, x, c.kind * s, rect, 0, GA_LEFT, kBlack, font,
          Fitted(dc, (c.kind - 4) * s, KindText(*mark), font));
