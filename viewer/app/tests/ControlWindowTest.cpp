@@ -21,18 +21,6 @@ using namespace kqcontrol;
 
 namespace {
 
-class Link : public CGKQDocumentLink {
-public:
-    CString GetPathName() const override { return ""; }
-    void SetPathName(const char*, BOOL) override {}
-    BOOL SetModifiedFlag(BOOL modified) override {
-        modifiedCalls += modified ? 1 : 0;
-        return TRUE;
-    }
-    BOOL AskSaveModified() override { return TRUE; }
-    int modifiedCalls = 0;
-};
-
 // Another window of the document (a Graph window's root) that records the
 // codes it hears.
 class OtherWindow : public CGRoot {
@@ -97,7 +85,7 @@ protected:
         return n;
     }
 
-    Link link;
+    NotedLink link;
     std::unique_ptr<CGKQDocument> doc;
     CGKQCursorRoot* cursorRoot = nullptr;
     OtherWindow* other = nullptr;
@@ -150,7 +138,7 @@ TEST_F(ControlWindowTest, WithoutDocumentTheFieldsStayBlankAndTheWindowTakesItsE
 TEST_F(ControlWindowTest, OnlyTheActiveDocumentIsFollowed) {
     Open(2, 1);
     Tell(KQN_CHANNELS_RELOADED);
-    Link otherLink;
+    NotedLink otherLink;
     CGKQDocument inactive(&otherLink);
     ASSERT_EQ(inactive.LoadDataFile(Write(ChannelsFile(3, 20, 2), "inactive.kqd").c_str()), 1);
     cursorRoot->OnNotify(KQN_CHANNELS_RELOADED, &inactive);

@@ -32,18 +32,6 @@ using namespace modeltest;
 
 namespace {
 
-class RecordingLink : public CGKQDocumentLink {
-public:
-    CString GetPathName() const override { return ""; }
-    void SetPathName(const char*, BOOL) override {}
-    BOOL SetModifiedFlag(BOOL on) override {
-        modified = on;
-        return TRUE;
-    }
-    BOOL AskSaveModified() override { return TRUE; }
-    BOOL modified = FALSE;
-};
-
 class RecordingRoot : public CGRoot {
 public:
     explicit RecordingRoot(CGCore* parent) : CGRoot(parent, 77, 0, nullptr, FALSE) {}
@@ -133,7 +121,7 @@ protected:
         root->GetGroupSheet(root->GetSelectedGroup())->SetSelection(first, last);
     }
 
-    RecordingLink link;
+    NotedLink link;
     std::unique_ptr<CGRootMaster> master;
     std::unique_ptr<CGKQDocument> doc;
     RecordingRoot* windows = nullptr;

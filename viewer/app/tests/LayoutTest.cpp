@@ -1,6 +1,7 @@
 // The data document's window layout against a host that records what the
 // document asks of the windows: which are shown, made, closed and captured.
 #include "GKQRootRecords.h"
+#include "ModelFixture.h"
 #include "ViewerWindowHost.h"
 
 #include "gadget/GRoot.h"
@@ -33,17 +34,6 @@ public:
 
 private:
     CViewerWindowHost* m_previous;
-};
-
-class ModifiedLink : public CGDocumentLink {
-public:
-    CString GetPathName() const override { return CString(); }
-    void SetPathName(const char*, BOOL) override {}
-    BOOL SetModifiedFlag(BOOL value) override {
-        modified = value;
-        return TRUE;
-    }
-    BOOL modified = FALSE;
 };
 
 class CountingDocument : public CGKQDocument {
@@ -79,7 +69,7 @@ KQWindowLayout Layout(std::vector<LONG> kinds) {
 TEST(WindowLayout, NoStoredEntriesKeepsTheWindowsAndTakesTheirPlacements) {
     FakeHost host;
     host.current = Layout({0, 2});
-    ModifiedLink link;
+    modeltest::NotedLink link;
     CountingDocument doc(&link);
     doc.ApplyWindowLayout();
     EXPECT_EQ(host.log, std::vector<std::string>{"capture"});
@@ -91,7 +81,7 @@ TEST(WindowLayout, NoStoredEntriesKeepsTheWindowsAndTakesTheirPlacements) {
 
 TEST(WindowLayout, EntriesAreShownLastToFirstAroundTheCloseOfExtraWindows) {
     FakeHost host;
-    ModifiedLink link;
+    modeltest::NotedLink link;
     CountingDocument doc(&link);
     doc.m_windowLayout = Layout({1, 0, 2});
     doc.ApplyWindowLayout();
@@ -106,7 +96,7 @@ TEST(WindowLayout, EntriesAreShownLastToFirstAroundTheCloseOfExtraWindows) {
 
 TEST(WindowLayout, AnExistingWindowIsPlacedNotMadeAgain) {
     FakeHost host;
-    ModifiedLink link;
+    modeltest::NotedLink link;
     CountingDocument doc(&link);
     new BareGraphRoot(&doc);
     doc.m_windowLayout = Layout({0, 1});
@@ -115,7 +105,7 @@ TEST(WindowLayout, AnExistingWindowIsPlacedNotMadeAgain) {
 }
 
 TEST(WindowLayout, WithoutAHostTheHeldLayoutStays) {
-    ModifiedLink link;
+    modeltest::NotedLink link;
     CountingDocument doc(&link);
     doc.m_windowLayout = Layout({0});
     doc.ApplyWindowLayout();
@@ -145,7 +135,7 @@ TEST(WindowLayout, CheckLayoutChangedByThePlacementFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost host;
-        ModifiedLink link;
+        modeltest::NotedLink link;
         CountingDocument doc(&link);
         doc.m_windowLayout = Layout({0, 1});
         for (auto& p : doc.m_windowLayout.placements)
@@ -162,7 +152,7 @@ TEST(WindowLayout, CheckLayoutChangedByThePlacementFlags) {
 
 TEST(WindowLayout, ADifferentSetOfWindowsIsAChange) {
     FakeHost host;
-    ModifiedLink link;
+    modeltest::NotedLink link;
     CountingDocument doc(&link);
     doc.m_windowLayout = Layout({0, 1});
     doc.m_layoutApplied = 1;

@@ -49,14 +49,6 @@ private:
     CViewerFrameServices* m_previous;
 };
 
-class Link : public CGDocumentLink {
-public:
-    CString GetPathName() const override { return path; }
-    void SetPathName(const char* p, BOOL) override { path = p; }
-    BOOL SetModifiedFlag(BOOL) override { return TRUE; }
-    CString path;
-};
-
 class EnableUI : public CCmdUI {
 public:
     void Enable(BOOL on) override { enabled = on; }
@@ -141,7 +133,7 @@ protected:
         return dynamic_cast<CGKQListScreenMark*>(root->FindDescendantById(IDG_LIST_MARK_SCREEN));
     }
 
-    Link link;
+    NotedLink link;
     std::unique_ptr<CGKQDocument> document;
     gtest_gadget::RootHost host;
     CGKQVWListRoot* root = nullptr;

@@ -18,6 +18,24 @@ class CGKQChannel;
 
 namespace modeltest {
 
+// The application document's side of a data document: keeps the path,
+// notes the modified flag and counts the times it was set, and answers the
+// save question with yes.
+class NotedLink : public CGKQDocumentLink {
+public:
+    CString GetPathName() const override { return path; }
+    void SetPathName(const char* p, BOOL) override { path = p; }
+    BOOL SetModifiedFlag(BOOL m) override {
+        modified = m;
+        if (m) ++modifiedCalls;
+        return TRUE;
+    }
+    BOOL AskSaveModified() override { return TRUE; }
+    CString path;
+    BOOL modified = FALSE;
+    int modifiedCalls = 0;
+};
+
 constexpr int32_t kStartSeconds = 1767225600;
 constexpr int64_t kStartPC = 1767225600000LL;
 

@@ -22,17 +22,6 @@
 
 namespace {
 
-class ModifiedLink : public CGDocumentLink {
-public:
-    CString GetPathName() const override { return CString(); }
-    void SetPathName(const char*, BOOL) override {}
-    BOOL SetModifiedFlag(BOOL value) override {
-        modified = value;
-        return TRUE;
-    }
-    BOOL modified = FALSE;
-};
-
 // A sheet window's root without a window.
 class BareSheetRoot : public CGRoot {
     GADGET_CLASS_WITH_RECORD(g_sheetRootRecord)
@@ -159,7 +148,7 @@ protected:
         doc.m_graphPrint.items[20] = 7;
         doc.m_sheetPrint.items[20] = 9;
     }
-    ModifiedLink link;
+    modeltest::NotedLink link;
     CGKQDocument doc{&link};
 };
 
@@ -360,7 +349,7 @@ TEST_F(PrintoutSettingTest, CancelHandsNothingBack) {
 }
 
 TEST_F(PrintoutSettingTest, TheDocumentOpensOnTheSheetTabForTheSheetWindow) {
-    ModifiedLink link;
+    modeltest::NotedLink link;
     CGKQDocument doc(&link);
     std::strcpy(doc.m_graphPrint.comment, "Shift A");
     auto* sheetRoot = new BareSheetRoot(&doc);

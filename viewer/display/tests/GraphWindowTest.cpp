@@ -46,19 +46,6 @@ using namespace modeltest;
 
 namespace {
 
-// The document's link to its MFC document: notes the modified flag.
-class NotedLink : public CGDocumentLink {
-public:
-    CString GetPathName() const override { return path; }
-    void SetPathName(const char* p, BOOL) override { path = p; }
-    BOOL SetModifiedFlag(BOOL m) override {
-        modified = m;
-        return TRUE;
-    }
-    CString path;
-    BOOL modified = FALSE;
-};
-
 // A gadget that notes the notifications it gets and whether the root held
 // its window context meanwhile.
 class NotedGadget : public CGPrimitive {

@@ -37,18 +37,6 @@ using namespace modeltest;
 
 namespace {
 
-class NotedLink : public CGDocumentLink {
-public:
-    CString GetPathName() const override { return path; }
-    void SetPathName(const char* p, BOOL) override { path = p; }
-    BOOL SetModifiedFlag(BOOL m) override {
-        modified = m;
-        return TRUE;
-    }
-    CString path;
-    BOOL modified = FALSE;
-};
-
 // A root of another window of the document: notes the codes it gets.
 class OtherRoot : public CGRoot {
 public:
