@@ -55,6 +55,15 @@ bool GenerateSource(const std::string& path, const SourceFile& s) {
         });
 }
 
+bool GenerateSingleSource(const std::string& path, int channels, int scans) {
+    SourceFile source;
+    source.fileNumber = 1;
+    source.first = source.last = true;
+    source.scans = scans;
+    source.channels = channels;
+    return GenerateSource(path, source);
+}
+
 bool WriteSingleFifoFile(const std::string& path, std::vector<uint8_t>& header, long long firstScan,
                          int scans, int channels, int scanBytes, const int32_t firstTime[2],
                          const int32_t lastTime[2],

@@ -113,14 +113,10 @@ int main(int argc, char** argv) {
                                          ("viewer_statistics_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "stats.kqd").string();
-    SourceFile source;
-    source.fileNumber = 1;
-    source.first = source.last = true;
-    source.scans = 100;
-    source.channels = kChannels;
     CGKQDocument doc(nullptr);
-    const bool made = GenerateSource(path, source) && doc.OpenDocument(path.c_str()) &&
-                      doc.LoadShownChannels(0) && FillChannels(doc, samples);
+    const bool made = GenerateSingleSource(path, kChannels, 100) &&
+                      doc.OpenDocument(path.c_str()) && doc.LoadShownChannels(0) &&
+                      FillChannels(doc, samples);
     std::filesystem::remove_all(folder);
     if (!made) {
         std::fprintf(stderr, "viewer_statistics_bench: cannot make the channels\n");

@@ -109,12 +109,7 @@ int main(int argc, char** argv) {
                                          ("viewer_first_paint_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "paint.kqd").string();
-    SourceFile source;
-    source.fileNumber = 1;
-    source.first = source.last = true;
-    source.scans = scans;
-    source.channels = 32;
-    if (!GenerateSource(path, source)) {
+    if (!GenerateSingleSource(path, 32, scans)) {
         std::filesystem::remove_all(folder);
         std::fprintf(stderr, "viewer_first_paint_bench: cannot generate the measurement\n");
         return 1;
