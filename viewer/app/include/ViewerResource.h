@@ -299,3 +299,8 @@
 #define IDS_CONTROL_CURSOR_A 209
 #define IDS_CONTROL_CURSOR_B 210
 #define IDS_CONTROL_DIFFERENCE 211
+
+// The data document's own texts: the cell of one unit in the Select Unit
+// No. dialog ("Unit %d") and the progress text of the alarm read.
+#define IDS_SELECT_UNIT_ENTRY 2010
+#define IDS_READING_ALARM_DATA 2011
