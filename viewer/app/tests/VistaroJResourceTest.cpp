@@ -12,8 +12,9 @@
 
 #include "KqFixture.h"
 
-#include "gadget/GLabel.h"
 #include "gadget/GGroup.h"
+#include "gadget/GLabel.h"
+#include "platform/CmdUI.h"
 #include "platform/Flavour.h"
 #include "platform/Folders.h"
 #include "platform/Loop.h"
@@ -47,15 +48,18 @@ bool HasJapanese(const std::string& utf8) {
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// Every item of a menu, popups first, as "text" lines; problems collected
-// for the items that read in English: a Japanese item holds Japanese
-// letters or is a format written with its mnemonic the Japanese way.
+// The texts of every item of a menu and its popups, and those that read in
+// English: a Japanese item holds Japanese letters or is a format written
+// with its mnemonic the Japanese way.
 void WalkMenu(CMenu* menu, std::vector<std::string>& texts, std::vector<std::string>& english) {
     for (int i = 0; i < static_cast<int>(menu->GetMenuItemCount()); ++i) {
         CString text;
         menu->GetMenuString(i, text, MF_BYPOSITION);
         const std::string item = Utf8(text);
-        if (!item.empty()) {
+        // Recent files show their paths.
+        const UINT id = menu->GetMenuItemID(i);
+        const bool recentFile = id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + 16;
+        if (!item.empty() && !recentFile) {
             texts.push_back(item);
             const std::string label = item.substr(0, item.find('\t'));
             const bool mnemonic = label.size() >= 4 && label.compare(label.size() - 4, 2, "(&") == 0;
