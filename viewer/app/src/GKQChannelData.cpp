@@ -81,7 +81,8 @@ void Pass16(const BYTE* p, int stride, LONGLONG first, LONGLONG last, bool withS
         const chsummary::Storage storage =
             std::is_signed_v<T> ? chsummary::Storage::kInt16 : chsummary::Storage::kUInt16;
         int32_t lo = 0, hi = 0;
-        fold.found = chsummary::ValueExtremes16(storage, p + first * stride, last - first + 1, lo, hi);
+        fold.found =
+            chsummary::ValueExtremes16(storage, p + first * stride, last - first + 1, lo, hi);
         fold.lo = fold.found ? lo : 0;
         fold.hi = fold.found ? hi : 0;
         return;

@@ -144,7 +144,8 @@ TEST_F(FlavourTable, EachDifferenceTakesItsBuildsValue) {
              CGSheet* sheet = root.GetCalculate()->GetSheet();
              return Size(sheet->GetHeight(), sheet->m_rowHeight);
          }},
-        {"LOTUS extension", ".wrk", ".wj2", [] { return CConversionDetailsDialog::KindExtension(1); }},
+        {"LOTUS extension", ".wrk", ".wj2",
+         [] { return CConversionDetailsDialog::KindExtension(1); }},
         {"convertor program", "ConvaroE.EXE", "ConvaroJ.EXE",
          [] { return std::string(ConvertorProgramName()); }},
         {"sync processor program", "MergelyE.EXE", "MergelyJ.EXE",

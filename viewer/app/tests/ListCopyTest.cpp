@@ -277,9 +277,9 @@ TEST_F(ListCopyTest, JapaneseTextsAreCutAtWholeCharactersAndLinesKeepTheirLength
     ASSERT_TRUE(doc.LoadAlarms(path.c_str()));
     doc.GetGroupManager()->Group(0)->SetName(groupName.c_str());
     using namespace markflags;
-    ASSERT_EQ(doc.GetMarkManager()->AddMark(0, kStartSeconds, 200, markText.c_str(), 0,
-                                            3 << kKindShift),
-              0);
+    ASSERT_EQ(
+        doc.GetMarkManager()->AddMark(0, kStartSeconds, 200, markText.c_str(), 0, 3 << kKindShift),
+        0);
 
     const struct {
         kq::BuildFlavour flavour;

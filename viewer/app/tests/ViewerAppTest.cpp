@@ -509,8 +509,7 @@ TEST_F(ViewerAppTest, TheControlWindowOpensOverTheClientAreaAndTheAxisCursorsLoa
     EXPECT_EQ(at.TopLeft(), area.TopLeft());
     EXPECT_GT(at.top, menuFrame.top + 20); // not over the title and menu bars
 
-    control->SetWindowPos(nullptr, area.left + 100, area.top + 80, 0, 0,
-                          SWP_NOZORDER | SWP_NOSIZE);
+    control->SetWindowPos(nullptr, area.left + 100, area.top + 80, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
     control->SendMessage(WM_COMMAND, IDCANCEL);
     Pump();
     EXPECT_FALSE(control->IsWindowVisible());

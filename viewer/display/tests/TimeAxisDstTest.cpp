@@ -64,7 +64,8 @@ protected:
     }
     int Pixel(double v) const {
         const double left = axis->GetLeftValue(), right = axis->GetRightValue();
-        return kLeft + static_cast<int>(std::floor((v - left) / (right - left) * (kWidth - 1) + 0.5));
+        return kLeft +
+               static_cast<int>(std::floor((v - left) / (right - left) * (kWidth - 1) + 0.5));
     }
     // The columns of the painted tick band that carry the line colour.
     std::vector<int> PaintedLines() {
