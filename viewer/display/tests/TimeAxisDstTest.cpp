@@ -40,6 +40,11 @@ protected:
         savedTz = tz ? tz : "";
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
+        // Without the zone database the same rules written out.
+        if (LocalTime(30, 0) - LocalTime(29, 0) != 23 * 3600) {
+            setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+            tzset();
+        }
         StandardFixture::SetUp();
         axis = new CGTrendAxis(root, 5, GS_ACTIVE, kLeft, kTop, kWidth, kHeight, 0x02000000 | kLine,
                                151, 152);
