@@ -25,6 +25,7 @@
 
 #include "platform/Flavour.h"
 #include "platform/MessageBox.h"
+#include "platform/Resources.h"
 
 #include <functional>
 #include <memory>
@@ -143,6 +144,11 @@ TEST_F(FlavourTable, EachDifferenceTakesItsBuildsValue) {
              CGKQCalculateRoot root(master.get(), nullptr);
              CGSheet* sheet = root.GetCalculate()->GetSheet();
              return Size(sheet->GetHeight(), sheet->m_rowHeight);
+         }},
+        {"Mark dialog template (dialog units)", "140 x 103", "131 x 103",
+         [] {
+             const kq::DialogTemplate* t = kq::FindDialog(IDD_MARK);
+             return t ? Size(t->cx, t->cy) : "none";
          }},
         {"LOTUS extension", ".wrk", ".wj2",
          [] { return CConversionDetailsDialog::KindExtension(1); }},
