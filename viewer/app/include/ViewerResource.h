@@ -299,3 +299,6 @@
 #define IDS_CONTROL_CURSOR_A 209
 #define IDS_CONTROL_CURSOR_B 210
 #define IDS_CONTROL_DIFFERENCE 211
+
+// The Sheet window's page header.
+#define IDS_SHEET_DATA_LIST 311
