@@ -302,3 +302,8 @@
 
 // The Sheet window's page header.
 #define IDS_SHEET_DATA_LIST 311
+
+// The Sheet window's date/time line captions.
+#define IDS_SHEET_ABSOLUTE_TIME 308
+#define IDS_SHEET_RELATIVE_TIME 309
+#define IDS_SHEET_DATA_NUMBER 310

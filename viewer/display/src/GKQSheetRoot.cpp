@@ -3,10 +3,10 @@
 #include "GKQDocument.h"
 #include "GKQGroupData.h"
 #include "GKQGroupDataManager.h"
+#include "GKQSheet.h"
 #include "PrintRangeHook.h"
 #include "ViewerResource.h"
 
-#include "gadget/GFifoController.h"
 #include "gadget/GHelpers.h"
 #include "gadget/GPageController.h"
 #include "gadget/GRootMaster.h"
@@ -20,6 +20,7 @@
 #include "platform/PrintDialog.h"
 #include "platform/View.h"
 
+#include <climits>
 #include <new>
 
 namespace {
@@ -169,10 +170,9 @@ void CGKQVWSheetRoot::AttachDocument(CGKQDocument* document) {
         }
     }
     CGKQRoot::OnNotify(kCodeAttach, document);
-    if (!GetHeldWindowDC()) {
-        ArrangeTree();
-        Redraw();
-    }
+    // The tables shown and hidden by the attach are laid out again.
+    ArrangeTree();
+    if (!GetHeldWindowDC()) Redraw();
 }
 
 void CGKQVWSheetRoot::OnGroupChanged(CGKQDocument* document) {
@@ -415,21 +415,27 @@ constexpr COLORREF kTabHighlight = 0x0239C6FF;
 constexpr COLORREF kTabUnselected = 0x02E1E6E8;
 constexpr COLORREF kLineGrey = 0x02999999;
 
-int SheetFontHeight() {
-    return kq::IsJapaneseBuild() ? 12 : 14;
-}
-
 // The FIFO controller on the current group's tab, with one table per pane.
 void BuildSheetTables(CGTabPage* page, CGKQDocument* document) {
-    if (!page || !document) return;
-    new CGFifoController(page, CGKQVWSheetRoot::kTablesId, GS_ACTIVE, 0, 0, 0, 0, 1,
-                         kSheetBackground, 0);
+    auto* fifo = new CGSFifoController(page, CGKQVWSheetRoot::kTablesId, GS_ACTIVE, 0, 0, 0, 0, 1,
+                                       kSheetBackground, 0);
+    for (int i = 0; i < CGKQGroupData::kPanes; ++i)
+        if (!BuildSheetTable(fifo, document, i)) throw std::bad_alloc();
 }
 
-// Each table shows cursor B's row in the middle of its rows.
+// Each table shows cursor B's row in the middle of its rows; a cursor
+// outside the pane's data leaves the table where it is.
 void CentreCursorRows(CGKQVWSheetRoot* root, CGKQDocument* document) {
-    (void)root;
-    (void)document;
+    auto* fifo = dynamic_cast<CGPrimitive*>(root->FindDescendantById(CGKQVWSheetRoot::kTablesId));
+    for (int n = 0; fifo && n < fifo->GetChildCount(); ++n) {
+        auto* table = dynamic_cast<CGKQVWSheet*>(fifo->GetChild(n));
+        LONG* w = table ? table->PaneRecord(document) : nullptr;
+        if (!w) continue;
+        const LONGLONG interval = static_cast<LONGLONG>(w[pane::kInterval]) * w[pane::kFactor];
+        const LONGLONG row = document->CursorBToIndex(w[pane::kStartSeconds], w[pane::kStartMs],
+                                                      interval, w[pane::kDataCount]);
+        if (row >= 0 && row <= INT_MAX) table->ScrollToRow(static_cast<int>(row));
+    }
 }
 } // namespace
 

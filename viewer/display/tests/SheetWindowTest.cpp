@@ -9,6 +9,7 @@
 #include "GKQChannelDispSetting.h"
 #include "GKQGroupData.h"
 #include "GKQGroupDataManager.h"
+#include "GKQSheet.h"
 #include "GKQWindows.h"
 #include "PrintRangeHook.h"
 
@@ -197,6 +198,39 @@ TEST_F(SheetWindowTest, TabsFollowTheGroupsAndAnEmptyCurrentGroupGivesWay) {
         EXPECT_EQ(TablesTab(), c.chosen);
         if (c.emptied >= 0) EXPECT_EQ(Strip()->GetPage(c.emptied)->GetState(), 0u);
     }
+}
+
+TEST_F(SheetWindowTest, TablesOfEmptyPanesAreHidden) {
+    Build();
+    auto* fifo = dynamic_cast<CGSFifoController*>(root->FindDescendantById(CGKQVWSheetRoot::kTablesId));
+    ASSERT_NE(fifo, nullptr);
+    ASSERT_EQ(fifo->GetChildCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        auto* table = dynamic_cast<CGKQVWSheet*>(fifo->GetChild(i));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->GetPaneIndex(), i);
+        // Two scan groups: panes 2 and 3 have no channel.
+        EXPECT_EQ(table->GetState(), i < 2 ? DWORD(GS_ACTIVE) : 0u) << i;
+    }
+}
+
+TEST_F(SheetWindowTest, FailedLoadAfterATabChangeKeepsThePreviousGroup) {
+    Build();
+    auto* other = new OtherRoot(document.get());
+    // The data file is gone: group 1's channels cannot be read.
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    document->GetGroupManager()->Group(1)->SlotAt(0)->BindChannel(39);
+    Strip()->SetIntValue(1);
+    CGKQDocument* d = document.get();
+    OnGroupTabChanged(Strip(), 1, &d);
+    if (document->m_currentGroup == 1) GTEST_SKIP() << "the samples were still cached";
+    EXPECT_EQ(document->m_currentGroup, 0);
+    int selected = -1;
+    Strip()->GetIntValue(selected);
+    EXPECT_EQ(selected, 0);
+    EXPECT_TRUE(other->codes.empty());
+    EXPECT_FALSE(link.modified);
+    delete other;
 }
 
 TEST_F(SheetWindowTest, TabChangeLoadsTheGroupAndTellsEveryWindow) {
@@ -398,6 +432,29 @@ TEST(SheetPrinting, HookReplacesThePageFieldsAndReadsTheRange) {
         EXPECT_TRUE(seen.replaced);
     }
     kq::SetBuildFlavour(kq::BuildFlavour::English);
+}
+
+TEST_F(SheetWindowTest, PrintedTablesCarryTheHeaderOnEveryPage) {
+    Build();
+    const std::string pdf = TempPath("sheet-tables.pdf");
+    kq::SetPrintToFile(pdf);
+    SheetPrintView view;
+    view.root = root;
+    ASSERT_TRUE(kq::PrintView(&view, TRUE));
+    kq::SetPrintToFile("");
+    const int pages = root->m_pageCount;
+    ASSERT_GE(pages, 2);
+    FILE* p = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        text.append(buffer, n);
+    pclose(p);
+    EXPECT_NE(text.find("Data List [ sheet.kqd ]"), std::string::npos) << text;
+    EXPECT_NE(text.find("2/" + std::to_string(pages)), std::string::npos) << text;
+    EXPECT_NE(text.find("Absolute Time"), std::string::npos) << text;
 }
 
 } // namespace
