@@ -146,6 +146,10 @@ protected:
         host.root = root;
     }
     CGPageController* Strip() { return root->GetTabStrip(); }
+    CGKQVWSheet* Table(int i) {
+        auto* fifo = root->FindDescendantById(CGKQVWSheetRoot::kTablesId);
+        return fifo ? dynamic_cast<CGKQVWSheet*>(fifo->GetChild(i)) : nullptr;
+    }
     // The tab that holds the tables.
     int TablesTab() {
         auto* tables = root->FindDescendantById(CGKQVWSheetRoot::kTablesId);
@@ -246,6 +250,23 @@ TEST_F(SheetWindowTest, TabChangeLoadsTheGroupAndTellsEveryWindow) {
     delete other;
 }
 
+TEST_F(SheetWindowTest, JapaneseBuildUsesTheSmallerFonts) {
+    for (auto flavour : {kq::BuildFlavour::English, kq::BuildFlavour::Japanese}) {
+        kq::SetBuildFlavour(flavour);
+        Build();
+        const bool japanese = flavour == kq::BuildFlavour::Japanese;
+        EXPECT_EQ(root->m_headerFontHeight, japanese ? 12 : 14);
+        EXPECT_EQ(root->HeaderBand(2), 3 * ((japanese ? 12 : 14) + 1) * 2);
+        // The date line of the default word: 278 pixels, 239 in the
+        // Japanese build.
+        EXPECT_EQ(Table(0)->DateLine()->GetWidth(), japanese ? 239 : 278);
+        host.root = nullptr;
+        delete root;
+        root = nullptr;
+        host.DestroyWindow();
+    }
+}
+
 // ---- Format ---------------------------------------------------------------------------
 
 TEST_F(SheetWindowTest, FormatCommandsChangeTheWordAndEnableByTimeMode) {
@@ -272,6 +293,10 @@ TEST_F(SheetWindowTest, FormatCommandsChangeTheWordAndEnableByTimeMode) {
         EXPECT_EQ(ui.checked, c.checked) << std::hex << c.word << " " << std::dec << c.id;
         root->ApplyFormat(c.id);
         EXPECT_EQ(document->m_displayFormat, c.after) << c.id;
+        // The date line takes the new width at once.
+        EXPECT_EQ(Table(0)->DateLine()->GetWidth(),
+                  CGKQSMarkDateLine::WidthForFormat(static_cast<int>(c.after)))
+            << c.id;
     }
     // Data No. twice gives the word back; a command does not mark the
     // document modified.
