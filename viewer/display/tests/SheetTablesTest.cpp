@@ -229,6 +229,18 @@ TEST_F(SheetTablesTest, ValuesShowStatusNamesAndAlarmBoxesByLevel) {
     EXPECT_EQ(std::vector<COLORREF>(drawn.boxes.begin(), drawn.boxes.begin() + 4),
               (std::vector<COLORREF>(4, kGreen)));
 
+    // On paper the boxes scale with the cell (twice as wide: 4 inside, 8
+    // wide, 10 apart), black, filled while on and outlined while off.
+    kq::CRecordingDC paper;
+    column->PrintCellExtras(&paper, CRect(100, 0, 292, 36), 3);
+    std::vector<kq::DrawCall> printed = paper.CallsOf("Rectangle");
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_EQ(printed[1].args, (std::vector<int>{114, 4, 122, 32}));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(printed[i].pen.lopnColor, 0x02000000u) << i;
+        EXPECT_EQ(printed[i].brush.lbStyle == BS_NULL, i % 2 == 1) << i;
+    }
+
     // The alarm display switched off elsewhere (11): no boxes.
     Record(0)[pane::kShowAlarm] = 0;
     root->OnNotify(11, document.get());
