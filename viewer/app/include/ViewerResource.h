@@ -300,6 +300,9 @@
 #define IDS_CONTROL_CURSOR_B 210
 #define IDS_CONTROL_DIFFERENCE 211
 
+// The Sheet window's page header.
+#define IDS_SHEET_DATA_LIST 311
+
 // The Sheet window's date/time line captions.
 #define IDS_SHEET_ABSOLUTE_TIME 308
 #define IDS_SHEET_RELATIVE_TIME 309
