@@ -140,6 +140,9 @@ TEST_F(MetersTest, TitleFontShrinksUntilTheTitleFits) {
     EXPECT_EQ(std::abs(static_cast<int>(meter->GetFont(&dc)->m_description.lfHeight)), 9);
     meter->SetText("Ch");
     EXPECT_EQ(meter->GetFont(&dc), meter->GetFont(0));
+    // A title that fits at no size ends at height 1.
+    meter->SetText("A channel title far wider than the column");
+    EXPECT_EQ(std::abs(static_cast<int>(meter->GetFont(&dc)->m_description.lfHeight)), 1);
 }
 
 TEST_F(MetersTest, PrintingShowsRowsWithValuesAndSkipsColumnsPastTheRange) {

@@ -682,6 +682,7 @@ CGKQVWSheet* BuildSheetTable(CGPrimitive* fifoController, CGKQDocument* document
             new CGSAlarmMeters(screen, 0, state, 0, width, 1, fontHeight, title, unit, precision,
                                colour, setting, record[pane::kShowAlarm], levels);
         if (setting) column->SetExponentFormat(setting->GetNotation());
+        column->SetTitleButton(1);
         AddDocumentCallback(column, GEV_HEADER_CLICKED, OnMeterHeaderClicked, document);
     }
     screen->SetIntValue(static_cast<int>(record[pane::kSelected]));
