@@ -421,6 +421,15 @@ public:
     char* FormatAlarmLine(const CGKQAlarmData* alarm, char* buffer) const;
     HANDLE MakeMarkListText(KQTime from, KQTime to);
 
+    // Copy of the Sheet window: the rows of the current pane between the
+    // cursors as text on the clipboard (1, or 0 when nothing was copied);
+    // its enable (both cursors in the pane, fewer than 1000 rows apart).
+    int CopySheetToClipboard();
+    void CanCopySheet(CCmdUI* cmdUI);
+    // The copied lines of rows from..to of pane p of the group, each ending
+    // with CR LF.
+    std::string MakeSheetText(CGKQGroupData& group, int p, LONGLONG from, LONGLONG to);
+
 private:
     HANDLE MakeAlarmLines(int count, char fill, KQTime from, KQTime to);
 };

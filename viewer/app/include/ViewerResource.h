@@ -304,3 +304,10 @@
 // No. dialog ("Unit %d") and the progress text of the alarm read.
 #define IDS_SELECT_UNIT_ENTRY 2010
 #define IDS_READING_ALARM_DATA 2011
+// The Sheet window's page header.
+#define IDS_SHEET_DATA_LIST 311
+
+// The Sheet window's date/time line captions.
+#define IDS_SHEET_ABSOLUTE_TIME 308
+#define IDS_SHEET_RELATIVE_TIME 309
+#define IDS_SHEET_DATA_NUMBER 310
