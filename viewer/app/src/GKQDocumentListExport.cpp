@@ -76,7 +76,7 @@ public:
         const CTime at(static_cast<time_t>(time.seconds));
         String(row, column, at.Format(m_dateFormat));
         String(row, column + 1, at.Format(m_timeFormat));
-        Number(row, column + 2, time.milliseconds * 0.001, 3);
+        Number(row, column + 2, time.milliseconds / 1000.0, 3);
     }
     void Headings(const UINT* ids, int count) {
         for (int c = 0; c < count; ++c)

@@ -96,6 +96,7 @@ public:
     }
     ~FailingWriter() override { SetListSheetWriter(m_previous); }
     int16_t Open(const char* path, int32_t type) override {
+        types.push_back(type);
         return m_step == "Open" ? -1 : FCvtOpen(path, type);
     }
     int32_t Init(int16_t h, int32_t rows, int32_t columns) override {
@@ -113,6 +114,8 @@ public:
         const int32_t r = FCvtClose(h);
         return m_step == "Close" ? SHEETCVT_E_WRITE : r;
     }
+
+    std::vector<int32_t> types; // of every Open
 
 private:
     int32_t Cell(int32_t row, int32_t column, int32_t result) const {
@@ -359,6 +362,22 @@ TEST_F(ListExportTest, ADataPathTooLongForTheNameStopsBeforeTheDialog) {
     document->ExportList(2);
     EXPECT_EQ(script.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+// The Japanese build writes its own LOTUS worksheet type under ".wj2".
+TEST_F(ListExportTest, EachKindWritesItsSheetTypeInBothBuilds) {
+    for (bool japaneseBuild : {false, true}) {
+        std::unique_ptr<JapaneseBuild> japanese;
+        if (japaneseBuild) japanese = std::make_unique<JapaneseBuild>();
+        FailingWriter recording("");
+        for (int kind : {0, 1, 2}) {
+            kq::ScriptedModals script;
+            script.Dialog(IDD_SAVE_AS);
+            document->ExportList(kind);
+        }
+        EXPECT_EQ(recording.types, (std::vector<int32_t>{3, japaneseBuild ? 18 : 17, 33}));
+        EXPECT_TRUE(fs::exists(dataPath + (japaneseBuild ? ".Alarm.wj2" : ".Alarm.wrk")));
+    }
 }
 
 // ---- Loop ----------------------------------------------------------------------------
