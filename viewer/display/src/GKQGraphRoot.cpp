@@ -516,6 +516,16 @@ CGKQPrintHeader* CGKQGraphRoot::GetPrintHeader() const {
     return dynamic_cast<CGKQPrintHeader*>(FindChildOfKind(GRECORD(CGKQPrintHeader)));
 }
 
+namespace {
+// The Control panel's print layout. Its panels take their widths from their
+// sheets, which know their own only once arranged: the second pass gives
+// every panel its width.
+void ArrangeControlPrint(CGKQCursorRoot* control, int scale) {
+    control->ArrangePrintTree(scale);
+    control->ArrangePrintTree(scale);
+}
+} // namespace
+
 int CGKQGraphRoot::ComputePrintScale(CDC* dc) {
     const int scale = dc ? dc->GetDeviceCaps(LOGPIXELSY) / 150 : 1;
     return scale < 1 ? 1 : scale;
@@ -543,7 +553,7 @@ int CGKQGraphRoot::BeginPrinting(CDC* dc, CPrintInfo* info) {
     SetPrintScale(scale);
     if (CGKQDocument* document = Document()) m_savedGroup = document->m_currentGroup;
     if (info) info->m_nNumPreviewPages = 1;
-    if (m_printControl) m_printControl->ArrangePrintTree(scale);
+    if (m_printControl) ArrangeControlPrint(m_printControl, scale);
     if (m_printStatistics) m_printStatistics->ArrangePrintTree(scale);
     const int pages = GetPageCount(dc);
     if (info) info->SetMaxPage(static_cast<UINT>(pages));
@@ -578,7 +588,7 @@ void CGKQGraphRoot::Print(CDC* dc, CPrintInfo* info) {
             if (!SelectPrintGroup(g) && container) container->SetState(0);
             if (m_printControl) {
                 m_printControl->OnNotify(GN_REFRESH, document);
-                m_printControl->ArrangePrintTree(s);
+                ArrangeControlPrint(m_printControl, s);
             }
             break;
         }
