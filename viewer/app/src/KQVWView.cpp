@@ -170,10 +170,10 @@ void CKQVWGraphView::NotifyRoot(int code, void* data) {
 
 BOOL CKQVWGraphView::OnPreparePrinting(CPrintInfo* info) {
     if (info && info->m_pPD) info->m_pPD->m_pd.Flags |= PD_NOPAGENUMS;
-    if (auto* root = dynamic_cast<CGKQGraphRoot*>(m_root)) PrepareGraphPrint(GetDataDocument(), root);
+    if (auto* root = dynamic_cast<CGKQGraphRoot*>(m_root))
+        PrepareGraphPrint(GetDataDocument(), root);
     return DoPreparePrinting(info);
 }
-
 
 void CKQVWGraphView::OnUpdateFilePrint(CCmdUI* cmdUI) {
     if (m_root)

@@ -635,7 +635,8 @@ void CGKQGraphRoot::Print(CDC* dc, CPrintInfo* info) {
         if (sw + h + cw < GetPrintWidth()) {
             if (m_printStatistics) {
                 if (m_printControl)
-                    m_printStatistics->SetPrintRect(control.right + u / 4, tabs.top + 5 * s, sw, sh);
+                    m_printStatistics->SetPrintRect(control.right + u / 4, tabs.top + 5 * s, sw,
+                                                    sh);
                 else
                     m_printStatistics->SetPrintRect(tabs.left, tabs.top, sw, sh);
             }

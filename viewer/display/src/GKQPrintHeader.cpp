@@ -54,11 +54,11 @@ enum : UINT {
 };
 
 constexpr UINT kItemLabels[CGKQPrintHeader::kItems] = {
-    IDS_HEADER_FILE_NAME,       IDS_HEADER_RECOVERY,      IDS_HEADER_SYNC,
-    IDS_HEADER_CREATOR,         IDS_HEADER_FILE_NO,       IDS_HEADER_START_TIME,
-    IDS_HEADER_END_TIME,        IDS_HEADER_START_CONDITION, IDS_HEADER_END_CONDITION,
-    IDS_HEADER_CHANNELS,        IDS_HEADER_FILE_MESSAGE,  IDS_HEADER_REF_COUNT,
-    IDS_HEADER_REF_NUMBERS,     IDS_HEADER_PRINT_COMMENT,
+    IDS_HEADER_FILE_NAME,   IDS_HEADER_RECOVERY,        IDS_HEADER_SYNC,
+    IDS_HEADER_CREATOR,     IDS_HEADER_FILE_NO,         IDS_HEADER_START_TIME,
+    IDS_HEADER_END_TIME,    IDS_HEADER_START_CONDITION, IDS_HEADER_END_CONDITION,
+    IDS_HEADER_CHANNELS,    IDS_HEADER_FILE_MESSAGE,    IDS_HEADER_REF_COUNT,
+    IDS_HEADER_REF_NUMBERS, IDS_HEADER_PRINT_COMMENT,
 };
 
 CString LoadText(UINT id) {
@@ -130,19 +130,29 @@ CString CGKQPrintHeader::ItemValue(int item) {
         return FormatPreviewTime(facts.endTime);
     case 7:
         switch (facts.startCondition) {
-        case 0: return LoadText(IDS_HEADER_START_NONE);
-        case 1: return LoadText(IDS_HEADER_START_POINT);
-        case 2: return LoadText(IDS_HEADER_START_DIVIDED);
-        default: return CString();
+        case 0:
+            return LoadText(IDS_HEADER_START_NONE);
+        case 1:
+            return LoadText(IDS_HEADER_START_POINT);
+        case 2:
+            return LoadText(IDS_HEADER_START_DIVIDED);
+        default:
+            return CString();
         }
     case 8:
         switch (facts.endCondition) {
-        case 0: return LoadText(IDS_HEADER_END_NONE);
-        case 1: return LoadText(IDS_HEADER_END_POINT);
-        case 2: return LoadText(IDS_HEADER_END_DIVIDED);
-        case 4: return LoadText(IDS_HEADER_INCOMPLETE);
-        case 8: return LoadText(IDS_HEADER_END_ERROR);
-        default: return CString();
+        case 0:
+            return LoadText(IDS_HEADER_END_NONE);
+        case 1:
+            return LoadText(IDS_HEADER_END_POINT);
+        case 2:
+            return LoadText(IDS_HEADER_END_DIVIDED);
+        case 4:
+            return LoadText(IDS_HEADER_INCOMPLETE);
+        case 8:
+            return LoadText(IDS_HEADER_END_ERROR);
+        default:
+            return CString();
         }
     case 9:
         return Number(facts.channelCount);
@@ -198,8 +208,8 @@ std::vector<CGKQPrintHeader::Row> CGKQPrintHeader::BuildRows() {
         rows.push_back({next++, 0, LoadText(kItemLabels[item]), ItemValue(item)});
     int end = second.empty() ? a : next;
     CGKQGroupData* group = m_document ? m_document->CurrentGroup() : nullptr;
-    rows.push_back({end + 1, 0, LoadText(IDS_HEADER_PRINTED_GROUP),
-                    CString(group ? group->GetName() : "")});
+    rows.push_back(
+        {end + 1, 0, LoadText(IDS_HEADER_PRINTED_GROUP), CString(group ? group->GetName() : "")});
     rows.push_back({end + 2, 0, LoadText(IDS_HEADER_PRINTED_RANGE), PrintedRange()});
     return rows;
 }

@@ -111,11 +111,15 @@ public:
     PageDC(int width, int height, int dpi) : m_width(width), m_height(height), m_dpi(dpi) {}
     int GetDeviceCaps(int index) const override {
         switch (index) {
-        case HORZRES: return m_width;
-        case VERTRES: return m_height;
+        case HORZRES:
+            return m_width;
+        case VERTRES:
+            return m_height;
         case LOGPIXELSX:
-        case LOGPIXELSY: return m_dpi;
-        default: return kq::CRecordingDC::GetDeviceCaps(index);
+        case LOGPIXELSY:
+            return m_dpi;
+        default:
+            return kq::CRecordingDC::GetDeviceCaps(index);
         }
     }
 
@@ -213,9 +217,7 @@ protected:
         return pdf;
     }
     CGKQPrintHeader* Header() { return root->GetPrintHeader(); }
-    std::string GroupName(int g) {
-        return document->GetGroupManager()->Group(g)->GetName();
-    }
+    std::string GroupName(int g) { return document->GetGroupManager()->Group(g)->GetName(); }
     void SetItems(std::initializer_list<int> items) {
         std::fill(std::begin(document->m_graphPrint.items), std::end(document->m_graphPrint.items),
                   BYTE(0));
@@ -242,8 +244,8 @@ struct Drawn {
 };
 
 // The texts the header draws at scale s inside a print rectangle at (x0, y0).
-std::vector<Drawn> DrawHeader(CGKQGraphRoot* root, CGKQPrintHeader* header, int s, int x0,
-                              int y0, int width) {
+std::vector<Drawn> DrawHeader(CGKQGraphRoot* root, CGKQPrintHeader* header, int s, int x0, int y0,
+                              int width) {
     SetPrintScale(s);
     root->SetPrintRect(0, 0, 5000, 5000);
     header->SetPrintRect(x0, y0, width, 0);
@@ -252,7 +254,8 @@ std::vector<Drawn> DrawHeader(CGKQGraphRoot* root, CGKQPrintHeader* header, int 
     header->DrawPrint(&rec, nullptr);
     std::vector<Drawn> out;
     for (const kq::DrawCall& call : rec.CallsOf("TextOut"))
-        out.push_back({call.args[0], call.args[1], call.text, static_cast<int>(call.font.lfHeight)});
+        out.push_back(
+            {call.args[0], call.args[1], call.text, static_cast<int>(call.font.lfHeight)});
     return out;
 }
 
@@ -276,16 +279,24 @@ TEST_F(GraphPrintTest, HeaderRowsFollowTheChosenItems) {
         int rows; // the header's height in rows
     } cases[] = {
         {{0, 1, 2},
-         {{"File Name", 0, 0}, {"File Recovery", 1, 0}, {"Sync-Process", 0, 1},
-          {"Printed Group", 3, 0}, {"Printed Range", 4, 0}},
+         {{"File Name", 0, 0},
+          {"File Recovery", 1, 0},
+          {"Sync-Process", 0, 1},
+          {"Printed Group", 3, 0},
+          {"Printed Range", 4, 0}},
          3 + 4},
         {{10, 13},
-         {{"File Message", 1, 0}, {"Print Comment", 2, 0}, {"Printed Group", 4, 0},
+         {{"File Message", 1, 0},
+          {"Print Comment", 2, 0},
+          {"Printed Group", 4, 0},
           {"Printed Range", 5, 0}},
          3 + 4},
         {{0, 4, 9, 11},
-         {{"File Name", 0, 0}, {"File No.", 1, 0}, {"Num. of Ch.", 0, 1},
-          {"Num. of Ref. File", 3, 0}, {"Printed Group", 5, 0}},
+         {{"File Name", 0, 0},
+          {"File No.", 1, 0},
+          {"Num. of Ch.", 0, 1},
+          {"Num. of Ref. File", 3, 0},
+          {"Printed Group", 5, 0}},
          2 + 1 + 2 + 4},
         {{}, {{"Printed Group", 1, 0}, {"Printed Range", 2, 0}}, 0 + 4},
     };
@@ -449,8 +460,8 @@ TEST_F(GraphPrintTest, MarginsAndThePlacesOfTheToolWindows) {
         const CRect panel = control->GetPrintRect();
         const CRect table = statistics->GetPrintRect();
         const CRect tabs = root->GetTabStrip()->GetPrintRect();
-        EXPECT_EQ(panel, CRect(header.left, header.bottom + h, header.left + cw,
-                               header.bottom + h + ch));
+        EXPECT_EQ(panel,
+                  CRect(header.left, header.bottom + h, header.left + cw, header.bottom + h + ch));
         EXPECT_EQ(table.Size(), CSize(sw, sh));
         if (sw + h + cw < width) {
             EXPECT_EQ(table.TopLeft(), CPoint(panel.right + u / 4, panel.top + 5 * s));
@@ -514,10 +525,14 @@ TEST_F(GraphPrintTest, AGroupThatCannotBeLoadedPrintsItsHeaderWithoutGraphs) {
         named |= call.text == GroupName(2);
     EXPECT_TRUE(named) << "the header names the page's group";
     EXPECT_EQ(dc.CallsOf("Polyline").size(), 0u) << "no waveform of another group";
-    EXPECT_FALSE(static_cast<CGPrimitive*>(root->FindDescendantById(IDG_PANE_CONTAINER))->GetState() & GS_VISIBLE);
+    EXPECT_FALSE(
+        static_cast<CGPrimitive*>(root->FindDescendantById(IDG_PANE_CONTAINER))->GetState() &
+        GS_VISIBLE);
     root->EndPrinting(&dc, &info);
     EXPECT_EQ(document->m_currentGroup, 0);
-    EXPECT_TRUE(static_cast<CGPrimitive*>(root->FindDescendantById(IDG_PANE_CONTAINER))->GetState() & GS_VISIBLE);
+    EXPECT_TRUE(
+        static_cast<CGPrimitive*>(root->FindDescendantById(IDG_PANE_CONTAINER))->GetState() &
+        GS_VISIBLE);
 }
 
 TEST_F(GraphPrintTest, ColourModeAndTheCursorSpan) {
@@ -527,9 +542,7 @@ TEST_F(GraphPrintTest, ColourModeAndTheCursorSpan) {
     document->m_cursorB = KQTime{kStartSeconds + 20, 0};
     root->OnNotify(8, document.get());
     root->OnNotify(9, document.get());
-    const struct {
-        int colour, range;
-    } cases[] = {{1, 0}, {0, 0}, {1, 1}};
+    const struct { int colour, range; } cases[] = {{1, 0}, {0, 0}, {1, 1}};
     std::vector<QImage> rendered;
     for (const auto& c : cases) {
         SetPrintOptionFlag(c.colour);
