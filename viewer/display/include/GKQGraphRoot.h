@@ -76,6 +76,9 @@ public:
     int m_savedGroup = 0;
     CGKQCursorRoot* m_printControl = nullptr;
     CGKQCalculateRoot* m_printStatistics = nullptr;
+    // Whether this page prints the Control panel and Statistics table (not
+    // on a page whose group could not be loaded).
+    bool m_pageTools = true;
 
 protected:
     // Steps 1 to 3 of showing the current group: the tab, the container under

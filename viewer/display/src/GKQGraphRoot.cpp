@@ -524,6 +524,13 @@ void ArrangeControlPrint(CGKQCursorRoot* control, int scale) {
     control->ArrangePrintTree(scale);
     control->ArrangePrintTree(scale);
 }
+
+// The Statistics table of the document's current group, laid out for print.
+void RecomputeStatistics(CGKQCalculateRoot* statistics, CGKQDocument* document, int scale) {
+    statistics->GetCalculate()->Recompute(document);
+    statistics->ArrangeTree();
+    statistics->ArrangePrintTree(scale);
+}
 } // namespace
 
 int CGKQGraphRoot::ComputePrintScale(CDC* dc) {
@@ -578,6 +585,8 @@ void CGKQGraphRoot::Print(CDC* dc, CPrintInfo* info) {
     const int h = u / 2;
 
     // The page's group: the page-th flagged group, in index order.
+    // Without its samples a page carries only the header.
+    bool loaded = true;
     if (m_printGroupMode == 1 || m_printGroupMode == 2) {
         int page = 0;
         for (int g = 0; g < kPrintFlags; ++g) {
@@ -585,11 +594,17 @@ void CGKQGraphRoot::Print(CDC* dc, CPrintInfo* info) {
             // A group whose samples cannot be read prints its header without
             // graphs rather than the previous group's under its name.
             auto* container = static_cast<CGPrimitive*>(FindDescendantById(IDG_PANE_CONTAINER));
-            if (!SelectPrintGroup(g) && container) container->SetState(0);
+            if (!SelectPrintGroup(g)) {
+                if (container) container->SetState(0);
+                loaded = false;
+                break;
+            }
             if (m_printControl) {
                 m_printControl->OnNotify(GN_REFRESH, document);
                 ArrangeControlPrint(m_printControl, s);
             }
+            // The table shows the page's group, not the one shown on screen.
+            if (m_printStatistics) RecomputeStatistics(m_printStatistics, document, s);
             break;
         }
     }
@@ -623,30 +638,32 @@ void CGKQGraphRoot::Print(CDC* dc, CPrintInfo* info) {
         }
     }
 
-    if (m_printControl || m_printStatistics) {
+    CGKQCursorRoot* control = loaded ? m_printControl : nullptr;
+    CGKQCalculateRoot* statistics = loaded ? m_printStatistics : nullptr;
+    m_pageTools = loaded;
+    if (control || statistics) {
         int cw = 0, ch = 0, sw = 0, sh = 0;
-        if (m_printControl) m_printControl->GetPanelExtent(cw, ch);
-        if (m_printStatistics) m_printStatistics->GetPrintExtent(sw, sh);
-        if (m_printControl) {
-            m_printControl->SetPrintRect(tabs.left, tabs.top, cw, ch);
-            m_printControl->OnNotify(GN_REFRESH, document);
+        if (control) control->GetPanelExtent(cw, ch);
+        if (statistics) statistics->GetPrintExtent(sw, sh);
+        if (control) {
+            control->SetPrintRect(tabs.left, tabs.top, cw, ch);
+            control->OnNotify(GN_REFRESH, document);
         }
-        const CRect control = m_printControl ? m_printControl->GetPrintRect() : CRect();
+        const CRect panel = control ? control->GetPrintRect() : CRect();
         if (sw + h + cw < GetPrintWidth()) {
-            if (m_printStatistics) {
-                if (m_printControl)
-                    m_printStatistics->SetPrintRect(control.right + u / 4, tabs.top + 5 * s, sw,
-                                                    sh);
+            if (statistics) {
+                if (control)
+                    statistics->SetPrintRect(panel.right + u / 4, tabs.top + 5 * s, sw, sh);
                 else
-                    m_printStatistics->SetPrintRect(tabs.left, tabs.top, sw, sh);
+                    statistics->SetPrintRect(tabs.left, tabs.top, sw, sh);
             }
             tabs.top += std::max(ch, sh) + u;
         } else {
-            if (m_printStatistics) {
-                if (m_printControl)
-                    m_printStatistics->SetPrintRect(tabs.left, control.bottom + h, sw, sh);
+            if (statistics) {
+                if (control)
+                    statistics->SetPrintRect(tabs.left, panel.bottom + h, sw, sh);
                 else
-                    m_printStatistics->SetPrintRect(tabs.left, tabs.top, sw, sh);
+                    statistics->SetPrintRect(tabs.left, tabs.top, sw, sh);
             }
             tabs.top += h + sh + ch + u;
         }
@@ -658,7 +675,7 @@ void CGKQGraphRoot::Print(CDC* dc, CPrintInfo* info) {
 }
 
 void CGKQGraphRoot::DrawPrint(CDC* dc, CPrintInfo* info) {
-    if (!info) return;
+    if (!info || !m_pageTools) return;
     const UINT page = info->m_nCurPage;
     info->m_nCurPage = 1;
     if (m_printControl) m_printControl->PrintTree(dc, info);
@@ -674,6 +691,11 @@ void CGKQGraphRoot::EndPrinting(CDC*, CPrintInfo*) {
         m_printControl->OnNotify(GN_REFRESH, document);
         m_printControl->ArrangeTree();
     }
+    if (m_printStatistics && m_printGroupMode != 0) {
+        m_printStatistics->GetCalculate()->Recompute(document);
+        m_printStatistics->ArrangeTree();
+    }
+    m_pageTools = true;
 }
 
 // ---- BuildGraphWindow ---------------------------------------------------------------

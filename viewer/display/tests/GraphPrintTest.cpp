@@ -509,6 +509,8 @@ TEST_F(GraphPrintTest, AGroupThatCannotBeLoadedPrintsItsHeaderWithoutGraphs) {
     root->m_printGroupMode = 2;
     std::fill(std::begin(root->m_printFlags), std::end(root->m_printFlags), BYTE(0));
     root->m_printFlags[0] = root->m_printFlags[2] = 1;
+    MakeToolRoots();
+    root->SetPrintedToolRoots(control, statistics);
     PageDC dc(2400, 3300, 300);
     CPrintInfo info;
     root->BeginPrinting(&dc, &info);
@@ -524,6 +526,8 @@ TEST_F(GraphPrintTest, AGroupThatCannotBeLoadedPrintsItsHeaderWithoutGraphs) {
     for (const kq::DrawCall& call : dc.CallsOf("TextOut"))
         named |= call.text == GroupName(2);
     EXPECT_TRUE(named) << "the header names the page's group";
+    for (const kq::DrawCall& call : dc.CallsOf("TextOut"))
+        EXPECT_NE(call.text, "P-P") << "no table of another group";
     EXPECT_EQ(dc.CallsOf("Polyline").size(), 0u) << "no waveform of another group";
     EXPECT_FALSE(
         static_cast<CGPrimitive*>(root->FindDescendantById(IDG_PANE_CONTAINER))->GetState() &
@@ -565,10 +569,21 @@ TEST_F(GraphPrintTest, TheControlPanelAndStatisticsTablePrintWithTheGraph) {
     Build();
     MakeToolRoots();
     root->SetPrintedToolRoots(control, statistics);
-    const std::vector<std::string> texts = PageTexts(PrintToPdf("tools.pdf"));
+    std::vector<std::string> texts = PageTexts(PrintToPdf("tools.pdf"));
     ASSERT_EQ(texts.size(), 1u);
     for (const char* text : {"Cursor A", "Value B - Value A", "P-P", "RMS", "Printed Group"})
         EXPECT_NE(texts[0].find(text), std::string::npos) << text << "\n" << texts[0];
+
+    // A page per group: each page's panel and table show that page's
+    // group, and the screen's group comes back at the end.
+    root->m_printGroupMode = 1;
+    texts = PageTexts(PrintToPdf("toolgroups.pdf"));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].find("CH00070"), std::string::npos);
+    EXPECT_NE(texts[0].find("CH00031"), std::string::npos);
+    EXPECT_NE(texts[2].find("CH00070"), std::string::npos) << texts[2];
+    EXPECT_EQ(texts[2].find("CH00031"), std::string::npos) << texts[2];
+    EXPECT_EQ(statistics->GetCalculate()->GetRowCount(), 32);
 }
 
 } // namespace
