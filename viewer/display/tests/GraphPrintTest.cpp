@@ -503,6 +503,22 @@ TEST_F(GraphPrintTest, ModeOnePrintsAPagePerGroupAndComesBackToTheShownGroup) {
               root->GetTabStrip()->GetPage(1));
 }
 
+TEST_F(GraphPrintTest, ThePreviewShowsAPagePerGroupAndKeepsTheShownGroup) {
+    Open("preview.kqd");
+    Build();
+    document->m_currentGroup = 2;
+    root->ApplyCurrentGroup(document.get());
+    root->m_printGroupMode = 1;
+    PrintingView view;
+    view.root = root;
+    const std::vector<QImage> pages = kq::RenderPreviewPages(&view, 5);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_FALSE(pages[0] == pages[2]) << "each page shows its own group";
+    EXPECT_EQ(document->m_currentGroup, 2);
+    EXPECT_EQ(root->FindDescendantById(IDG_PANE_CONTAINER)->GetParent(),
+              root->GetTabStrip()->GetPage(2));
+}
+
 TEST_F(GraphPrintTest, AGroupThatCannotBeLoadedPrintsItsHeaderWithoutGraphs) {
     Open("unloaded.kqd");
     Build();
