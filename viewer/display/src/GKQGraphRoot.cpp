@@ -87,14 +87,6 @@ constexpr UINT GN_CURSOR_ButtonImages[4][2] = {{IDB_LEFT_CURSOR_A, IDB_LEFT_CURS
                                                {IDB_LEFT_CURSOR_B, IDB_LEFT_CURSOR_B_MASK},
                                                {IDB_RIGHT_CURSOR_B, IDB_RIGHT_CURSOR_B_MASK}};
 
-int FontHeight() {
-    return kq::IsJapaneseBuild() ? 12 : 14;
-}
-
-int MarkStripHeight() {
-    return kq::IsJapaneseBuild() ? 35 : 40;
-}
-
 // The time mode of the display-format word: relative only for 0x20000.
 int TimeModeOf(DWORD format) {
     return (format & 0x30000) == 0x20000 ? 1 : 0;
@@ -141,7 +133,7 @@ void Bind(CGPrimitive* gadget, int event, GCallbackFn function, CGKQDocument* do
 class GraphBuilder {
 public:
     GraphBuilder(CGKQDocument* document, CGKQGroupData* group)
-        : m_document(document), m_group(group), m_font(FontHeight()) {}
+        : m_document(document), m_group(group), m_font(GraphFontHeight()) {}
 
     void BuildPane(CGPrimitive* container, int i);
 
@@ -277,7 +269,7 @@ CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) 
     bar->SetBackgroundColour(kBarBackground);
     if (bar->GetThumb()) bar->GetThumb()->SetForegroundColour(kLineGrey);
     auto* marks = new CGKQMarkManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0);
-    marks->SetPositionAndSize(1, 1, 100, MarkStripHeight());
+    marks->SetPositionAndSize(1, 1, 100, GraphMarkStripHeight());
     auto* trips = new CGTripManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0, 1);
     trips->SetPositionAndSize(0, 1, 60, 20);
     auto* time = new CGTrendAxis(graph, 0, GS_ACTIVE, 0, 0, 0, 0, kWhite, IDS_ABSOLUTE_TIME,
@@ -706,7 +698,7 @@ CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
     if (!group) return nullptr;
     CGKQGraphRoot* root = nullptr;
     try {
-        root = new CGKQGraphRoot(document, id, state, view, flags, FontHeight());
+        root = new CGKQGraphRoot(document, id, state, view, flags, GraphFontHeight());
         root->m_pagePrint = 1;
         auto* strip = new CGPageController(root, 0, GS_ACTIVE, 0, 0, 0, 0, 64, 1, kWindowColour, 0);
         strip->CreateTabScrollButtons(1);
@@ -715,7 +707,7 @@ CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
             const char* name = each ? each->GetName() : "";
             auto* page =
                 new CGSmartTabPage(strip, 0, each && each->HasChannels() ? DWORD(GS_ACTIVE) : 0u,
-                                   24, FontHeight(), name);
+                                   24, GraphFontHeight(), name);
             SetTwiceHelp(page, name);
             page->SetTabColours(kTabHighlight, kWindowColour, kTabUnselected, kLineGrey);
         }
