@@ -172,7 +172,7 @@ void CGKQVWSheetRoot::AttachDocument(CGKQDocument* document) {
     CGKQRoot::OnNotify(kCodeAttach, document);
     // The tables shown and hidden by the attach are laid out again.
     ArrangeTree();
-    if (!GetHeldWindowDC()) Redraw();
+    Refresh();
 }
 
 void CGKQVWSheetRoot::OnGroupChanged(CGKQDocument* document) {

@@ -218,6 +218,33 @@ TEST_F(SheetWindowTest, TablesOfEmptyPanesAreHidden) {
     }
 }
 
+// Settings stored by the display settings dialog (code 10) reach the window
+// at once, not only at its next paint: the first column goes when its
+// channel is hidden.
+TEST_F(SheetWindowTest, StoredSettingsShowOnTheWindowAtOnce) {
+    Build();
+    host.Invalidate(FALSE);
+    host.UpdateWindow();
+    Pump();
+    const QImage before = Surface(host).copy();
+    CGKQGroupData* group = document->GetGroupManager()->Group(document->m_currentGroup);
+    ASSERT_NE(group, nullptr);
+    group->SlotAt(0)->SetShown(0);
+    ASSERT_TRUE(document->LoadShownChannels(0));
+    root->OnNotify(10, document.get());
+    Pump();
+    EXPECT_NE(Surface(host), before);
+    // The window shows what its back buffer holds.
+    const QImage& after = Surface(host);
+    const int y = after.height() / 2;
+    for (int x = 10; x < after.width() - 10; x += 37) {
+        const QRgb p = after.pixel(x, y);
+        EXPECT_EQ(RGB(qRed(p), qGreen(p), qBlue(p)),
+                  root->GetBackContext()->GetPixel(x, y) & 0xFFFFFF)
+            << x;
+    }
+}
+
 TEST_F(SheetWindowTest, FailedLoadAfterATabChangeKeepsThePreviousGroup) {
     Build();
     auto* other = new OtherRoot(document.get());
