@@ -1,5 +1,7 @@
 #include "WindowLayer.h"
 
+#include "platform/Flavour.h"
+
 #include <cstdio>
 #include <dlfcn.h>
 
@@ -16,10 +18,24 @@ bool CLazyConvaroStatus::NeedsWindow(const ConversionRequest& request) {
     return request.showProgress || (request.parentWindow != -1 && !request.resultPath.empty());
 }
 
+namespace {
+// The module sits beside the program's own libraries: in the folder of the
+// platform library this program runs with. A bare name (the usual library
+// search) when that folder cannot be told.
+std::string ModulePath(const std::string& module) {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&kq::SetBuildFlavour), &info) && info.dli_fname) {
+        const std::string library = info.dli_fname;
+        const std::size_t slash = library.rfind('/');
+        if (slash != std::string::npos) return library.substr(0, slash + 1) + module;
+    }
+    return module;
+}
+} // namespace
+
 HWND CLazyConvaroStatus::Open(const ConversionRequest& request) {
     if (!NeedsWindow(request)) return 0;
-    // Looked up as the program's own libraries are (its run path).
-    void* module = ::dlopen(m_module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = ::dlopen(ModulePath(m_module).c_str(), RTLD_NOW | RTLD_LOCAL);
     auto make = module ? reinterpret_cast<ConvaroMakeWindowLayer>(
                              ::dlsym(module, "KqConvaroMakeWindowLayer"))
                        : nullptr;
