@@ -7,13 +7,16 @@
 // conversion, and the goal. Lines starting with "goal|" are gathered by
 // scripts/bench into one table.
 //
-// Usage: convaro_bench [--records N] [--channels 1,32,128,512] [--types ASCII,LOTUS,EXCEL]
+// Usage: convaro_bench [--records 1250000,5000000] [--channels 1,32,128,512]
+//                      [--types ASCII,LOTUS,EXCEL]
 //                      [--pairs 5] [--cores 1,all]
 // Without --channels the text type runs on 1, 32, 128 and 512 channels and
 // the spreadsheet types on 32 and 128.
 //        convaro_bench --make-file CHANNELS RECORDS PATH   (writes one input)
-// --records is the record count of the 32-channel file; other files get as
-// many bytes. Options meant for other benchmark programs are ignored.
+// --records lists record counts of the 32-channel file, each measured in
+// turn; other files get as many bytes. The start-up of the program weighs
+// on small files (a 300,000-record input copies in a few hundredths of a
+// second), so the default sizes are those of real long measurements. Options meant for other benchmark programs are ignored.
 // ConvaroE is looked up in $KQ_BIN_DIR, else in ../bin beside this program.
 #include "BenchFile.h"
 #include "PairedRun.h"
@@ -64,7 +67,7 @@ void ClearFolder(const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int records = 300000;
+    std::vector<std::string> recordList = {"1250000", "5000000"};
     int pairs = 5;
     std::vector<std::string> channelList = {"1", "32", "128", "512"};
     bool allChannels = true; // the spreadsheet types only on 32 and 128
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
             return ok ? 0 : 1;
         }
         if (a == "--records" && more)
-            records = std::max(1000, std::atoi(argv[++i]));
+            recordList = SplitList(argv[++i]);
         else if (a == "--pairs" && more)
             pairs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--channels" && more)
@@ -101,65 +104,68 @@ int main(int argc, char** argv) {
     std::printf("%-30s %6s %7s %9s %9s %8s %8s %8s %6s\n", "conversion", "cores", "ratio",
                 "spread", "wall s", "CPU s", "cp s", "peak MB", "goal");
     int failures = 0;
-    for (const std::string& channelText : channelList) {
-        const int channels = std::max(1, std::atoi(channelText.c_str()));
-        // As many input bytes as the 32-channel file of `records` records.
-        const long long scanBytes = convarobench::ScanBytes(channels);
-        const long long bytes32 = records * static_cast<long long>(convarobench::ScanBytes(32));
-        const int fileRecords = static_cast<int>(std::max<long long>(1000, bytes32 / scanBytes));
-        std::vector<std::string> typesHere;
-        for (const std::string& type : types)
-            if (!allChannels || type == kqreq::kAscii || channels == 32 || channels == 128)
-                typesHere.push_back(type);
-        if (typesHere.empty()) continue;
-        const std::string data = (folder / ("bench" + channelText + ".kqd")).string();
-        if (!convarobench::MakeMixedFile(data, channels, fileRecords)) {
-            std::fprintf(stderr, "cannot write %s\n", data.c_str());
-            ++failures;
-            continue;
-        }
-        for (const std::string& type : typesHere) {
-            const std::string request = (folder / "request.ini").string();
-            std::ofstream(request) << "[" << kqreq::kSection << "]\n"
-                                   << kqreq::kInputFile << "=" << data << "\n"
-                                   << kqreq::kOutputFile << "="
-                                   << (outputs / (std::string("out.") + Extension(type))).string()
-                                   << "\n"
-                                   << kqreq::kConversionType << "=" << type << "\n"
-                                   << kqreq::kOverwrite << "=" << kqreq::kYes << "\n";
-            const std::vector<std::string> convert = {convaro, request};
-            const std::vector<std::string> copy = {cp, data, (folder / "copy.kqd").string()};
-            for (const std::string& coreText : cores) {
-                const bool oneCore = coreText == "1";
-                const PairedFigures f = RunPairs(
-                    [&] { return RunProgram(convert, oneCore); },
-                    [&] { return RunProgram(copy, oneCore); }, pairs,
-                    [&] {
-                        ClearFolder(outputs);
-                        fs::remove(folder / "copy.kqd");
-                    });
-                char name[64];
-                std::snprintf(name, sizeof name, "%s %d ch x %d rec", type.c_str(), channels,
-                              fileRecords);
-                if (!f.ok) {
-                    std::printf("%-30s %6s failed\n", name, coreText.c_str());
-                    ++failures;
-                    continue;
-                }
-                const double goal = Goal(type, oneCore);
-                std::printf("%-30s %6s %7.3f %4.3f-%4.3f %9.3f %8.3f %8.3f %8.1f %6.2f\n", name,
-                            coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu, f.baseWall,
-                            f.peakMB, goal);
-                PrintGoal("ConvaroE " + type + " " + std::to_string(channels) + " ch ÷ cp, " +
-                              coreText + (oneCore ? " core" : " cores"),
-                          f, goal);
-                std::printf("goal|ConvaroE %s %d ch peak memory, %s core%s|%.1f MB||128|%s\n",
-                            type.c_str(), channels, coreText.c_str(), oneCore ? "" : "s",
-                            f.peakMB, f.peakMB < 128 ? "met" : "NOT met");
-                std::fflush(stdout);
+    for (const std::string& recordText : recordList) {
+        const int records = std::max(1000, std::atoi(recordText.c_str()));
+        for (const std::string& channelText : channelList) {
+            const int channels = std::max(1, std::atoi(channelText.c_str()));
+            // As many input bytes as the 32-channel file of `records` records.
+            const long long scanBytes = convarobench::ScanBytes(channels);
+            const long long bytes32 = records * static_cast<long long>(convarobench::ScanBytes(32));
+            const int fileRecords = static_cast<int>(std::max<long long>(1000, bytes32 / scanBytes));
+            std::vector<std::string> typesHere;
+            for (const std::string& type : types)
+                if (!allChannels || type == kqreq::kAscii || channels == 32 || channels == 128)
+                    typesHere.push_back(type);
+            if (typesHere.empty()) continue;
+            const std::string data = (folder / ("bench" + channelText + ".kqd")).string();
+            if (!convarobench::MakeMixedFile(data, channels, fileRecords)) {
+                std::fprintf(stderr, "cannot write %s\n", data.c_str());
+                ++failures;
+                continue;
             }
+            for (const std::string& type : typesHere) {
+                const std::string request = (folder / "request.ini").string();
+                std::ofstream(request) << "[" << kqreq::kSection << "]\n"
+                                       << kqreq::kInputFile << "=" << data << "\n"
+                                       << kqreq::kOutputFile << "="
+                                       << (outputs / (std::string("out.") + Extension(type))).string()
+                                       << "\n"
+                                       << kqreq::kConversionType << "=" << type << "\n"
+                                       << kqreq::kOverwrite << "=" << kqreq::kYes << "\n";
+                const std::vector<std::string> convert = {convaro, request};
+                const std::vector<std::string> copy = {cp, data, (folder / "copy.kqd").string()};
+                for (const std::string& coreText : cores) {
+                    const bool oneCore = coreText == "1";
+                    const PairedFigures f = RunPairs(
+                        [&] { return RunProgram(convert, oneCore); },
+                        [&] { return RunProgram(copy, oneCore); }, pairs,
+                        [&] {
+                            ClearFolder(outputs);
+                            fs::remove(folder / "copy.kqd");
+                        });
+                    char name[64];
+                    std::snprintf(name, sizeof name, "%s %d ch x %d rec", type.c_str(), channels,
+                                  fileRecords);
+                    if (!f.ok) {
+                        std::printf("%-30s %6s failed\n", name, coreText.c_str());
+                        ++failures;
+                        continue;
+                    }
+                    const double goal = Goal(type, oneCore);
+                    std::printf("%-30s %6s %7.3f %4.3f-%4.3f %9.3f %8.3f %8.3f %8.1f %6.2f\n", name,
+                                coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu, f.baseWall,
+                                f.peakMB, goal);
+                    PrintGoal("ConvaroE " + type + " " + std::to_string(channels) + " ch ÷ cp, " +
+                                  coreText + (oneCore ? " core" : " cores"),
+                              f, goal);
+                    std::printf("goal|ConvaroE %s %d ch peak memory, %s core%s|%.1f MB||128|%s\n",
+                                type.c_str(), channels, coreText.c_str(), oneCore ? "" : "s",
+                                f.peakMB, f.peakMB < 128 ? "met" : "NOT met");
+                    std::fflush(stdout);
+                }
+            }
+            fs::remove(data);
         }
-        fs::remove(data);
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -4,7 +4,9 @@
 #include "platform/Process.h"
 #include "platform/SafeFile.h"
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <sys/resource.h>
 #include <thread>
@@ -65,7 +67,9 @@ int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier not
 
     // The exit code stays 19 until a job ends.
     int exitCode = kJobBadRequest;
-    std::atomic<bool> ended{false};
+    std::mutex endLock;
+    std::condition_variable endChanged;
+    bool ended = false;
     std::thread worker([&] {
         LowerThreadPriority();
         document.SetStatusWindow(window);
@@ -76,10 +80,18 @@ int RunConvaro(int argc, char** argv, CConvaroStatus* status, ParentNotifier not
             exitCode = kJobNoMemory;
         }
         status->JobDone(exitCode);
+        std::lock_guard<std::mutex> lock(endLock);
         ended = true;
+        endChanged.notify_all();
     });
-    // The program's thread serves the status window meanwhile.
-    status->Run(document, [&ended] { return ended.load(); });
+    // The program's thread serves the status window meanwhile. Asked whether
+    // the worker has ended, it waits a moment for the end, which follows
+    // the job's end message at once, rather than answering no and sleeping
+    // a whole poll interval.
+    status->Run(document, [&] {
+        std::unique_lock<std::mutex> lock(endLock);
+        return endChanged.wait_for(lock, std::chrono::milliseconds(20), [&] { return ended; });
+    });
     worker.join();
     return exitCode;
 }

@@ -1,17 +1,13 @@
 // ConvaroE / ConvaroJ: converts a data file as a conversion request says,
 // showing its status dialog while the job runs.
 //   ConvaroE <request.ini>
-#include "ConvaroDlg.h"
-
-#include "gadget/GRootMaster.h"
-
-#include "platform/Loop.h"
+// The dialog and the GUI under it are loaded only for a run that needs a
+// window (WindowLayer.h); a hidden run starts without them.
+#include "WindowLayer.h"
 
 int main(int argc, char** argv) {
-    // Without a display the window layer runs offscreen.
-    kq::StartGui();
-    CGRootMaster master(nullptr, 0);
-    master.CreateManagers();
-    CConvaroDlg dialog;
-    return RunConvaroMain(argc, argv, &dialog, CConvaroDlg::NotifyParent);
+    CLazyConvaroStatus status(KQ_CONVARO_WINDOW_MODULE);
+    return RunConvaroMain(argc, argv, &status, [&status](LONG window, const std::string& path) {
+        status.NotifyParent(window, path);
+    });
 }

@@ -26,11 +26,17 @@ struct SyncChannelMapEntry {
     LONG scanPosition = 0; // in the source FIFO
 };
 
-// Takes one window of source columns: channels [firstChannel, endChannel)
-// of the FIFO at source positions [firstPosition, firstPosition + count); a
-// result, non-zero to stop.
-using SyncWindowSink =
-    std::function<int(LONG firstChannel, LONG endChannel, long long firstPosition, LONG count)>;
+// Takes the windows of source columns in order, each covering source
+// positions [firstPosition, firstPosition + count) of every channel of the
+// FIFO. For a window, channel() is called once per channel, on several
+// threads and while the next window is being read, with the channel's
+// column in the window; then done() on the calling thread, whose non-zero
+// result stops the reading.
+struct SyncWindowSink {
+    std::function<void(LONG channel, const BYTE* column, long long firstPosition, LONG count)>
+        channel;
+    std::function<int(long long firstPosition, LONG count)> done;
+};
 
 // Threads that share the synchronising work, and a loop over items
 // [first, end) run on them; work gets the thread's index and the item.
@@ -64,8 +70,6 @@ public:
     // with the FIFO's map entries.
     int StreamWindows(const CGKQSPFileLinkManager& links, const SyncChannelMapEntry* entries,
                       const SyncWindowSink& sink);
-    // A channel's column within the current window.
-    const BYTE* WindowColumn(LONG channel) const;
 
     // The current batch channel's column and its samples.
     const BYTE* Column(int channel) const;
@@ -121,13 +125,13 @@ private:
     std::vector<PcPiece> m_pcPieces;
     std::vector<char> m_pcLoaded;
 
-    BYTE* WindowSample(LONG channel, LONG at);
-    void FillWindowMissing(LONG at, LONG count);
+    BYTE* WindowSample(int window, LONG channel, LONG at);
+    void FillWindowMissing(int window, LONG at, LONG count);
 
-    // The window: its buffer, where each channel's column starts in it,
-    // each channel's sample size and the low status byte of its latest
-    // sample.
-    std::unique_ptr<BYTE[]> m_window;
+    // The two windows (one read while the other is taken): their buffers,
+    // where each channel's column starts in them, each channel's sample
+    // size and the low status byte of its latest sample read.
+    std::unique_ptr<BYTE[]> m_window[2];
     std::size_t m_windowCapacity = 0;
     std::vector<std::size_t> m_windowOffsets;
     std::vector<int> m_windowSizes;

@@ -419,23 +419,20 @@ void CGKQSPChannelDataManager::FillFromBackup(const SyncChannelMapEntry* entries
 
 // ---- Windows of every channel ------------------------------------------------
 
-const BYTE* CGKQSPChannelDataManager::WindowColumn(LONG channel) const {
-    return m_window.get() + m_windowOffsets[channel];
-}
-
-BYTE* CGKQSPChannelDataManager::WindowSample(LONG channel, LONG at) {
-    return m_window.get() + m_windowOffsets[channel] +
+BYTE* CGKQSPChannelDataManager::WindowSample(int window, LONG channel, LONG at) {
+    return m_window[window].get() + m_windowOffsets[channel] +
            static_cast<std::size_t>(at) * m_windowSizes[channel];
 }
 
 // Missing samples at [at, at + count) of every channel; they keep the low
 // status byte of the sample before them.
-void CGKQSPChannelDataManager::FillWindowMissing(LONG at, LONG count) {
+void CGKQSPChannelDataManager::FillWindowMissing(int window, LONG at, LONG count) {
     for (LONG j = 0; j < m_fifoChannels; ++j) {
         const int size = m_windowSizes[j];
-        const uint16_t low = at > 0 ? SampleStatus(WindowSample(j, at - 1)) & 0xFF : m_lastLow[j];
+        const uint16_t low =
+            at > 0 ? SampleStatus(WindowSample(window, j, at - 1)) & 0xFF : m_lastLow[j];
         const uint16_t status = kMissingStatus | low;
-        BYTE* s = WindowSample(j, at);
+        BYTE* s = WindowSample(window, j, at);
         std::memset(s, 0, static_cast<std::size_t>(count) * size);
         for (LONG k = 0; k < count; ++k, s += size)
             std::memcpy(s, &status, 2);
@@ -459,12 +456,15 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
         std::clamp<std::size_t>(m_windowBytes / scanBytes, 1, std::max<LONG>(m_columnLength, 1)));
     const std::size_t bytes = scanBytes * windowScans;
     if (m_windowCapacity < bytes) {
-        m_window.reset(new (std::nothrow) BYTE[bytes]);
-        m_windowCapacity = m_window ? bytes : 0;
-        if (!m_window) {
-            DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
-            return SYNC_WRITE_ERROR;
+        m_windowCapacity = 0;
+        for (auto& window : m_window) {
+            window.reset(new (std::nothrow) BYTE[bytes]);
+            if (!window) {
+                DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
+                return SYNC_WRITE_ERROR;
+            }
         }
+        m_windowCapacity = bytes;
     }
     std::size_t offset = 0;
     for (LONG j = 0; j < channels; ++j) {
@@ -472,17 +472,52 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
         offset += static_cast<std::size_t>(m_windowSizes[j]) * windowScans;
     }
 
-    // The window is planned piece by piece: parts of files and gaps between
-    // them. When it is full its file pieces are read on several threads,
-    // its gaps filled in order, and it goes to the sink.
+    // A window is planned piece by piece: parts of files and gaps between
+    // them. When it is full its file pieces are read on several threads
+    // while the sink takes the window read before, in the other buffer;
+    // then its gaps are filled in order and it waits for the sink in turn.
     struct Piece {
         const char* path; // null for a gap
         LONG start, count, at;
         double progress; // share of the stage progress once read
     };
     std::vector<Piece> pieces;
-    long long position = 0; // source position of the window's first scan
+    long long position = 0; // source position of the filling window's first scan
     LONG filled = 0;
+    int filling = 0;         // the buffer being filled
+    LONG ready = 0;          // scans of the read window in the other buffer
+    long long readyFirst = 0; // its first source position
+    // Hands the read window to the sink, beside the reads of `parts` into
+    // the filling window when there are any; the reads' results.
+    auto takeReady = [&](const std::vector<Piece>& parts, std::vector<int>& results) -> int {
+        const LONG reads = static_cast<LONG>(parts.size());
+        const LONG takes = ready > 0 ? channels : 0;
+        const BYTE* readyWindow = m_window[1 - filling].get();
+        results.assign(parts.size(), 0);
+        RunParallel(0, reads + takes, [&](unsigned, LONG i) {
+            if (i >= reads) {
+                const LONG j = i - reads;
+                sink.channel(j, readyWindow + m_windowOffsets[j], readyFirst, ready);
+                return;
+            }
+            const Piece& p = parts[i];
+            if (!p.path) return;
+            std::vector<KQDllChReadBuffer> buffers(channels);
+            for (LONG j = 0; j < channels; ++j)
+                buffers[j] = KQDllChReadBuffer{entries[j].type, m_windowSizes[j],
+                                               WindowSample(filling, j, p.at),
+                                               entries[j].timeOffset};
+            CFilacio reader;
+            int rc = reader.openReadFileInfo(p.path);
+            if (rc == 0)
+                rc = ReadChannels(reader, m_unit, m_fifo, entries, p.start, p.count, channels,
+                                  buffers.data());
+            results[i] = rc;
+        });
+        const int rc = takes ? sink.done(readyFirst, ready) : 0;
+        ready = 0;
+        return rc;
+    };
     auto flush = [&]() -> int {
         if (filled == 0) return 0;
         std::vector<Piece> parts;
@@ -495,35 +530,24 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
                 parts.push_back(Piece{p.path, p.start + from, to - from, p.at + from, 0});
             }
         }
-        std::vector<int> results(parts.size(), 0);
-        RunParallel(0, static_cast<LONG>(parts.size()), [&](unsigned, LONG i) {
-            const Piece& p = parts[i];
-            if (!p.path) return;
-            std::vector<KQDllChReadBuffer> buffers(channels);
-            for (LONG j = 0; j < channels; ++j)
-                buffers[j] = KQDllChReadBuffer{entries[j].type, m_windowSizes[j],
-                                               WindowSample(j, p.at), entries[j].timeOffset};
-            CFilacio reader;
-            int rc = reader.openReadFileInfo(p.path);
-            if (rc == 0)
-                rc = ReadChannels(reader, m_unit, m_fifo, entries, p.start, p.count, channels,
-                                  buffers.data());
-            results[i] = rc;
-        });
+        std::vector<int> results;
+        if (int rc = takeReady(parts, results)) return rc;
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (results[i]) return results[i];
-            if (!parts[i].path) FillWindowMissing(parts[i].at, parts[i].count);
+            if (!parts[i].path) FillWindowMissing(filling, parts[i].at, parts[i].count);
         }
         for (const Piece& p : pieces)
             m_progress += p.progress;
         if (m_document) m_document->ShowStageProgress(static_cast<int>(m_progress), 4);
-        const int rc = sink(0, channels, position, filled);
         for (LONG j = 0; j < channels; ++j)
-            m_lastLow[j] = SampleStatus(WindowSample(j, filled - 1)) & 0xFF;
+            m_lastLow[j] = SampleStatus(WindowSample(filling, j, filled - 1)) & 0xFF;
+        ready = filled;
+        readyFirst = position;
+        filling = 1 - filling;
         position += filled;
         filled = 0;
         pieces.clear();
-        return rc;
+        return 0;
     };
     // Adds count scans of a file from its scan `start` on, or a gap.
     auto add = [&](const char* path, long long count, LONG start, double progress) -> int {
@@ -564,5 +588,7 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
         }
     }
     if (int rc = add(nullptr, m_columnLength - position - filled, 0, 0)) return rc;
-    return flush();
+    if (int rc = flush()) return rc;
+    std::vector<int> none;
+    return takeReady({}, none);
 }

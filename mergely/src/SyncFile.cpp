@@ -469,8 +469,9 @@ private:
 } // namespace
 
 // Every channel of the source FIFO from windows of its scans: each window's
-// channels are resampled on several threads, and each channel's samples go
-// to its column's place in pieces, written while the next are resampled.
+// channels are resampled on several threads while the next window is read,
+// and each channel's samples go to its column's place in pieces, written
+// while the next are resampled.
 int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
     const LONG channels = group.channels;
     const std::size_t first = group.first;
@@ -493,48 +494,49 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
         largest);
     LONG lastPercent = -1;
 
-    auto resample = [&](LONG b, LONG e, long long windowFirst, LONG count) -> int {
-        long long done = 0;
-        for (LONG j = b; j < e; ++j)
-            done -= cursors[j].next;
-        RunParallel(b, e, [&](unsigned, LONG j) {
-            const BYTE* window = count > 0 ? m_data.WindowColumn(j) : nullptr;
-            const long long windowEnd = windowFirst + count;
-            const int size = grids[j].outputSize;
-            for (;;) {
-                BYTE* piece = queue.Acquire();
-                if (!piece) return;
-                const LONG from = cursors[j].next;
-                const LONG got = ResampleWindow(grids[j], cursors[j], window, windowFirst,
-                                                windowEnd, piece, kPieceSamples);
-                if (got > 0)
-                    queue.Submit(piece,
-                                 m_columnOffsets[first + j] + static_cast<long long>(from) * size,
-                                 got, size);
-                else
-                    queue.Release(piece);
-                if (got < kPieceSamples) break;
-            }
-            if (window) EndWindow(grids[j], cursors[j], window, windowFirst, windowEnd);
-        });
+    // One channel of a window: its outputs that fall into the window, in
+    // pieces handed to the writer.
+    auto resample = [&](LONG j, const BYTE* window, long long windowFirst, LONG count) {
+        const long long windowEnd = windowFirst + count;
+        const int size = grids[j].outputSize;
+        for (;;) {
+            BYTE* piece = queue.Acquire();
+            if (!piece) return;
+            const LONG from = cursors[j].next;
+            const LONG got = ResampleWindow(grids[j], cursors[j], window, windowFirst, windowEnd,
+                                            piece, kPieceSamples);
+            if (got > 0)
+                queue.Submit(piece, m_columnOffsets[first + j] + static_cast<long long>(from) * size,
+                             got, size);
+            else
+                queue.Release(piece);
+            if (got < kPieceSamples) break;
+        }
+        if (window) EndWindow(grids[j], cursors[j], window, windowFirst, windowEnd);
+    };
+    // After every channel of a window: the progress, or the end of the run
+    // on a failed write.
+    long long reported = 0; // outputs of all channels counted in the progress
+    auto windowDone = [&](long long, LONG) -> int {
         // A failed write ends the run; its result is taken from the queue.
         if (queue.Failed()) return SYNC_WRITE_ERROR;
-
-        for (LONG j = b; j < e; ++j)
-            done += cursors[j].next;
+        long long outputs = 0;
+        for (LONG j = 0; j < channels; ++j)
+            outputs += cursors[j].next;
         if (group.n > 0) {
-            m_data.m_progress += group.step * static_cast<double>(done) / group.n;
+            m_data.m_progress += group.step * static_cast<double>(outputs - reported) / group.n;
             m_document->ShowStageProgress(static_cast<int>(m_data.m_progress), 4);
         }
+        reported = outputs;
         // A long channel shows how far the slowest channel of the window got.
         if (group.n > kLargeChannelScans && group.n / 100 > 0) {
             LONG slowest = group.n;
-            for (LONG j = b; j < e; ++j)
+            for (LONG j = 0; j < channels; ++j)
                 slowest = std::min(slowest, cursors[j].next);
             const LONG percent = std::min<LONG>(slowest / (group.n / 100), 100);
             if (percent != lastPercent) {
                 lastPercent = percent;
-                m_document->ShowChannelProgress(percent, 12, m_map[first + b].channel + 1);
+                m_document->ShowChannelProgress(percent, 12, m_map[first].channel + 1);
             }
         }
         return 0;
@@ -542,10 +544,15 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
 
     m_data.m_progress = m_progress;
     m_data.m_progressStep = group.step;
-    int rc = m_data.StreamWindows(*m_links, m_map.data() + first, resample);
+    int rc = m_data.StreamWindows(*m_links, m_map.data() + first, {resample, windowDone});
     // A FIFO without source samples still fills its columns with missing
     // samples.
-    if (rc == 0) rc = resample(0, channels, m_data.m_columnLength, 0);
+    if (rc == 0) {
+        RunParallel(0, channels, [&](unsigned, LONG j) {
+            resample(j, nullptr, m_data.m_columnLength, 0);
+        });
+        rc = windowDone(m_data.m_columnLength, 0);
+    }
     DWORD error = 0;
     if (const int failure = queue.Finish(&error)) return MapWriteError(failure, error);
     if (rc) return rc;

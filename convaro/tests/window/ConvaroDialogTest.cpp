@@ -224,6 +224,18 @@ TEST_F(ConvaroDialogTest, ProgramReportsItsResultFileToTheNamedWindow) {
     EXPECT_EQ(RunAsViewer(without, [](const PROCESS_INFORMATION&) {}), 0u);
     kq::PumpMessages();
     EXPECT_EQ(parent.records.size(), 1u);
+
+    // A hidden run is told alike: the window layer is loaded for the notice.
+    const std::string hidden =
+        WriteRequest({{"InputFile", input},
+                      {"OutputFile", Path("q.txt")},
+                      {"ResultFile", Path("hidden result.txt")},
+                      {"ParentHWND", std::to_string(static_cast<unsigned>(parent.m_hWnd))}},
+                     "hidden.ini");
+    EXPECT_EQ(RunAsViewer(hidden, [](const PROCESS_INFORMATION&) {}), 0u);
+    kq::PumpMessages();
+    ASSERT_EQ(parent.records.size(), 2u);
+    EXPECT_EQ(parent.records[1].path, Path("hidden result.txt"));
     parent.DestroyWindow();
 }
 
