@@ -131,4 +131,25 @@ bool ClosePrintPreview();
 BOOL PrintSetup(CWnd* parent);
 // The PDF file that the next jobs write ("" for the default rules).
 void SetPrintToFile(const std::string& path);
+
+// A printer context that draws nowhere and counts the pages a job starts,
+// so that jobs of tens of thousands of pages run in tests without writing
+// a PDF. It answers the device capabilities of a page of the given size
+// at the given resolution (A4 at 300 dpi by default); its drawing calls are
+// virtual as in every context, so a test may log the ones it needs.
+class CPageCountingDC : public CDC {
+public:
+    explicit CPageCountingDC(int width = 2480, int height = 3508, int dpi = 300);
+    int GetDeviceCaps(int index) const override;
+    // Starts the next page (the first one included).
+    BOOL StartPage();
+    int PagesStarted() const { return m_pages; }
+
+private:
+    int m_width, m_height, m_dpi;
+    int m_pages = 0;
+};
+// While a context is set, PrintView prints into it instead of a printer or
+// a PDF (null restores the printer). A test seam.
+void SetPrintIntoCountingDC(CPageCountingDC* dc);
 } // namespace kq

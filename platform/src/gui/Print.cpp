@@ -179,11 +179,58 @@ void RunPages(CView* view, CDC* dc, CPrintInfo& info,
 }
 } // namespace
 
+namespace {
+CPageCountingDC* g_countingDC = nullptr;
+} // namespace
+
+CPageCountingDC::CPageCountingDC(int width, int height, int dpi)
+    : m_width(width), m_height(height), m_dpi(dpi) {
+    m_bPrinting = TRUE;
+}
+
+int CPageCountingDC::GetDeviceCaps(int index) const {
+    switch (index) {
+    case HORZRES:
+    case PHYSICALWIDTH:
+        return m_width;
+    case VERTRES:
+    case PHYSICALHEIGHT:
+        return m_height;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return m_dpi;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY:
+        return 0;
+    case HORZSIZE:
+        return m_width * 254 / (m_dpi * 10);
+    case VERTSIZE:
+        return m_height * 254 / (m_dpi * 10);
+    default:
+        return CDC::GetDeviceCaps(index);
+    }
+}
+
+BOOL CPageCountingDC::StartPage() {
+    ++m_pages;
+    return TRUE;
+}
+
+void SetPrintIntoCountingDC(CPageCountingDC* dc) {
+    g_countingDC = dc;
+}
+
 BOOL PrintView(CView* view, BOOL direct) {
     if (!view) return FALSE;
     CPrintInfo info;
     info.m_bDirect = direct;
     if (!view->OnPreparePrinting(&info)) return FALSE;
+    if (CPageCountingDC* counting = g_countingDC) {
+        RunPages(
+            view, counting, info, [&](bool) { return counting->StartPage() != FALSE; },
+            counting->GetDeviceCaps(HORZRES), counting->GetDeviceCaps(VERTRES));
+        return TRUE;
+    }
     CDocument* doc = view->GetDocument();
     std::string title = doc ? doc->GetTitle().str() : std::string();
     PrintOutput out = ChoosePrintOutput(title);
