@@ -193,6 +193,7 @@ protected:
     int m_pageCounter = 0;
     int m_pageCount = 0;
     bool m_largeJob = false;
+    bool m_countOnFirstPage = false;
 };
 
 class CGRMVManualRoot : public CGRMVRoot {

@@ -4,6 +4,7 @@
 #include "GRMCReportDocument.h"
 #include "GRMVPages.h"
 #include "GRMVSheets.h"
+#include "PrintRangeHook.h"
 #include "ReportLook.h"
 #include "ViewerResource.h"
 
@@ -317,18 +318,43 @@ void CGRMVRoot::ArrangeChildren() {
     if (m_content) m_content->SetPositionAndSize(0, 0, GetWidth(), GetHeight());
 }
 
+namespace {
+// The frame that holds the root's view.
+CWnd* FrameOf(CWnd* window) {
+    if (auto* view = dynamic_cast<CView*>(window))
+        if (CFrameWnd* frame = view->GetParentFrame()) return frame;
+    return window ? window->GetParent() : nullptr;
+}
+} // namespace
+
 void CGRMVRoot::MinimizeFrame() {
-    CWnd* frame = m_window ? m_window->GetParent() : nullptr;
+    CWnd* frame = FrameOf(m_window);
     if (!frame) return;
     m_placement.length = sizeof m_placement;
     frame->GetWindowPlacement(&m_placement);
+    if (frame->IsIconic()) m_placement.showCmd = SW_SHOWMINIMIZED;
+    // The MDI child is minimised inside the main window, left inactive.
+    if (auto* child = dynamic_cast<CFrameWnd*>(frame)) {
+        child->ActivateFrame(SW_SHOWMINNOACTIVE);
+        return;
+    }
     WINDOWPLACEMENT minimised = m_placement;
     minimised.showCmd = SW_SHOWMINIMIZED;
     frame->SetWindowPlacement(&minimised);
 }
 
 void CGRMVRoot::RestoreFrame() {
-    SetFramePlacement(&m_placement);
+    CWnd* frame = FrameOf(m_window);
+    if (!frame) return;
+    const UINT show = m_placement.showCmd;
+    const int command = show == SW_SHOWMAXIMIZED   ? SW_MAXIMIZE
+                        : show == SW_SHOWMINIMIZED ? SW_SHOWMINNOACTIVE
+                                                   : SW_RESTORE;
+    if (auto* child = dynamic_cast<CFrameWnd*>(frame))
+        child->ActivateFrame(command);
+    else
+        frame->ShowWindow(command);
+    frame->SetWindowPlacement(&m_placement);
 }
 
 void CGRMVRoot::ArrangeForPrint(CDC* dc, bool forCount) {
@@ -357,21 +383,34 @@ BOOL CGRMVRoot::OnPreparePrinting(CPrintInfo* info, CView* view) {
     if (!info || !view) return FALSE;
     PRINTDLG& pd = info->m_pPD->m_pd;
     pd.Flags &= ~DWORD(PD_NOPAGENUMS);
-    ReportPageRange& range = StoredRange();
-    if (range.first > 0) pd.nFromPage = static_cast<DWORD>(range.first);
-    if (range.last > 0) pd.nToPage = static_cast<DWORD>(range.last);
-    pd.nMinPage = 1;
-    pd.nMaxPage = 0x7FFFFFFF;
+    // The dialog's own page fields stop at 65535; the hook's take any page.
+    InstallPrintRangeHook(pd);
     BOOL result = view->DoPreparePrinting(info);
     if (result && (pd.Flags & PD_PAGENUMS)) {
-        range.first = static_cast<int>(pd.nFromPage);
-        range.last = static_cast<int>(pd.nToPage);
+        ReportPageRange& range = StoredRange();
+        range.first = HookedPrintRange().from;
+        range.last = HookedPrintRange().to;
     }
     return result;
 }
 
 int CGRMVRoot::BeginPrinting(CDC* dc, CPrintInfo* info) {
     SetPrintScale(ComputePrintScale(dc));
+    m_countOnFirstPage = false;
+    if (info && info->m_bPreview && dc && dc->GetDeviceCaps(HORZRES) <= 0) {
+        // A preview's pages get their size only once the first one starts:
+        // the pages are counted then, and the job is steered by the page
+        // counter until the last one.
+        m_countOnFirstPage = true;
+        m_firstPage = m_pageCounter = 1;
+        m_lastPage = kDialogPageLimit;
+        m_pageCount = 0;
+        m_largeJob = true;
+        PRINTDLG& pd = info->m_pPD->m_pd;
+        pd.nFromPage = pd.nMinPage = 1;
+        pd.nToPage = pd.nMaxPage = kDialogPageLimit;
+        return 0;
+    }
     int pages = GetPageCount(dc);
     m_pageCount = pages;
     ReportPageRange& range = StoredRange();
@@ -411,6 +450,11 @@ int CGRMVRoot::BeginPrinting(CDC* dc, CPrintInfo* info) {
 
 void CGRMVRoot::Print(CDC* dc, CPrintInfo* info) {
     if (!info || !dc || !m_content || info->m_nCurPage == 0) return;
+    if (m_countOnFirstPage) {
+        m_countOnFirstPage = false;
+        m_pageCount = GetPageCount(dc);
+        m_lastPage = std::max(m_pageCount, 1);
+    }
     if (m_largeJob) info->m_nCurPage = static_cast<UINT>(m_pageCounter);
     ArrangeForPrint(dc, false);
     PrintTree(dc, info);
