@@ -194,6 +194,7 @@ protected:
     int m_pageCount = 0;
     bool m_largeJob = false;
     bool m_countOnFirstPage = false;
+    bool m_printLayoutMade = false;
 };
 
 class CGRMVManualRoot : public CGRMVRoot {

@@ -373,6 +373,7 @@ void CGRMVRoot::ArrangeForPrint(CDC* dc, bool forCount) {
 }
 
 int CGRMVRoot::GetPageCount(CDC* dc) {
+    m_printLayoutMade = false;
     if (!m_content || !dc) return 0;
     ArrangeForPrint(dc, true);
     CGSheet* sheet = GetTableSheet();
@@ -397,6 +398,7 @@ BOOL CGRMVRoot::OnPreparePrinting(CPrintInfo* info, CView* view) {
 int CGRMVRoot::BeginPrinting(CDC* dc, CPrintInfo* info) {
     SetPrintScale(ComputePrintScale(dc));
     m_countOnFirstPage = false;
+    m_printLayoutMade = false;
     if (info && info->m_bPreview && dc && dc->GetDeviceCaps(HORZRES) <= 0) {
         // A preview's pages get their size only once the first one starts:
         // the pages are counted then, and the job is steered by the page
@@ -456,7 +458,9 @@ void CGRMVRoot::Print(CDC* dc, CPrintInfo* info) {
         m_lastPage = std::max(m_pageCount, 1);
     }
     if (m_largeJob) info->m_nCurPage = static_cast<UINT>(m_pageCounter);
-    ArrangeForPrint(dc, false);
+    // Every page of a job has the same size: the layout is made once.
+    if (!m_printLayoutMade) ArrangeForPrint(dc, false);
+    m_printLayoutMade = true;
     PrintTree(dc, info);
     if (m_largeJob) {
         ++m_pageCounter;

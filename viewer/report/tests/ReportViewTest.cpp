@@ -28,6 +28,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -550,6 +551,45 @@ TEST_F(ReportViewTest, TypedRangesAreClampedToThePages) {
             EXPECT_NE(pages[i].find(number), std::string::npos) << number;
         }
     }
+}
+
+// Records the page numbers of the page headers ("n/m") drawn into it.
+class PageNumberDC : public kq::CPageCountingDC {
+public:
+    using kq::CPageCountingDC::CPageCountingDC;
+    BOOL TextOut(int x, int y, LPCSTR text, int count) override {
+        std::string s = count < 0 ? std::string(text) : std::string(text, count);
+        int page = 0, total = 0, used = 0;
+        // Only the page header's "n/m" counts.
+        if (std::sscanf(s.c_str(), "%d/%d%n", &page, &total, &used) == 2 &&
+            used == static_cast<int>(s.size()) && total == pages)
+            numbers.push_back(page);
+        return kq::CPageCountingDC::TextOut(x, y, text, count);
+    }
+    std::vector<int> numbers;
+    int pages = 0;
+};
+
+TEST_F(ReportViewTest, AJobBeyondTheDialogsPageLimitPrintsEveryPageInOrder) {
+    // One block a page on a short landscape page: 70,000 blocks, 70,000 pages.
+    const int blocks = 70000;
+    std::string text = ReportText(1, {});
+    for (int b = 0; b < blocks; ++b)
+        text += "Data Type\tDaily\nTime\tt" + std::to_string(b) + "\nStatus\tOK\nAve\t1\n";
+    auto* view = OpenReport("print/huge.rpz", text);
+    ASSERT_NE(view, nullptr);
+    PageNumberDC dc(2000, 271, 120);
+    dc.pages = blocks;
+    kq::SetPrintIntoCountingDC(&dc);
+    EXPECT_TRUE(kq::PrintView(view, TRUE));
+    kq::SetPrintIntoCountingDC(nullptr);
+    EXPECT_TRUE(view->GetRoot()->IsLargeJob());
+    EXPECT_EQ(dc.PagesStarted(), blocks);
+    ASSERT_EQ(dc.numbers.size(), static_cast<size_t>(blocks));
+    bool inOrder = true;
+    for (int i = 0; i < blocks; ++i)
+        inOrder = inOrder && dc.numbers[i] == i + 1;
+    EXPECT_TRUE(inOrder);
 }
 
 TEST_F(ReportViewTest, PreviewMinimisesTheFrameUntilItCloses) {
