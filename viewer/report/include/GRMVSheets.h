@@ -237,7 +237,8 @@ public:
 // The channel columns of a sheet, left to right.
 std::vector<CGRMVSLabels*> ReportColumnsOf(CGSheet* sheet);
 // Relabels every channel column of a sheet: the tag (tags non-zero) or the
-// channel number, and the unit; an empty text becomes a single blank.
+// channel number, and the unit; an empty text becomes a single blank. The
+// sheet is laid out again; the caller redraws.
 void RelabelReportColumns(CGSheet* sheet, const CGRMVDocument& document, int tags);
 // Entry i of a list, a single blank when the list is shorter or the entry
 // empty.

@@ -524,6 +524,7 @@ void CGRKQManualRoot::SetLabelMode(int flag) {
     if (!table || !m_document) return;
     static_cast<CGRMVManualDataArea*>(table)->SetLabelFlag(flag ? 0 : 1);
     RelabelReportColumns(table, *m_document, flag);
+    Refresh();
 }
 
 // ---- report roots -----------------------------------------------------------------------
@@ -552,6 +553,8 @@ CGSheet* CGRMVReportRoot::GetTableSheet() {
 void CGRMVReportRoot::SetLabelMode(int flag) {
     SetPeriodPageLabels(flag);
     SetAllDataPageLabels(flag);
+    // The new headers show at once.
+    Refresh();
 }
 
 CGRKQReportRoot::CGRKQReportRoot(CGCore* parent, int id, DWORD state, CWnd* window)

@@ -113,10 +113,7 @@ void RelabelReportColumns(CGSheet* sheet, const CGRMVDocument& document, int tag
         column->SetHeaderTexts(ReportListEntry(labels, k), ReportListEntry(document.GetUnits(), k));
         ++k;
     }
-    if (sheet) {
-        sheet->ArrangeTree();
-        sheet->Redraw();
-    }
+    if (sheet) sheet->ArrangeTree();
 }
 
 void CreateReportBars(CGSheet* sheet) {
