@@ -486,6 +486,35 @@ TEST_F(ReportViewTest, LongTagShrinksAndSelectedRowsAreGrey) {
     EXPECT_EQ(dc->GetPixel(cell.left + 3, cell.top + 3) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST_F(ReportViewTest, JapaneseBuildDrawsSmallerRowsAndFonts) {
+    struct Case {
+        kq::BuildFlavour flavour;
+        int rowHeight, fontHeight, stripWidth;
+        std::string tab;
+    } cases[] = {
+        // Strip: time (24 characters) and "Status" (6), 15 units of edge
+        // each, at least its 237.
+        {kq::BuildFlavour::English, 18, 14, (24 * 7 + 15) + (6 * 7 + 15), "Daily"},
+        {kq::BuildFlavour::Japanese, 16, 12, 237, "\x93\xFA\x95\xF1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        kq::SetBuildFlavour(c.flavour);
+        auto* view = OpenReport("flavour/f" + std::to_string(n++) + ".rpz",
+                                ReportText(2, Blocks({"Daily"})));
+        ASSERT_NE(view, nullptr);
+        CGTabPage* page = view->GetRoot()->GetPages()->GetPages()[0];
+        CGKQSheet* sheet = static_cast<CGReportTabDataArea*>(page)->GetSheet();
+        EXPECT_EQ(sheet->m_rowHeight, c.rowHeight);
+        EXPECT_EQ(ReportColumnsOf(sheet).front()->m_fontHeight, c.fontHeight);
+        EXPECT_EQ(RowHeaderOf(page)->m_fontHeight, c.fontHeight);
+        EXPECT_EQ(page->m_fontHeight, c.fontHeight);
+        EXPECT_EQ(RowHeaderOf(page)->GetWidth(), c.stripWidth);
+        EXPECT_EQ(page->m_caption.str(), c.tab);
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+}
+
 // ---- Printing ---------------------------------------------------------------------------
 
 TEST_F(ReportViewTest, PrintedPagesBreakAtWholeGroups) {
