@@ -549,6 +549,12 @@ TEST_F(ReportViewTest, OnlyTheSelectedPagePrintsWithItsPageHeader) {
     EXPECT_NE(pages[0].find("Daily"), std::string::npos);
     for (const std::string& page : pages)
         EXPECT_EQ(page.find("Report Kind"), std::string::npos);
+    // The table starts under the printed caption and ends at the foot of
+    // its page, never below it.
+    CGTabPage* selected = view->GetRoot()->GetPages()->GetPage(-1);
+    const CRect& table = static_cast<CGReportTabDataArea*>(selected)->GetSheet()->GetPrintRect();
+    EXPECT_GT(table.top, 25);
+    EXPECT_EQ(table.bottom, selected->GetPrintHeight());
 }
 
 TEST_F(ReportViewTest, TypedRangesAreClampedToThePages) {
