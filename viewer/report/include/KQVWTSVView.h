@@ -53,6 +53,8 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
     void OnKeyUp(UINT key, UINT repeatCount, UINT flags) override;
+    // The root's answer to the wheel; 0 without a root.
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     // The root goes while the window still exists.
     void OnDestroy() override;
     virtual void DestroyRoot() {}

@@ -88,6 +88,11 @@ void CKQVWTSVView::OnDestroy() {
     CView::OnDestroy();
 }
 
+BOOL CKQVWTSVView::OnMouseWheel(UINT flags, short delta, CPoint point) {
+    CGRMVRoot* root = GetReportRoot();
+    return root ? root->RequestScroll(static_cast<int>(flags), delta, point.x, point.y) : 0;
+}
+
 void CKQVWTSVView::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
     if (CGRMVRoot* root = GetReportRoot()) root->OnKeyDown(key, repeatCount, flags);
 }
