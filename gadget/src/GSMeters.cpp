@@ -103,13 +103,20 @@ void CGSMeters::HalfTitle(CString& text) {
     text = GetIndex() == 0 ? LoadText(IDS_GS_MIN, "Min.") : LoadText(IDS_GS_MAX, "Max.");
 }
 
+COLORREF CGSMeters::GetTitleFace() {
+    return GetSheetColours().headerFace;
+}
+
+// The title cell is raised, and sunken while pressed.
 void CGSMeters::DrawMeterTitle(CDC* dc, int top, int bottom, int pressed) {
     const GSheetColours& c = GetSheetColours();
     CRect cell;
     GetRowRect(0, cell);
     int l = cell.left, r = cell.right;
     COLORREF ink = pressed ? kPressedText : kTitleText;
-    DrawFilled3DFrame(dc, l, top, r, bottom, 1, c.headerFace, c.headerLight, c.headerDark);
+    DrawFilled3DFrame(dc, l, top, r, bottom, 1, GetTitleFace(),
+                      pressed ? c.headerDark : c.headerLight,
+                      pressed ? c.headerLight : c.headerDark);
     if (IsGroupHalf()) {
         CString half;
         HalfTitle(half);
@@ -166,6 +173,7 @@ void CGSMeters::DrawPrint(CDC* dc, CPrintInfo* info) {
         CRect cell;
         GetPrintRowRect(row, cell);
         PrintRowCell(dc, cell, m_format, value, status);
+        PrintCellExtras(dc, cell, row);
     }
 }
 
@@ -206,6 +214,7 @@ void CGSMeters::DrawCell(CDC* dc, int row, bool anySelectedLight) {
     double value = 0.0;
     int status = 3;
     if (m_channel) m_channel->GetValue(row, value, status);
+    DrawCellExtras(dc, cell, row);
     SetValue(m_format, value, status);
     if (status == 3) return;
     CString text;

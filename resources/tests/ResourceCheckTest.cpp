@@ -1,7 +1,6 @@
 // Every program's Japanese resource scripts against its English ones. The
 // programs are found by listing resources/*/en, so a new program's scripts
-// are checked as soon as they exist; those whose Japanese scripts are still
-// being written are listed as pending.
+// are checked as soon as they exist.
 #include "RcCompiler.h"
 #include "ScriptCheck.h"
 
@@ -17,9 +16,6 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = KQ_SOURCE_DIR;
 
-// Programs whose Japanese resources are not written yet.
-const std::set<std::string> kPending = {"viewer"};
-
 // Texts that read the same in both languages: the program's own name, its
 // version line, and the words the Japanese system shows in Latin letters.
 const std::set<std::string> kUntranslatedEverywhere = {"OK"};
@@ -28,6 +24,16 @@ const std::map<std::string, std::set<std::string>> kUntranslated = {
      {"Address Setting", "Address Setting R3.03.01", "Zorvex", "(Sp. %d)", "/Y2", "/F4", "/F7",
       "/Y5", "No.", "Addrel\n\nAddrel\n\n\nAddrel.Document\nAddrel Document"}},
     {"convaro", {"Convaro"}},
+    // The viewer: the program's own name (window title, About line, the
+    // creator "Data Viewer"), the names of products that create data files,
+    // the key indicators, the ASCII placeholders the Conversion Details
+    // dialog replaces at once, record intervals in milliseconds, the
+    // statistics' "P-P" and "RMS", and the "No." column caption, which is
+    // how Japanese tables head a number column too.
+    {"viewer",
+     {"Data Viewer", "Zorvex Viewer Data Viewer R3.03.01", "KQ400", "KQ400 Standard Logger",
+      "Lognara Logger", "Corvane", "Zorvex", "CAP", "NUM", "SCRL", "CH00001", "CH99001", "10ms",
+      "3600000ms", "86400000ms", "P-P", "RMS", "No."}},
     {"install", {"Omberlin Version 1.0"}},
     {"trimlo",
      {"Calibrator",
@@ -91,6 +97,24 @@ const std::vector<rccheck::ReorderedString> kReordered = {
     {"trimlo", 483, {"d", "s", "d", "s", "d", "s"}},
 };
 
+// Texts a program reads back, so that a translation would break it: the
+// viewer's settings-section prefix (the product, program and version texts
+// name the sections of its INI file, which both builds share) and its time
+// formats. The keywords of report and manual-sample files are no resources:
+// the reader holds them, and the views show the file's own words.
+const std::map<std::string, std::set<std::string>> kKept = {
+    {"viewer",
+     {"Zorvex Viewer Software", "R3.03.01", "Data Viewer", "%Y/%m/%d %H:%M:%S.%%03d",
+      "%D %H:%M:%S.%%03d"}},
+};
+
+// The Japanese viewer writes the Japanese LOTUS worksheet: its extension and
+// filter are fixed texts.
+const std::vector<rccheck::FixedString> kFixed = {
+    {"viewer", 298, ".wj2"},
+    {"viewer", 301, "Lotus-J Files (*.wj2) |*.wj2|"},
+};
+
 std::optional<std::string> ReadFile(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
@@ -128,22 +152,17 @@ std::vector<fs::path> EnglishScripts(const std::string& program) {
     return scripts;
 }
 
-TEST(ResourceCheck, PendingProgramsExist) {
-    const std::vector<std::string> programs = Programs();
-    for (const std::string& pending : kPending)
-        EXPECT_NE(std::find(programs.begin(), programs.end(), pending), programs.end()) << pending;
-}
-
 TEST(ResourceCheck, JapaneseScriptsMatchTheEnglishOnes) {
     int checked = 0;
     for (const std::string& program : Programs()) {
-        if (kPending.count(program)) continue;
         rccheck::CheckRules rules;
         rules.program = program;
         rules.untranslated = kUntranslatedEverywhere;
         if (auto found = kUntranslated.find(program); found != kUntranslated.end())
             rules.untranslated.insert(found->second.begin(), found->second.end());
         rules.reordered = kReordered;
+        if (auto found = kKept.find(program); found != kKept.end()) rules.kept = found->second;
+        rules.fixed = kFixed;
         for (const fs::path& english : EnglishScripts(program)) {
             SCOPED_TRACE(english.string());
             const fs::path japanese = kSource / "resources" / program / "ja" / english.filename();
@@ -243,6 +262,84 @@ TEST(ResourceCheck, CheckerFindsEachKindOfMismatch) {
     rules.reordered = {{"demo", 2, {"s", "d"}}};
     EXPECT_TRUE(
         rccheck::CompareScripts(en, ParseText(head + strings + menu + dialog), rules).empty());
+}
+
+// What the program reads back from its texts: a translation that changes it
+// would stop files opening by extension, break filters, lose accelerator
+// hints or tips, or rename settings sections.
+TEST(ResourceCheck, CheckerKeepsWhatTheProgramReadsBack) {
+    const std::string head = "#pragma code_page(65001)\n";
+    auto script = [&head](const std::string& strings, const std::string& item) {
+        return head + "STRINGTABLE\nBEGIN\n" + strings + "END\n" +
+               "1 MENU\nBEGIN\n POPUP \"ファイル(&F)\"\n BEGIN\n MENUITEM \"" + item +
+               "\", 100\n END\nEND\n";
+    };
+    const std::string english =
+        head +
+        "STRINGTABLE\nBEGIN\n 1 \"\\nDoc\\nDoc\\nDoc File(*.doc)\\n.doc\\nDoc.Document\\nDoc "
+        "Document\"\n 2 \"Doc Files (*.doc)|*.doc|All (*.*)|*.*|\"\n 3 \"Open a file\\nOpen\"\n"
+        " 4 \".doc\"\n 5 \"Section\"\n 6 \"Lotus (*.wrk)|*.wrk|\"\nEND\n"
+        "1 MENU\nBEGIN\n POPUP \"&File\"\n BEGIN\n MENUITEM \"&Open...\\tCtrl+O\", 100\n END\nEND\n";
+    const std::string tmpl = " 1 \"\\nDoc\\nDoc\\n文書ファイル(*.doc)\\n.doc\\nDoc.Document\\nDoc Document\"\n";
+    const std::string filter = " 2 \"文書 (*.doc)|*.doc|すべて (*.*)|*.*|\"\n";
+    const std::string prompt = " 3 \"ファイルを開きます\\n開く\"\n";
+    const std::string rest = " 4 \".doc\"\n 5 \"Section\"\n 6 \"Lotus-J (*.wj2)|*.wj2|\"\n";
+    const std::string item = "開く(&O)...\\tCtrl+O";
+    struct Case {
+        const char* fault;
+        std::string japanese;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no fault", script(tmpl + filter + prompt + rest, item), nullptr},
+        {"template extension",
+         script(" 1 \"\\nDoc\\nDoc\\n文書ファイル(*.doc)\\n.文書\\nDoc.Document\\nDoc Document\"\n" +
+                    filter + prompt + rest,
+                item),
+         "document-template field 4"},
+        {"template type name",
+         script(" 1 \"\\nDoc\\nDoc\\n文書ファイル(*.doc)\\n.doc\\n文書.Document\\nDoc Document\"\n" +
+                    filter + prompt + rest,
+                item),
+         "document-template field 5"},
+        {"filter pattern",
+         script(tmpl + " 2 \"文書 (*.doc)|*.txt|すべて (*.*)|*.*|\"\n" + prompt + rest, item),
+         "file patterns differ"},
+        {"filter field lost", script(tmpl + " 2 \"文書 (*.doc)|*.doc|すべて (*.*)|*.*\"\n" + prompt + rest, item),
+         "filter fields differ"},
+        {"tip lost", script(tmpl + filter + " 3 \"ファイルを開きます\"\n" + rest, item),
+         "not two lines"},
+        {"extension translated",
+         script(tmpl + filter + prompt + " 4 \".文書\"\n 5 \"Section\"\n 6 \"Lotus-J (*.wj2)|*.wj2|\"\n",
+                item),
+         "string 4: translated, but the program reads it"},
+        {"kept text translated",
+         script(tmpl + filter + prompt + " 4 \".doc\"\n 5 \"区分\"\n 6 \"Lotus-J (*.wj2)|*.wj2|\"\n", item),
+         "string 5: translated, but the program reads it"},
+        {"fixed text differs",
+         script(tmpl + filter + prompt + " 4 \".doc\"\n 5 \"Section\"\n 6 \"Lotus (*.wj2)|*.wj2|\"\n", item),
+         "string 6: must read"},
+        {"accelerator hint", script(tmpl + filter + prompt + rest, "開く(&O)..."),
+         "accelerator hint differs"},
+        {"English mnemonic", script(tmpl + filter + prompt + rest, "&開く...\\tCtrl+O"),
+         "mnemonic not in the form"},
+    };
+    rccheck::CheckRules rules;
+    rules.program = "demo";
+    rules.kept = {"Section"};
+    rules.fixed = {{"demo", 6, "Lotus-J (*.wj2)|*.wj2|"}};
+    const kqrc::Script en = ParseText(english);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::vector<std::string> problems =
+            rccheck::CompareScripts(en, ParseText(c.japanese), rules);
+        if (!c.expected) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+        EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+    }
 }
 
 TEST(ResourceCheck, ConversionsKeepTypeAndLength) {

@@ -23,6 +23,54 @@ bool IsReadableText(const std::string& text) {
     });
 }
 
+size_t Count(const std::string& text, char c) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+// An extension the program appends or compares: ".kqd", ".*".
+bool IsExtension(const std::string& text) {
+    return text.size() >= 2 && text[0] == '.' &&
+           std::all_of(text.begin() + 1, text.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '*';
+           });
+}
+
+// Field n of a "\n"-separated text.
+std::string Field(const std::string& text, size_t n) {
+    std::istringstream in(text);
+    std::string field;
+    for (size_t i = 0; i <= n; ++i)
+        if (!std::getline(in, field, '\n')) return {};
+    return field;
+}
+
+// A document-template string: window title, document name, file-new name,
+// filter name, extension, type id and type name on seven lines. Only the
+// title and the filter name are for the reader; the program picks the
+// template by the others.
+bool IsTemplateString(const std::string& text) {
+    return Count(text, '\n') == 6 && IsExtension(Field(text, 4));
+}
+
+// The letter after a single "&" ("&&" is a plain ampersand), or 0.
+char Mnemonic(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1];
+    }
+    return 0;
+}
+
+bool JapaneseMnemonic(const std::string& text) {
+    const size_t at = text.find("(&");
+    return at != std::string::npos && at + 3 < text.size() &&
+           std::isalnum(static_cast<unsigned char>(text[at + 2])) && text[at + 3] == ')';
+}
+
 class Comparison {
 public:
     explicit Comparison(const CheckRules& rules) : m_rules(rules) {}
@@ -35,8 +83,44 @@ public:
             expectedConversions ? *expectedConversions : Conversions(english);
         if (Conversions(japanese) != wanted)
             Report(where, "conversions differ from the English text");
-        if (english == japanese && IsReadableText(english) && !m_rules.untranslated.count(english))
-            Report(where, "left in English: \"" + english + "\"");
+        if (english == japanese) {
+            if (IsReadableText(english) && !IsExtension(english) &&
+                !m_rules.untranslated.count(english) && !m_rules.kept.count(english))
+                Report(where, "left in English: \"" + english + "\"");
+            return;
+        }
+        if (m_rules.kept.count(english) || IsExtension(english))
+            Report(where, "translated, but the program reads it: \"" + english + "\"");
+        if (FilePatterns(english) != FilePatterns(japanese))
+            Report(where, "file patterns differ from the English text");
+        if (Count(english, '|') != Count(japanese, '|'))
+            Report(where, "filter fields differ from the English text");
+        // A text of two lines may be a command's "status\ntip": the tip is
+        // read from after the break. Longer texts wrap as their language
+        // needs.
+        if (Count(english, '\n') == 1 && Count(japanese, '\n') != 1)
+            Report(where, "not two lines as the English text");
+        if (IsTemplateString(english) && Count(japanese, '\n') != 6)
+            Report(where, "document-template fields differ from the English text");
+        else if (IsTemplateString(english))
+            for (size_t field : {1, 2, 4, 5, 6})
+                if (Field(english, field) != Field(japanese, field))
+                    Report(where, "document-template field " + std::to_string(field) +
+                                      " differs from the English text");
+    }
+
+    // A menu item: the text as above, the accelerator hint after the tab
+    // kept, the mnemonic written the Japanese way, "(&X)".
+    void MenuText(const std::string& where, const std::string& english,
+                  const std::string& japanese) {
+        Text(where, english, japanese);
+        const size_t tab = english.find('\t');
+        const std::string hint = tab == std::string::npos ? "" : english.substr(tab);
+        const size_t jtab = japanese.find('\t');
+        if (hint != (jtab == std::string::npos ? "" : japanese.substr(jtab)))
+            Report(where, "accelerator hint differs from the English text");
+        if (english != japanese && Mnemonic(english) && !JapaneseMnemonic(japanese))
+            Report(where, "mnemonic not in the form \"(&X)\"");
     }
 
     void Report(const std::string& where, const std::string& what) {
@@ -65,6 +149,14 @@ void CompareStrings(Comparison& c, const kqrc::Script& en, const kqrc::Script& j
             c.Report("string " + std::to_string(id), "only in Japanese");
             continue;
         }
+        bool fixed = false;
+        for (const FixedString& f : rules.fixed)
+            if (f.program == rules.program && f.id == id) {
+                fixed = true;
+                if (text != f.japanese)
+                    c.Report("string " + std::to_string(id), "must read \"" + f.japanese + "\"");
+            }
+        if (fixed) continue;
         const std::vector<std::string>* order = nullptr;
         for (const ReorderedString& r : rules.reordered)
             if (r.program == rules.program && r.id == id) order = &r.japaneseConversions;
@@ -85,7 +177,7 @@ void CompareMenuItems(Comparison& c, const std::string& where,
             c.Report(item, "id or flags differ");
             continue;
         }
-        c.Text(item, en[i].text, ja[i].text);
+        c.MenuText(item, en[i].text, ja[i].text);
         CompareMenuItems(c, item, en[i].children, ja[i].children);
     }
 }
@@ -140,6 +232,28 @@ void CompareDialogs(Comparison& c, const kqrc::Script& en, const kqrc::Script& j
     }
 }
 
+// Accelerators and tool bars hold no texts: they are the same in both.
+void CompareKeysAndBars(Comparison& c, const kqrc::Script& en, const kqrc::Script& ja) {
+    auto sameKeys = [](const kqrc::AcceleratorTable& a, const kqrc::AcceleratorTable& b) {
+        return a.name == b.name && a.entries.size() == b.entries.size() &&
+               std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(),
+                          [](const kqrc::Accelerator& x, const kqrc::Accelerator& y) {
+                              return x.flags == y.flags && x.key == y.key &&
+                                     x.command == y.command;
+                          });
+    };
+    for (const kqrc::AcceleratorTable& e : en.accelerators)
+        if (std::none_of(ja.accelerators.begin(), ja.accelerators.end(),
+                         [&](const kqrc::AcceleratorTable& j) { return sameKeys(e, j); }))
+            c.Report("accelerators " + NameOf(e.name), "differ from the English ones");
+    for (const kqrc::Toolbar& e : en.toolbars)
+        if (std::none_of(ja.toolbars.begin(), ja.toolbars.end(), [&](const kqrc::Toolbar& j) {
+                return j.name == e.name && j.buttonWidth == e.buttonWidth &&
+                       j.buttonHeight == e.buttonHeight && j.commands == e.commands;
+            }))
+            c.Report("tool bar " + NameOf(e.name), "differs from the English one");
+}
+
 void CompareBinaries(Comparison& c, const kqrc::Script& en, const kqrc::Script& ja) {
     for (const kqrc::BinaryResource& e : en.binaries) {
         bool found = std::any_of(ja.binaries.begin(), ja.binaries.end(), [&e](const auto& b) {
@@ -175,6 +289,18 @@ std::vector<std::string> Conversions(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> FilePatterns(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = text.find("*."); at != std::string::npos; at = text.find("*.", at + 2)) {
+        size_t end = at + 2;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                     text[end] == '*'))
+            ++end;
+        out.push_back(text.substr(at, end - at));
+    }
+    return out;
+}
+
 bool HeldBy932(const std::string& text) {
     return kq::ToUtf8(kq::FromUtf8(text, 932), 932) == text;
 }
@@ -186,6 +312,7 @@ std::vector<std::string> CompareScripts(const kqrc::Script& english, const kqrc:
     CompareMenus(c, english, japanese);
     CompareDialogs(c, english, japanese);
     CompareBinaries(c, english, japanese);
+    CompareKeysAndBars(c, english, japanese);
     return c.Problems();
 }
 

@@ -28,6 +28,14 @@ public:
     virtual void PrintRowCell(CDC* dc, const CRect& cell, const char* valueFormat, double value,
                               int status);
 
+    // Drawn into a row's cell after its fill and before its text (screen)
+    // or after its lines (print); nothing here. Subclasses add per-row
+    // marks such as alarm boxes.
+    virtual void DrawCellExtras(CDC* dc, const CRect& cell, int row) {}
+    virtual void PrintCellExtras(CDC* dc, const CRect& cell, int row) {}
+    // The face of the title cell: the sheet's header face here.
+    virtual COLORREF GetTitleFace();
+
     // Stores the current value that GetRowValueText shows.
     void SetValue(const char* valueFormat, double value, int status);
     // The column font when the title fits the column width, else the largest

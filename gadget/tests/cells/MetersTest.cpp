@@ -3,6 +3,8 @@
 // printing of rows and titles within the printed range.
 #include "CellsFixture.h"
 
+#include <utility>
+
 using namespace gtest_cells;
 
 namespace {
@@ -57,7 +59,19 @@ TEST_F(MetersTest, ValueTextFollowsStatusAndNotation) {
         meter->GetCellText(0, &alias);
         EXPECT_EQ(alias, text);
     }
+    // A three-digit exponent keeps every digit; two digits stay two.
     meter->SetExponentFormat(1);
+    meter->SetPrecision(3);
+    for (auto [value, expected] : {std::pair<double, const char*>{1e100, "1.000E+100"},
+                                   {-1e-100, "-1.000E-100"},
+                                   {12.5, "1.250E+01"},
+                                   {1e-5, "1.000E-05"}}) {
+        meter->SetValue(meter->m_format, value, 0);
+        CString text;
+        meter->GetCellText(0, &text);
+        EXPECT_STREQ(text.GetString(), expected) << value;
+    }
+    meter->SetPrecision(2);
     meter->SetExponentFormat(2); // no notation of that number: the format stays
     EXPECT_STREQ(meter->m_format.GetString(), "%.2le");
     meter->SetPrecision(4);
@@ -126,6 +140,9 @@ TEST_F(MetersTest, TitleFontShrinksUntilTheTitleFits) {
     EXPECT_EQ(std::abs(static_cast<int>(meter->GetFont(&dc)->m_description.lfHeight)), 9);
     meter->SetText("Ch");
     EXPECT_EQ(meter->GetFont(&dc), meter->GetFont(0));
+    // A title that fits at no size ends at height 1.
+    meter->SetText("A channel title far wider than the column");
+    EXPECT_EQ(std::abs(static_cast<int>(meter->GetFont(&dc)->m_description.lfHeight)), 1);
 }
 
 TEST_F(MetersTest, PrintingShowsRowsWithValuesAndSkipsColumnsPastTheRange) {

@@ -74,6 +74,21 @@ BOOL DeleteFile(LPCSTR fileName);
 // Never replaces an existing target (ERROR_ALREADY_EXISTS).
 BOOL MoveFile(LPCSTR existing, LPCSTR target);
 BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists);
+
+// Moving with a choice of replacing. MOVEFILE_REPLACE_EXISTING lets the file
+// take the place of an existing file of the target's name in the same
+// rename, so a reader of that name sees the old file or the new one, never
+// neither (a folder in the way is not replaced: ERROR_ACCESS_DENIED). A
+// source or a replaced target that another open holds without
+// FILE_SHARE_DELETE is refused with ERROR_SHARING_VIOLATION.
+// MOVEFILE_WRITE_THROUGH flushes the file's data before the rename and the
+// folder after it. Without MOVEFILE_REPLACE_EXISTING an existing target is
+// refused (ERROR_ALREADY_EXISTS) as by MoveFile. Both names must lie on one
+// file system (ERROR_NOT_SUPPORTED); other flags are refused
+// (ERROR_INVALID_PARAMETER). File-fault seam call "MoveFileEx".
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags);
 BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectory(LPCSTR path);
 DWORD GetFileAttributes(LPCSTR fileName);

@@ -415,3 +415,69 @@ BOOL SetCurrentDirectory(LPCSTR path) {
     }
     return Succeed();
 }
+
+namespace {
+// fsync of a file or a folder by name; false with errno set.
+bool FlushByName(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
+std::string FolderOfNative(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+} // namespace
+
+BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
+    if (!existing || !*existing || !target || !*target ||
+        (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (NameRefused(existing) || NameRefused(target) || FaultInjected("MoveFileEx", existing))
+        return FALSE;
+    const std::string from = kq::NativePath(existing), to = kq::NativePath(target);
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) return FailWithErrno(errno, from);
+    if (S_ISREG(st.st_mode) && DeleteDenied(from)) return Fail(ERROR_SHARING_VIOLATION);
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+    if (writeThrough && S_ISREG(st.st_mode) && !FlushByName(from, O_RDONLY))
+        return FailWithErrno(errno, from);
+
+    if (flags & MOVEFILE_REPLACE_EXISTING) {
+        struct stat old;
+        if (::lstat(to.c_str(), &old) == 0) {
+            if (S_ISDIR(old.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+            if (S_ISREG(old.st_mode) && DeleteDenied(to)) return Fail(ERROR_SHARING_VIOLATION);
+        }
+        // One rename: the old file keeps its name until the new one has it.
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            const int err = errno;
+            return FailWithErrno(err, err == ENOENT && ::access(from.c_str(), F_OK) == 0 ? to : from);
+        }
+    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
+            // Without the exclusive rename: a hard link fails on an existing
+            // target, then the old name goes.
+            if (S_ISREG(st.st_mode) && ::link(from.c_str(), to.c_str()) == 0) {
+                ::unlink(from.c_str());
+                err = 0;
+            } else {
+                err = errno;
+            }
+        }
+        if (err == EEXIST || err == ENOTEMPTY) return Fail(ERROR_ALREADY_EXISTS);
+        if (err != 0)
+            return FailWithErrno(err, err == ENOENT && ::access(from.c_str(), F_OK) == 0 ? to : from);
+    }
+    // The file has its new name; a failed flush of the folder is not a
+    // failed move.
+    if (writeThrough) FlushByName(FolderOfNative(to), O_RDONLY | O_DIRECTORY);
+    return Succeed();
+}

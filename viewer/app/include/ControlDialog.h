@@ -37,8 +37,13 @@ protected:
     void OnMouseMove(UINT flags, CPoint p) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint p) override;
     void OnTimer(UINT_PTR id) override;
+    void OnShowWindow(BOOL show, UINT status) override;
 
 private:
+    // The top-left corner of the owner frame's client area, on the screen.
+    POINT FrameClientOrigin() const;
+
     std::unique_ptr<CGKQCursorRoot> m_root;
     LONG* m_shownFlag = nullptr;
+    bool m_placed = false;
 };

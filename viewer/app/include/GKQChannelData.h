@@ -50,6 +50,24 @@ public:
     }
     double GetMin(LONGLONG first, LONGLONG last, int* status) const;
     double GetMax(LONGLONG first, LONGLONG last, int* status) const;
+    // The answers of GetMin and GetMax for the same range, read in one pass;
+    // both have the same status.
+    void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) const;
+
+    // The samples of first..last (clamped to the buffer) that have a value
+    // (status 0), the ones GetMin, GetMax, GetMean and GetRms take, folded in
+    // one pass. lo and hi are the raw values GetMin and GetMax pick (the
+    // first value, then any smaller or larger one); with sums, n, sum and
+    // squares are what GetMean and GetRms are made of (16-bit values summed
+    // exactly, wider ones as doubles in index order).
+    struct ValueFold {
+        bool found = false;
+        double lo = 0, hi = 0;
+        LONGLONG n = 0;
+        double sum = 0, squares = 0;
+    };
+    // False for a data type that has no values; nothing is read then.
+    bool FoldValues(LONGLONG first, LONGLONG last, bool withSums, ValueFold& fold) const;
     double GetMean(LONGLONG first, LONGLONG last, int* status) const;
     double GetRms(LONGLONG first, LONGLONG last, int* status) const;
 

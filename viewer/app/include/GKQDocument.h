@@ -421,8 +421,33 @@ public:
     char* FormatAlarmLine(const CGKQAlarmData* alarm, char* buffer) const;
     HANDLE MakeMarkListText(KQTime from, KQTime to);
 
+    // Copy of the Sheet window: the rows of the current pane between the
+    // cursors as text on the clipboard (1, or 0 when nothing was copied);
+    // its enable (both cursors in the pane, fewer than 1000 rows apart).
+    int CopySheetToClipboard();
+    void CanCopySheet(CCmdUI* cmdUI);
+    // The copied lines of rows from..to of pane p of the group, each ending
+    // with CR LF.
+    std::string MakeSheetText(CGKQGroupData& group, int p, LONGLONG from, LONGLONG to);
+
 private:
     HANDLE MakeAlarmLines(int count, char fill, KQTime from, KQTime to);
+
+public:
+    // Export of the Alarm/Mark List window's shown list into a file of
+    // kind 0 text, 1 LOTUS, 2 EXCEL: the Save As dialog, the checks of the
+    // chosen name, then the file written beside it and given its name only
+    // when complete. The command is enabled while the shown list has
+    // entries (and for any other tab).
+    void ExportList(int kind);
+    void OnUpdateExportList(CCmdUI* cmdUI);
+    void ExportAlarmList(int kind);
+    void ExportMarkList(int kind);
+    // The list's headings and rows in its current order: 1 written, 0 an
+    // empty list (no file), -1 the writer failed (what it left at path is
+    // not a complete file).
+    int WriteAlarmList(const char* path, int kind);
+    int WriteMarkList(const char* path, int kind);
 };
 
 // The time of sample index i from (s0, ms0) at interval ms; (0, -1) for i < 0.

@@ -63,6 +63,8 @@ public:
     afx_msg void OnListConvertAscii() { ExportList(0); }
     afx_msg void OnListConvertLotus() { ExportList(1); }
     afx_msg void OnListConvertExcel() { ExportList(2); }
+    // The list export commands: enabled while the shown list has entries.
+    afx_msg void OnUpdateListExport(CCmdUI* cmdUI);
     afx_msg void OnSaveTemplate();
     afx_msg void OnApplyFileSettings();
     afx_msg void OnSyncProcess();

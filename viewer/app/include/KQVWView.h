@@ -4,6 +4,8 @@
 // view of the first template, which draws nothing.
 #pragma once
 
+#include "GKQSheetRoot.h" // ApplySheetFormatCommand
+
 #include "gadget/GRootHost.h"
 #include "platform/View.h"
 
@@ -70,8 +72,11 @@ class CKQVWSheetView : public CKQVWRootView {
 public:
     BOOL OnPreparePrinting(CPrintInfo* info) override;
     afx_msg void OnUpdateFilePrint(CCmdUI* cmdUI);
-    // The date and time format commands of the sheet's time column.
+    // The date and time format commands of the sheet's time column, their
+    // enables and check marks, and the enable of Copy; the root's.
     afx_msg void OnFormatCommand(UINT id);
+    afx_msg void OnUpdateFormatCommand(CCmdUI* cmdUI);
+    afx_msg void OnUpdateEditCopy(CCmdUI* cmdUI);
 
 protected:
     CGKQRoot* BuildRoot(CGKQDocument* document) override;
@@ -93,5 +98,3 @@ public:
     void OnDraw(CDC* dc) override;
 };
 
-// The display-format word after a sheet format command (32792-32799).
-DWORD ApplySheetFormatCommand(DWORD word, UINT id);

@@ -325,3 +325,35 @@
 #define IDS_REPORT_KIND_WEEKLY 461
 #define IDS_REPORT_KIND_MONTHLY 462
 #define IDS_REPORT_KIND_FREE 463
+
+// The data document's own texts: the cell of one unit in the Select Unit
+// No. dialog ("Unit %d") and the progress text of the alarm read.
+#define IDS_SELECT_UNIT_ENTRY 2010
+#define IDS_READING_ALARM_DATA 2011
+// The Sheet window's page header.
+#define IDS_SHEET_DATA_LIST 311
+
+// The Sheet window's date/time line captions.
+#define IDS_SHEET_ABSOLUTE_TIME 308
+#define IDS_SHEET_RELATIVE_TIME 309
+#define IDS_SHEET_DATA_NUMBER 310
+// Export of the alarm and mark lists: the Save As dialog (its controls are
+// those of the Conversion Details dialog's "Save as" group), the captions,
+// the date and time forms of the cells and the column headings.
+#define IDD_SAVE_AS 198
+#define IDS_EXPORT_DATE_FORMAT 193
+#define IDS_EXPORT_TIME_FORMAT 195
+#define IDS_EXPORT_DATE 263
+#define IDS_EXPORT_CHANNEL 265
+#define IDS_EXPORT_TIME 268
+#define IDS_EXPORT_SECOND 269
+#define IDS_EXPORT_ALARM_CAPTION 406
+#define IDS_EXPORT_MARK_CAPTION 407
+#define IDS_EXPORT_DATE_ON 409
+#define IDS_EXPORT_TIME_ON 410
+#define IDS_EXPORT_SECOND_ON 411
+#define IDS_EXPORT_DATE_OFF 412
+#define IDS_EXPORT_TIME_OFF 413
+#define IDS_EXPORT_SECOND_OFF 414
+#define IDS_EXPORT_GROUP_NO 416
+#define IDS_EXPORT_GROUP_NAME 417

@@ -6,6 +6,7 @@
 #include "ViewerResource.h"
 
 #include "gadget/GRootMaster.h"
+#include "platform/Frame.h"
 #include "platform/WindowDC.h"
 
 #include <new>
@@ -36,11 +37,36 @@ BOOL CControlDialog::OnInitDialog() {
     GetClientRect(&client);
     const int width = list ? list->GetWidth() : 0;
     const int height = list ? list->GetHeight() : 0;
-    SetWindowPos(nullptr, 0, 0, width + outer.Width() - client.Width(),
+    const POINT at = FrameClientOrigin();
+    SetWindowPos(nullptr, at.x, at.y, width + outer.Width() - client.Width(),
                  height + outer.Height() - client.Height(), SWP_NOZORDER | SWP_NOREDRAW);
     m_root->SetRect(0, 0, width, height);
     m_root->AttachWindow(this);
     return TRUE;
+}
+
+POINT CControlDialog::FrameClientOrigin() const {
+    POINT origin{0, 0};
+    CWnd* owner = GetParent();
+    if (!owner) return origin;
+    // The frame's client area is its MDI area, below the menu and the tool
+    // bar; a frame without one gives its own client origin.
+    CWnd* area = owner;
+    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(owner); frame && frame->m_hWndMDIClient)
+        if (CWnd* client = CWnd::FromHandle(frame->m_hWndMDIClient)) area = client;
+    area->ClientToScreen(&origin);
+    return origin;
+}
+
+void CControlDialog::OnShowWindow(BOOL show, UINT status) {
+    CDialog::OnShowWindow(show, status);
+    // The frame was not yet placed when this window was made: the first
+    // showing puts it at the top-left corner of the frame's client area;
+    // later showings keep where the user moved it.
+    if (!show || m_placed) return;
+    m_placed = true;
+    const POINT at = FrameClientOrigin();
+    SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CControlDialog::OnCancel() {

@@ -220,11 +220,12 @@ void ComputeScaleRange(const CGKQChannelData* data, long long records, double& m
     min = -10.0;
     max = 10.0;
     if (data && records > 0) {
-        // Records 0 to r - 1; a time base without records has no value.
-        int s1 = 0, s2 = 0;
-        const double a = data->GetMin(0, records - 1, &s1);
-        const double b = data->GetMax(0, records - 1, &s2);
-        if (s1 == kqformat::kStateValue && s2 == kqformat::kStateValue) {
+        // Records 0 to r - 1, both ends in one pass; a time base without
+        // records has no value.
+        int status = 0;
+        double a = 0, b = 0;
+        data->GetMinMax(0, records - 1, &a, &b, &status);
+        if (status == kqformat::kStateValue) {
             min = a;
             max = b;
         }

@@ -5,6 +5,7 @@
 #include "GKQDocument.h"
 #include "StatusDisplay.h"
 #include "ViewerFrameServices.h"
+#include "ViewerResource.h"
 
 #include <algorithm>
 #include <new>
@@ -20,7 +21,10 @@ constexpr int kAlarmManagerId = 5;
 class ReadProgress {
 public:
     ReadProgress() : m_display(ViewerFrameServices().GetStatusDisplay()) {
-        if (m_display) m_display->Show("Reading alarm data...");
+        if (!m_display) return;
+        CString text;
+        text.LoadString(IDS_READING_ALARM_DATA);
+        m_display->Show(text);
     }
     ~ReadProgress() {
         if (m_display) m_display->Close();

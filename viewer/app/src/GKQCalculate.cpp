@@ -148,79 +148,6 @@ private:
     int m_percent = 0;
 };
 
-// The running sums of one pass. Integers of 16 bits are summed exactly in
-// 64 bits; wider values in doubles, in index order as the single queries
-// do.
-struct Fold {
-    bool found = false;
-    double lo = 0, hi = 0;
-    LONGLONG n = 0;
-};
-
-inline bool HasValue(uint16_t word) {
-    return (word & 0x8700) == 0;
-}
-
-template <typename T>
-void Pass16(const BYTE* p, int stride, LONGLONG first, LONGLONG last, Fold& fold, double& sum,
-            double& squares) {
-    int64_t s = 0;
-    uint64_t q = 0;
-    int lo = 0, hi = 0;
-    bool found = false;
-    LONGLONG n = 0;
-    for (LONGLONG i = first; i <= last; ++i) {
-        const BYTE* sample = p + i * stride;
-        uint16_t word;
-        T v;
-        std::memcpy(&word, sample, 2);
-        std::memcpy(&v, sample + 2, 2);
-        if (!HasValue(word)) continue;
-        const int x = v;
-        if (!found) {
-            lo = hi = x;
-            found = true;
-        } else {
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-        }
-        s += x;
-        q += static_cast<uint64_t>(static_cast<int64_t>(x) * x);
-        ++n;
-    }
-    fold.found = found;
-    fold.lo = lo;
-    fold.hi = hi;
-    fold.n = n;
-    sum = static_cast<double>(s);
-    squares = static_cast<double>(q);
-}
-
-template <typename T>
-void PassWide(const BYTE* p, int stride, LONGLONG first, LONGLONG last, Fold& fold, double& sum,
-              double& squares) {
-    sum = squares = 0;
-    for (LONGLONG i = first; i <= last; ++i) {
-        const BYTE* sample = p + i * stride;
-        uint16_t word;
-        T raw;
-        std::memcpy(&word, sample, 2);
-        std::memcpy(&raw, sample + 2, 4);
-        if (!HasValue(word)) continue;
-        const double v = raw;
-        if (!fold.found) {
-            fold.lo = fold.hi = v;
-            fold.found = true;
-        } else {
-            if (v < fold.lo) fold.lo = v;
-            if (v > fold.hi) fold.hi = v;
-        }
-        sum += v;
-        squares += v * v;
-        ++fold.n;
-    }
-}
-
 } // namespace
 
 // ---- One pass over a range ------------------------------------------------------------
@@ -228,47 +155,19 @@ void PassWide(const BYTE* p, int stride, LONGLONG first, LONGLONG last, Fold& fo
 void kqstat::ComputeRange(CGKQChannelData& data, LONGLONG first, LONGLONG last,
                           RangeStatistics& out) {
     out = RangeStatistics{};
+    CGKQChannelData::ValueFold fold;
+    const bool known = data.FoldValues(first, last, true, fold);
     const auto* channel = dynamic_cast<const CGKQChannel*>(data.GetParent());
-    const BYTE* buffer = data.GetBuffer();
-    const int stride = data.GetSampleSize();
-    first = std::max<LONGLONG>(first, 0);
-    last = std::min<LONGLONG>(last, static_cast<LONGLONG>(data.GetSampleCount64()) - 1);
-    const LONG type = channel ? kqformat::ValueType(channel->GetDataType()) : 0;
-    Fold fold;
-    double sum = 0, squares = 0;
-    bool isFloat = false;
-    bool known = true;
-    if (buffer && first <= last) {
-        switch (type) {
-        case kqformat::kTypeInt16:
-            if (stride >= 4) Pass16<int16_t>(buffer, stride, first, last, fold, sum, squares);
-            break;
-        case kqformat::kTypeUInt16:
-            if (stride >= 4) Pass16<uint16_t>(buffer, stride, first, last, fold, sum, squares);
-            break;
-        case kqformat::kTypeInt32:
-            if (stride >= 6) PassWide<int32_t>(buffer, stride, first, last, fold, sum, squares);
-            break;
-        case kqformat::kTypeUInt32:
-            if (stride >= 6) PassWide<uint32_t>(buffer, stride, first, last, fold, sum, squares);
-            break;
-        case kqformat::kTypeFloat:
-            isFloat = true;
-            if (stride >= 6) PassWide<float>(buffer, stride, first, last, fold, sum, squares);
-            break;
-        default:
-            known = false;
-            break;
-        }
-    }
+    const bool isFloat =
+        channel && kqformat::ValueType(channel->GetDataType()) == kqformat::kTypeFloat;
     auto scale = [&](double v) { return isFloat ? v : data.ScaleDouble(v); };
     const int minMaxStatus = known && fold.found ? kqformat::kStateValue : kqformat::kStateInvalid;
-    out.min = scale(fold.found ? fold.lo : 0);
-    out.max = scale(fold.found ? fold.hi : 0);
+    out.min = scale(fold.lo);
+    out.max = scale(fold.hi);
     out.minStatus = out.maxStatus = minMaxStatus;
     if (fold.n > 0) {
-        out.mean = scale(sum / static_cast<double>(fold.n));
-        out.rms = scale(std::sqrt(squares / static_cast<double>(fold.n)));
+        out.mean = scale(fold.sum / static_cast<double>(fold.n));
+        out.rms = scale(std::sqrt(fold.squares / static_cast<double>(fold.n)));
         out.meanStatus = out.rmsStatus = kqformat::kStateValue;
     } else {
         out.mean = out.rms = 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 using namespace kqformat;
 
@@ -62,6 +63,89 @@ template <typename Q> void TakeInto(chsummary::MinMaxFold<Q>& fold, Q v, int sta
     } else if (!IsSkipped(status)) {
         fold.lo = std::min(fold.lo, v);
         fold.hi = std::max(fold.hi, v);
+    }
+}
+
+// A status word with a value: bit 15 and the state bits clear.
+inline bool HasValue(uint16_t word) {
+    return (word & 0x8700) == 0;
+}
+
+// The pass over 16-bit values. Without sums, packed samples go through the
+// block scan of the summaries, which reads runs of plain values a vector
+// at a time; with sums, every value is added exactly in 64 bits.
+template <typename T>
+void Pass16(const BYTE* p, int stride, LONGLONG first, LONGLONG last, bool withSums,
+            CGKQChannelData::ValueFold& fold) {
+    if (!withSums && stride == 4) {
+        const chsummary::Storage storage =
+            std::is_signed_v<T> ? chsummary::Storage::kInt16 : chsummary::Storage::kUInt16;
+        int32_t lo = 0, hi = 0;
+        fold.found =
+            chsummary::ValueExtremes16(storage, p + first * stride, last - first + 1, lo, hi);
+        fold.lo = fold.found ? lo : 0;
+        fold.hi = fold.found ? hi : 0;
+        return;
+    }
+    int64_t s = 0;
+    uint64_t q = 0;
+    int lo = 0, hi = 0;
+    bool found = false;
+    LONGLONG n = 0;
+    for (LONGLONG i = first; i <= last; ++i) {
+        const BYTE* sample = p + i * stride;
+        uint16_t word;
+        T v;
+        std::memcpy(&word, sample, 2);
+        std::memcpy(&v, sample + 2, 2);
+        if (!HasValue(word)) continue;
+        const int x = v;
+        if (!found) {
+            lo = hi = x;
+            found = true;
+        } else {
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        if (withSums) {
+            s += x;
+            q += static_cast<uint64_t>(static_cast<int64_t>(x) * x);
+            ++n;
+        }
+    }
+    fold.found = found;
+    fold.lo = lo;
+    fold.hi = hi;
+    fold.n = n;
+    fold.sum = static_cast<double>(s);
+    fold.squares = static_cast<double>(q);
+}
+
+// The pass over 32-bit values, compared and summed as doubles in index
+// order: a NaN met first stays the answer, as in the single queries.
+template <typename T>
+void PassWide(const BYTE* p, int stride, LONGLONG first, LONGLONG last, bool withSums,
+              CGKQChannelData::ValueFold& fold) {
+    for (LONGLONG i = first; i <= last; ++i) {
+        const BYTE* sample = p + i * stride;
+        uint16_t word;
+        T raw;
+        std::memcpy(&word, sample, 2);
+        std::memcpy(&raw, sample + 2, 4);
+        if (!HasValue(word)) continue;
+        const double v = raw;
+        if (!fold.found) {
+            fold.lo = fold.hi = v;
+            fold.found = true;
+        } else {
+            if (v < fold.lo) fold.lo = v;
+            if (v > fold.hi) fold.hi = v;
+        }
+        if (withSums) {
+            fold.sum += v;
+            fold.squares += v * v;
+            ++fold.n;
+        }
     }
 }
 
@@ -291,6 +375,49 @@ double CGKQChannelData::MinOrMax(LONGLONG first, LONGLONG last, int* status, boo
         });
     *status = found ? kqformat::kStateValue : kStateInvalid;
     return type == kTypeFloat ? best : ScaleDouble(best);
+}
+
+bool CGKQChannelData::FoldValues(LONGLONG first, LONGLONG last, bool withSums,
+                                 ValueFold& fold) const {
+    fold = ValueFold{};
+    const LONG type = ValueType();
+    first = std::max<LONGLONG>(first, 0);
+    last = std::min<LONGLONG>(last, static_cast<LONGLONG>(m_count) - 1);
+    const bool inside = m_buffer && first <= last;
+    switch (type) {
+    case kTypeInt16:
+        if (inside && m_sampleSize >= 4)
+            Pass16<int16_t>(m_buffer, m_sampleSize, first, last, withSums, fold);
+        return true;
+    case kTypeUInt16:
+        if (inside && m_sampleSize >= 4)
+            Pass16<uint16_t>(m_buffer, m_sampleSize, first, last, withSums, fold);
+        return true;
+    case kTypeInt32:
+        if (inside && m_sampleSize >= 6)
+            PassWide<int32_t>(m_buffer, m_sampleSize, first, last, withSums, fold);
+        return true;
+    case kTypeUInt32:
+        if (inside && m_sampleSize >= 6)
+            PassWide<uint32_t>(m_buffer, m_sampleSize, first, last, withSums, fold);
+        return true;
+    case kTypeFloat:
+        if (inside && m_sampleSize >= 6)
+            PassWide<float>(m_buffer, m_sampleSize, first, last, withSums, fold);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CGKQChannelData::GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max,
+                                int* status) const {
+    ValueFold fold;
+    const bool known = FoldValues(first, last, false, fold);
+    *status = known && fold.found ? kqformat::kStateValue : kStateInvalid;
+    const bool isFloat = ValueType() == kTypeFloat;
+    *min = isFloat ? fold.lo : ScaleDouble(fold.lo);
+    *max = isFloat ? fold.hi : ScaleDouble(fold.hi);
 }
 
 double CGKQChannelData::GetMin(LONGLONG first, LONGLONG last, int* status) const {

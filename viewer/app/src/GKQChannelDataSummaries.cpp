@@ -375,7 +375,40 @@ void FoldTyped(Storage storage, const uint8_t* buffer, int stride, int64_t count
         FoldSamples<S>(buffer + first * stride, stride, last - first + 1, f);
 }
 
+template <typename S> bool Extremes16(const uint8_t* p, int64_t n, int32_t& lo, int32_t& hi) {
+    int32_t l = INT32_MAX, h = INT32_MIN;
+    while (n > 0) {
+        const int k = static_cast<int>(std::min<int64_t>(n, kSmallBlock));
+        const Run<S> r = ScanRun<S>(p, 4, k);
+        if ((r.words & kStateBits) == 0) {
+            l = std::min<int32_t>(l, r.lo);
+            h = std::max<int32_t>(h, r.hi);
+        } else {
+            for (int i = 0; i < k; ++i) {
+                const uint8_t* q = p + 4 * i;
+                if (WordAt(q) & kStateBits) continue;
+                const int32_t v = ValueAt<S>(q);
+                l = std::min(l, v);
+                h = std::max(h, v);
+            }
+        }
+        p += 4 * static_cast<int64_t>(k);
+        n -= k;
+    }
+    if (h < l) return false;
+    lo = l;
+    hi = h;
+    return true;
+}
+
 } // namespace
+
+bool ValueExtremes16(Storage storage, const uint8_t* p, int64_t n, int32_t& lo, int32_t& hi) {
+    if (!p || n <= 0) return false;
+    if (storage == Storage::kInt16) return Extremes16<int16_t>(p, n, lo, hi);
+    if (storage == Storage::kUInt16) return Extremes16<uint16_t>(p, n, lo, hi);
+    return false;
+}
 
 SampleRole RoleOf(uint16_t statusWord) {
     return kRoles[statusWord >> 8];

@@ -71,4 +71,10 @@ void FoldUInt32(const uint8_t* buffer, int stride, int64_t count, int64_t first,
 void FoldFloat(const uint8_t* buffer, int stride, int64_t count, int64_t first, int64_t last,
                const Summaries* summaries, MinMaxFold<float>& fold);
 
+// The smallest and largest value among n samples of a 16-bit storage
+// packed 4 bytes apart from p, taking only the samples with a value (status
+// word bits 15 and 8 to 10 clear); false when none has one. Runs of plain
+// values are read a vector at a time.
+bool ValueExtremes16(Storage storage, const uint8_t* p, int64_t n, int32_t& lo, int32_t& hi);
+
 } // namespace chsummary

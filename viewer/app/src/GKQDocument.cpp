@@ -177,8 +177,14 @@ int CGKQDocument::SelectUnit(CFilacio& access) {
     if (units.size() == 1) {
         m_chosenUnit = units[0];
     } else if (units.size() > 1) {
+        CString format;
+        format.LoadString(IDS_SELECT_UNIT_ENTRY);
         std::vector<std::string> texts;
-        for (int unit : units) texts.push_back("Unit " + std::to_string(unit));
+        for (int unit : units) {
+            CString text;
+            text.Format(format, unit);
+            texts.push_back(text.str());
+        }
         const int chosen = ChooseUnit(texts);
         if (chosen >= 0 && chosen < static_cast<int>(units.size())) m_chosenUnit = units[chosen];
     }

@@ -1,4 +1,5 @@
 #include "KQVWApp.h"
+#include "ViewerCursors.h"
 
 #include "ChildFrm.h"
 #include "ChildPrograms.h"
@@ -99,6 +100,8 @@ BOOL CKQVWApp::InitInstance() {
 
     AfxEnableControlContainer();
     Enable3dControls();
+    // The value axes' drag cursors come from the program's resources.
+    RegisterViewerCursors();
 
     CCommandLineInfo info;
     ParseCommandLine(info);

@@ -45,6 +45,9 @@ ON_COMMAND(ID_CONVERT_EXCEL, OnConvertExcel)
 ON_COMMAND(ID_LIST_CONVERT_ASCII, OnListConvertAscii)
 ON_COMMAND(ID_LIST_CONVERT_LOTUS, OnListConvertLotus)
 ON_COMMAND(ID_LIST_CONVERT_EXCEL, OnListConvertExcel)
+ON_UPDATE_COMMAND_UI(ID_LIST_CONVERT_ASCII, OnUpdateListExport)
+ON_UPDATE_COMMAND_UI(ID_LIST_CONVERT_LOTUS, OnUpdateListExport)
+ON_UPDATE_COMMAND_UI(ID_LIST_CONVERT_EXCEL, OnUpdateListExport)
 ON_COMMAND(ID_FILE_SAVE_TEMPLATE, OnSaveTemplate)
 ON_COMMAND(ID_VIEW_APPLY_FILE_SETTINGS, OnApplyFileSettings)
 ON_COMMAND(ID_FILE_SYNC_PROCESS, OnSyncProcess)
@@ -139,7 +142,16 @@ void CKQVWDoc::RequestConversion(int kind) {
     if (m_document) m_document->OnConvert(kind);
 }
 
-void CKQVWDoc::ExportList(int) {}
+void CKQVWDoc::ExportList(int kind) {
+    if (m_document) m_document->ExportList(kind);
+}
+
+void CKQVWDoc::OnUpdateListExport(CCmdUI* cmdUI) {
+    if (m_document)
+        m_document->OnUpdateExportList(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
 
 void CKQVWDoc::OnLabelChannelNo() {
     if (m_document) m_document->OnShowChannelNo();

@@ -13,7 +13,6 @@
 
 namespace {
 constexpr DWORD kRootState = 3; // visible and enabled
-constexpr int kNotifyFormat = 16;
 } // namespace
 
 bool CKQVWRootView::s_previewShowing = false;
@@ -38,6 +37,8 @@ BEGIN_MESSAGE_MAP(CKQVWSheetView, CKQVWRootView)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateFilePrint)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateFilePrint)
 ON_COMMAND_RANGE(ID_FORMAT_YYYYMMDD, ID_FORMAT_DATA_NO, OnFormatCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_FORMAT_YYYYMMDD, ID_FORMAT_DATA_NO, OnUpdateFormatCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 END_MESSAGE_MAP()
 
 CKQVWRootView::~CKQVWRootView() = default;
@@ -156,6 +157,7 @@ CGKQRoot* CKQVWSheetView::BuildRoot(CGKQDocument* document) {
 }
 
 BOOL CKQVWSheetView::OnPreparePrinting(CPrintInfo* info) {
+    if (auto* root = dynamic_cast<CGKQVWSheetRoot*>(m_root)) return root->PreparePrinting(info);
     return DoPreparePrinting(info);
 }
 
@@ -166,34 +168,22 @@ void CKQVWSheetView::OnUpdateFilePrint(CCmdUI* cmdUI) {
         cmdUI->Enable(FALSE);
 }
 
-DWORD ApplySheetFormatCommand(DWORD word, UINT id) {
-    switch (id) {
-    case ID_FORMAT_YYYYMMDD:
-        return word | 0x70;
-    case ID_FORMAT_MMDD:
-        return (word & ~DWORD(0x40)) | 0x30;
-    case ID_FORMAT_DAYS:
-        return (word & ~DWORD(0x60)) | 0x10;
-    case ID_FORMAT_DATE_NONE:
-        return word & ~DWORD(0x70);
-    case ID_FORMAT_HHMMSS_MS:
-        return word | 0x0F;
-    case ID_FORMAT_HHMMSS:
-        return (word & ~DWORD(0x01)) | 0x0E;
-    case ID_FORMAT_HHMM:
-        return (word & ~DWORD(0x03)) | 0x0C;
-    case ID_FORMAT_DATA_NO:
-        return word ^ 0x80;
-    default:
-        return word;
-    }
+void CKQVWSheetView::OnFormatCommand(UINT id) {
+    if (auto* root = dynamic_cast<CGKQVWSheetRoot*>(m_root)) root->ApplyFormat(id);
 }
 
-void CKQVWSheetView::OnFormatCommand(UINT id) {
-    CGKQDocument* document = GetDataDocument();
-    if (!document) return;
-    document->m_displayFormat = ApplySheetFormatCommand(document->m_displayFormat, id);
-    if (m_root) m_root->OnNotify(kNotifyFormat, document);
+void CKQVWSheetView::OnUpdateFormatCommand(CCmdUI* cmdUI) {
+    if (auto* root = dynamic_cast<CGKQVWSheetRoot*>(m_root))
+        root->UpdateFormat(cmdUI, cmdUI->m_nID);
+    else
+        cmdUI->Enable(FALSE);
+}
+
+void CKQVWSheetView::OnUpdateEditCopy(CCmdUI* cmdUI) {
+    if (auto* root = dynamic_cast<CGKQVWSheetRoot*>(m_root))
+        root->OnUpdateEditCopy(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
 }
 
 // ---- list -------------------------------------------------------------------------

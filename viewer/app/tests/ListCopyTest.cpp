@@ -243,3 +243,71 @@ TEST_F(ListCopyTest, CopyFollowsTheSelectionAndReportsClipboardFailures) {
 }
 
 } // namespace
+
+// Clipboard lines with Japanese labels, mark texts and group names: fields
+// cut at a whole character in the Japanese build (the field is padded with
+// a blank instead of ending in a lead byte), plain bytes in the English
+// build, and every line keeps its length in both.
+TEST_F(ListCopyTest, JapaneseTextsAreCutAtWholeCharactersAndLinesKeepTheirLengths) {
+    const std::string kanji = "\x93\xfa"; // one double-byte character
+    auto repeat = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += kanji;
+        return s;
+    };
+    // A 40-byte tag comment whose 32nd byte is a lead byte (the file keeps
+    // 32 bytes of it), a tag of 17 bytes whose 16th is one, a mark text as
+    // long as a mark holds (15 bytes) and a group name of 19.
+    const std::string comment = "A" + repeat(19) + "B";
+    const std::string tag = "T" + repeat(8);
+    const std::string markText = "m" + repeat(7);
+    const std::string groupName = "g" + repeat(9);
+    ASSERT_EQ(comment.size(), 40u);
+    kqfixture::File f = ChannelsFile(1, 4);
+    f.channels[0].alarms[0].type = 1;
+    f.units[0].fifos[0].scans[1].samples[0].status = 1;
+    f.channels[0].comment = comment;
+    f.channels[0].tag = tag;
+    const std::string path = Write(f, "japanese copy.kqd");
+    ASSERT_FALSE(path.empty());
+    NotedLink japaneseLink;
+    CGKQDocument doc(&japaneseLink);
+    ASSERT_TRUE(doc.LoadDataFile(path.c_str()));
+    ASSERT_TRUE(doc.LoadAlarms(path.c_str()));
+    doc.GetGroupManager()->Group(0)->SetName(groupName.c_str());
+    using namespace markflags;
+    ASSERT_EQ(
+        doc.GetMarkManager()->AddMark(0, kStartSeconds, 200, markText.c_str(), 0, 3 << kKindShift),
+        0);
+
+    const struct {
+        kq::BuildFlavour flavour;
+        std::string comment32, tag16, mark32, group16;
+    } cases[] = {
+        {kq::BuildFlavour::English, comment.substr(0, 32), tag.substr(0, 16),
+         markText + std::string(17, ' '), groupName.substr(0, 16)},
+        {kq::BuildFlavour::Japanese, comment.substr(0, 31) + " ", tag.substr(0, 15) + " ",
+         markText + std::string(17, ' '), groupName.substr(0, 15) + " "},
+    };
+    for (const auto& c : cases) {
+        kq::SetBuildFlavour(c.flavour);
+        SCOPED_TRACE(c.flavour == kq::BuildFlavour::Japanese ? "Japanese" : "English");
+        const struct {
+            int mode;
+            std::string label;
+        } modes[] = {{1, c.comment32}, {2, c.tag16}};
+        for (const auto& m : modes) {
+            doc.m_labelMode = m.mode;
+            const std::string text = Text(doc.MakeAlarmListText(At(0), At(3)));
+            EXPECT_EQ(text.substr(0, m.label.size()), m.label) << "mode " << m.mode;
+            // One line: the label, 58 bytes after it, the CR LF made NULs.
+            EXPECT_EQ(text.size(), m.label.size() + 58 - 2) << "mode " << m.mode;
+        }
+        const std::string marks = Text(doc.MakeMarkListText(At(0), At(3)));
+        ASSERT_EQ(marks.size(), 96u - 2);
+        EXPECT_EQ(marks.substr(24, 32), c.mark32);
+        EXPECT_EQ(marks.substr(60, 16), c.group16);
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+}

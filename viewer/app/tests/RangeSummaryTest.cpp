@@ -2,6 +2,7 @@
 // exactly the answers of reading every sample, for every stored kind, every
 // status, alarm bits, and ranges inside one block, across block edges and
 // over the whole channel; the summaries follow the buffer they describe.
+#include "GKQCalculate.h"
 #include "GKQChannel.h"
 #include "GKQChannelData.h"
 #include "GKQChannelManager.h"
@@ -351,4 +352,93 @@ TEST(RangeSummaries, FiveMillionSamples) {
         EXPECT_EQ(ch.data->AnyAlarmInRange(first, last, 0x04),
                   ReadAnyAlarm(*ch.data, first, last, 0x04))
             << first << ".." << last;
+}
+
+// The one-pass minimum and maximum (Scale Calc.) and the Statistics
+// window's fold give exactly what GetMin and GetMax give: the same bits and
+// status over every kind, random states (gaps, "+OVER", "-OVER", nameless
+// states), NaN and signed zeros, scaled channels, ranges past either end,
+// empty ranges, and buffers too short for their kind.
+TEST(ValueRange, OnePassGivesGetMinAndGetMax) {
+    std::mt19937 rng(4142);
+    auto expectSame = [](const CGKQChannelData& d, LONGLONG first, LONGLONG last) {
+        int s1 = -1, s2 = -1, s = -1;
+        const double wantLo = d.GetMin(first, last, &s1);
+        const double wantHi = d.GetMax(first, last, &s2);
+        double lo = 0, hi = 0;
+        d.GetMinMax(first, last, &lo, &hi, &s);
+        EXPECT_EQ(s, s1) << first << ".." << last;
+        EXPECT_EQ(s, s2) << first << ".." << last;
+        EXPECT_TRUE(SameBits(lo, wantLo) && SameBits(hi, wantHi))
+            << first << ".." << last << ": " << lo << ", " << hi << " against " << wantLo << ", "
+            << wantHi;
+        kqstat::RangeStatistics r;
+        kqstat::ComputeRange(const_cast<CGKQChannelData&>(d), first, last, r);
+        EXPECT_TRUE(SameBits(r.min, wantLo) && SameBits(r.max, wantHi) && r.minStatus == s1)
+            << "statistics " << first << ".." << last;
+    };
+    for (LONG type : kTypes) {
+        for (int decimals : {0, 3}) {
+            for (int count : {3, 57, 1000, 23456}) {
+                SCOPED_TRACE(testing::Message() << "type " << std::hex << type << std::dec
+                                                << " decimals " << decimals << " count " << count);
+                Channel ch(type, MixedSamples(type, count, rng));
+                KQFileChannelR0102 r = ch.channel.GetRecord();
+                r.decimals = static_cast<decltype(r.decimals)>(decimals);
+                ch.channel.SetRecord(r, 0);
+                ch.channel.ComputeScale();
+                for (const auto& [first, last] : Ranges(count, rng, 100))
+                    expectSame(*ch.data, first, last);
+            }
+        }
+    }
+    // Whole-range shapes: every sample a gap, one value among gaps, a
+    // constant, over states only, and runs whose length is no multiple of
+    // the vector width.
+    const std::vector<RawSample> shapes[] = {
+        std::vector<RawSample>(999, RawSample{0x8300, 5}),
+        [] {
+            std::vector<RawSample> v(1001, RawSample{0x8600, 7});
+            v[1000] = {0, -42};
+            return v;
+        }(),
+        std::vector<RawSample>(403, RawSample{0x04, 12}),
+        [] {
+            std::vector<RawSample> v(250, RawSample{0x0100, 30000});
+            for (int i = 0; i < 250; i += 2)
+                v[static_cast<size_t>(i)] = {0x0200, -30000};
+            v[77] = {0x0300, 99}; // a nameless state has no value
+            return v;
+        }(),
+    };
+    for (LONG type : {0x0002, 0x0202, 0x0004}) {
+        for (const auto& samples : shapes) {
+            Channel ch(type, samples);
+            const LONGLONG n = static_cast<LONGLONG>(samples.size());
+            for (auto [first, last] : {std::pair<LONGLONG, LONGLONG>{0, n - 1},
+                                       {0, n},
+                                       {1, n - 2},
+                                       {n - 1, n - 1},
+                                       {3, 2}})
+                expectSame(*ch.data, first, last);
+        }
+    }
+}
+
+TEST(ValueRange, UnknownKindsAndShortBuffersHaveNoValue) {
+    // A kind without values, and a 32-bit kind whose buffer holds 2-byte
+    // values, answer "no value" without reading past a sample.
+    Channel unknown(0x0302, std::vector<RawSample>(10, RawSample{0, 3}));
+    Channel shortBuffer(0x0002, std::vector<RawSample>(10, RawSample{0, 3}));
+    KQFileChannelR0102 r = shortBuffer.channel.GetRecord();
+    r.type = 0x0004;
+    shortBuffer.channel.SetRecord(r, 0);
+    for (const Channel* ch : {&unknown, &shortBuffer}) {
+        double lo = 1, hi = 1;
+        int status = -1, want = -1;
+        ch->data->GetMinMax(0, 9, &lo, &hi, &status);
+        EXPECT_EQ(status, 11);
+        EXPECT_TRUE(SameBits(lo, ch->data->GetMin(0, 9, &want)));
+        EXPECT_EQ(want, 11);
+    }
 }

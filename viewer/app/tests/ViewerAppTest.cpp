@@ -2,6 +2,7 @@
 // command line, the profile (placement, tool-bar state, Use Template),
 // dropped files, and the answers to the sync-processor's copy-data records.
 #include "GKQVWRootMaster.h"
+#include "gadget/GPrimitive.h"
 #include "KQVWApp.h"
 #include "MarkDialog.h"
 #include "MainFrm.h"
@@ -11,6 +12,7 @@
 #include "KqFixture.h"
 #include "kqproto/Messages.h"
 
+#include "platform/Cursor.h"
 #include "platform/DialogControls.h"
 #include "platform/Flavour.h"
 #include "platform/ModalHooks.h"
@@ -477,3 +479,50 @@ TEST_F(CopyDataTest, TheJapaneseBuildEndsItsOwnSyncProcessor) {
 }
 
 } // namespace
+
+// The Control window opens at the top-left corner of the frame's client
+// area (below the menu and the tool bar), keeps the place the user gave it
+// when shown again, and the value axes' drag cursors are the program's own.
+TEST_F(ViewerAppTest, TheControlWindowOpensOverTheClientAreaAndTheAxisCursorsLoad) {
+    ASSERT_TRUE(Start());
+    frame->SetWindowPos(nullptr, 50, 40, 900, 600, SWP_NOZORDER);
+    // The command wants an open data file.
+    const std::string path = kq::CacheFolder("control") + "control.kqs";
+    ASSERT_TRUE(kqfixture::SaveBytes(
+        path, kqfixture::Build(kqfixture::SampleRingFile(kqfixture::Order::Little))));
+    app->realOpen = true;
+    ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+    Pump();
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_CONTROL);
+    Pump();
+    CGPrimitive* root = frame->GetControlRoot();
+    ASSERT_NE(root, nullptr);
+    CWnd* control = root->GetWindow();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->IsWindowVisible());
+    CWnd* client = CWnd::FromHandle(frame->m_hWndMDIClient);
+    ASSERT_NE(client, nullptr);
+    CRect area, at, menuFrame;
+    client->GetWindowRect(&area);
+    control->GetWindowRect(&at);
+    frame->GetWindowRect(&menuFrame);
+    EXPECT_EQ(at.TopLeft(), area.TopLeft());
+    EXPECT_GT(at.top, menuFrame.top + 20); // not over the title and menu bars
+
+    control->SetWindowPos(nullptr, area.left + 100, area.top + 80, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    control->SendMessage(WM_COMMAND, IDCANCEL);
+    Pump();
+    EXPECT_FALSE(control->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_CONTROL);
+    Pump();
+    control->GetWindowRect(&at);
+    EXPECT_EQ(at.TopLeft(), CPoint(area.left + 100, area.top + 80));
+
+    const HINSTANCE kProgram = reinterpret_cast<HINSTANCE>(1);
+    for (UINT id : {IDC_AXIS_HOVER, IDC_AXIS_DRAGGING, IDC_AXIS_DROPPING}) {
+        HCURSOR cursor = LoadCursor(kProgram, MAKEINTRESOURCE(id));
+        EXPECT_NE(cursor, nullptr) << id;
+        EXPECT_EQ(kq::SystemCursorId(cursor), 0u) << id;
+    }
+    EXPECT_EQ(LoadCursor(kProgram, MAKEINTRESOURCE(9999)), nullptr);
+}

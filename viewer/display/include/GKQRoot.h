@@ -27,7 +27,8 @@ public:
     virtual void EndPreview();
 
     // Print and Print Preview of the graph and sheet windows: enabled while
-    // the document's current display group exists.
+    // the document's current display group is one of the 50 and has a
+    // channel.
     void OnUpdateFilePrint(CCmdUI* cmdUI);
 
     // The child frame of the root's view, or null.

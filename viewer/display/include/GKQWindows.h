@@ -7,16 +7,11 @@
 
 #include "GKQGraphRoot.h"
 #include "GKQRoot.h"
+#include "GKQSheetRoot.h"
 #include "GKQDocument.h"
 
 class CGKQDocument;
 class CWnd;
-
-class CGKQVWSheetRoot : public CGKQRoot {
-    GADGET_CLASS_WITH_RECORD(g_sheetRootRecord)
-public:
-    using CGKQRoot::CGKQRoot;
-};
 
 // The Alarm/Mark List window's root: a tab strip with the alarm list and
 // the mark list, the column captions that follow the document's label

@@ -49,9 +49,10 @@ void CGKQRoot::OnUpdateFilePrint(CCmdUI* cmdUI) {
     auto* document = dynamic_cast<CGKQDocument*>(GetParent());
     bool printable = false;
     if (document && document->m_currentGroup >= 0 &&
-        document->m_currentGroup <= CGKQGroupDataManager::kGroups) {
+        document->m_currentGroup < CGKQGroupDataManager::kGroups) {
         CGKQGroupDataManager* groups = document->GetGroupManager();
-        printable = groups && groups->Group(document->m_currentGroup) != nullptr;
+        CGKQGroupData* group = groups ? groups->Group(document->m_currentGroup) : nullptr;
+        printable = group && group->CountShownChannels() != 0;
     }
     cmdUI->Enable(printable);
 }

@@ -1,6 +1,4 @@
-// The Sheet window's root, as far as it is built (the root under the
-// document, bound to the view, titled after the file), and the Alarm/Mark
-// List window's root with its builder.
+// The Alarm/Mark List window's root with its builder.
 #include "GKQWindows.h"
 
 #include "GKQDocument.h"
@@ -22,28 +20,6 @@
 
 #include <iterator>
 #include <new>
-
-namespace {
-constexpr COLORREF kWindowBackground = 0x02FFFFFF;
-
-template <class Root>
-CGKQRoot* BuildRoot(CGKQDocument* document, int id, DWORD state, CWnd* view,
-                    void (CGKQDocument::*title)(CString&) const) {
-    if (!document || !view) return nullptr;
-    Root* root = new (std::nothrow) Root(document, id, state, 1, kWindowBackground, view, FALSE);
-    if (!root) return nullptr;
-    CString text;
-    (document->*title)(text);
-    // The window's frame is titled after the file.
-    if (auto* v = dynamic_cast<CView*>(view))
-        if (CFrameWnd* frame = v->GetParentFrame()) frame->SetWindowText(text);
-    return root;
-}
-} // namespace
-
-CGKQRoot* BuildSheetWindow(CGKQDocument* document, int id, DWORD state, CWnd* view, int) {
-    return BuildRoot<CGKQVWSheetRoot>(document, id, state, view, &CGKQDocument::GetSheetTitle);
-}
 
 // ---- Alarm/Mark List window -----------------------------------------------------------
 
