@@ -105,7 +105,7 @@ const std::vector<rccheck::ReorderedString> kReordered = {
 const std::map<std::string, std::set<std::string>> kKept = {
     {"viewer",
      {"Zorvex Viewer Software", "R3.03.01", "Data Viewer", "%Y/%m/%d %H:%M:%S.%%03d",
-      "%D %H:%M:%S.%%03d"}},
+      "%D %H:%M:%S.%%03d", "%Y/%m/%d", "%H:%M:%S"}},
 };
 
 // The Japanese viewer writes the Japanese LOTUS worksheet: its extension and

@@ -4,6 +4,8 @@
 #include "platform/Errors.h"
 #include "platform/Process.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -31,8 +33,10 @@ struct ThreadState : Waitable {
 };
 
 namespace {
-// Linux nice values for the lower Windows priorities.
-int NiceOf(int priority) {
+// Linux nice steps for the lower Windows priorities, added to the process's
+// own nice value (its main thread's): a lowered thread of a process that
+// already runs niced must not end up above the process.
+int NiceStepOf(int priority) {
     if (priority <= THREAD_PRIORITY_IDLE) return 19;
     if (priority <= THREAD_PRIORITY_LOWEST) return 10;
     if (priority == THREAD_PRIORITY_BELOW_NORMAL) return 5;
@@ -40,7 +44,11 @@ int NiceOf(int priority) {
 }
 
 void ApplyPriority(ThreadState& s) {
-    if (s.tid) setpriority(PRIO_PROCESS, static_cast<id_t>(s.tid), NiceOf(s.priority));
+    if (!s.tid) return;
+    errno = 0;
+    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    if (base == -1 && errno != 0) return;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(s.tid), std::min(base + NiceStepOf(s.priority), 19));
 }
 } // namespace
 } // namespace kq

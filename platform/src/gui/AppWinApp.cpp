@@ -455,7 +455,16 @@ int RunApplication(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     app->SetArguments(argc, argv);
-    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    int code = 0;
+    if (app->InitInstance()) {
+        code = app->Run();
+    } else {
+        // A start that ends early (a print from the command line) may have
+        // made the main window; it goes now, with the windows and documents
+        // it owns, while the program's state is still whole.
+        if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+        code = app->ExitInstance();
+    }
     // A menu that has been open owns a Qt window, which cannot go after
     // main when Qt's own data has gone.
     app->DeleteTemplates();

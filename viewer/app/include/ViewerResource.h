@@ -334,9 +334,9 @@
 #define IDS_SHEET_DATA_LIST 311
 
 // The Sheet window's date/time line captions.
-#define IDS_SHEET_ABSOLUTE_TIME 308
-#define IDS_SHEET_RELATIVE_TIME 309
-#define IDS_SHEET_DATA_NUMBER 310
+#define IDS_SHEET_ABSOLUTE_TIME 2020
+#define IDS_SHEET_RELATIVE_TIME 2021
+#define IDS_SHEET_DATA_NUMBER 2022
 // Export of the alarm and mark lists: the Save As dialog (its controls are
 // those of the Conversion Details dialog's "Save as" group), the captions,
 // the date and time forms of the cells and the column headings.

@@ -1,18 +1,49 @@
 #include "KQVWView.h"
 
+#include "ControlDialog.h"
 #include "GKQDocument.h"
+#include "GKQGraphRoot.h"
 #include "GKQWindows.h"
+#include "GYAxis.h"
+#include "MainFrm.h"
+#include "StatisticsDialog.h"
 #include "KQVWDoc.h"
 #include "ViewerAppResource.h"
 #include "ViewerFrameServices.h"
 #include "ViewerMessageRows.h"
 
+#include "platform/App.h"
 #include "platform/CmdUI.h"
 #include "platform/Print.h"
 #include "platform/PrintDialog.h"
 
 namespace {
 constexpr DWORD kRootState = 3; // visible and enabled
+
+// Before a graph prints: the settings it prints with, from the document and
+// the main frame.
+void PrepareGraphPrint(CGKQDocument* document, CGKQGraphRoot* root) {
+    if (!document || !root) return;
+    // The document's graph print settings: the range into the root, the
+    // colour choice program-wide, the groups to print into the root.
+    const KQPrintSettings& settings = document->m_graphPrint;
+    root->m_printOption = settings.range;
+    SetPrintOptionFlag(settings.colour ? 1 : 0);
+    CGYAxis::SetColourPrinting(settings.colour != 0);
+    root->m_printGroupMode = settings.groupMode;
+    std::copy(std::begin(settings.groups), std::end(settings.groups), root->m_printFlags);
+    // The Control window's panel and the Statistics window's table print
+    // with the graph while those windows are shown.
+    CGKQCursorRoot* control = nullptr;
+    CGKQCalculateRoot* statistics = nullptr;
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        if (frame->m_controlShown && frame->GetControlDialog())
+            control = frame->GetControlDialog()->GetRoot();
+        if (frame->m_statisticsShown && frame->GetStatisticsDialog())
+            statistics = frame->GetStatisticsDialog()->GetRoot();
+    }
+    root->SetPrintedToolRoots(control, statistics);
+}
 } // namespace
 
 bool CKQVWRootView::s_previewShowing = false;
@@ -140,6 +171,8 @@ void CKQVWGraphView::NotifyRoot(int code, void* data) {
 
 BOOL CKQVWGraphView::OnPreparePrinting(CPrintInfo* info) {
     if (info && info->m_pPD) info->m_pPD->m_pd.Flags |= PD_NOPAGENUMS;
+    if (auto* root = dynamic_cast<CGKQGraphRoot*>(m_root))
+        PrepareGraphPrint(GetDataDocument(), root);
     return DoPreparePrinting(info);
 }
 

@@ -4,13 +4,16 @@
 #include "GGraphCommands.h"
 #include "GGraphCursor.h"
 #include "GGraphData.h"
+#include "GKQCalculate.h"
 #include "GKQChannelDispSetting.h"
+#include "GKQCursorControl.h"
 #include "GKQDocument.h"
 #include "GKQGroupData.h"
 #include "GKQGroupDataManager.h"
 #include "GKQWindows.h"
 #include "GLeftComboYAxis.h"
 #include "GKQMarkManager.h"
+#include "GKQPrintHeader.h"
 #include "GTrendAxis.h"
 #include "GTrip.h"
 #include "GViewerToolbar.h"
@@ -35,6 +38,7 @@
 #include "gadget/GToolbar.h"
 
 #include "platform/Cursor.h"
+#include "platform/Print.h"
 #include "platform/Flavour.h"
 #include "platform/View.h"
 
@@ -83,14 +87,6 @@ constexpr UINT GN_CURSOR_ButtonImages[4][2] = {{IDB_LEFT_CURSOR_A, IDB_LEFT_CURS
                                                {IDB_LEFT_CURSOR_B, IDB_LEFT_CURSOR_B_MASK},
                                                {IDB_RIGHT_CURSOR_B, IDB_RIGHT_CURSOR_B_MASK}};
 
-int FontHeight() {
-    return kq::IsJapaneseBuild() ? 12 : 14;
-}
-
-int MarkStripHeight() {
-    return kq::IsJapaneseBuild() ? 35 : 40;
-}
-
 // The time mode of the display-format word: relative only for 0x20000.
 int TimeModeOf(DWORD format) {
     return (format & 0x30000) == 0x20000 ? 1 : 0;
@@ -137,7 +133,7 @@ void Bind(CGPrimitive* gadget, int event, GCallbackFn function, CGKQDocument* do
 class GraphBuilder {
 public:
     GraphBuilder(CGKQDocument* document, CGKQGroupData* group)
-        : m_document(document), m_group(group), m_font(FontHeight()) {}
+        : m_document(document), m_group(group), m_font(GraphFontHeight()) {}
 
     void BuildPane(CGPrimitive* container, int i);
 
@@ -273,7 +269,7 @@ CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) 
     bar->SetBackgroundColour(kBarBackground);
     if (bar->GetThumb()) bar->GetThumb()->SetForegroundColour(kLineGrey);
     auto* marks = new CGKQMarkManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0);
-    marks->SetPositionAndSize(1, 1, 100, MarkStripHeight());
+    marks->SetPositionAndSize(1, 1, 100, GraphMarkStripHeight());
     auto* trips = new CGTripManager(graph, 0, GS_ACTIVE, 0, 0, 0, 0, 1);
     trips->SetPositionAndSize(0, 1, 60, 20);
     auto* time = new CGTrendAxis(graph, 0, GS_ACTIVE, 0, 0, 0, 0, kWhite, IDS_ABSOLUTE_TIME,
@@ -506,6 +502,194 @@ void CGKQGraphRoot::ApplyCurrentGroup(CGKQDocument* document) {
     OnNotify(GN_REFRESH, document);
 }
 
+// ---- Printing ------------------------------------------------------------------------
+
+CGKQPrintHeader* CGKQGraphRoot::GetPrintHeader() const {
+    return dynamic_cast<CGKQPrintHeader*>(FindChildOfKind(GRECORD(CGKQPrintHeader)));
+}
+
+namespace {
+// The Control panel's print layout. Its panels take their widths from their
+// sheets, which know their own only once arranged: the second pass gives
+// every panel its width.
+void ArrangeControlPrint(CGKQCursorRoot* control, int scale) {
+    control->ArrangePrintTree(scale);
+    control->ArrangePrintTree(scale);
+}
+
+// The Statistics table of the document's current group, laid out for print.
+void RecomputeStatistics(CGKQCalculateRoot* statistics, CGKQDocument* document, int scale) {
+    statistics->GetCalculate()->Recompute(document);
+    statistics->ArrangeTree();
+    statistics->ArrangePrintTree(scale);
+}
+} // namespace
+
+int CGKQGraphRoot::ComputePrintScale(CDC* dc) {
+    const int scale = dc ? dc->GetDeviceCaps(LOGPIXELSY) / 150 : 1;
+    return scale < 1 ? 1 : scale;
+}
+
+int CGKQGraphRoot::GetPageCount(CDC*) {
+    CGKQDocument* document = Document();
+    if (m_printGroupMode == 0) return 1;
+    if (m_printGroupMode != 1 && m_printGroupMode != 2) return 0;
+    int pages = 0;
+    for (int g = 0; g < kPrintFlags; ++g) {
+        CGKQGroupData* group = GroupAt(document, g);
+        const bool shown = group && group->HasChannels();
+        if (m_printGroupMode == 1)
+            m_printFlags[g] = shown ? 1 : 0;
+        else if (!shown)
+            m_printFlags[g] = 0;
+        if (m_printFlags[g]) ++pages;
+    }
+    return pages;
+}
+
+int CGKQGraphRoot::BeginPrinting(CDC* dc, CPrintInfo* info) {
+    const int scale = ComputePrintScale(dc);
+    SetPrintScale(scale);
+    if (CGKQDocument* document = Document()) m_savedGroup = document->m_currentGroup;
+    if (info) info->m_nNumPreviewPages = 1;
+    if (m_printControl) ArrangeControlPrint(m_printControl, scale);
+    if (m_printStatistics) m_printStatistics->ArrangePrintTree(scale);
+    const int pages = GetPageCount(dc);
+    if (info) info->SetMaxPage(static_cast<UINT>(pages));
+    return pages;
+}
+
+bool CGKQGraphRoot::SelectPrintGroup(int group) {
+    CGKQDocument* document = Document();
+    if (!document || !GroupAt(document, group)) return false;
+    document->m_currentGroup = group;
+    if (!document->LoadShownChannels(0)) return false;
+    ShowCurrentGroup(document);
+    CGKQRoot::OnNotify(GN_REFRESH, document);
+    return true;
+}
+
+void CGKQGraphRoot::Print(CDC* dc, CPrintInfo* info) {
+    if (!dc || !info || info->m_nCurPage == 0) return;
+    CGKQDocument* document = Document();
+    const int s = GetPrintScale();
+    const int u = m_lineUnit * s;
+    const int h = u / 2;
+
+    // The page's group: the page-th flagged group, in index order.
+    // Without its samples a page carries only the header.
+    bool loaded = true;
+    if (m_printGroupMode == 1 || m_printGroupMode == 2) {
+        int page = 0;
+        for (int g = 0; g < kPrintFlags; ++g) {
+            if (!m_printFlags[g] || ++page != static_cast<int>(info->m_nCurPage)) continue;
+            // A group whose samples cannot be read prints its header without
+            // graphs rather than the previous group's under its name.
+            auto* container = static_cast<CGPrimitive*>(FindDescendantById(IDG_PANE_CONTAINER));
+            if (!SelectPrintGroup(g)) {
+                if (container) container->SetState(0);
+                loaded = false;
+                break;
+            }
+            if (m_printControl) {
+                m_printControl->OnNotify(GN_REFRESH, document);
+                ArrangeControlPrint(m_printControl, s);
+            }
+            // The table shows the page's group, not the one shown on screen.
+            if (m_printStatistics) RecomputeStatistics(m_printStatistics, document, s);
+            break;
+        }
+    }
+
+    const int width = dc->GetDeviceCaps(HORZRES);
+    const int height = dc->GetDeviceCaps(VERTRES);
+    SetPrintRect(0, 0, width, height);
+    if (!info->m_bPreview) ClipDCToRect(dc, CRect(0, 0, width, height));
+
+    CGPageController* strip = GetTabStrip();
+    if (!strip) return;
+    CRect tabs(0, 0, width, height);
+    if (width < height) {
+        const int margin = dc->GetDeviceCaps(LOGPIXELSX) / 8;
+        tabs.DeflateRect(margin, margin, margin, margin);
+    } else {
+        const int margin = dc->GetDeviceCaps(LOGPIXELSY) / 8;
+        tabs.DeflateRect(margin, 2 * margin, margin, margin);
+    }
+
+    if (CGKQPrintHeader* header = GetPrintHeader()) {
+        if (m_pagePrint) {
+            header->SetState(GS_ACTIVE);
+            header->SetPrintRect(tabs.left, tabs.top, tabs.Width(), 0);
+            header->ArrangePrintTree(s);
+            tabs.top += header->GetPrintHeight() + h;
+        } else {
+            header->SetState(0);
+            header->SetPrintRect(tabs.left, tabs.top, 0, 0);
+            tabs.top += h;
+        }
+    }
+
+    CGKQCursorRoot* control = loaded ? m_printControl : nullptr;
+    CGKQCalculateRoot* statistics = loaded ? m_printStatistics : nullptr;
+    m_pageTools = loaded;
+    if (control || statistics) {
+        int cw = 0, ch = 0, sw = 0, sh = 0;
+        if (control) control->GetPanelExtent(cw, ch);
+        if (statistics) statistics->GetPrintExtent(sw, sh);
+        if (control) {
+            control->SetPrintRect(tabs.left, tabs.top, cw, ch);
+            control->OnNotify(GN_REFRESH, document);
+        }
+        const CRect panel = control ? control->GetPrintRect() : CRect();
+        if (sw + h + cw < GetPrintWidth()) {
+            if (statistics) {
+                if (control)
+                    statistics->SetPrintRect(panel.right + u / 4, tabs.top + 5 * s, sw, sh);
+                else
+                    statistics->SetPrintRect(tabs.left, tabs.top, sw, sh);
+            }
+            tabs.top += std::max(ch, sh) + u;
+        } else {
+            if (statistics) {
+                if (control)
+                    statistics->SetPrintRect(tabs.left, panel.bottom + h, sw, sh);
+                else
+                    statistics->SetPrintRect(tabs.left, tabs.top, sw, sh);
+            }
+            tabs.top += h + sh + ch + u;
+        }
+    }
+    strip->SetPrintRect(tabs.left, tabs.top, tabs.Width(), std::max(0, tabs.Height()));
+
+    ArrangePrintTree(s);
+    PrintTree(dc, info);
+}
+
+void CGKQGraphRoot::DrawPrint(CDC* dc, CPrintInfo* info) {
+    if (!info || !m_pageTools) return;
+    const UINT page = info->m_nCurPage;
+    info->m_nCurPage = 1;
+    if (m_printControl) m_printControl->PrintTree(dc, info);
+    if (m_printStatistics) m_printStatistics->PrintTree(dc, info);
+    info->m_nCurPage = page;
+}
+
+void CGKQGraphRoot::EndPrinting(CDC*, CPrintInfo*) {
+    CGKQDocument* document = Document();
+    SelectPrintGroup(m_savedGroup);
+    OnNotify(GN_REFRESH, document);
+    if (m_printControl) {
+        m_printControl->OnNotify(GN_REFRESH, document);
+        m_printControl->ArrangeTree();
+    }
+    if (m_printStatistics && m_printGroupMode != 0) {
+        m_printStatistics->GetCalculate()->Recompute(document);
+        m_printStatistics->ArrangeTree();
+    }
+    m_pageTools = true;
+}
+
 // ---- BuildGraphWindow ---------------------------------------------------------------
 
 CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* view, int flags) {
@@ -514,7 +698,7 @@ CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
     if (!group) return nullptr;
     CGKQGraphRoot* root = nullptr;
     try {
-        root = new CGKQGraphRoot(document, id, state, view, flags, FontHeight());
+        root = new CGKQGraphRoot(document, id, state, view, flags, GraphFontHeight());
         root->m_pagePrint = 1;
         auto* strip = new CGPageController(root, 0, GS_ACTIVE, 0, 0, 0, 0, 64, 1, kWindowColour, 0);
         strip->CreateTabScrollButtons(1);
@@ -523,7 +707,7 @@ CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
             const char* name = each ? each->GetName() : "";
             auto* page =
                 new CGSmartTabPage(strip, 0, each && each->HasChannels() ? DWORD(GS_ACTIVE) : 0u,
-                                   24, FontHeight(), name);
+                                   24, GraphFontHeight(), name);
             SetTwiceHelp(page, name);
             page->SetTabColours(kTabHighlight, kWindowColour, kTabUnselected, kLineGrey);
         }
@@ -545,6 +729,8 @@ CGKQRoot* BuildGraphWindow(CGKQDocument* document, int id, DWORD state, CWnd* vi
         root->SetSize(client.Width(), client.Height());
         root->ArrangeTree();
         root->ApplyCurrentGroup(document);
+        auto* header = new CGKQPrintHeader(root, 0, GS_ACTIVE);
+        header->SetDocument(document);
     } catch (const std::bad_alloc&) {
         delete root;
         return nullptr;

@@ -22,6 +22,7 @@
 #include "GViewerToolbar.h"
 #include "GWave.h"
 #include "GWaveParts.h"
+#include "GYAxis.h"
 #include "ViewerResource.h"
 
 #include "gadget/GPageController.h"
@@ -861,6 +862,52 @@ TEST_F(GraphWindowTest, FlagShapesStandOnTheirSample) {
         EXPECT_EQ(texts[0].args[0], x + c.textDx * (w / 2)) << c.shape;
         EXPECT_EQ(texts[0].args[1], y - 1) << c.shape;
     }
+}
+
+TEST_F(GraphWindowTest, OnPaperAKindThreeFlagIsFilledInBlackAndWhiteOnly) {
+    OpenFile(TwoScanGroups(), "markprint.kqd");
+    CGKQMarkDataManager* marks = document->GetMarkManager();
+    marks->ReleaseChildren();
+    ASSERT_EQ(marks->AddMark(-1, kStartSeconds + 3, 0, "K3", 0x020000FF,
+                             GMS_RIGHT | (3 << markflags::kKindShift)),
+              0);
+    ASSERT_EQ(marks->AddMark(-1, kStartSeconds + 5, 0, "K1", 0x020000FF,
+                             GMS_RIGHT | (1 << markflags::kKindShift)),
+              0);
+    const int last = marks->m_nextId - 1;
+    Build();
+    CGKQWaveform* graph = Pane(0)->GetTrendGraph();
+    graph->SetPrintRect(0, 0, 2 * graph->GetWidth(), 2 * graph->GetHeight());
+    graph->ArrangePrintTree(2);
+    const struct {
+        int id;
+        int colourPrint;
+        COLORREF fill, text; // 0: the flag's print foreground colour
+    } cases[] = {
+        {last - 1, 0, 0, 0x02FFFFFF},
+        {last - 1, 1, 0x02FFFFFF, 0},
+        {last, 0, 0x02FFFFFF, 0},
+        {last, 1, 0x02FFFFFF, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " colour " << c.colourPrint);
+        SetPrintOptionFlag(c.colourPrint);
+        CGYAxis::SetColourPrinting(c.colourPrint != 0);
+        CGKQMark* flag = FlagOf(root, c.id);
+        ASSERT_NE(flag, nullptr);
+        const COLORREF ink = flag->GetPrintForegroundColour() & 0xFFFFFF;
+        kq::CRecordingDC rec;
+        flag->DrawPrint(&rec, nullptr);
+        const auto polygons = rec.CallsOf("Polygon");
+        ASSERT_EQ(polygons.size(), 1u);
+        EXPECT_EQ(polygons[0].brush.lbColor & 0xFFFFFF, c.fill ? c.fill & 0xFFFFFF : ink);
+        EXPECT_EQ(polygons[0].pen.lopnColor & 0xFFFFFF, ink);
+        const auto texts = rec.CallsOf("TextOut");
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0].textColour & 0xFFFFFF, c.text ? c.text & 0xFFFFFF : ink);
+    }
+    SetPrintOptionFlag(0);
+    CGYAxis::SetColourPrinting(false);
 }
 
 } // namespace
