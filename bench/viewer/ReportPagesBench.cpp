@@ -74,9 +74,9 @@ bool LoadAndBuild(const std::string& path) {
 }
 
 bool Measure(const std::string& path, int pairs, const char* cores) {
-    const PairedFigures f = RunPairs([&] { return InProcess([&] { return LoadAndBuild(path); }); },
-                                     [&] { return InProcess([&] { return LoadOnly(path); }); },
-                                     pairs);
+    const PairedFigures f =
+        RunPairs([&] { return InProcess([&] { return LoadAndBuild(path); }); },
+                 [&] { return InProcess([&] { return LoadOnly(path); }); }, pairs);
     if (!f.ok) return false;
     std::printf("  %s: load %.3f s wall %.3f s CPU; load and lay out the pages %.3f s wall %.3f s"
                 " CPU; ratio %.2f wall (%.2f-%.2f), peak %.0f MB\n",

@@ -123,8 +123,8 @@ class CGRMVSThreeLine : public CGRMVSTwoLine {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGRMVSThreeLine(CGCore* parent, int id, DWORD state, int width, int frameWidth,
-                    int fontHeight, const char* timeCaption, const char* reportKindCaption,
+    CGRMVSThreeLine(CGCore* parent, int id, DWORD state, int width, int frameWidth, int fontHeight,
+                    const char* timeCaption, const char* reportKindCaption,
                     const char* dataKindCaption);
 
     virtual void AddReportKind(const char* text);

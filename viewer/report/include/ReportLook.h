@@ -8,11 +8,19 @@
 
 namespace reportlook {
 
-inline int FontHeight() { return kq::IsJapaneseBuild() ? 12 : 14; }
-inline int RowHeight() { return kq::IsJapaneseBuild() ? 16 : 18; }
-inline int CharWidth() { return kq::IsJapaneseBuild() ? 6 : 7; }
+inline int FontHeight() {
+    return kq::IsJapaneseBuild() ? 12 : 14;
+}
+inline int RowHeight() {
+    return kq::IsJapaneseBuild() ? 16 : 18;
+}
+inline int CharWidth() {
+    return kq::IsJapaneseBuild() ? 6 : 7;
+}
 // The width of a row-header column of n characters.
-inline int ColumnWidth(int chars) { return chars * CharWidth() + 15; }
+inline int ColumnWidth(int chars) {
+    return chars * CharWidth() + 15;
+}
 
 constexpr COLORREF kBackground = PALETTERGB(252, 250, 244);
 constexpr COLORREF kBarColour = PALETTERGB(232, 230, 225);

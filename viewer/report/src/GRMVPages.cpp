@@ -134,8 +134,9 @@ CGKQSheet* BuildSheet(CGTabPage* page, const CGRMVReportDocument& document, cons
         for (int k = 0; k < channels; ++k)
             columns[k]->SetRowText(row, statusLine.Field(k + 1));
         for (int i = 0; i < p.valueRows; ++i) {
-            const CString* line =
-                i < counts[b] ? LineAt(values, static_cast<size_t>(p.firstValueLine[b] + i)) : nullptr;
+            const CString* line = i < counts[b]
+                                      ? LineAt(values, static_cast<size_t>(p.firstValueLine[b] + i))
+                                      : nullptr;
             SplitLine valueLine(line);
             for (int k = 0; k < channels; ++k)
                 columns[k]->SetRowText(row + 1 + i, valueLine.Field(k + 1));
@@ -146,8 +147,8 @@ CGKQSheet* BuildSheet(CGTabPage* page, const CGRMVReportDocument& document, cons
     // Row header: the keywords of the label block.
     if (p.labelBlock >= 0) {
         const CString* statusText = LineAt(status, p.labelBlock);
-        rowHeader->AddDataKind(
-            statusText ? BlankIfEmpty(CReportTextLine(*statusText).Field(0)) : CString(kBlank));
+        rowHeader->AddDataKind(statusText ? BlankIfEmpty(CReportTextLine(*statusText).Field(0))
+                                          : CString(kBlank));
         for (int i = 0; i < p.valueRows; ++i) {
             const CString* line =
                 LineAt(values, static_cast<size_t>(p.firstValueLine[p.labelBlock] + i));
@@ -266,8 +267,11 @@ void CGKQReportPageLook::DrawPageTab(CGTabPage* page, CDC* dc) {
     bool selected = page->IsCurrentPage() != 0;
     CRect face(t.left, t.top, t.right - 1, t.bottom);
     dc->FillSolidRect(&face, selected ? m_selectedFace : m_otherFace);
-    DrawLineRun(dc, {{t.left, t.bottom - 1}, {t.left, t.top}, {t.right - 1, t.top},
-                     {t.right - 1, t.bottom - 1}},
+    DrawLineRun(dc,
+                {{t.left, t.bottom - 1},
+                 {t.left, t.top},
+                 {t.right - 1, t.top},
+                 {t.right - 1, t.bottom - 1}},
                 m_outline);
     // The selected tab opens into the page; the others sit on its edge.
     if (!selected) DrawLine(dc, t.left, t.bottom - 1, t.right, t.bottom - 1, 1, m_outline);
@@ -284,8 +288,13 @@ void CGKQReportPageLook::DrawPage(CGTabPage* page, CDC* dc) {
     page->GetTabRect(t);
     CRect body(r.left, r.top + h - 1, r.right - 1, r.bottom - 1);
     dc->FillSolidRect(&body, m_selectedFace);
-    DrawLineRun(dc, {{t.left, body.top}, {body.left, body.top}, {body.left, body.bottom},
-                     {body.right, body.bottom}, {body.right, body.top}, {t.right - 1, body.top}},
+    DrawLineRun(dc,
+                {{t.left, body.top},
+                 {body.left, body.top},
+                 {body.left, body.bottom},
+                 {body.right, body.bottom},
+                 {body.right, body.top},
+                 {t.right - 1, body.top}},
                 m_outline);
     // A lighter inner edge.
     COLORREF inner = AverageColour(m_outline, m_selectedFace);

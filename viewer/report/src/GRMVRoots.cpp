@@ -65,9 +65,9 @@ void CreateHeaderBars(CGScrollManager* area) {
 // for a report, the start time.
 void BuildHeaderArea(CGRowColumn* content, const ReportLayout& layout,
                      const CGRMVDocument* document, const ReportCaptionList& captions) {
-    auto* area = new CGRKQHeaderArea(content, 0, GS_ACTIVE, 0, 0, layout.width,
-                                     layout.headerHeight, 0, layout.barWidth,
-                                     layout.backgroundFlag, layout.backgroundColour);
+    auto* area =
+        new CGRKQHeaderArea(content, 0, GS_ACTIVE, 0, 0, layout.width, layout.headerHeight, 0,
+                            layout.barWidth, layout.backgroundFlag, layout.backgroundColour);
     CreateHeaderBars(area);
     auto* scroll = new CGRMVScroll(area, 0, GS_ACTIVE);
     if (!document) return;
@@ -127,8 +127,7 @@ PrintMargins MarginsOf(CDC* dc) {
 
 CGRMVLineLabel::CGRMVLineLabel(CGCore* parent, int id, DWORD state, int fontHeight,
                                COLORREF background)
-    : CGRowColumn(parent, id, state, 0, 0, 200, 14, 0, 1, background, 1, 1),
-      m_lineHeight(14) {
+    : CGRowColumn(parent, id, state, 0, 0, 200, 14, 0, 1, background, 1, 1), m_lineHeight(14) {
     m_captionLabel = new CGLabel(this, 0, GS_ACTIVE, 0, 0, m_captionWidth, m_lineHeight, 1,
                                  background, GA_LEFT, kBlack, fontHeight, 0, "");
     m_valueLabel = new CGLabel(this, 0, GS_ACTIVE, 0, 0, m_valueWidth, m_lineHeight, 1, background,
@@ -249,15 +248,14 @@ void CGRMVScroll::ArrangePrintChildren(int scale) {
 }
 
 CGRMVAllLabel* CGRMVHeaderArea::GetLabels() const {
-    return m_screen ? static_cast<CGRMVAllLabel*>(
-                          m_screen->FindChildOfKind(GRECORD(CGRMVAllLabel)))
+    return m_screen ? static_cast<CGRMVAllLabel*>(m_screen->FindChildOfKind(GRECORD(CGRMVAllLabel)))
                     : nullptr;
 }
 
-CGRMVContentColumn::CGRMVContentColumn(CGCore* parent, int id, DWORD state, int width,
-                                       int height, int backgroundFlag, COLORREF background)
-    : CGRowColumn(parent, id, state, 0, 0, width, height, 0, backgroundFlag, background,
-                  kStackMode, 1) {}
+CGRMVContentColumn::CGRMVContentColumn(CGCore* parent, int id, DWORD state, int width, int height,
+                                       int backgroundFlag, COLORREF background)
+    : CGRowColumn(parent, id, state, 0, 0, width, height, 0, backgroundFlag, background, kStackMode,
+                  1) {}
 
 namespace {
 template <typename F> void StackChildren(CGRowColumn* column, int height, bool print, F&& place) {
@@ -265,7 +263,8 @@ template <typename F> void StackChildren(CGRowColumn* column, int height, bool p
     CGCore* first = column->GetFirstChild();
     CGCore* c = first;
     while (c) {
-        if (c->IsKindOf(GRECORD(CGPrimitive)) && (static_cast<CGPrimitive*>(c)->GetState() & GS_VISIBLE))
+        if (c->IsKindOf(GRECORD(CGPrimitive)) &&
+            (static_cast<CGPrimitive*>(c)->GetState() & GS_VISIBLE))
             children.push_back(static_cast<CGPrimitive*>(c));
         c = c->GetNext();
         if (c == first) break;
@@ -289,15 +288,14 @@ void CGRMVContentColumn::ArrangeChildren() {
 
 void CGRMVContentColumn::ArrangePrintChildren(int scale) {
     ScaleChildrenPrintSize(scale);
-    StackChildren(this, GetPrintHeight(), true, [&](CGPrimitive* c, int y, int h) {
-        c->SetPrintRect(0, y, GetPrintWidth(), h);
-    });
+    StackChildren(this, GetPrintHeight(), true,
+                  [&](CGPrimitive* c, int y, int h) { c->SetPrintRect(0, y, GetPrintWidth(), h); });
 }
 
 // ---- CGRMVRoot --------------------------------------------------------------------------
 
-CGRMVRoot::CGRMVRoot(CGCore* parent, int id, DWORD state, int backgroundFlag,
-                     COLORREF background, CWnd* window)
+CGRMVRoot::CGRMVRoot(CGCore* parent, int id, DWORD state, int backgroundFlag, COLORREF background,
+                     CWnd* window)
     : CGRoot(parent, id, state, backgroundFlag, background, window, TRUE) {
     m_pagePrint = 1;
     m_placement.length = sizeof m_placement;
@@ -309,9 +307,9 @@ void CGRMVRoot::BuildHeader(const ReportLayout& layout, const CGRMVDocument* doc
 }
 
 CGRMVHeaderArea* CGRMVRoot::GetHeaderArea() const {
-    return m_content ? static_cast<CGRMVHeaderArea*>(
-                           m_content->FindChildOfKind(GRECORD(CGRMVHeaderArea)))
-                     : nullptr;
+    return m_content
+               ? static_cast<CGRMVHeaderArea*>(m_content->FindChildOfKind(GRECORD(CGRMVHeaderArea)))
+               : nullptr;
 }
 
 void CGRMVRoot::ArrangeChildren() {
@@ -364,8 +362,7 @@ void CGRMVRoot::ArrangeForPrint(CDC* dc, bool forCount) {
     const int band = kPageHeaderBand * scale;
     SetPrintRect(0, 0, width, height);
     if (forCount)
-        m_content->SetPrintRect(0, 0, width - m.left - m.right,
-                                height - m.top - m.bottom - band);
+        m_content->SetPrintRect(0, 0, width - m.left - m.right, height - m.top - m.bottom - band);
     else
         m_content->SetPrintRect(m.left, m.top + band, width - m.left - m.right,
                                 height - m.top - m.bottom - band);
@@ -493,8 +490,9 @@ ReportPageRange& CGRMVManualRoot::ManualRange() {
 }
 
 CGSheet* CGRMVManualRoot::GetTableSheet() {
-    return m_content ? static_cast<CGSheet*>(m_content->FindChildOfKind(GRECORD(CGRMVManualDataArea)))
-                     : nullptr;
+    return m_content
+               ? static_cast<CGSheet*>(m_content->FindChildOfKind(GRECORD(CGRMVManualDataArea)))
+               : nullptr;
 }
 
 CGRKQManualRoot::CGRKQManualRoot(CGCore* parent, int id, DWORD state, CWnd* window)
@@ -512,8 +510,8 @@ void CGRKQManualRoot::BuildContentEx(const ReportLayout& layout, CGRMCManualDocu
     BuildHeader(layout, document, captions);
     if (!document || document->GetChannelCount() < 1) return;
     auto* area = new CGRKQManualDataArea(m_content, 0, GS_ACTIVE, 0, 0, layout.width,
-                                         std::max(layout.height - layout.headerHeight, 0), 1, 14,
-                                         0, RowHeight());
+                                         std::max(layout.height - layout.headerHeight, 0), 1, 14, 0,
+                                         RowHeight());
     area->Fill(document);
     area->SetBackgroundColour(kBackground);
     SetScrollTarget(area);

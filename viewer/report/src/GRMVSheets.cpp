@@ -48,13 +48,12 @@ bool IsProduct(const CGCore* strip) {
 void DrawStripCell(CDC* dc, const CRect& r, bool product, bool selected, CFont* font,
                    const char* text) {
     const GSheetColours& c = GetSheetColours();
-    COLORREF face = product ? (selected ? kSelectedRow : c.headerFace)
-                            : (selected ? kSelectedRow : kCellFace);
+    COLORREF face =
+        product ? (selected ? kSelectedRow : c.headerFace) : (selected ? kSelectedRow : kCellFace);
     COLORREF light = product ? c.headerLight : kWhite;
     COLORREF shadow = product ? c.headerDark : kCellShadow;
     DrawFilled3DFrame(dc, r.left, r.top, r.right, r.bottom, 1, face, light, shadow);
-    DrawTextInsetInRect(dc, r, kTextInset, GA_CENTRE, product ? c.headerText : kBlack, font,
-                        text);
+    DrawTextInsetInRect(dc, r, kTextInset, GA_CENTRE, product ? c.headerText : kBlack, font, text);
 }
 
 void DrawHeaderCell(CDC* dc, const CRect& r, bool product, CFont* font, const char* text) {
@@ -109,7 +108,8 @@ std::vector<CGRMVSLabels*> ReportColumnsOf(CGSheet* sheet) {
 void RelabelReportColumns(CGSheet* sheet, const CGRMVDocument& document, int tags) {
     size_t k = 0;
     for (CGRMVSLabels* column : ReportColumnsOf(sheet)) {
-        const std::vector<CString>& labels = tags ? document.GetTags() : document.GetChannelNumbers();
+        const std::vector<CString>& labels =
+            tags ? document.GetTags() : document.GetChannelNumbers();
         column->SetHeaderTexts(ReportListEntry(labels, k), ReportListEntry(document.GetUnits(), k));
         ++k;
     }
@@ -309,7 +309,8 @@ void CGRMVSTwoLine::DrawGroup(CDC* dc, int group, bool print) {
             GetRowRect(row, r);
         CRect cell(edges[spanning], r.top, edges[spanning + 1], r.bottom);
         int i = row - firstRow;
-        const char* text = i < static_cast<int>(m_dataKinds.size()) ? m_dataKinds[i].GetString() : "";
+        const char* text =
+            i < static_cast<int>(m_dataKinds.size()) ? m_dataKinds[i].GetString() : "";
         if (print)
             PrintCell(dc, cell, 1 | 2 | 4 | 8, GA_CENTRE, font, text);
         else
@@ -465,10 +466,9 @@ void CGRKQSLabels::DrawCell(CDC* dc, int row) {
         DrawFilled3DFrame(dc, cell.left, cell.top, cell.right, cell.bottom, m_frameWidth, fill,
                           c.edgeTopLeft, c.edgeBottomRight);
     }
-    DrawTextInsetInRect(dc, cell, kProductInset, GA_RIGHT,
-                        GetSheetCellTextColour(selected, GetRowState(row)),
-                        CGFont::GetFontHandle(m_font),
-                        HasRow(row) && m_texts ? m_texts[row].GetString() : "");
+    DrawTextInsetInRect(
+        dc, cell, kProductInset, GA_RIGHT, GetSheetCellTextColour(selected, GetRowState(row)),
+        CGFont::GetFontHandle(m_font), HasRow(row) && m_texts ? m_texts[row].GetString() : "");
 }
 
 void CGRKQSLabels::Draw(CDC* dc) {

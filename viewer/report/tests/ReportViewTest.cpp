@@ -251,7 +251,8 @@ std::string Cell(CGSheet* sheet, int column, int row) {
 // ---- Opening ----------------------------------------------------------------------------
 
 TEST_F(ReportViewTest, FilesOpenInTitledWindowsOnceEach) {
-    const std::string report = rptest::WriteFile("open/daily.rpz", ReportText(2, Blocks({"Daily"})));
+    const std::string report =
+        rptest::WriteFile("open/daily.rpz", ReportText(2, Blocks({"Daily"})));
     const std::string manual =
         rptest::WriteFile("open/sample.mnz", ManualText(2, {"2026/03/01 10:00:00\t1\t2"}));
     CDocument* r = Open(report);
@@ -311,7 +312,8 @@ TEST_F(ReportViewTest, KindPagesInFixedOrderThenAll) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        auto* view = OpenReport("pages/k" + std::to_string(n++) + ".rpz", ReportText(3, Blocks(c.kinds)));
+        auto* view =
+            OpenReport("pages/k" + std::to_string(n++) + ".rpz", ReportText(3, Blocks(c.kinds)));
         ASSERT_NE(view, nullptr);
         CGPageController* pages = view->GetRoot()->GetPages();
         ASSERT_NE(pages, nullptr);
@@ -337,7 +339,8 @@ TEST_F(ReportViewTest, AKindPageListsItsBlocksAndAllListsEveryBlockWithItsKind) 
 
     auto* all = static_cast<CGRMVSThreeLine*>(RowHeaderOf(pages[2]));
     EXPECT_EQ(Texts(all->GetReportKinds()), (std::vector<std::string>{"Free", "Daily", "Free"}));
-    EXPECT_EQ(Texts(all->GetDataKinds()), (std::vector<std::string>{"Status", "Ave", "Max", "Min"}));
+    EXPECT_EQ(Texts(all->GetDataKinds()),
+              (std::vector<std::string>{"Status", "Ave", "Max", "Min"}));
     EXPECT_EQ(all->GetGroupSize(), 4);
 }
 
@@ -411,7 +414,8 @@ TEST_F(ReportViewTest, TagCommandRelabelsEveryColumnOfEveryPage) {
 }
 
 TEST_F(ReportViewTest, ManualTableFieldsAndShortLines) {
-    auto* view = OpenManual("tables/m.mnz", ManualText(3, {"10:00:00\t1.5\t2.5\t3.5", "10:00:01\tshort"}));
+    auto* view =
+        OpenManual("tables/m.mnz", ManualText(3, {"10:00:00\t1.5\t2.5\t3.5", "10:00:01\tshort"}));
     ASSERT_NE(view, nullptr);
     CGSheet* table = view->GetRoot()->GetTableSheet();
     ASSERT_NE(table, nullptr);
