@@ -33,6 +33,8 @@ public:
 
     // Whether a print preview of a data view is showing, program-wide.
     static bool IsPreviewShowing() { return s_previewShowing; }
+    // The report and manual-sample views share the flag.
+    static void SetPreviewShowing(bool showing) { s_previewShowing = showing; }
 
     afx_msg void OnEditCopy();
     afx_msg void OnFilePrintPreview();

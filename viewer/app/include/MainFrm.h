@@ -133,6 +133,10 @@ public:
     // What message 0x70A opens; nothing in the viewer fills it.
     char m_openRequestPath[260] = {};
 
+    // Set while a report or manual-sample view shows its print dialog or
+    // its print preview.
+    LONG m_printing = 0;
+
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnClose() override;

@@ -300,6 +300,32 @@
 #define IDS_CONTROL_CURSOR_B 210
 #define IDS_CONTROL_DIFFERENCE 211
 
+// Report (.rpz) and manual-sample (.mnz) windows: templates, titles,
+// header captions, tab captions, column captions and report kind names.
+#define IDR_KQVW_MANUAL 436
+#define IDR_KQVW_REPORT 437
+#define IDS_MANUAL_WINDOW_TITLE 353
+#define IDS_REPORT_WINDOW_TITLE 355
+#define IDS_MANUAL_PRINT_NAME 356
+#define IDS_REPORT_PRINT_NAME 440
+#define IDS_REPORT_SERIAL_NO 441
+#define IDS_REPORT_UNIT_NO 442
+#define IDS_REPORT_START_TIME 443
+#define IDS_REPORT_DATE_TIME 446
+#define IDS_REPORT_REPORT_KIND 447
+#define IDS_REPORT_DATA_KIND 448
+#define IDS_REPORT_TAB_ALL 449
+#define IDS_REPORT_TAB_HOURLY 450
+#define IDS_REPORT_TAB_DAILY 451
+#define IDS_REPORT_TAB_WEEKLY 452
+#define IDS_REPORT_TAB_MONTHLY 453
+#define IDS_REPORT_TAB_FREE 454
+#define IDS_REPORT_KIND_HOURLY 459
+#define IDS_REPORT_KIND_DAILY 460
+#define IDS_REPORT_KIND_WEEKLY 461
+#define IDS_REPORT_KIND_MONTHLY 462
+#define IDS_REPORT_KIND_FREE 463
+
 // The data document's own texts: the cell of one unit in the Select Unit
 // No. dialog ("Unit %d") and the progress text of the alarm read.
 #define IDS_SELECT_UNIT_ENTRY 2010

@@ -8,6 +8,12 @@
 #include "KQVWView.h"
 #include "MainFrm.h"
 #include "ViewerAppResource.h"
+#include "ViewerResource.h"
+
+#include "GRMCManualDocument.h"
+#include "GRMCReportDocument.h"
+#include "KQVWTSVDoc.h"
+#include "KQVWTSVView.h"
 
 #include "gadget/GButton.h"
 #include "gadget/GHelpers.h"
@@ -135,6 +141,18 @@ BOOL CKQVWApp::InitInstance() {
     m_listTemplate = new CMultiDocTemplate(IDR_KQVW_LIST, RUNTIME_CLASS(CKQVWDoc), frame,
                                            RUNTIME_CLASS(CKQVWListView));
     AddDocTemplate(m_listTemplate);
+
+    // Report and manual-sample files, chosen by their extensions.
+    auto* reportTemplate =
+        new CMultiDocTemplate(IDR_KQVW_REPORT, RUNTIME_CLASS(CKQVWTSVReportDoc), frame,
+                              RUNTIME_CLASS(CKQVWTSVReportView));
+    AddDocTemplate(reportTemplate);
+    CGRMCReportDocument::SetReportDocTemplate(reportTemplate);
+    auto* manualTemplate =
+        new CMultiDocTemplate(IDR_KQVW_MANUAL, RUNTIME_CLASS(CKQVWTSVManualDoc), frame,
+                              RUNTIME_CLASS(CKQVWTSVManualView));
+    AddDocTemplate(manualTemplate);
+    CGRMCManualDocument::SetManualDocTemplate(manualTemplate);
 
     auto* mainFrame = new CMainFrame;
     if (!mainFrame->LoadFrame(IDR_MAINFRAME, kMainFrameStyle)) {

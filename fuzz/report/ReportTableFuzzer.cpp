@@ -1,0 +1,81 @@
+// Writes the input to a file, loads it as a report and builds the report
+// window's pages from it (every kind page and the "All" page), and loads it
+// as a manual-sample file and fills the manual-sample table: whatever the
+// blocks and lines hold, every row and cell a table makes must come from
+// the document without reading past its lists.
+#include "GRMCManualDocument.h"
+#include "GRMCReportDocument.h"
+#include "GRMVPages.h"
+#include "GRMVSheets.h"
+
+#include "gadget/GPageController.h"
+
+#include "platform/Flavour.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::string g_folder;
+std::string g_path;
+
+void RemoveFolder() {
+    unlink(g_path.c_str());
+    rmdir(g_folder.c_str());
+}
+
+const std::string& FilePath() {
+    if (g_path.empty()) {
+        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-table-fuzz.XXXXXX"
+                                                         : "/tmp/kq-table-fuzz.XXXXXX";
+        if (!mkdtemp(name.data())) std::abort();
+        g_folder = name;
+        g_path = g_folder + "/input.rpz";
+        std::atexit(RemoveFolder);
+    }
+    return g_path;
+}
+
+void Put(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+void BuildReportPages(const char* path) {
+    CGRMCReportDocument document(nullptr, 0, nullptr);
+    if (document.LoadFile(path) != 1) return;
+    CGPageController pages(nullptr, 0, GS_ACTIVE, 0, 0, 800, 600, 500, 1, 0, 0);
+    for (int bit : {kReportKindHourly, kReportKindDaily, kReportKindWeekly, kReportKindMonthly,
+                    kReportKindFree}) {
+        if (!(document.GetKindMask() & bit)) continue;
+        auto* page = new CGKQReportMultiDataPage(&pages, 0, GS_ACTIVE, 0, 14, "");
+        page->BuildForKind(&document, bit, 0, 0, 0);
+    }
+    auto* all = new CGKQReportAllDataPage(&pages, 0, GS_ACTIVE, 0, 14, "");
+    all->Build(&document, 0, 0, 0, 0);
+    for (CGTabPage* page : pages.GetPages())
+        if (CGKQSheet* sheet = static_cast<CGReportTabDataArea*>(page)->GetSheet())
+            RelabelReportColumns(sheet, document, 2);
+}
+
+void FillManualTable(const char* path) {
+    CGRMCManualDocument document(nullptr, 0, nullptr);
+    if (document.LoadFile(path) != 1) return;
+    CGRKQManualDataArea table(nullptr, 0, GS_ACTIVE, 0, 0, 800, 600, 1, 14, 0, 18);
+    table.Fill(&document);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = FilePath();
+    Put(path, data, size);
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    BuildReportPages(path.c_str());
+    FillManualTable(path.c_str());
+    return 0;
+}
