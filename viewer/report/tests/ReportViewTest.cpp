@@ -519,6 +519,55 @@ TEST_F(ReportViewTest, JapaneseBuildDrawsSmallerRowsAndFonts) {
     kq::SetBuildFlavour(kq::BuildFlavour::English);
 }
 
+// Every cell of a sheet, column by column.
+std::vector<std::string> AllCells(CGSheet* sheet) {
+    std::vector<std::string> cells;
+    const int columns = static_cast<int>(ReportColumnsOf(sheet).size());
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < sheet->m_rowCount; ++r)
+            cells.push_back(Cell(sheet, c, r));
+    return cells;
+}
+
+// The Japanese build shows the same files with its own captions: the tabs
+// change, the values in the cells do not.
+TEST_F(ReportViewTest, JapaneseBuildShowsTheSameValuesUnderItsOwnCaptions) {
+    const std::string report = ReportText(3, Blocks({"Hourly", "Daily", "Free", "Daily"}));
+    const std::string manual =
+        ManualText(3, {"10:00:00\t1.5\t-2.5\t+OVER", "10:00:01\t4\t5\t6"});
+    struct Shown {
+        std::vector<std::string> tabs;
+        std::vector<std::vector<std::string>> pages;
+        std::vector<std::string> manual;
+    } shown[2];
+    const kq::BuildFlavour flavours[2] = {kq::BuildFlavour::English, kq::BuildFlavour::Japanese};
+    for (int f = 0; f < 2; ++f) {
+        kq::SetBuildFlavour(flavours[f]);
+        const std::string suffix = std::to_string(f);
+        auto* view = OpenReport("same/r" + suffix + ".rpz", report);
+        ASSERT_NE(view, nullptr);
+        shown[f].tabs = TabCaptions(view->GetRoot()->GetPages());
+        for (CGTabPage* page : view->GetRoot()->GetPages()->GetPages())
+            shown[f].pages.push_back(AllCells(static_cast<CGReportTabDataArea*>(page)->GetSheet()));
+        auto* manualView = OpenManual("same/m" + suffix + ".mnz", manual);
+        ASSERT_NE(manualView, nullptr);
+        shown[f].manual = AllCells(manualView->GetRoot()->GetTableSheet());
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    EXPECT_EQ(shown[0].tabs, (std::vector<std::string>{"Hourly", "Daily", "Free", "All"}));
+    ASSERT_EQ(shown[1].tabs.size(), shown[0].tabs.size());
+    for (size_t i = 0; i < shown[0].tabs.size(); ++i) {
+        EXPECT_NE(shown[1].tabs[i], shown[0].tabs[i]) << i;
+        // Japanese captions: 932 lead bytes, not ASCII.
+        ASSERT_FALSE(shown[1].tabs[i].empty());
+        EXPECT_GE(static_cast<unsigned char>(shown[1].tabs[i][0]), 0x81u) << i;
+    }
+    EXPECT_EQ(shown[1].pages, shown[0].pages);
+    EXPECT_FALSE(shown[0].pages.back().empty());
+    EXPECT_EQ(shown[1].manual, shown[0].manual);
+    EXPECT_EQ(shown[0].manual.size(), 6u);
+}
+
 // ---- Printing ---------------------------------------------------------------------------
 
 TEST_F(ReportViewTest, PrintedPagesBreakAtWholeGroups) {
