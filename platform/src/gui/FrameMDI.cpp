@@ -309,8 +309,17 @@ BOOL CMDIChildWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreate
         return FALSE;
     if (m_sub) {
         QWidget* area = m_sub->mdiArea() ? m_sub->mdiArea()->viewport() : nullptr;
-        int w = area ? std::max(area->width() * 2 / 3, 200) : 400;
-        int h = area ? std::max(area->height() * 2 / 3, 150) : 300;
+        int areaWidth = area ? area->width() : 0, areaHeight = area ? area->height() : 0;
+        // Before the frame is first shown its client area has no size yet
+        // (a file opened from the command line): measure the frame instead.
+        if (area && !area->isVisible()) {
+            if (QWidget* top = main->GetWidget()) {
+                areaWidth = std::max(areaWidth, top->width());
+                areaHeight = std::max(areaHeight, top->height() - 100);
+            }
+        }
+        int w = area ? std::max(areaWidth * 2 / 3, 200) : 400;
+        int h = area ? std::max(areaHeight * 2 / 3, 150) : 300;
         m_sub->resize(w, h);
         m_sub->setWindowTitle(kq::FrameText(m_strTitle.str()));
         // The child's title bar: the buttons its style asks for and the

@@ -1,6 +1,7 @@
 // CWnd: creation, destruction, geometry, state, text and relations.
 #include "WindowInternal.h"
 
+#include "platform/Desktop.h"
 #include "platform/GdiDC.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
@@ -121,6 +122,16 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     if (!PreCreateWindow(cs)) return FALSE;
     CWnd* parentWnd = kq::LookupWindow(cs.hwndParent);
     if ((cs.style & WS_CHILD) && !parentWnd) return FALSE;
+    if (!(cs.style & (WS_CHILD | WS_POPUP)) && cs.cx == CW_USEDEFAULT) {
+        // A top-level window left to the system takes three quarters of the
+        // work area, placed an eighth in, as the desktop gives a new
+        // program's main window; 400 x 300 was too small to use.
+        RECT work{0, 0, 1024, 768};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        const int w = work.right - work.left, h = work.bottom - work.top;
+        cs.cx = std::max(w * 3 / 4, 400), cs.cy = std::max(h * 3 / 4, 300);
+        if (cs.x == CW_USEDEFAULT) cs.x = work.left + w / 8, cs.y = work.top + h / 8;
+    }
     if (cs.x == CW_USEDEFAULT) cs.x = 100, cs.y = 100;
     if (cs.cx == CW_USEDEFAULT) cs.cx = 400, cs.cy = 300;
 

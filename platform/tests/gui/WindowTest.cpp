@@ -292,6 +292,30 @@ TEST_F(WindowTest, TopLevelFramesHonourTheirStyleBits) {
     }
 }
 
+// A main window whose size is left to the system gets most of the work area;
+// a popup left to it stays as small as before.
+TEST_F(WindowTest, DefaultSizeOfATopLevelWindowIsMostOfTheWorkArea) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0));
+    RECT r;
+    main.GetWindowRect(&r);
+    EXPECT_GE(r.right - r.left, (work.right - work.left) * 3 / 4);
+    EXPECT_GE(r.bottom - r.top, (work.bottom - work.top) * 3 / 4);
+    EXPECT_GE(r.left, work.left);
+    EXPECT_LE(r.right, work.right);
+    main.DestroyWindow();
+
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0));
+    popup.GetWindowRect(&r);
+    EXPECT_EQ(r.right - r.left, 400);
+    popup.DestroyWindow();
+}
+
 TEST_F(WindowTest, TooltipPopupShowsWithoutTakingActivation) {
     Host().SetActiveWindow();
     CWnd tip;
