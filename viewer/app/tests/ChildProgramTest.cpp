@@ -11,6 +11,7 @@
 #include "kqproto/Messages.h"
 
 #include "platform/Files.h"
+#include "platform/Flavour.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
 #include "platform/Time.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,13 @@
 #include <unistd.h>
 
 namespace {
+
+// A program name as the process records hold it.
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 using namespace synctest;
 
 struct Report {
@@ -134,6 +143,7 @@ protected:
         kq::PublishWindows();
     }
     void TearDown() override {
+        kq::SetBuildFlavour(kq::BuildFlavour::English);
         viewer->LetGo();
         viewer->DestroyWindow();
         viewer.reset();
@@ -185,8 +195,8 @@ protected:
             EXPECT_TRUE(viewer->jobRunning);
             EXPECT_FALSE(viewer->IsWindowEnabled());
         }
-        if (CGProcess* child = master->FindProcess("mergelye.exe")) {
-            EXPECT_EQ(child->m_name, "MERGELYE.EXE");
+        if (CGProcess* child = master->FindProcess(SyncProgramName())) {
+            EXPECT_EQ(child->m_name, Upper(SyncProgramName()));
             EXPECT_EQ(child->SendMessage(UM_PING, 0, 0), 1);
         } else {
             EXPECT_GT(viewer->reports.size(), reportsBefore);
@@ -255,6 +265,24 @@ TEST_F(ChildProgramTest, SynchronisesThroughTheRealProgramAndReusesTheRecord) {
     EXPECT_EQ(master->m_processManager->GetChildCount(), 1);
     EXPECT_TRUE(viewer->rows.empty());
     EXPECT_EQ(viewer->refused, 0);
+}
+
+// The Japanese viewer starts the Japanese sync-processor, which does the
+// same job.
+TEST_F(ChildProgramTest, TheJapaneseViewerSynchronisesThroughItsOwnProgram) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    const std::string folder = FreshFolder("sync-j");
+    const std::string input = WriteChain(folder);
+    std::string output;
+    // While the child runs its record carries the Japanese program's name.
+    EXPECT_EQ(RunJob(false, input, &output), 0);
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    EXPECT_EQ(output, folder + "p 1.kqs");
+    CFilacio file;
+    ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+    KQFileFifoHeaderR0102 header{};
+    ASSERT_EQ(file.GetKqFileFifoHeader(0, 0, &header), 0);
+    EXPECT_EQ(header.lastScan, 99);
 }
 
 TEST_F(ChildProgramTest, CombineAnswersWithTheCombineCode) {

@@ -623,4 +623,39 @@ TEST_F(ConversionTest, SpreadsheetsFromTheConvertorReadBackWithTheSelectedGroup)
     EXPECT_EQ(read.output, "12 79.0\n");
 }
 
+// The Japanese viewer starts the Japanese convertor, whose LOTUS worksheet
+// takes the ".wj2" name and reads back like the English one.
+TEST_F(ConversionTest, TheJapaneseViewerRunsItsConvertorForAWj2Worksheet) {
+    JapaneseBuild japanese;
+    kqfixture::File file = ChannelsFile(40, 30, 1);
+    file.units[0].fifos[0].word52 = 40;
+    auto doc = Open(Write(file, "japanese.kqd"));
+    ASSERT_TRUE(doc);
+    doc->m_currentGroup = 1; // channels 32..39
+    std::string shown;
+    const std::string out = TempPath("japanese-out.wj2");
+    std::remove(out.c_str());
+    RecordingServices services;
+    Convert(*doc, 1, [&](CDialog& dlg) {
+        // The kind's own extension is offered first.
+        shown = Details(dlg).m_outputPath.str();
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONV_GROUP_MODE, BN_CLICKED), 0);
+        KillFocus(dlg, IDC_CONV_START, "3");
+        KillFocus(dlg, IDC_CONV_END, "4");
+        Details(dlg).SetOutputPath(out.c_str());
+    });
+    EXPECT_EQ(shown.substr(shown.size() - 4), ".wj2") << shown;
+    EXPECT_TRUE(services.rows.empty());
+    EXPECT_TRUE(FilesIn(folder).empty());
+    const auto rows = sheetcvt::test::ReadWithSsconvert(out);
+    auto find = [&](const std::string& cell) {
+        for (const auto& row : rows)
+            for (const auto& field : row)
+                if (field == cell) return true;
+        return false;
+    };
+    for (const char* cell : {"CH00033", "CH00040", "62", "79"})
+        EXPECT_TRUE(find(cell)) << cell;
+}
+
 } // namespace
