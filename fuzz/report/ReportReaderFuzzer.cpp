@@ -8,40 +8,13 @@
 
 #include "platform/Flavour.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-std::string g_folder;
-std::string g_path;
-
-void RemoveFolder() {
-    unlink(g_path.c_str());
-    rmdir(g_folder.c_str());
-}
-
-const std::string& FilePath() {
-    if (g_path.empty()) {
-        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-report-fuzz.XXXXXX"
-                                                         : "/tmp/kq-report-fuzz.XXXXXX";
-        if (!mkdtemp(name.data())) std::abort();
-        g_folder = name;
-        g_path = g_folder + "/input.rpz";
-        std::atexit(RemoveFolder);
-    }
-    return g_path;
-}
-
-void Put(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
-
 void ReadAll(const char* path) {
     {
         CReportHeaderReader header;
@@ -74,8 +47,8 @@ void ReadAll(const char* path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = FilePath();
-    Put(path, data, size);
+    const std::string& path = fuzzinput::InputPath("report-fuzz", "input.rpz");
+    fuzzinput::Put(path, data, size);
     kq::SetBuildFlavour(kq::BuildFlavour::English);
     ReadAll(path.c_str());
     kq::SetBuildFlavour(kq::BuildFlavour::Japanese);

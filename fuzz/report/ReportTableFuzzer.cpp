@@ -12,40 +12,12 @@
 
 #include "platform/Flavour.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-std::string g_folder;
-std::string g_path;
-
-void RemoveFolder() {
-    unlink(g_path.c_str());
-    rmdir(g_folder.c_str());
-}
-
-const std::string& FilePath() {
-    if (g_path.empty()) {
-        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-table-fuzz.XXXXXX"
-                                                         : "/tmp/kq-table-fuzz.XXXXXX";
-        if (!mkdtemp(name.data())) std::abort();
-        g_folder = name;
-        g_path = g_folder + "/input.rpz";
-        std::atexit(RemoveFolder);
-    }
-    return g_path;
-}
-
-void Put(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
-
 void BuildReportPages(const char* path) {
     CGRMCReportDocument document(nullptr, 0, nullptr);
     if (document.LoadFile(path) != 1) return;
@@ -72,8 +44,8 @@ void FillManualTable(const char* path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = FilePath();
-    Put(path, data, size);
+    const std::string& path = fuzzinput::InputPath("table-fuzz", "input.rpz");
+    fuzzinput::Put(path, data, size);
     kq::SetBuildFlavour(kq::BuildFlavour::English);
     BuildReportPages(path.c_str());
     FillManualTable(path.c_str());
