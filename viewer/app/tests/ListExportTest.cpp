@@ -33,8 +33,10 @@
 #include <array>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,9 +136,24 @@ protected:
         folder = TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
-        // Channel 0: level 1 High (scans 1-2) and level 2 Low (2-3);
-        // channel 1: level 3 dHigh (3-3); channel 2: level 1 High from scan
-        // 5, still on at the end.
+        kqfixture::File f = AlarmFile();
+        f.channels[0].comment = "boiler";
+        ASSERT_TRUE(host.CreateEx(0, nullptr, "List", WS_OVERLAPPEDWINDOW, 20, 20, 900, 400, 0, 0));
+        OpenData(f);
+    }
+    void TearDown() override {
+        kq::SetFileFaultHook(nullptr);
+        CloseData();
+        if (host.GetSafeHwnd()) host.DestroyWindow();
+        kq::SetBuildFlavour(kq::BuildFlavour::English);
+        fs::remove_all(folder);
+        GuiFixture::TearDown();
+    }
+
+    // Three channels with alarms. Channel 0: level 1 High (scans 1-2) and
+    // level 2 Low (2-3); channel 1: level 3 dHigh (3-3); channel 2: level 1
+    // High from scan 5, still on at the end.
+    static kqfixture::File AlarmFile() {
         kqfixture::File f = ChannelsFile(3, 8);
         const std::vector<std::vector<uint16_t>> statuses = {
             {0, 1, 3, 2, 0, 0, 0, 0}, {0, 0, 0, 4, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1, 1, 1}};
@@ -148,7 +165,11 @@ protected:
             for (int s = 0; s < 8; ++s)
                 f.units[0].fifos[0].scans[s].samples[c].status = statuses[c][s];
         }
-        f.channels[0].comment = "boiler";
+        return f;
+    }
+    // Writes the file as the folder's data file, opens it with its alarms
+    // and shows it in a List window.
+    void OpenData(const kqfixture::File& f) {
         ASSERT_FALSE(Write(f, "export.kqd").empty());
         dataPath = folder + "/a.kqd";
         fs::rename(TempPath("export.kqd"), dataPath);
@@ -156,22 +177,16 @@ protected:
         ASSERT_TRUE(document->LoadDataFile(dataPath.c_str()));
         ASSERT_TRUE(document->LoadAlarms(dataPath.c_str()));
         ASSERT_EQ(document->m_alarms->GetChildCount(), 4);
-        ASSERT_TRUE(host.CreateEx(0, nullptr, "List", WS_OVERLAPPEDWINDOW, 20, 20, 900, 400, 0, 0));
         root = static_cast<CGKQVWListRoot*>(BuildListWindow(document.get(), 0, 3, &host, 0));
         ASSERT_NE(root, nullptr);
         host.root = root;
     }
-    void TearDown() override {
-        kq::SetFileFaultHook(nullptr);
+    void CloseData() {
         host.root = nullptr;
         delete root;
-        if (host.GetSafeHwnd()) host.DestroyWindow();
+        root = nullptr;
         document.reset();
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
-        fs::remove_all(folder);
-        GuiFixture::TearDown();
     }
-
     void ShowTab(int tab) {
         root->OnNotify(KQN_MARKS, document.get());
         dynamic_cast<CGPrimitive*>(root->GetFirstChild())->SetIntValue(tab);
@@ -531,6 +546,126 @@ for r in range(s.nrows):
     for (const std::string& name : OtherFiles())
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".csv") != 0) ++exports;
     EXPECT_EQ(exports, 6u);
+}
+
+// A label record of a WK1 worksheet: its cell and its text without the
+// alignment prefix and the terminating NUL; `whole` when the record has
+// both.
+struct Wk1Label {
+    int row, column;
+    std::string text;
+    bool whole;
+};
+
+// The label records (opcode 0x0F) of a WK1 worksheet's bytes, walked record
+// by record up to EOF; a record running past the end stops the walk.
+std::vector<Wk1Label> Wk1Labels(const std::string& bytes) {
+    std::vector<Wk1Label> labels;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        const uint32_t opcode = sheetcvt::test::U16At(bytes, at);
+        const size_t length = sheetcvt::test::U16At(bytes, at + 2);
+        if (opcode == 0x01 || at + 4 + length > bytes.size()) break;
+        if (opcode == 0x0F && length >= 5) {
+            // Format byte, column, row, then the text.
+            const std::string body = bytes.substr(at + 4, length);
+            const std::string text = body.substr(5);
+            const bool whole = text.size() >= 2 && text.front() != '\0' &&
+                               std::strchr("'\"^\\", text.front()) && text.back() == '\0';
+            labels.push_back({static_cast<int>(sheetcvt::test::U16At(body, 3)),
+                              static_cast<int>(sheetcvt::test::U16At(body, 1)),
+                              whole ? text.substr(1, text.size() - 2) : text, whole});
+        }
+        at += 4 + length;
+    }
+    return labels;
+}
+
+// Whether text ends in a lead byte of code page 932 without its trail,
+// read from the start: a trail byte may have a lead byte's value.
+bool EndsInLoneLeadByte(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 == text.size()) return true;
+        i += lead ? 2 : 1;
+    }
+    return false;
+}
+
+// The Japanese build's LOTUS export of the alarm list through the real
+// writer: tag comments in code page 932 whose 32-byte field in the data
+// file cut a character in two reach the worksheet as whole characters.
+TEST_F(ListExportTest, TheJapaneseWorksheetHoldsTheTagCommentsInWholeCharacters) {
+    const std::string a = "\x82\xA0", day = "\x93\xFA", ra = "\x83\x89";
+    auto times = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    struct Comment {
+        std::string written; // into the 32-byte field, cut there
+        std::string label;   // the cell's bytes
+    };
+    const Comment comments[3] = {
+        // 33 bytes: the field ends in the lead byte of the 16th character.
+        {"a" + times(a, 16), "a" + times(a, 15)},
+        // Exactly the field, no terminator.
+        {times(day, 16), times(day, 16)},
+        // The same cut where every trail byte has a lead byte's value.
+        {"b" + times(ra, 16), "b" + times(ra, 15)},
+    };
+    CloseData();
+    JapaneseBuild japanese;
+    kqfixture::File f = AlarmFile();
+    for (int c = 0; c < 3; ++c)
+        f.channels[c].comment = comments[c].written;
+    OpenData(f);
+    ShowTab(0);
+    {
+        kq::RecordingMessageBoxes boxes;
+        kq::ScriptedModals script;
+        script.Dialog(IDD_SAVE_AS);
+        document->ExportList(1);
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+    const std::string path = dataPath + ".Alarm.wj2";
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"a.kqd.Alarm.wj2"});
+
+    const std::vector<Wk1Label> labels = Wk1Labels(ReadBytes(path));
+    std::map<std::pair<int, int>, std::string> cells;
+    for (const Wk1Label& label : labels) {
+        EXPECT_TRUE(label.whole) << label.row << "," << label.column;
+        EXPECT_FALSE(EndsInLoneLeadByte(label.text)) << label.row << "," << label.column;
+        cells[{label.row, label.column}] = label.text;
+    }
+    // The headings in the build's own texts.
+    CString heading;
+    heading.LoadString(IDS_LIST_PRINT_TAG_COMMENT);
+    EXPECT_EQ(cells[std::make_pair(0, 2)], heading.str());
+    // Each alarm's row: its channel, then its channel's comment.
+    int rows = 0;
+    for (int r = 1; r <= 4; ++r) {
+        const std::string channel = cells[{r, 0}];
+        ASSERT_EQ(channel.substr(0, 6), "CH0000") << r;
+        const int c = std::stoi(channel.substr(6)) - 1;
+        ASSERT_TRUE(c >= 0 && c < 3) << channel;
+        EXPECT_EQ(cells[std::make_pair(r, 2)], comments[c].label) << channel;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4);
+
+    if (std::system("command -v ssconvert >/dev/null 2>&1") != 0) {
+        std::printf("ssconvert is missing: the worksheet is not opened by a reader\n");
+        return;
+    }
+    // A reader opens it: every row, with the channels in the first column.
+    const auto read = ReadWithSsconvert(path);
+    ASSERT_EQ(read.size(), 5u);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(read[r][0], cells[std::make_pair(r, 0)]) << r;
 }
 
 // ---- Failures ------------------------------------------------------------------------
