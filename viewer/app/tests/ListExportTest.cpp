@@ -61,10 +61,6 @@ public:
     BOOL enabled = -1;
 };
 
-KQTime At(int scan) {
-    return KQTime{kStartSeconds + scan / 10, (scan % 10) * 100};
-}
-
 std::string Local(const KQTime& t, const char* format) {
     const time_t s = t.seconds;
     std::tm local{};
@@ -302,7 +298,9 @@ TEST_F(ListExportTest, DefaultNameCaptionAndShortenedPathFollowTabAndKind) {
         document->ExportList(c.kind);
         EXPECT_EQ(path, dataPath + c.suffix);
         ASSERT_EQ(script.Shown().size(), 1u);
-        if (c.caption) EXPECT_EQ(caption, c.caption);
+        if (c.caption) {
+            EXPECT_EQ(caption, c.caption);
+        }
         const size_t limit = c.japanese ? 43 : 41;
         EXPECT_EQ(shown, CConversionDetailsDialog::ShortenPath(path, limit));
         EXPECT_NE(shown.find("..."), std::string::npos) << shown;
