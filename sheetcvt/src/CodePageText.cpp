@@ -13,12 +13,15 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 } // namespace
 
 size_t WholeCharacterPrefix(std::string_view text, size_t maxBytes, unsigned codePage) {
-    if (text.size() <= maxBytes) return text.size();
-    if (codePage != 932) return maxBytes;
+    const size_t limit = text.size() < maxBytes ? text.size() : maxBytes;
+    if (codePage != 932) return limit;
+    // A text that fits may still end in a lead byte without its trail (a
+    // comment cut by a fixed-width field of the data file): that byte goes
+    // too, so no reader meets half a character.
     size_t i = 0;
-    while (i < maxBytes) {
+    while (i < limit) {
         size_t step = IsLead932(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i + step > maxBytes) break;
+        if (i + step > limit) break;
         i += step;
     }
     return i;
@@ -56,7 +59,9 @@ std::u16string Utf16Converter::Convert(std::string_view text) {
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) break;
         if (errno == E2BIG) break; // cannot happen: 4 bytes per input byte suffice
-        // An undefined byte or a cut-off double-byte character.
+        // A double-byte character cut off at the end of the text is left out,
+        // as the worksheet labels leave it out; an undefined byte is marked.
+        if (errno == EINVAL) break;
         if (outLeft < 2) break;
         *outPtr++ = static_cast<char>(0xFD);
         *outPtr++ = static_cast<char>(0xFF);

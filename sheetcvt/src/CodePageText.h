@@ -11,11 +11,11 @@
 namespace sheetcvt {
 
 // Longest prefix of at most maxBytes bytes that keeps double-byte characters
-// of codePage whole.
+// of codePage whole; a lead byte without its trail at the end is left out.
 size_t WholeCharacterPrefix(std::string_view text, size_t maxBytes, unsigned codePage);
 
 // Converts code-page text to UTF-16. Bytes the code page does not define
-// become U+FFFD. One converter per object; not shared between threads.
+// become U+FFFD; a double-byte character cut off at the end is left out. One converter per object; not shared between threads.
 class Utf16Converter {
 public:
     explicit Utf16Converter(unsigned codePage);

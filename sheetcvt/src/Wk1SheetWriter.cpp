@@ -3,7 +3,6 @@
 #include "CodePageText.h"
 #include "Sheetcvt.h"
 #include "platform/Flavour.h"
-#include "platform/Text.h"
 
 #include <cstring>
 
@@ -37,22 +36,6 @@ char* BeginCell(char* p, uint16_t type, uint16_t length, uint8_t format, int32_t
     return StoreU16(p, static_cast<uint16_t>(row));
 }
 
-// The bytes of a label: at most the longest label, cut at a whole
-// character. A text that fits may still end in a lead byte without its
-// trail (a comment cut by a fixed-width field of the data file): that byte
-// goes too, so no reader meets half a character.
-size_t LabelBytes(std::string_view text, unsigned codePage) {
-    const size_t cut = WholeCharacterPrefix(text, SHEETCVT_LOTUS_MAX_LABEL, codePage);
-    if (codePage != 932 || cut == 0) return cut;
-    size_t i = 0;
-    while (i < cut) {
-        const size_t step = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[i])) ? 2 : 1;
-        if (i + step > cut) break;
-        i += step;
-    }
-    return i;
-}
-
 uint32_t KeyOf(int32_t row, int32_t column) {
     return static_cast<uint32_t>(row) * SHEETCVT_MAX_COLUMNS + static_cast<uint32_t>(column);
 }
@@ -82,7 +65,7 @@ int Wk1SheetWriter::Start() {
 char* Wk1SheetWriter::BuildLabel(char* p, int32_t row, int32_t column,
                                  std::string_view text) const {
     if (text.empty()) return BeginCell(p, kBlank, 5, kDefaultFormat, row, column);
-    text = text.substr(0, LabelBytes(text, codePage_));
+    text = text.substr(0, WholeCharacterPrefix(text, SHEETCVT_LOTUS_MAX_LABEL, codePage_));
     // A label starts with its alignment prefix (' = left) and ends with NUL.
     p = BeginCell(p, kLabel, static_cast<uint16_t>(5 + 1 + text.size() + 1), kDefaultFormat, row,
                   column);

@@ -92,6 +92,10 @@ TEST_F(BiffFormatTest, TextIsConvertedFromTheCodePage) {
         {kq::BuildFlavour::English, "\x80 caf\xe9", R"('\u20ac caf\xe9')"},
         {kq::BuildFlavour::English, "bad \x81 byte", R"('bad \ufffd byte')"},
         {kq::BuildFlavour::Japanese, "\x93\xfa\x96\x7b \x83\x5c", R"('\u65e5\u672c \u30bd')"},
+        // Half a character at the end (a comment cut by a fixed field) is left
+        // out; a byte the code page does not define still shows as U+FFFD.
+        {kq::BuildFlavour::Japanese, "\x93\xfa\x96", R"('\u65e5')"},
+        {kq::BuildFlavour::Japanese, "a\xa0\x93\xfa", R"('a\ufffd\u65e5')"},
         {kq::BuildFlavour::English, longText, "'" + std::string(255, 'y') + "'"},
     };
     std::string paths, expected;
