@@ -6,24 +6,19 @@
 
 #include "KqFixture.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string PrivateFile(const char* pattern) {
-    std::string name = pattern;
-    const int fd = mkstemp(name.data());
-    if (fd >= 0) close(fd);
-    return name;
-}
-
+// The data file and the request live in the run's private folder, which
+// the helper removes when the process ends.
 const std::string& DataPath() {
     static const std::string path = [] {
-        std::string p = PrivateFile("/tmp/convaro_fuzz_data.XXXXXX");
+        std::string p = fuzzinput::InputPath("convaro-fuzz", "data.kqd");
         kqfixture::SaveBytes(p,
                              kqfixture::Build(kqfixture::SampleTwoUnitFile(kqfixture::Order::Big)));
         return p;
@@ -32,7 +27,7 @@ const std::string& DataPath() {
 }
 
 const std::string& RequestPath() {
-    static const std::string path = PrivateFile("/tmp/convaro_fuzz_request.XXXXXX");
+    static const std::string path = fuzzinput::InputPath("convaro-fuzz", "request.ini");
     return path;
 }
 
@@ -44,10 +39,7 @@ void CheckChunks(const ChunkList& chunks) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* out = std::fopen(RequestPath().c_str(), "wb");
-    if (!out) return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    fuzzinput::Put(RequestPath(), data, size);
 
     CGKQCVDocument document;
     if (document.ReadParameterFile(RequestPath().c_str()) != kJobOk) return 0;

@@ -11,36 +11,21 @@
 #include "DisplaySettingFile.h"
 #include "TemplateFile.h"
 
+#include "FuzzInputFile.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace kqv;
 
 namespace {
-std::string g_folder;
-
-void RemoveFolder() {
-    for (const char* name : {"/fuzz.kqd.kqv", "/default.kqt"})
-        unlink((g_folder + name).c_str());
-    rmdir(g_folder.c_str());
-}
-
+// The run's folder (memory-backed when possible: every save is flushed to
+// disk); the helper removes it when the process ends.
 const std::string& Folder() {
-    if (g_folder.empty()) {
-        // Memory-backed when possible: every save is flushed to disk.
-        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-setting-fuzz.XXXXXX"
-                                                         : "/tmp/kq-setting-fuzz.XXXXXX";
-        if (!mkdtemp(name.data())) std::abort();
-        g_folder = name;
-        std::atexit(RemoveFolder);
-    }
-    return g_folder;
+    return fuzzinput::Folder("setting-fuzz");
 }
 
 uint32_t U32(const uint8_t* p) {
@@ -59,13 +44,6 @@ std::vector<uint8_t> FileOf(const uint8_t* data, size_t size) {
         at += 6 + length;
     }
     return file;
-}
-
-void Put(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 }
 
 // The identity a header of either form names.
@@ -87,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     const size_t size = expanded.size();
     const std::string data_path = Folder() + "/fuzz.kqd";
     const std::string kqv = data_path + ".kqv";
-    Put(kqv, data, size);
+    fuzzinput::Put(kqv, data, size);
     for (bool older : {false, true}) {
         CDisplaySettingFile file;
         IdentifyFrom(file, data, size, older);
@@ -119,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     save.Write(data_path.c_str(), ".kqv");
 
     const std::string kqt = Folder() + "/default.kqt";
-    Put(kqt, data, size);
+    fuzzinput::Put(kqt, data, size);
     CTemplateFile tmpl;
     if (tmpl.OpenRead(kqt.c_str(), nullptr) && tmpl.ReadBody(0)) {
         // The current group comes from the file and may name no group.

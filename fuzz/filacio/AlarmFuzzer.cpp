@@ -4,24 +4,22 @@
 // buffer, count and results whenever no read failed.
 #include "Filacio.h"
 
+#include "FuzzInputFile.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+// The input's file in the run's private folder, which the helper removes
+// when the process ends.
 const std::string& InputPath() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/filacio_alarm_fuzz.XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0) close(fd);
-        return std::string(pattern);
-    }();
+    static const std::string path = fuzzinput::InputPath("filacio-alarm-fuzz", "input.kqd");
     return path;
 }
 
@@ -90,10 +88,7 @@ void OpenAndCompare(uint8_t shape) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* out = std::fopen(InputPath().c_str(), "wb");
-    if (!out) return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    fuzzinput::Put(InputPath(), data, size);
     // The last byte of the input shapes the list and the buffer as well.
     OpenAndCompare(size ? data[size - 1] : 0);
     std::remove(InputPath().c_str()); // nothing is left behind, however the run ends

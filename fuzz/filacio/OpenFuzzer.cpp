@@ -2,23 +2,21 @@
 // file, and every header accessor and scan read is walked over what opened.
 #include "Filacio.h"
 
+#include "FuzzInputFile.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+// The input's file in the run's private folder, which the helper removes
+// when the process ends.
 const std::string& InputPath() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/filacio_fuzz.XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0) close(fd);
-        return std::string(pattern);
-    }();
+    static const std::string path = fuzzinput::InputPath("filacio-open-fuzz", "input.kqd");
     return path;
 }
 
@@ -144,10 +142,7 @@ void OpenAndWalk() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* out = std::fopen(InputPath().c_str(), "wb");
-    if (!out) return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    fuzzinput::Put(InputPath(), data, size);
     OpenAndWalk();
     std::remove(InputPath().c_str()); // nothing is left behind, however the run ends
     return 0;

@@ -13,13 +13,12 @@
 #include "SPDocument.h"
 #include "SyncFile.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -28,28 +27,21 @@ constexpr int kMaxFiles = 4;
 constexpr long long kMaxFuzzOutputBytes = 4 << 20;
 constexpr long long kMaxFuzzOutputScans = 1 << 16;
 
-// A private folder, in memory where the system has one.
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-mergely-fuzz.XXXXXX"
-                                                            : "/tmp/kq-mergely-fuzz.XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        return pattern + "/";
-    }();
-    return folder;
+// The run's folder; the helper removes it when the process ends.
+std::string Folder() {
+    return fuzzinput::Folder("mergely-fuzz") + "/";
 }
 
+// Empties the folder between inputs: the next input's collection must not
+// find the files of the last one.
 void Clear() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(Folder(), ec))
-        std::filesystem::remove(entry.path(), ec);
+        std::filesystem::remove_all(entry.path(), ec);
 }
 
 void Put(const std::string& path, std::string_view bytes) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    fuzzinput::Put(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void Synchronise(const std::string& input) {

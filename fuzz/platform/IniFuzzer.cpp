@@ -3,32 +3,20 @@
 // that it reads back.
 #include "platform/Profile.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-std::string g_path;
-
-void RemoveTemp() {
-    unlink(g_path.c_str());
-}
-
-std::string TempPath() {
-    static std::string path = [] {
-        // Memory-backed when possible: every write is flushed to disk.
-        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-ini-fuzz.XXXXXX"
-                                                         : "/tmp/kq-ini-fuzz.XXXXXX";
-        int fd = mkstemp(name.data());
-        if (fd >= 0) close(fd);
-        g_path = name;
-        std::atexit(RemoveTemp);
-        return name;
-    }();
+// The profile in the run's private folder (memory-backed when possible:
+// every write is flushed to disk); the temporaries of its rewrites go there
+// too, and the helper removes the folder when the process ends.
+const std::string& TempPath() {
+    static const std::string path = fuzzinput::InputPath("ini-fuzz", "fuzz.ini");
     return path;
 }
 
@@ -41,11 +29,8 @@ std::vector<std::string> SplitList(const char* list) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string& path = TempPath();
+    fuzzinput::Put(path, data, size);
 
     static char sections[4096], keys[4096], value[64];
     GetPrivateProfileString(nullptr, nullptr, "", sections, sizeof sections, path.c_str());

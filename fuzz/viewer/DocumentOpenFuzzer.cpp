@@ -8,32 +8,20 @@
 
 #include "platform/MessageBox.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string g_path;
-
-void RemoveFile() {
-    unlink(g_path.c_str());
-    rmdir(g_path.substr(0, g_path.find_last_of('/')).c_str());
-}
-
+// The input's file; the open's messages are answered at once.
 const std::string& InputPath() {
-    if (g_path.empty()) {
-        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-open-fuzz.XXXXXX"
-                                                         : "/tmp/kq-open-fuzz.XXXXXX";
-        if (!mkdtemp(name.data())) std::abort();
-        g_path = name + "/input.kqd";
-        std::atexit(RemoveFile);
-        // The open's messages are answered at once.
+    static const std::string path = [] {
         kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
-    }
-    return g_path;
+        return fuzzinput::InputPath("open-fuzz", "input.kqd");
+    }();
+    return path;
 }
 
 // Answers the unit question without a dialog.
@@ -49,10 +37,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = InputPath();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    fuzzinput::Put(path, data, size);
     FirstUnitDocument doc;
     if (!doc.OpenDocument(path.c_str())) return 0;
     doc.LoadShownChannels(0);

@@ -14,20 +14,14 @@
 
 #include "platform/MessageBox.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string g_folder;
-
-void RemoveFolder() {
-    unlink((g_folder + "/alarms.kqd").c_str());
-    rmdir(g_folder.c_str());
-}
 
 // Two channels in one ring FIFO of 40 scans; channel 0 raises alarms.
 kqfixture::File AlarmFile() {
@@ -59,12 +53,7 @@ kqfixture::File AlarmFile() {
 
 CGKQDocument* Document() {
     static CGKQDocument* doc = [] {
-        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-group-fuzz.XXXXXX"
-                                                         : "/tmp/kq-group-fuzz.XXXXXX";
-        if (!mkdtemp(name.data())) std::abort();
-        g_folder = name;
-        std::atexit(RemoveFolder);
-        const std::string path = g_folder + "/alarms.kqd";
+        const std::string path = fuzzinput::InputPath("group-fuzz", "alarms.kqd");
         DWORD error = 0;
         if (kqfixture::WriteThroughFilacio(AlarmFile(), path, &error) != 0) std::abort();
         // Boxes (a pane rebuild that fails) are answered at once.

@@ -14,24 +14,22 @@
 
 #include "platform/MessageBox.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::string g_folder;
-
-void RemoveFolder() {
-    for (const char* name : {"/run.kqd", "/run.kqd.kqv", "/default.kqt", "/base.kqv", "/base.kqt"})
-        unlink((g_folder + name).c_str());
-    rmdir(g_folder.c_str());
+// The run's folder: the data file, its settings, the template and the base
+// files; the helper removes it when the process ends.
+const std::string& Folder() {
+    return fuzzinput::Folder("settings-fuzz");
 }
 
 class QuietServices : public CViewerFrameServices {
@@ -44,7 +42,7 @@ public:
 class TemplateInUse : public CViewerSettings {
 public:
     std::string GetTemplateFileUse() override { return "1"; }
-    std::string GetConversionFolder() override { return g_folder + "/"; }
+    std::string GetConversionFolder() override { return Folder() + "/"; }
 };
 
 // Four channels in one ring FIFO of 30 scans, with a mark.
@@ -87,9 +85,8 @@ std::vector<char> ReadAll(const std::string& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteAll(const std::string& path, const char* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data, static_cast<std::streamsize>(size));
+void WriteAll(const std::string& path, const std::vector<char>& bytes) {
+    fuzzinput::Put(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 struct State {
@@ -101,28 +98,23 @@ struct State {
 
 State& Setup() {
     static State state = [] {
-        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kq-settings-fuzz.XXXXXX"
-                                                         : "/tmp/kq-settings-fuzz.XXXXXX";
-        if (!mkdtemp(name.data())) std::abort();
-        g_folder = name;
-        std::atexit(RemoveFolder);
         static QuietServices services;
         SetViewerFrameServices(&services);
         static TemplateInUse settings;
         SetViewerSettings(&settings);
         kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
         State s;
-        s.path = g_folder + "/run.kqd";
+        s.path = Folder() + "/run.kqd";
         DWORD error = 0;
         if (kqfixture::WriteThroughFilacio(SmallFile(), s.path, &error) != 0) std::abort();
         s.doc = new CGKQDocument(nullptr);
         if (!s.doc->LoadDataFile(s.path.c_str())) std::abort();
         s.doc->m_windowLayout.count = 2;
         s.doc->m_windowLayout.kinds[1] = 2;
-        if (!s.doc->SaveDisplaySettings((g_folder + "/base").c_str())) std::abort();
-        s.baseSetting = ReadAll(g_folder + "/base.kqv");
+        if (!s.doc->SaveDisplaySettings((Folder() + "/base").c_str())) std::abort();
+        s.baseSetting = ReadAll(Folder() + "/base.kqv");
         s.doc->OnSaveTemplate();
-        s.baseTemplate = ReadAll(g_folder + "/default.kqt");
+        s.baseTemplate = ReadAll(Folder() + "/default.kqt");
         if (s.baseSetting.empty() || s.baseTemplate.empty()) std::abort();
         return s;
     }();
@@ -149,19 +141,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     State& s = Setup();
     const bool patches = size > 0 && data[0] == 'P';
     const std::string kqv = s.path + ".kqv";
-    const std::string kqt = g_folder + "/default.kqt";
+    const std::string kqt = Folder() + "/default.kqt";
 
     // As the file's own settings.
     std::vector<char> bytes = patches ? Patched(s.baseSetting, data, size)
                                       : std::vector<char>(data, data + size);
-    WriteAll(kqv, bytes.data(), bytes.size());
+    WriteAll(kqv, bytes);
     s.doc->LoadDisplaySettings(s.path.c_str());
     s.doc->SaveDisplaySettings(s.path.c_str());
 
     // As the template of a file without settings.
     unlink(kqv.c_str());
     bytes = patches ? Patched(s.baseTemplate, data, size) : std::vector<char>(data, data + size);
-    WriteAll(kqt, bytes.data(), bytes.size());
+    WriteAll(kqt, bytes);
     s.doc->LoadDisplaySettings(s.path.c_str());
     s.doc->OnSaveTemplate();
     if (CGKQMarkDataManager* marks = s.doc->GetMarkManager()) marks->ReleaseChildren();

@@ -8,25 +8,23 @@
 #include "Xportal.h"
 #include "XportalState.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr size_t kOptionBytes = 24;
 constexpr int kMaxRecords = 300;
 
+// The input's file in the run's private folder, which the helper removes
+// when the process ends.
 const std::string& InputPath() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/xportal_fuzz.XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0) close(fd);
-        return std::string(pattern);
-    }();
+    static const std::string path = fuzzinput::InputPath("xportal-fuzz", "input.kqd");
     return path;
 }
 
@@ -99,10 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.lastRecord = static_cast<int>(std::min<int64_t>(
         INT32_MAX, r.firstRecord + int64_t{kMaxRecords - 1} * (r.step > 0 ? r.step : 1)));
 
-    FILE* out = std::fopen(InputPath().c_str(), "wb");
-    if (!out) return 0;
-    std::fwrite(data + kOptionBytes, 1, size - kOptionBytes, out);
-    std::fclose(out);
+    fuzzinput::Put(InputPath(), data + kOptionBytes, size - kOptionBytes);
     const std::string output = InputPath() + ".out";
     r.input = InputPath();
     r.output = output;

@@ -25,24 +25,46 @@ enum : int {
     IDG_LIST_MARK_SCREEN = 1299,
 };
 
-class CGKQListScreenAlarm : public CGListScreen {
+// What the alarm and mark screens share: the cursor span they take from the
+// document and highlight, the time format and file start of their time
+// columns, the icon strip of their marker column and the fixed row height.
+// The gadget class of each screen stays the list screen's kind.
+class CGKQListScreenSpan : public CGListScreen {
+public:
+    KQTime GetRangeStart() const override { return {m_spanStartS, m_spanStartMs}; }
+    KQTime GetRangeEnd() const override { return {m_spanEndS, m_spanEndMs}; }
+    int GetRowHeight() override { return 18; }
+    int GetPrintRowCount() override { return GetRowCount(); }
+
+    DWORD m_displayFormat = 0;
+    double m_fileStart = 0.0;
+    int m_spanStartS = -1, m_spanStartMs = -1, m_spanEndS = -1, m_spanEndMs = -1;
+    CGBitmap* m_icons;
+    CGBitmap* m_iconMask;
+
+protected:
+    // The icon strip and its mask are bitmap resources.
+    CGKQListScreenSpan(CGCore* parent, int id, DWORD state, COLORREF background, UINT icons,
+                       UINT iconMask);
+    void StoreSpan(int startS, int startMs, int endS, int endMs);
+    // Lays the list out again and redraws the screen when it shows.
+    void Rearrange();
+};
+
+class CGKQListScreenAlarm : public CGKQListScreenSpan {
     GADGET_DECLARE_CLASS()
 
 public:
     CGKQListScreenAlarm(CGCore* parent, int id, DWORD state, COLORREF background);
 
     void SetTimeRange(int startS, int startMs, int endS, int endMs) override;
-    KQTime GetRangeStart() const override { return {m_spanStartS, m_spanStartMs}; }
-    KQTime GetRangeEnd() const override { return {m_spanEndS, m_spanEndMs}; }
     void SetSelection(int a, int b) override;
     void DrawRowContent(CDC* dc, const CRect& rect, int row, BOOL selected) override;
     void DrawRow(CDC* dc, const CRect& rect, int row) override;
     BOOL IsRowSelected(int row) override;
     int GetRowWidth() override;
-    int GetRowHeight() override { return 18; }
     int GetRowCount() override;
     void PrintRowContent(CDC* dc, const CRect& rect, int row, BOOL selected) override;
-    int GetPrintRowCount() override { return GetRowCount(); }
     void OnNotify(int code, void* data) override;
     virtual void GetSelectedAlarms(CGKQAlarmData*& first, CGKQAlarmData*& last);
 
@@ -51,50 +73,34 @@ public:
 
     CGKQAlarmDataManager* m_alarms = nullptr;
     int m_labelMode = 0;
-    DWORD m_displayFormat = 0;
-    double m_fileStart = 0.0;
-    int m_spanStartS = -1, m_spanStartMs = -1, m_spanEndS = -1, m_spanEndMs = -1;
-    CGBitmap* m_icons;
-    CGBitmap* m_iconMask;
     CGKQAlarmData* m_firstAlarm = nullptr;
     CGKQAlarmData* m_lastAlarm = nullptr;
 
 private:
     CGKQAlarmData* AlarmAt(int row) const;
     void TakeCursors(CGKQDocument* document);
-    void Rearrange();
 };
 
-class CGKQListScreenMark : public CGListScreen {
+class CGKQListScreenMark : public CGKQListScreenSpan {
     GADGET_DECLARE_CLASS()
 
 public:
     CGKQListScreenMark(CGCore* parent, int id, DWORD state, COLORREF background);
 
     void SetTimeRange(int startS, int startMs, int endS, int endMs) override;
-    KQTime GetRangeStart() const override { return {m_spanStartS, m_spanStartMs}; }
-    KQTime GetRangeEnd() const override { return {m_spanEndS, m_spanEndMs}; }
     void SetSelection(int a, int b) override;
     void DrawRowContent(CDC* dc, const CRect& rect, int row, BOOL selected) override;
     void DrawRow(CDC* dc, const CRect& rect, int row) override;
     BOOL IsRowSelected(int row) override;
     int GetRowWidth() override;
-    int GetRowHeight() override { return 18; }
     int GetRowCount() override;
     void PrintRowContent(CDC* dc, const CRect& rect, int row, BOOL selected) override;
-    int GetPrintRowCount() override { return GetRowCount(); }
     void OnNotify(int code, void* data) override;
 
     CGKQMarkDataManager* m_marks = nullptr;
-    DWORD m_displayFormat = 0;
-    double m_fileStart = 0.0;
-    int m_spanStartS = -1, m_spanStartMs = -1, m_spanEndS = -1, m_spanEndMs = -1;
-    CGBitmap* m_icons;
-    CGBitmap* m_iconMask;
 
 private:
     void Take(CGKQDocument* document, bool all);
-    void Rearrange();
 };
 
 // A flat column button of a list's header row: its caption centred with an

@@ -135,11 +135,29 @@ double FileStart(CGKQDocument* document) {
 }
 } // namespace
 
+// ---- Both screens ---------------------------------------------------------------------
+
+CGKQListScreenSpan::CGKQListScreenSpan(CGCore* parent, int id, DWORD state, COLORREF background,
+                                       UINT icons, UINT iconMask)
+    : CGListScreen(parent, id, state, background), m_icons(GetBitmapResource(icons)),
+      m_iconMask(GetBitmapResource(iconMask)) {}
+
+void CGKQListScreenSpan::StoreSpan(int startS, int startMs, int endS, int endMs) {
+    m_spanStartS = startS;
+    m_spanStartMs = startMs;
+    m_spanEndS = endS;
+    m_spanEndMs = endMs;
+}
+
+void CGKQListScreenSpan::Rearrange() {
+    if (CGList* list = ListOf(this)) list->ArrangeTree();
+    if (HasEffectiveState(GS_VISIBLE)) Redraw();
+}
+
 // ---- Alarm screen ---------------------------------------------------------------------
 
 CGKQListScreenAlarm::CGKQListScreenAlarm(CGCore* parent, int id, DWORD state, COLORREF background)
-    : CGListScreen(parent, id, state, background), m_icons(GetBitmapResource(IDB_ALARM_ICONS)),
-      m_iconMask(GetBitmapResource(IDB_ALARM_ICONS_MASK)) {}
+    : CGKQListScreenSpan(parent, id, state, background, IDB_ALARM_ICONS, IDB_ALARM_ICONS_MASK) {}
 
 int CGKQListScreenAlarm::LabelWidth(int labelMode) {
     return labelMode >= 0 && labelMode <= 2 ? AlarmCols().label[labelMode] : 0;
@@ -160,10 +178,7 @@ int CGKQListScreenAlarm::GetRowWidth() {
 }
 
 void CGKQListScreenAlarm::SetTimeRange(int startS, int startMs, int endS, int endMs) {
-    m_spanStartS = startS;
-    m_spanStartMs = startMs;
-    m_spanEndS = endS;
-    m_spanEndMs = endMs;
+    StoreSpan(startS, startMs, endS, endMs);
     m_firstAlarm = m_lastAlarm = nullptr;
     SetSelectionRaw(-1, -1);
 }
@@ -295,11 +310,6 @@ void CGKQListScreenAlarm::TakeCursors(CGKQDocument* document) {
     if (document->m_selectAll && GetRowCount() > 0) SetSelection(0, GetRowCount() - 1);
 }
 
-void CGKQListScreenAlarm::Rearrange() {
-    if (CGList* list = ListOf(this)) list->ArrangeTree();
-    if (HasEffectiveState(GS_VISIBLE)) Redraw();
-}
-
 void CGKQListScreenAlarm::OnNotify(int code, void* data) {
     auto* document = static_cast<CGKQDocument*>(data);
     if (!document) {
@@ -338,8 +348,7 @@ void CGKQListScreenAlarm::OnNotify(int code, void* data) {
 // ---- Mark screen ----------------------------------------------------------------------
 
 CGKQListScreenMark::CGKQListScreenMark(CGCore* parent, int id, DWORD state, COLORREF background)
-    : CGListScreen(parent, id, state, background), m_icons(GetBitmapResource(IDB_LIST_MARKERS)),
-      m_iconMask(GetBitmapResource(IDB_LIST_MARKERS_MASK)) {}
+    : CGKQListScreenSpan(parent, id, state, background, IDB_LIST_MARKERS, IDB_LIST_MARKERS_MASK) {}
 
 int CGKQListScreenMark::GetRowCount() {
     return m_marks ? m_marks->GetChildCount() : 0;
@@ -351,10 +360,7 @@ int CGKQListScreenMark::GetRowWidth() {
 }
 
 void CGKQListScreenMark::SetTimeRange(int startS, int startMs, int endS, int endMs) {
-    m_spanStartS = startS;
-    m_spanStartMs = startMs;
-    m_spanEndS = endS;
-    m_spanEndMs = endMs;
+    StoreSpan(startS, startMs, endS, endMs);
     // Only the rows are cleared: the span just stored stays for the
     // highlight.
     CGListScreen::SetSelection(-1, -1);
@@ -475,11 +481,6 @@ void CGKQListScreenMark::Take(CGKQDocument* document, bool all) {
     }
     SetTimeRange(document->m_cursorA.seconds, document->m_cursorA.milliseconds,
                  document->m_cursorB.seconds, document->m_cursorB.milliseconds);
-}
-
-void CGKQListScreenMark::Rearrange() {
-    if (CGList* list = ListOf(this)) list->ArrangeTree();
-    if (HasEffectiveState(GS_VISIBLE)) Redraw();
 }
 
 void CGKQListScreenMark::OnNotify(int code, void* data) {

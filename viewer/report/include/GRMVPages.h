@@ -72,6 +72,8 @@ public:
 protected:
     void DrawPage(CGTabPage* page, CDC* dc);
     void DrawPageTab(CGTabPage* page, CDC* dc);
+    // Fills the part of the tab strip that no tab covers.
+    void DrawStripBackground(CGTabPage* page, CDC* dc, const CRect& pageRect, int stripHeight);
 
     COLORREF m_tabBackground = 0;
     COLORREF m_selectedFace = 0;

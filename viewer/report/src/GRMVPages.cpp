@@ -281,11 +281,28 @@ void CGKQReportPageLook::DrawPageTab(CGTabPage* page, CDC* dc) {
                          page->m_caption);
 }
 
+void CGKQReportPageLook::DrawStripBackground(CGTabPage* page, CDC* dc, const CRect& r, int h) {
+    // The controller has drawn every shown tab before the selected page; the
+    // strip after the last of them, down to the body's top edge, takes the
+    // tab background.
+    CGCore* parent = page->GetParent();
+    if (!parent || !parent->IsKindOf(GRECORD(CGPageController)) || h <= 1) return;
+    int tabsEnd = r.left;
+    for (CGTabPage* shown : static_cast<CGPageController*>(parent)->GetVisiblePages()) {
+        CRect tab;
+        shown->GetTabRect(tab);
+        tabsEnd = std::max<int>(tabsEnd, tab.right);
+    }
+    CRect strip(tabsEnd, r.top, r.right, r.top + h - 1);
+    if (!strip.IsRectEmpty()) dc->FillSolidRect(&strip, m_tabBackground);
+}
+
 void CGKQReportPageLook::DrawPage(CGTabPage* page, CDC* dc) {
     int h = page->GetTabStripHeight();
     CRect r, t;
     page->GetRectInRoot(r);
     page->GetTabRect(t);
+    DrawStripBackground(page, dc, r, h);
     CRect body(r.left, r.top + h - 1, r.right - 1, r.bottom - 1);
     dc->FillSolidRect(&body, m_selectedFace);
     DrawLineRun(dc,

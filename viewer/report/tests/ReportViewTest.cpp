@@ -378,6 +378,57 @@ TEST_F(ReportViewTest, OnlyTheReportHeaderShowsTheStartTime) {
               (std::vector<std::string>{" Serial No.=SN0099", " Unit No.=3"}));
 }
 
+// The tab strip as drawn on screen: the selected tab in the page's face,
+// the other tabs in their own face and the strip beside them in the tab
+// background, whichever tab is selected.
+TEST_F(ReportViewTest, TabStripShowsTheTabBackgroundBesideTheTabs) {
+    auto* view = OpenReport("pages/strip.rpz", ReportText(2, Blocks({"Daily", "Free"})));
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_MAXIMIZE);
+    Pump();
+    CGRKQReportRoot* root = view->GetRoot();
+    CGPageController* controller = root->GetPages();
+    ASSERT_NE(controller, nullptr);
+    const std::vector<CGTabPage*> tabs = controller->GetPages();
+    ASSERT_EQ(tabs.size(), 3u);
+    CRect area;
+    controller->GetRectInRoot(area);
+
+    constexpr COLORREF kStripColour = 0x39C6FF; // RGB(255, 198, 57)
+    constexpr COLORREF kSelectedFace = 0xF4FAFC;
+    constexpr COLORREF kOtherFace = 0xE1E6E8;
+    for (int selected : {0, 2}) {
+        SCOPED_TRACE(selected);
+        controller->SetIntValue(selected);
+        QImage image(root->GetWidth(), root->GetHeight(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        CDC canvas;
+        ASSERT_TRUE(canvas.AttachImage(&image));
+        ClipDCToRect(&canvas, CRect(0, 0, image.width(), image.height()));
+        root->DrawTree(&canvas);
+        // Drawing leaves the last gadget's clip; the probes read the whole image.
+        ClipDCToRect(&canvas, CRect(0, 0, image.width(), image.height()));
+        auto at = [&](int x, int y) { return canvas.GetPixel(x, y) & 0xFFFFFF; };
+
+        CRect last;
+        tabs.back()->GetTabRect(last);
+        const int y = last.top + 2;
+        // Beside the last tab, up to the strip's end.
+        EXPECT_EQ(at(last.right + 2, y), kStripColour);
+        EXPECT_EQ(at((last.right + area.right) / 2, y), kStripColour);
+        EXPECT_EQ(at(area.right - 3, last.bottom - 3), kStripColour);
+        // Each tab's own face, just inside its outline.
+        for (int t = 0; t < 3; ++t) {
+            CRect tab;
+            tabs[t]->GetTabRect(tab);
+            EXPECT_EQ(at(tab.left + 1, tab.bottom - 3), t == selected ? kSelectedFace : kOtherFace)
+                << t;
+        }
+        // The body below the strip keeps the page's face.
+        EXPECT_EQ(at(area.left + 3, last.bottom + 3), kSelectedFace);
+    }
+}
+
 // ---- Tables -----------------------------------------------------------------------------
 
 TEST_F(ReportViewTest, TagCommandRelabelsEveryColumnOfEveryPage) {
