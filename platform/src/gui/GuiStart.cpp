@@ -1,5 +1,6 @@
 // Start-up of the GUI layer: the Qt application object, input routing, the
 // posted-message pump and the message-box backend.
+#include "GdiInternal.h"
 #include "WindowInternal.h"
 
 #include "platform/Flavour.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QPalette>
 #include <QTranslator>
 
 #include <cstdio>
@@ -38,6 +40,17 @@ void LoadJapaneseQtTexts() {
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 }
+// Disabled control texts in the system's grey text colour. Qt's own
+// disabled grey (190) is within a few levels of the button face (192) that
+// dialogs paint behind their controls, so a disabled radio button or check
+// box showed no label at all.
+void UseSystemDisabledText() {
+    QPalette palette = QApplication::palette();
+    const QColor grey = ToQColor(::GetSysColor(COLOR_GRAYTEXT));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, grey);
+    QApplication::setPalette(palette);
+}
 } // namespace
 
 void StartGui() {
@@ -54,6 +67,7 @@ void StartGui() {
         std::abort();
     }
     started = true;
+    UseSystemDisabledText();
     LoadJapaneseQtTexts();
     InstallInputRouter();
     SyncLockKeys();

@@ -274,6 +274,10 @@ CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) 
     trips->SetPositionAndSize(0, 1, 60, 20);
     auto* time = new CGTrendAxis(graph, 0, GS_ACTIVE, 0, 0, 0, 0, kWhite, IDS_ABSOLUTE_TIME,
                                  IDS_RELATIVE_TIME);
+    // The graph lays out its axis rows and columns with its own font height;
+    // the axes draw with the same one (their constructors' 14 would cut the
+    // value captions where the graph's font is smaller).
+    time->SetFontHeight(m_font);
     const LONGLONG interval =
         static_cast<LONGLONG>(record[pane::kInterval]) * record[pane::kFactor];
     time->SetSampleInterval(static_cast<double>(interval) * 0.001);
@@ -289,6 +293,7 @@ CGKQWaveform* GraphBuilder::BuildTrendGraph(CGKQWave* wave, const LONG* record) 
         CGKQChannelDispSetting* channel = ChannelAt(m_group, record, j);
         axes[j] = new CGLeftComboYAxis(graph, 0, 0, 50, 50 * j + 30, 5, 50,
                                        channel ? channel->GetColour() : kNoChannelColour);
+        axes[j]->SetFontHeight(m_font);
         const int precision = channel ? channel->GetDecimals() : 0;
         auto* trip1 =
             new CGRightTrip(trips, 0, channel && channel->GetTrip1Enable() ? 3 : 0, axes[j],
