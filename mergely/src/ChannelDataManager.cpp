@@ -39,11 +39,13 @@ int ReadChannels(CFilacio& reader, int unit, int fifo, const SyncChannelMapEntry
 } // namespace
 
 unsigned SyncWorkerThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::clamp(kq::WorkerPool::UsableCores(), 1u, 8u);
 }
 
 void RunParallel(LONG first, LONG end, const std::function<void(unsigned, LONG)>& work) {
-    if (end - first <= 1) {
+    // On one usable core the pool's threads would only take turns, each
+    // switch costing more than the item it runs.
+    if (end - first <= 1 || SyncWorkerThreads() == 1) {
         for (LONG item = first; item < end; ++item)
             work(0, item);
         return;
@@ -484,8 +486,8 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
     std::vector<Piece> pieces;
     long long position = 0; // source position of the filling window's first scan
     LONG filled = 0;
-    int filling = 0;         // the buffer being filled
-    LONG ready = 0;          // scans of the read window in the other buffer
+    int filling = 0;          // the buffer being filled
+    LONG ready = 0;           // scans of the read window in the other buffer
     long long readyFirst = 0; // its first source position
     // Hands the read window to the sink, beside the reads of `parts` into
     // the filling window when there are any; the reads' results.
@@ -504,9 +506,9 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
             if (!p.path) return;
             std::vector<KQDllChReadBuffer> buffers(channels);
             for (LONG j = 0; j < channels; ++j)
-                buffers[j] = KQDllChReadBuffer{entries[j].type, m_windowSizes[j],
-                                               WindowSample(filling, j, p.at),
-                                               entries[j].timeOffset};
+                buffers[j] =
+                    KQDllChReadBuffer{entries[j].type, m_windowSizes[j],
+                                      WindowSample(filling, j, p.at), entries[j].timeOffset};
             CFilacio reader;
             int rc = reader.openReadFileInfo(p.path);
             if (rc == 0)

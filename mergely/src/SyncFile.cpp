@@ -370,27 +370,32 @@ constexpr LONG kPieceSamples = 65536;
 // Pieces that circulate between the resampling threads and the writer.
 constexpr std::size_t kPieceBuffers = 16;
 
-// Writes column pieces on a thread of its own, in the order they are handed
-// over, while the next ones are resampled. A fixed set of buffers
-// circulates between the two sides.
+// Writes column pieces in the order they are handed over while the next
+// ones are resampled: on a thread of its own when several cores are usable,
+// else by the thread that hands a piece over (a writer thread on the same
+// core would only take turns with it). Up to kPieceBuffers buffers
+// circulate between the two sides, made when first needed.
 class PieceQueue {
 public:
     using Write =
         std::function<int(long long at, LONG count, int size, BYTE* samples, DWORD* error)>;
 
     // Pieces of kPieceSamples samples of up to sampleSize bytes.
-    PieceQueue(Write write, int sampleSize) : m_write(std::move(write)) {
-        m_storage.reset(new BYTE[kPieceBuffers * kPieceSamples * sampleSize]);
-        for (std::size_t k = 0; k < kPieceBuffers; ++k)
-            m_free.push_back(m_storage.get() + k * kPieceSamples * sampleSize);
-        m_thread = std::thread([this] { Run(); });
+    PieceQueue(Write write, int sampleSize, bool writerThread)
+        : m_write(std::move(write)),
+          m_bufferBytes(static_cast<std::size_t>(kPieceSamples) * sampleSize) {
+        if (writerThread) m_thread = std::thread([this] { Run(); });
     }
     ~PieceQueue() { Finish(nullptr); }
 
     // A free buffer of kPieceSamples samples; null once a write failed.
     BYTE* Acquire() {
         std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [&] { return !m_free.empty() || m_failure; });
+        if (m_free.empty() && m_owned.size() < kPieceBuffers && !m_failure) {
+            m_owned.emplace_back(new BYTE[m_bufferBytes]);
+            return m_owned.back().get();
+        }
+        m_freed.wait(lock, [&] { return !m_free.empty() || m_failure; });
         if (m_failure) return nullptr;
         BYTE* buffer = m_free.back();
         m_free.pop_back();
@@ -399,12 +404,16 @@ public:
     void Release(BYTE* buffer) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_free.push_back(buffer);
-        m_changed.notify_all();
+        m_freed.notify_one();
     }
     void Submit(BYTE* buffer, long long at, LONG count, int size) {
+        if (!m_thread.joinable()) {
+            WritePiece(Piece{buffer, at, count, size});
+            return;
+        }
         std::lock_guard<std::mutex> lock(m_lock);
         m_pending.push_back(Piece{buffer, at, count, size});
-        m_changed.notify_all();
+        if (m_writerWaiting) m_work.notify_one();
     }
     bool Failed() {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -416,9 +425,10 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_closing = true;
-            m_changed.notify_all();
+            m_work.notify_one();
         }
         if (m_thread.joinable()) m_thread.join();
+        std::lock_guard<std::mutex> lock(m_lock);
         if (error) *error = m_error;
         return m_failure;
     }
@@ -430,38 +440,51 @@ private:
         LONG count;
         int size;
     };
+    // Writes a piece unless an earlier one failed, and frees its buffer.
+    void WritePiece(const Piece& piece) {
+        bool skip;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            skip = m_failure != 0;
+        }
+        DWORD error = 0;
+        const int rc = skip ? 0 : m_write(piece.at, piece.count, piece.size, piece.buffer, &error);
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (rc && !m_failure) {
+            m_failure = rc;
+            m_error = error;
+        }
+        m_free.push_back(piece.buffer);
+        // A failure frees every waiter; else one buffer serves one waiter.
+        if (m_failure)
+            m_freed.notify_all();
+        else
+            m_freed.notify_one();
+    }
     void Run() {
         for (;;) {
             Piece piece{};
-            bool skip = false;
             {
                 std::unique_lock<std::mutex> lock(m_lock);
-                m_changed.wait(lock, [&] { return !m_pending.empty() || m_closing; });
+                m_writerWaiting = true;
+                m_work.wait(lock, [&] { return !m_pending.empty() || m_closing; });
+                m_writerWaiting = false;
                 if (m_pending.empty()) return;
                 piece = m_pending.front();
                 m_pending.pop_front();
-                skip = m_failure != 0;
             }
-            DWORD error = 0;
-            const int rc =
-                skip ? 0 : m_write(piece.at, piece.count, piece.size, piece.buffer, &error);
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (rc && !m_failure) {
-                m_failure = rc;
-                m_error = error;
-            }
-            m_free.push_back(piece.buffer);
-            m_changed.notify_all();
+            WritePiece(piece);
         }
     }
 
     Write m_write;
-    std::unique_ptr<BYTE[]> m_storage;
+    const std::size_t m_bufferBytes;
+    std::vector<std::unique_ptr<BYTE[]>> m_owned;
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    std::condition_variable m_freed, m_work;
     std::vector<BYTE*> m_free;
     std::deque<Piece> m_pending;
-    bool m_closing = false;
+    bool m_closing = false, m_writerWaiting = false;
     int m_failure = 0;
     DWORD m_error = 0;
     std::thread m_thread;
@@ -491,7 +514,7 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
         [this](long long at, LONG count, int size, BYTE* samples, DWORD* error) {
             return WriteColumnPiece(at, count, size, samples, error);
         },
-        largest);
+        largest, SyncWorkerThreads() > 1);
     LONG lastPercent = -1;
 
     // One channel of a window: its outputs that fall into the window, in
@@ -506,8 +529,9 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
             const LONG got = ResampleWindow(grids[j], cursors[j], window, windowFirst, windowEnd,
                                             piece, kPieceSamples);
             if (got > 0)
-                queue.Submit(piece, m_columnOffsets[first + j] + static_cast<long long>(from) * size,
-                             got, size);
+                queue.Submit(piece,
+                             m_columnOffsets[first + j] + static_cast<long long>(from) * size, got,
+                             size);
             else
                 queue.Release(piece);
             if (got < kPieceSamples) break;
@@ -548,9 +572,8 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
     // A FIFO without source samples still fills its columns with missing
     // samples.
     if (rc == 0) {
-        RunParallel(0, channels, [&](unsigned, LONG j) {
-            resample(j, nullptr, m_data.m_columnLength, 0);
-        });
+        RunParallel(0, channels,
+                    [&](unsigned, LONG j) { resample(j, nullptr, m_data.m_columnLength, 0); });
         rc = windowDone(m_data.m_columnLength, 0);
     }
     DWORD error = 0;
