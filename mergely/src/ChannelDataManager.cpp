@@ -57,6 +57,10 @@ void RunParallel(LONG first, LONG end, const std::function<void(unsigned, LONG)>
     });
 }
 
+unsigned SyncThreadSlots() {
+    return kq::WorkerPool::Shared().Threads();
+}
+
 CGKQSPChannelDataManager::CGKQSPChannelDataManager() = default;
 
 int CGKQSPChannelDataManager::Setup(LONG columnLength, LONG fifoChannelCount) {
@@ -441,6 +445,14 @@ void CGKQSPChannelDataManager::FillWindowMissing(int window, LONG at, LONG count
     }
 }
 
+LONG CGKQSPChannelDataManager::WindowScans(const SyncChannelMapEntry* entries) const {
+    std::size_t scanBytes = 0;
+    for (LONG j = 0; j < m_fifoChannels; ++j)
+        scanBytes += kqformat::StoredSampleSize(entries[j].type) == 4 ? 4 : 6;
+    return static_cast<LONG>(std::clamp<std::size_t>(
+        m_windowBytes / std::max<std::size_t>(scanBytes, 1), 1, std::max<LONG>(m_columnLength, 1)));
+}
+
 int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
                                             const SyncChannelMapEntry* entries,
                                             const SyncWindowSink& sink) {
@@ -454,8 +466,7 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
         m_windowSizes[j] = kqformat::StoredSampleSize(entries[j].type) == 4 ? 4 : 6;
         scanBytes += m_windowSizes[j];
     }
-    const LONG windowScans = static_cast<LONG>(
-        std::clamp<std::size_t>(m_windowBytes / scanBytes, 1, std::max<LONG>(m_columnLength, 1)));
+    const LONG windowScans = WindowScans(entries);
     const std::size_t bytes = scanBytes * windowScans;
     if (m_windowCapacity < bytes) {
         m_windowCapacity = 0;
@@ -494,12 +505,18 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
     auto takeReady = [&](const std::vector<Piece>& parts, std::vector<int>& results) -> int {
         const LONG reads = static_cast<LONG>(parts.size());
         const LONG takes = ready > 0 ? channels : 0;
+        // The sink's own step goes first, for it may take longest.
+        const LONG own = takes > 0 && sink.beside ? 1 : 0;
         const BYTE* readyWindow = m_window[1 - filling].get();
         results.assign(parts.size(), 0);
-        RunParallel(0, reads + takes, [&](unsigned, LONG i) {
+        RunParallel(-own, reads + takes, [&](unsigned thread, LONG i) {
+            if (i < 0) {
+                sink.beside();
+                return;
+            }
             if (i >= reads) {
                 const LONG j = i - reads;
-                sink.channel(j, readyWindow + m_windowOffsets[j], readyFirst, ready);
+                sink.channel(thread, j, readyWindow + m_windowOffsets[j], readyFirst, ready);
                 return;
             }
             const Piece& p = parts[i];
