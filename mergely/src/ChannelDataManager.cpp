@@ -23,8 +23,9 @@ LONG Scans(const KQFileFifoHeaderR0102& h) {
     return ClampedScanCount(h.firstScan, h.lastScan);
 }
 
-// Scans below which a piece is not split further between threads.
-constexpr LONG kLeastSplitScans = 8192;
+// Bytes of scans below which a piece is not split further between threads
+// (each part opens the file anew).
+constexpr long long kLeastSplitBytes = 512 * 1024;
 
 // count scans from time-order index start of the channels from the one at
 // entries[0]'s scan position on, from scan records or channel blocks alike.
@@ -541,8 +542,11 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
         if (filled == 0) return 0;
         std::vector<Piece> parts;
         for (const Piece& p : pieces) {
-            const LONG n =
-                p.path ? std::clamp<LONG>(p.count / kLeastSplitScans, 1, SyncWorkerThreads()) : 1;
+            const LONG n = p.path ? static_cast<LONG>(std::clamp<long long>(
+                                        static_cast<long long>(p.count) *
+                                            static_cast<long long>(scanBytes) / kLeastSplitBytes,
+                                        1, SyncWorkerThreads()))
+                                  : 1;
             for (LONG k = 0; k < n; ++k) {
                 const LONG from = static_cast<LONG>(static_cast<long long>(p.count) * k / n);
                 const LONG to = static_cast<LONG>(static_cast<long long>(p.count) * (k + 1) / n);
