@@ -598,9 +598,30 @@ LONG ResampleSpan(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* 
     // plain way a few at a time before it is tried again.
     const bool vector = HasAvx2() && g_vectorAllowed.load(std::memory_order_relaxed);
     LONG plainUntil = i;
+    // On the source's own grid (the same step, no offset) output i lies on
+    // source sample i (i * f is exact, so the division gives i back) with
+    // no fraction left, and an integer sample interpolates to itself: the
+    // outputs whose two neighbours lie in the window and the column are the
+    // stored samples as they are, where the stored width is the type's own.
+    // Floats are left out (a -0 plus 0 is +0).
+    constexpr bool kOwnWidth =
+        (In == 4 && Out == 4 && (kind == Kind::Int16 || kind == Kind::UInt16)) ||
+        (In == 6 && Out == 6 && (kind == Kind::Int32 || kind == Kind::UInt32));
+    const bool ownGrid = kOwnWidth && g == 0 && f == h && f > 0 && f * stop < 0x1p53;
+    const long long ownFirst = std::max<long long>(w0, 0), ownEnd = std::min<long long>(w1, c) - 1;
 #endif
     for (; i < stop; ++i) {
 #ifdef KQ_RESAMPLE_AVX2
+        if (vector && ownGrid && i >= ownFirst && i < ownEnd) {
+            const LONG end = static_cast<LONG>(std::min<long long>(stop, ownEnd));
+            std::memcpy(out + static_cast<std::size_t>(i - begin) * Out,
+                        window + static_cast<std::size_t>(i - w0) * In,
+                        static_cast<std::size_t>(end - i) * In);
+            // The right-hand neighbour of the last output copied.
+            lastStatusByte = LoadSample<In>(window, end - w0).status & 0xFF;
+            i = end;
+            if (i >= stop) break;
+        }
         if (vector && i >= plainUntil) {
             if constexpr (In == 4 && Out == 4 && (kind == Kind::Int16 || kind == Kind::UInt16))
                 if (HasAvx512())
