@@ -8,7 +8,10 @@
 // seconds, the peak memory and the output samples per second; lines
 // starting with "goal|" are gathered by scripts/bench.
 //   mergely_bench [--scans-per-file N] [--pairs 5] [--cores 1,all]
-//   (default 1,000,000 scans per file of 16 channels)
+//                 [--channels 16,32,128] [--sources-only FOLDER]
+//   (default 1,000,000 scans per file of 16 channels). --sources-only
+//   writes the chosen measurements to FOLDER/<channels>/m1..m5.kqd and
+//   stops, to profile or compare the program on them by hand.
 #include "MergelyJob.h"
 
 #include "BenchFile.h"
@@ -38,6 +41,8 @@ std::string Source(const std::string& base, int n) {
 int main(int argc, char** argv) {
     int scans = 1000000, pairs = 5;
     std::vector<std::string> cores = {"1", "all"};
+    std::vector<std::string> channelCounts;
+    std::string sourcesOnly;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scans-per-file")
@@ -46,9 +51,14 @@ int main(int argc, char** argv) {
             pairs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--cores")
             cores = SplitList(argv[++i]);
+        else if (a == "--channels")
+            channelCounts = SplitList(argv[++i]);
+        else if (a == "--sources-only")
+            sourcesOnly = argv[++i];
     }
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("mergely_bench." + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("mergely_bench." + std::to_string(getpid()));
     fs::create_directories(folder);
     const fs::path copies = folder / "copies";
     const std::string base = folder.string() + "/";
@@ -81,12 +91,19 @@ int main(int argc, char** argv) {
         int channels;
         bool mixed;
         int scanShare; // each file holds scans / scanShare scans
-    } cases[] = {{"16 int16 ch", 16, false, 1}, {"32 mixed ch", 32, true, 2},
+    } cases[] = {{"16 int16 ch", 16, false, 1},
+                 {"32 mixed ch", 32, true, 2},
                  {"128 mixed ch", 128, true, 8}};
     std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %8s %10s\n", "synchronise", "cores", "ratio",
                 "spread", "wall s", "CPU s", "copy s", "copy CPU", "peak MB", "M samp/s");
     int failures = 0;
     for (const Case& c : cases) {
+        if (!channelCounts.empty() && std::find(channelCounts.begin(), channelCounts.end(),
+                                                std::to_string(c.channels)) == channelCounts.end())
+            continue;
+        const std::string where =
+            sourcesOnly.empty() ? base : sourcesOnly + "/" + std::to_string(c.channels) + "/";
+        if (!sourcesOnly.empty()) fs::create_directories(where);
         const int fileScans = std::max(1000, scans / c.scanShare);
         long long sourceBytes = 0;
         bool made = true;
@@ -98,9 +115,9 @@ int main(int argc, char** argv) {
             source.firstScan = (n - 1LL) * fileScans;
             source.scans = fileScans;
             source.channels = c.channels;
-            made = c.mixed ? convarobench::MakeMixedFile(Source(base, n), source)
-                           : GenerateSource(Source(base, n), source);
-            if (made) sourceBytes += static_cast<long long>(fs::file_size(Source(base, n)));
+            made = c.mixed ? convarobench::MakeMixedFile(Source(where, n), source)
+                           : GenerateSource(Source(where, n), source);
+            if (made) sourceBytes += static_cast<long long>(fs::file_size(Source(where, n)));
         }
         if (!made) {
             std::fprintf(stderr, "mergely_bench: cannot generate the %s measurement\n", c.name);
@@ -109,6 +126,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: %d files x %d scans, %.1f MB of source\n", c.name, kFiles, fileScans,
                     sourceBytes / 1e6);
+        if (!sourcesOnly.empty()) continue;
         const double samples = static_cast<double>(kFiles) * fileScans * c.channels;
         for (const std::string& coreText : cores) {
             const bool oneCore = coreText == "1";

@@ -29,19 +29,25 @@ struct SyncChannelMapEntry {
 // Takes the windows of source columns in order, each covering source
 // positions [firstPosition, firstPosition + count) of every channel of the
 // FIFO. For a window, channel() is called once per channel, on several
-// threads and while the next window is being read, with the channel's
-// column in the window; then done() on the calling thread, whose non-zero
-// result stops the reading.
+// threads (thread is the index RunParallel gives) and while the next window
+// is being read, with the channel's column in the window, and beside()
+// (when set) once on one of those
+// threads, to pass on what the window before produced; then done() on the
+// calling thread, whose non-zero result stops the reading.
 struct SyncWindowSink {
-    std::function<void(LONG channel, const BYTE* column, long long firstPosition, LONG count)>
+    std::function<void(unsigned thread, LONG channel, const BYTE* column, long long firstPosition,
+                       LONG count)>
         channel;
     std::function<int(long long firstPosition, LONG count)> done;
+    std::function<void()> beside;
 };
 
 // Threads that share the synchronising work, and a loop over items
-// [first, end) run on them; work gets the thread's index and the item.
+// [first, end) run on them; work gets the thread's index (below
+// SyncThreadSlots()) and the item.
 unsigned SyncWorkerThreads();
 void RunParallel(LONG first, LONG end, const std::function<void(unsigned, LONG)>& work);
+unsigned SyncThreadSlots();
 
 class CGKQSPChannelDataManager {
 public:
@@ -70,6 +76,8 @@ public:
     // with the FIFO's map entries.
     int StreamWindows(const CGKQSPFileLinkManager& links, const SyncChannelMapEntry* entries,
                       const SyncWindowSink& sink);
+    // Source scans in each window of StreamWindows (the last may hold fewer).
+    LONG WindowScans(const SyncChannelMapEntry* entries) const;
 
     // The current batch channel's column and its samples.
     const BYTE* Column(int channel) const;
@@ -145,8 +153,8 @@ public:
     };
     std::unique_ptr<BYTE[], Free> m_samples;     // a batch of columns, up to kColumnSamples samples
     std::unique_ptr<LONGLONG[], Free> m_pcTimes; // the FIFO's PC times, up to kColumnSamples
-    std::size_t m_sampleBytes = 0;         // room in m_samples
-    LONG m_pcSlots = 0;                    // room in m_pcTimes
+    std::size_t m_sampleBytes = 0;               // room in m_samples
+    LONG m_pcSlots = 0;                          // room in m_pcTimes
 };
 
 // Statuses and values of stored samples.

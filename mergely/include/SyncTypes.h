@@ -41,7 +41,7 @@ constexpr int kMaxOutputFifos = 4;
 constexpr int kMaxChannels = 2000;
 constexpr int kColumnSamples = 6553600; // samples of the channel data buffer
 // Bytes of a window of scans of every channel of a source FIFO.
-constexpr std::size_t kSourceWindowBytes = std::size_t{8} << 20;
+constexpr std::size_t kSourceWindowBytes = std::size_t{4} << 20;
 constexpr LONG kMaxOutputScans = 5000000; // output scans of one run
 constexpr LONGLONG kMaxOutputBytes = 0x7ffffffe;
 constexpr LONG kLargeChannelScans = 1500000; // per-channel progress above this

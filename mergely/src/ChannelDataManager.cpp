@@ -23,8 +23,9 @@ LONG Scans(const KQFileFifoHeaderR0102& h) {
     return ClampedScanCount(h.firstScan, h.lastScan);
 }
 
-// Scans below which a piece is not split further between threads.
-constexpr LONG kLeastSplitScans = 8192;
+// Bytes of scans below which a piece is not split further between threads
+// (each part opens the file anew).
+constexpr long long kLeastSplitBytes = 512 * 1024;
 
 // count scans from time-order index start of the channels from the one at
 // entries[0]'s scan position on, from scan records or channel blocks alike.
@@ -39,11 +40,13 @@ int ReadChannels(CFilacio& reader, int unit, int fifo, const SyncChannelMapEntry
 } // namespace
 
 unsigned SyncWorkerThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::clamp(kq::WorkerPool::UsableCores(), 1u, 8u);
 }
 
 void RunParallel(LONG first, LONG end, const std::function<void(unsigned, LONG)>& work) {
-    if (end - first <= 1) {
+    // On one usable core the pool's threads would only take turns, each
+    // switch costing more than the item it runs.
+    if (end - first <= 1 || SyncWorkerThreads() == 1) {
         for (LONG item = first; item < end; ++item)
             work(0, item);
         return;
@@ -53,6 +56,10 @@ void RunParallel(LONG first, LONG end, const std::function<void(unsigned, LONG)>
     kq::WorkerPool::Shared().Run(static_cast<size_t>(end - first), [&](unsigned thread, size_t i) {
         work(thread, first + static_cast<LONG>(i));
     });
+}
+
+unsigned SyncThreadSlots() {
+    return kq::WorkerPool::Shared().Threads();
 }
 
 CGKQSPChannelDataManager::CGKQSPChannelDataManager() = default;
@@ -439,6 +446,14 @@ void CGKQSPChannelDataManager::FillWindowMissing(int window, LONG at, LONG count
     }
 }
 
+LONG CGKQSPChannelDataManager::WindowScans(const SyncChannelMapEntry* entries) const {
+    std::size_t scanBytes = 0;
+    for (LONG j = 0; j < m_fifoChannels; ++j)
+        scanBytes += kqformat::StoredSampleSize(entries[j].type) == 4 ? 4 : 6;
+    return static_cast<LONG>(std::clamp<std::size_t>(
+        m_windowBytes / std::max<std::size_t>(scanBytes, 1), 1, std::max<LONG>(m_columnLength, 1)));
+}
+
 int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
                                             const SyncChannelMapEntry* entries,
                                             const SyncWindowSink& sink) {
@@ -452,8 +467,7 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
         m_windowSizes[j] = kqformat::StoredSampleSize(entries[j].type) == 4 ? 4 : 6;
         scanBytes += m_windowSizes[j];
     }
-    const LONG windowScans = static_cast<LONG>(
-        std::clamp<std::size_t>(m_windowBytes / scanBytes, 1, std::max<LONG>(m_columnLength, 1)));
+    const LONG windowScans = WindowScans(entries);
     const std::size_t bytes = scanBytes * windowScans;
     if (m_windowCapacity < bytes) {
         m_windowCapacity = 0;
@@ -484,29 +498,35 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
     std::vector<Piece> pieces;
     long long position = 0; // source position of the filling window's first scan
     LONG filled = 0;
-    int filling = 0;         // the buffer being filled
-    LONG ready = 0;          // scans of the read window in the other buffer
+    int filling = 0;          // the buffer being filled
+    LONG ready = 0;           // scans of the read window in the other buffer
     long long readyFirst = 0; // its first source position
     // Hands the read window to the sink, beside the reads of `parts` into
     // the filling window when there are any; the reads' results.
     auto takeReady = [&](const std::vector<Piece>& parts, std::vector<int>& results) -> int {
         const LONG reads = static_cast<LONG>(parts.size());
         const LONG takes = ready > 0 ? channels : 0;
+        // The sink's own step goes first, for it may take longest.
+        const LONG own = takes > 0 && sink.beside ? 1 : 0;
         const BYTE* readyWindow = m_window[1 - filling].get();
         results.assign(parts.size(), 0);
-        RunParallel(0, reads + takes, [&](unsigned, LONG i) {
+        RunParallel(-own, reads + takes, [&](unsigned thread, LONG i) {
+            if (i < 0) {
+                sink.beside();
+                return;
+            }
             if (i >= reads) {
                 const LONG j = i - reads;
-                sink.channel(j, readyWindow + m_windowOffsets[j], readyFirst, ready);
+                sink.channel(thread, j, readyWindow + m_windowOffsets[j], readyFirst, ready);
                 return;
             }
             const Piece& p = parts[i];
             if (!p.path) return;
             std::vector<KQDllChReadBuffer> buffers(channels);
             for (LONG j = 0; j < channels; ++j)
-                buffers[j] = KQDllChReadBuffer{entries[j].type, m_windowSizes[j],
-                                               WindowSample(filling, j, p.at),
-                                               entries[j].timeOffset};
+                buffers[j] =
+                    KQDllChReadBuffer{entries[j].type, m_windowSizes[j],
+                                      WindowSample(filling, j, p.at), entries[j].timeOffset};
             CFilacio reader;
             int rc = reader.openReadFileInfo(p.path);
             if (rc == 0)
@@ -522,8 +542,11 @@ int CGKQSPChannelDataManager::StreamWindows(const CGKQSPFileLinkManager& links,
         if (filled == 0) return 0;
         std::vector<Piece> parts;
         for (const Piece& p : pieces) {
-            const LONG n =
-                p.path ? std::clamp<LONG>(p.count / kLeastSplitScans, 1, SyncWorkerThreads()) : 1;
+            const LONG n = p.path ? static_cast<LONG>(std::clamp<long long>(
+                                        static_cast<long long>(p.count) *
+                                            static_cast<long long>(scanBytes) / kLeastSplitBytes,
+                                        1, SyncWorkerThreads()))
+                                  : 1;
             for (LONG k = 0; k < n; ++k) {
                 const LONG from = static_cast<LONG>(static_cast<long long>(p.count) * k / n);
                 const LONG to = static_cast<LONG>(static_cast<long long>(p.count) * (k + 1) / n);

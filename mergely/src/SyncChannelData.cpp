@@ -145,6 +145,42 @@ bool HasAvx512() {
     return has;
 }
 
+bool HasAvx512Bytes() {
+    static const bool has =
+        HasAvx512() && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+// Byte picks for the eight-lane loop of 6-byte samples: the 6-byte samples
+// s .. s + 7 of a run spread to 4-byte lanes (statuses in the low half,
+// values in the high half), and those halves packed back into eight 6-byte
+// samples.
+struct BytePicks {
+    alignas(64) uint8_t spread[2][64];
+    alignas(64) uint8_t pack[64];
+};
+constexpr BytePicks MakeBytePicks() {
+    BytePicks p{};
+    for (int s = 0; s < 2; ++s)
+        for (int j = 0; j < 8; ++j) {
+            const int at = 6 * (j + s);
+            p.spread[s][4 * j] = static_cast<uint8_t>(at);
+            p.spread[s][4 * j + 1] = static_cast<uint8_t>(at + 1);
+            for (int c = 0; c < 4; ++c)
+                p.spread[s][32 + 4 * j + c] = static_cast<uint8_t>(at + 2 + c);
+        }
+    for (int j = 0; j < 8; ++j) {
+        p.pack[6 * j] = static_cast<uint8_t>(4 * j);
+        p.pack[6 * j + 1] = static_cast<uint8_t>(4 * j + 1);
+        for (int c = 0; c < 4; ++c)
+            p.pack[6 * j + 2 + c] = static_cast<uint8_t>(32 + 4 * j + c);
+    }
+    return p;
+}
+constexpr BytePicks kBytePicks = MakeBytePicks();
+// The spread keeps the two status bytes of each lane and clears the other two.
+constexpr __mmask64 kSpreadKeep = 0xFFFFFFFF33333333ULL;
+
 // The compiler's own 512-bit conversion helpers start from undefined
 // registers, which it then reports as maybe uninitialised.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -189,8 +225,8 @@ ResampleShortInterior8(const ResampleGrid& grid, const BYTE* window, long long w
             _mm512_cmp_pd_mask(x, vlo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x, vhi, _CMP_LT_OQ);
         if (inside != 0xFF) break;
         const __m256i m = _mm512_cvttpd_epi32(x);
-        const __m512d q = _mm512_sub_pd(
-            t, _mm512_add_pd(vg, Rounded(_mm512_mul_pd(_mm512_cvtepi32_pd(m), vh))));
+        const __m512d q =
+            _mm512_sub_pd(t, _mm512_add_pd(vg, Rounded(_mm512_mul_pd(_mm512_cvtepi32_pd(m), vh))));
         const __mmask8 right = _mm512_cmp_pd_mask(q, vHalf, _CMP_GE_OQ); // b is nearer
         const __m256i k = _mm256_sub_epi32(m, vw0);
         // Outputs on neighbouring source samples read them with plain loads.
@@ -205,9 +241,9 @@ ResampleShortInterior8(const ResampleGrid& grid, const BYTE* window, long long w
                 : _mm256_i32gather_epi32(reinterpret_cast<const int*>(window + 4), k, 4);
         const __m256i sa = _mm256_and_si256(wa, low16), sb = _mm256_and_si256(wb, low16);
         const __m256i ra = _mm256_srai_epi32(wa, 16), rb = _mm256_srai_epi32(wb, 16);
-        const __mmask8 flagged =
-            nearestOnly ? __mmask8(0xFF)
-                        : _mm256_test_epi32_mask(_mm256_or_si256(sa, sb), flagBits);
+        const __mmask8 flagged = nearestOnly
+                                     ? __mmask8(0xFF)
+                                     : _mm256_test_epi32_mask(_mm256_or_si256(sa, sb), flagBits);
         const __m256i status = _mm256_mask_blend_epi32(right, sa, sb);
         const __m256i nearer = _mm256_mask_blend_epi32(right, ra, rb);
         __m256i value = nearer;
@@ -236,6 +272,142 @@ ResampleShortInterior8(const ResampleGrid& grid, const BYTE* window, long long w
     return i;
 }
 
+// Eight outputs at a time of 32-bit channels (integers and floats) stored
+// and written as 6-byte samples: the lane choices of the four-lane loop; a
+// run of neighbouring source samples is read with one load and spread to
+// lanes by a byte permutation, and the outputs packed the same way.
+// Integers interpolate in double precision: a lane whose value lies too
+// near a half for that precision to tell which way the plain loop's
+// extended precision rounds is done the plain way.
+template <Kind kind>
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq,avx512bw,avx512vbmi"))) LONG
+ResampleLongInterior8(const ResampleGrid& grid, const BYTE* window, long long w0, long long w1,
+                      LONG i, LONG stop, LONG begin, BYTE* out, bool nearestOnly,
+                      uint16_t& lastStatusByte) {
+    static_assert(kind == Kind::Int32 || kind == Kind::UInt32 || kind == Kind::Float);
+    const long long lo = std::max<long long>(w0, 0);
+    const long long hi = std::min<long long>(w1, grid.columnLength) - 1;
+    if (hi <= lo || hi - w0 > (1LL << 27) || hi > (1LL << 30)) return i;
+    const __m512d vf = _mm512_set1_pd(grid.f), vg = _mm512_set1_pd(grid.g),
+                  vh = _mm512_set1_pd(grid.h), vHalf = _mm512_set1_pd(grid.h / 2);
+    const __m512d vlo = _mm512_set1_pd(static_cast<double>(lo)),
+                  vhi = _mm512_set1_pd(static_cast<double>(hi));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i vw0 = _mm256_set1_epi32(static_cast<int>(w0));
+    const __m256i flagBits = _mm256_set1_epi32(0x8700);
+    const __m512i low16 = _mm512_set1_epi64(0xFFFF);
+    const __m512i spreadA = _mm512_load_si512(kBytePicks.spread[0]);
+    const __m512i spreadB = _mm512_load_si512(kBytePicks.spread[1]);
+    const __m512i pack = _mm512_load_si512(kBytePicks.pack);
+    const __m512d half = _mm512_set1_pd(0.5);
+    for (; i + 8 <= stop; i += 8) {
+        const __m512d t = Rounded(
+            _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i), lanes)), vf));
+        const __m512d x = _mm512_div_pd(_mm512_sub_pd(t, vg), vh);
+        // NaN fails both tests, so damaged timings go the plain way.
+        const __mmask8 inside =
+            _mm512_cmp_pd_mask(x, vlo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x, vhi, _CMP_LT_OQ);
+        if (inside != 0xFF) break;
+        const __m256i m = _mm512_cvttpd_epi32(x);
+        const __m512d q =
+            _mm512_sub_pd(t, _mm512_add_pd(vg, Rounded(_mm512_mul_pd(_mm512_cvtepi32_pd(m), vh))));
+        const __mmask8 right = _mm512_cmp_pd_mask(q, vHalf, _CMP_GE_OQ); // b is nearer
+        const __m256i k = _mm256_sub_epi32(m, vw0);
+        const int k0 = _mm256_cvtsi256_si32(k);
+        __m256i sa, ra, sb, rb;
+        if (_mm256_cmpeq_epi32_mask(k, _mm256_add_epi32(_mm256_set1_epi32(k0), lanes)) == 0xFF) {
+            // Samples k0 .. k0 + 8, the last being lane 7's right-hand
+            // neighbour: nothing past it is read.
+            const __m512i raw = _mm512_maskz_loadu_epi8(
+                (__mmask64{1} << 54) - 1, window + static_cast<std::ptrdiff_t>(k0) * 6);
+            const __m512i a = _mm512_maskz_permutexvar_epi8(kSpreadKeep, spreadA, raw);
+            const __m512i b = _mm512_maskz_permutexvar_epi8(kSpreadKeep, spreadB, raw);
+            sa = _mm512_castsi512_si256(a);
+            ra = _mm512_extracti64x4_epi64(a, 1);
+            sb = _mm512_castsi512_si256(b);
+            rb = _mm512_extracti64x4_epi64(b, 1);
+        } else {
+            // Sample k is the 6 bytes at 6k: a is read from 6k, b from 6k + 4,
+            // both within the two samples.
+            const __m256i k6 = _mm256_add_epi32(_mm256_slli_epi32(k, 2), _mm256_slli_epi32(k, 1));
+            const __m512i wa = _mm512_i32gather_epi64(k6, window, 1);
+            const __m512i wb = _mm512_i32gather_epi64(k6, window + 4, 1);
+            sa = _mm512_cvtepi64_epi32(_mm512_and_si512(wa, low16));
+            ra = _mm512_cvtepi64_epi32(_mm512_srli_epi64(wa, 16));
+            sb = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(wb, 16), low16));
+            rb = _mm512_cvtepi64_epi32(_mm512_srli_epi64(wb, 32));
+        }
+        const __mmask8 flagged = nearestOnly
+                                     ? __mmask8(0xFF)
+                                     : _mm256_test_epi32_mask(_mm256_or_si256(sa, sb), flagBits);
+        const __m256i status = _mm256_mask_blend_epi32(right, sa, sb);
+        const __m256i nearer = _mm256_mask_blend_epi32(right, ra, rb);
+        __m256i value = nearer;
+        if (flagged != 0xFF) {
+            __m256i mixed;
+            if constexpr (kind == Kind::Float) {
+                // Non-finite values take the plain way, which also fixes
+                // which NaN a sum of two gives.
+                const __m256i exp = _mm256_set1_epi32(0x7F800000);
+                const __mmask8 special = _mm256_cmpeq_epi32_mask(_mm256_and_si256(ra, exp), exp) |
+                                         _mm256_cmpeq_epi32_mask(_mm256_and_si256(rb, exp), exp);
+                if (special & ~flagged) break;
+                const __m512d fa = _mm512_cvtps_pd(_mm256_castsi256_ps(ra));
+                const __m512d fb = _mm512_cvtps_pd(_mm256_castsi256_ps(rb));
+                const __m512d v = _mm512_add_pd(
+                    fa, _mm512_div_pd(Rounded(_mm512_mul_pd(q, _mm512_sub_pd(fb, fa))), vh));
+                mixed = _mm256_castps_si256(_mm512_cvtpd_ps(v));
+            } else {
+                const __m512d va =
+                    kind == Kind::Int32 ? _mm512_cvtepi32_pd(ra) : _mm512_cvtepu32_pd(ra);
+                const __m512d vb =
+                    kind == Kind::Int32 ? _mm512_cvtepi32_pd(rb) : _mm512_cvtepu32_pd(rb);
+                // The difference is exact; the double result lies within
+                // (|a| + 3 |step|) 2^-52 of the exact one, the plain loop's
+                // far nearer.
+                const __m512d s =
+                    _mm512_div_pd(Rounded(_mm512_mul_pd(q, _mm512_sub_pd(vb, va))), vh);
+                const __m512d v = _mm512_add_pd(va, s);
+                const __mmask8 negative = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_LT_OQ);
+                const __m512d rounded =
+                    _mm512_mask_blend_pd(negative, _mm512_add_pd(v, half), _mm512_sub_pd(v, half));
+                mixed = _mm512_cvtepi64_epi32(_mm512_cvttpd_epi64(rounded));
+                const __m512d below =
+                    _mm512_roundscale_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+                const __m512d fromHalf =
+                    _mm512_abs_pd(_mm512_sub_pd(_mm512_sub_pd(v, below), half));
+                const __m512d margin = _mm512_mul_pd(
+                    _mm512_add_pd(_mm512_add_pd(_mm512_abs_pd(va),
+                                                _mm512_mul_pd(_mm512_abs_pd(s), _mm512_set1_pd(4))),
+                                  _mm512_set1_pd(1)),
+                    _mm512_set1_pd(0x1p-46));
+                // Too near a half, or too large (or NaN) for the check.
+                const __mmask8 unsure =
+                    (_mm512_cmp_pd_mask(fromHalf, margin, _CMP_LE_OQ) |
+                     _mm512_cmp_pd_mask(_mm512_abs_pd(v), _mm512_set1_pd(0x1p40), _CMP_NLT_UQ)) &
+                    static_cast<__mmask8>(~flagged);
+                if (unsure) {
+                    alignas(32) int32_t a[8], b[8], r[8];
+                    alignas(64) double qs[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(a), ra);
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(b), rb);
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(r), mixed);
+                    _mm512_store_pd(qs, q);
+                    for (int j = 0; j < 8; ++j)
+                        if (unsure >> j & 1) r[j] = Interpolate<kind>(a[j], b[j], qs[j], grid.h);
+                    mixed = _mm256_load_si256(reinterpret_cast<const __m256i*>(r));
+                }
+            }
+            value = _mm256_mask_blend_epi32(flagged, mixed, nearer);
+        }
+        lastStatusByte = static_cast<uint16_t>(_mm256_extract_epi32(sb, 7) & 0xFF);
+        const __m512i both = _mm512_inserti64x4(_mm512_castsi256_si512(status), value, 1);
+        _mm512_mask_storeu_epi8(out + static_cast<std::size_t>(i - begin) * 6,
+                                (__mmask64{1} << 48) - 1, _mm512_permutexvar_epi8(pack, both));
+    }
+    return i;
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -247,11 +419,9 @@ ResampleShortInterior8(const ResampleGrid& grid, const BYTE* window, long long w
 // made per lane. Returns the first output not done; lastStatusByte follows
 // the outputs done.
 template <int In, int Out, Kind kind>
-__attribute__((target("avx2"))) LONG ResampleInterior(const ResampleGrid& grid, const BYTE* window,
-                                                       long long w0, long long w1, LONG i,
-                                                       LONG stop, LONG begin, BYTE* out,
-                                                       bool nearestOnly,
-                                                       uint16_t& lastStatusByte) {
+__attribute__((target("avx2"))) LONG
+ResampleInterior(const ResampleGrid& grid, const BYTE* window, long long w0, long long w1, LONG i,
+                 LONG stop, LONG begin, BYTE* out, bool nearestOnly, uint16_t& lastStatusByte) {
     // Neighbour a = m needs m >= max(w0, 0); b = m + 1 needs m + 1 < min(w1, c).
     const long long lo = std::max<long long>(w0, 0);
     const long long hi = std::min<long long>(w1, grid.columnLength) - 1;
@@ -271,8 +441,8 @@ __attribute__((target("avx2"))) LONG ResampleInterior(const ResampleGrid& grid, 
             _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(i), lanes)), vf);
         const __m256d x = _mm256_div_pd(_mm256_sub_pd(t, vg), vh);
         // NaN fails both tests, so damaged timings go the plain way.
-        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x, vlo, _CMP_GE_OQ),
-                                             _mm256_cmp_pd(x, vhi, _CMP_LT_OQ));
+        const __m256d inside =
+            _mm256_and_pd(_mm256_cmp_pd(x, vlo, _CMP_GE_OQ), _mm256_cmp_pd(x, vhi, _CMP_LT_OQ));
         if (_mm256_movemask_pd(inside) != 0xF) break;
         const __m128i m = _mm256_cvttpd_epi32(x);
         const __m256d q =
@@ -285,8 +455,9 @@ __attribute__((target("avx2"))) LONG ResampleInterior(const ResampleGrid& grid, 
             // Outputs on neighbouring source samples (a grid about as fine
             // as the source) read them with two plain loads.
             const int k0 = _mm_cvtsi128_si32(k);
-            const bool run = _mm_movemask_epi8(_mm_cmpeq_epi32(
-                                 k, _mm_add_epi32(_mm_set1_epi32(k0), lanes))) == 0xFFFF;
+            const bool run =
+                _mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_add_epi32(_mm_set1_epi32(k0), lanes))) ==
+                0xFFFF;
             const BYTE* at = window + static_cast<std::ptrdiff_t>(k0) * 4;
             const __m128i wa =
                 run ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
@@ -310,8 +481,10 @@ __attribute__((target("avx2"))) LONG ResampleInterior(const ResampleGrid& grid, 
             const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
             const __m256i la = _mm256_permutevar8x32_epi32(qa, pick);
             const __m256i lb = _mm256_permutevar8x32_epi32(qb, pick);
-            const __m128i aLow = _mm256_castsi256_si128(la), aHigh = _mm256_extracti128_si256(la, 1);
-            const __m128i bLow = _mm256_castsi256_si128(lb), bHigh = _mm256_extracti128_si256(lb, 1);
+            const __m128i aLow = _mm256_castsi256_si128(la),
+                          aHigh = _mm256_extracti128_si256(la, 1);
+            const __m128i bLow = _mm256_castsi256_si128(lb),
+                          bHigh = _mm256_extracti128_si256(lb, 1);
             sa = _mm_and_si128(aLow, _mm_set1_epi32(0xFFFF));
             ra = _mm_or_si128(_mm_srli_epi32(aLow, 16), _mm_slli_epi32(aHigh, 16));
             sb = _mm_srli_epi32(bLow, 16);
@@ -348,9 +521,8 @@ __attribute__((target("avx2"))) LONG ResampleInterior(const ResampleGrid& grid, 
                 // Non-finite values take the plain way, which also fixes
                 // which NaN a sum of two gives.
                 const __m128i exp = _mm_set1_epi32(0x7F800000);
-                const __m128i special =
-                    _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(ra, exp), exp),
-                                 _mm_cmpeq_epi32(_mm_and_si128(rb, exp), exp));
+                const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(ra, exp), exp),
+                                                     _mm_cmpeq_epi32(_mm_and_si128(rb, exp), exp));
                 if (_mm_movemask_epi8(_mm_andnot_si128(flagged, special))) break;
                 const __m256d fa = _mm256_cvtps_pd(_mm_castsi128_ps(ra));
                 const __m256d fb = _mm256_cvtps_pd(_mm_castsi128_ps(rb));
@@ -426,14 +598,40 @@ LONG ResampleSpan(const ResampleGrid& grid, ResampleCursor& cursor, const BYTE* 
     // plain way a few at a time before it is tried again.
     const bool vector = HasAvx2() && g_vectorAllowed.load(std::memory_order_relaxed);
     LONG plainUntil = i;
+    // On the source's own grid (the same step, no offset) output i lies on
+    // source sample i (i * f is exact, so the division gives i back) with
+    // no fraction left, and an integer sample interpolates to itself: the
+    // outputs whose two neighbours lie in the window and the column are the
+    // stored samples as they are, where the stored width is the type's own.
+    // Floats are left out (a -0 plus 0 is +0).
+    constexpr bool kOwnWidth =
+        (In == 4 && Out == 4 && (kind == Kind::Int16 || kind == Kind::UInt16)) ||
+        (In == 6 && Out == 6 && (kind == Kind::Int32 || kind == Kind::UInt32));
+    const bool ownGrid = kOwnWidth && g == 0 && f == h && f > 0 && f * stop < 0x1p53;
+    const long long ownFirst = std::max<long long>(w0, 0), ownEnd = std::min<long long>(w1, c) - 1;
 #endif
     for (; i < stop; ++i) {
 #ifdef KQ_RESAMPLE_AVX2
+        if (vector && ownGrid && i >= ownFirst && i < ownEnd) {
+            const LONG end = static_cast<LONG>(std::min<long long>(stop, ownEnd));
+            std::memcpy(out + static_cast<std::size_t>(i - begin) * Out,
+                        window + static_cast<std::size_t>(i - w0) * In,
+                        static_cast<std::size_t>(end - i) * In);
+            // The right-hand neighbour of the last output copied.
+            lastStatusByte = LoadSample<In>(window, end - w0).status & 0xFF;
+            i = end;
+            if (i >= stop) break;
+        }
         if (vector && i >= plainUntil) {
             if constexpr (In == 4 && Out == 4 && (kind == Kind::Int16 || kind == Kind::UInt16))
                 if (HasAvx512())
                     i = ResampleShortInterior8<kind>(grid, window, w0, w1, i, stop, begin, out,
                                                      nearestOnly, lastStatusByte);
+            if constexpr (In == 6 && Out == 6 &&
+                          (kind == Kind::Int32 || kind == Kind::UInt32 || kind == Kind::Float))
+                if (HasAvx512Bytes())
+                    i = ResampleLongInterior8<kind>(grid, window, w0, w1, i, stop, begin, out,
+                                                    nearestOnly, lastStatusByte);
             i = ResampleInterior<In, Out, kind>(grid, window, w0, w1, i, stop, begin, out,
                                                 nearestOnly, lastStatusByte);
             if (i >= stop) break;

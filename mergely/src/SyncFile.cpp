@@ -4,18 +4,19 @@
 #include "FileLinkManager.h"
 #include "SPDocument.h"
 
+#include "Errdeck.h"
+
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <numeric>
-#include <thread>
 
 namespace {
 std::string FolderOf(const char* path) {
@@ -364,114 +365,13 @@ bool CGKQSyncFile::GroupHasBackupData(const Group& group) const {
     return false;
 }
 
-namespace {
-// Output samples resampled and written at a time.
-constexpr LONG kPieceSamples = 65536;
-// Pieces that circulate between the resampling threads and the writer.
-constexpr std::size_t kPieceBuffers = 16;
-
-// Writes column pieces on a thread of its own, in the order they are handed
-// over, while the next ones are resampled. A fixed set of buffers
-// circulates between the two sides.
-class PieceQueue {
-public:
-    using Write =
-        std::function<int(long long at, LONG count, int size, BYTE* samples, DWORD* error)>;
-
-    // Pieces of kPieceSamples samples of up to sampleSize bytes.
-    PieceQueue(Write write, int sampleSize) : m_write(std::move(write)) {
-        m_storage.reset(new BYTE[kPieceBuffers * kPieceSamples * sampleSize]);
-        for (std::size_t k = 0; k < kPieceBuffers; ++k)
-            m_free.push_back(m_storage.get() + k * kPieceSamples * sampleSize);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~PieceQueue() { Finish(nullptr); }
-
-    // A free buffer of kPieceSamples samples; null once a write failed.
-    BYTE* Acquire() {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [&] { return !m_free.empty() || m_failure; });
-        if (m_failure) return nullptr;
-        BYTE* buffer = m_free.back();
-        m_free.pop_back();
-        return buffer;
-    }
-    void Release(BYTE* buffer) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_free.push_back(buffer);
-        m_changed.notify_all();
-    }
-    void Submit(BYTE* buffer, long long at, LONG count, int size) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_pending.push_back(Piece{buffer, at, count, size});
-        m_changed.notify_all();
-    }
-    bool Failed() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_failure != 0;
-    }
-    // Waits until every piece is written; the first failure (its system
-    // error in *error), or 0.
-    int Finish(DWORD* error) {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_closing = true;
-            m_changed.notify_all();
-        }
-        if (m_thread.joinable()) m_thread.join();
-        if (error) *error = m_error;
-        return m_failure;
-    }
-
-private:
-    struct Piece {
-        BYTE* buffer;
-        long long at;
-        LONG count;
-        int size;
-    };
-    void Run() {
-        for (;;) {
-            Piece piece{};
-            bool skip = false;
-            {
-                std::unique_lock<std::mutex> lock(m_lock);
-                m_changed.wait(lock, [&] { return !m_pending.empty() || m_closing; });
-                if (m_pending.empty()) return;
-                piece = m_pending.front();
-                m_pending.pop_front();
-                skip = m_failure != 0;
-            }
-            DWORD error = 0;
-            const int rc =
-                skip ? 0 : m_write(piece.at, piece.count, piece.size, piece.buffer, &error);
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (rc && !m_failure) {
-                m_failure = rc;
-                m_error = error;
-            }
-            m_free.push_back(piece.buffer);
-            m_changed.notify_all();
-        }
-    }
-
-    Write m_write;
-    std::unique_ptr<BYTE[]> m_storage;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<BYTE*> m_free;
-    std::deque<Piece> m_pending;
-    bool m_closing = false;
-    int m_failure = 0;
-    DWORD m_error = 0;
-    std::thread m_thread;
-};
-} // namespace
-
 // Every channel of the source FIFO from windows of its scans: each window's
-// channels are resampled on several threads while the next window is read,
-// and each channel's samples go to its column's place in pieces, written
-// while the next are resampled.
+// channels are resampled on several threads into an arena, a slot per
+// channel, while the next window is read and the arena of the window before
+// is written (in one step beside the resampling, so that no thread waits for
+// another piece by piece); the two arenas alternate. On one usable core
+// each channel's outputs are written as soon as they are made, from a
+// buffer that stays in the cache.
 int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
     const LONG channels = group.channels;
     const std::size_t first = group.first;
@@ -484,42 +384,105 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
         data.SetChannel(group.n, entry.type, m_outFifos[group.fifo].flags);
         grids[j] = data.MakeGrid(m_data, entry.timeOffset, (entry.type & 0xFF) + 2 == 4 ? 4 : 6);
     }
-    int largest = 4;
+    // A slot holds a window's outputs on a grid as fine as the source, and
+    // a window's worth of outputs when the source has no samples.
+    std::size_t scanBytes = 0;
     for (const ResampleGrid& grid : grids)
-        largest = std::max(largest, grid.outputSize);
-    PieceQueue queue(
-        [this](long long at, LONG count, int size, BYTE* samples, DWORD* error) {
-            return WriteColumnPiece(at, count, size, samples, error);
-        },
-        largest);
+        scanBytes += grid.outputSize;
+    const LONG slotSamples = static_cast<LONG>(std::min<std::size_t>(
+        std::max<std::size_t>(m_data.WindowScans(m_map.data() + first),
+                              m_data.m_windowBytes / std::max<std::size_t>(scanBytes, 1)) +
+            16,
+        0x7fffffff / std::max<std::size_t>(scanBytes, 1)));
+    std::vector<std::size_t> slotOffsets(channels);
+    std::size_t arenaBytes = 0;
+    for (LONG j = 0; j < channels; ++j) {
+        slotOffsets[j] = arenaBytes;
+        arenaBytes += static_cast<std::size_t>(slotSamples) * grids[j].outputSize;
+    }
+    const bool writeAtOnce = SyncWorkerThreads() == 1;
+    std::unique_ptr<BYTE[]> arenas[2];
+    for (auto& arena : arenas) {
+        if (writeAtOnce) break;
+        arena.reset(new (std::nothrow) BYTE[std::max<std::size_t>(arenaBytes, 1)]);
+        if (!arena) {
+            DisplayMessage(0, MSG_INSUFFICIENT_MEMORY_CLOSE, 0);
+            return SYNC_WRITE_ERROR;
+        }
+    }
+    // Buffers of one slot for each thread that writes at once, made when
+    // first needed.
+    std::vector<std::unique_ptr<BYTE[]>> own(writeAtOnce ? SyncThreadSlots() : 0);
+    // Each slot's outputs: where they go in the FIFO's data and how many.
+    struct Piece {
+        long long at = 0;
+        LONG count = 0;
+    };
+    std::vector<Piece> pieces[2] = {std::vector<Piece>(channels), std::vector<Piece>(channels)};
+    int filling = 0;
+
+    // The first write failure, which ends the run.
+    std::mutex failureLock;
+    std::atomic<int> failure{0};
+    DWORD failureError = 0;
+    auto write = [&](long long at, LONG count, int size, BYTE* samples) {
+        if (count <= 0 || failure.load(std::memory_order_relaxed)) return;
+        DWORD error = 0;
+        if (const int rc = WriteColumnPiece(at, count, size, samples, &error)) {
+            std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure) {
+                failureError = error;
+                failure = rc;
+            }
+        }
+    };
+    auto writeArena = [&](int arena) {
+        for (LONG j = 0; j < channels; ++j) {
+            Piece& piece = pieces[arena][j];
+            write(piece.at, piece.count, grids[j].outputSize, arenas[arena].get() + slotOffsets[j]);
+            piece.count = 0;
+        }
+    };
     LONG lastPercent = -1;
 
-    // One channel of a window: its outputs that fall into the window, in
-    // pieces handed to the writer.
-    auto resample = [&](LONG j, const BYTE* window, long long windowFirst, LONG count) {
+    // One channel of a window: its outputs that fall into the window, into
+    // its slot of the filling arena.
+    auto resample = [&](unsigned thread, LONG j, const BYTE* window, long long windowFirst,
+                        LONG count) {
         const long long windowEnd = windowFirst + count;
         const int size = grids[j].outputSize;
+        BYTE* slot;
+        if (writeAtOnce) {
+            std::unique_ptr<BYTE[]>& buffer = own.at(thread);
+            if (!buffer) buffer.reset(new BYTE[static_cast<std::size_t>(slotSamples) * 6]);
+            slot = buffer.get();
+        } else {
+            slot = arenas[filling].get() + slotOffsets[j];
+        }
+        Piece& piece = pieces[filling][j];
         for (;;) {
-            BYTE* piece = queue.Acquire();
-            if (!piece) return;
             const LONG from = cursors[j].next;
             const LONG got = ResampleWindow(grids[j], cursors[j], window, windowFirst, windowEnd,
-                                            piece, kPieceSamples);
-            if (got > 0)
-                queue.Submit(piece, m_columnOffsets[first + j] + static_cast<long long>(from) * size,
-                             got, size);
-            else
-                queue.Release(piece);
-            if (got < kPieceSamples) break;
+                                            slot, slotSamples);
+            piece.at = m_columnOffsets[first + j] + static_cast<long long>(from) * size;
+            piece.count = got;
+            // A grid finer than the source fills the slot before the
+            // window's end: that part is written at once.
+            if (writeAtOnce || got == slotSamples) {
+                write(piece.at, got, size, slot);
+                piece.count = 0;
+            }
+            if (got < slotSamples) break;
         }
         if (window) EndWindow(grids[j], cursors[j], window, windowFirst, windowEnd);
     };
     // After every channel of a window: the progress, or the end of the run
-    // on a failed write.
+    // on a failed write; the arena just filled is written beside the next
+    // window.
     long long reported = 0; // outputs of all channels counted in the progress
     auto windowDone = [&](long long, LONG) -> int {
-        // A failed write ends the run; its result is taken from the queue.
-        if (queue.Failed()) return SYNC_WRITE_ERROR;
+        filling = 1 - filling;
+        if (failure) return SYNC_WRITE_ERROR;
         long long outputs = 0;
         for (LONG j = 0; j < channels; ++j)
             outputs += cursors[j].next;
@@ -544,17 +507,19 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
 
     m_data.m_progress = m_progress;
     m_data.m_progressStep = group.step;
-    int rc = m_data.StreamWindows(*m_links, m_map.data() + first, {resample, windowDone});
+    int rc = m_data.StreamWindows(*m_links, m_map.data() + first,
+                                  {resample, windowDone, [&] { writeArena(1 - filling); }});
     // A FIFO without source samples still fills its columns with missing
     // samples.
     if (rc == 0) {
-        RunParallel(0, channels, [&](unsigned, LONG j) {
-            resample(j, nullptr, m_data.m_columnLength, 0);
+        writeArena(1 - filling);
+        RunParallel(0, channels, [&](unsigned thread, LONG j) {
+            resample(thread, j, nullptr, m_data.m_columnLength, 0);
         });
+        writeArena(filling);
         rc = windowDone(m_data.m_columnLength, 0);
     }
-    DWORD error = 0;
-    if (const int failure = queue.Finish(&error)) return MapWriteError(failure, error);
+    if (failure) return MapWriteError(failure, failureError);
     if (rc) return rc;
     m_progress = m_data.m_progress;
     return 0;

@@ -413,14 +413,16 @@ TEST(Resample, VectorLoopGivesThePlainLoopsBytes) {
     struct GridCase {
         double f, h, g;
     };
-    const GridCase grids[] = {{100, 100, 0},       {100, 100, 37.25},   {100, 97.3, 250.5},
-                              {100, 103.1, -180.2}, {100, 33.3, 0.4},    {100, 250, 1000},
-                              {100, 1000.0 / 3, 7}, {10, 100, -95},      {1000, 100, 12345.6},
-                              {100, 90.7, 0},       {0, 100, -50}};
+    const GridCase grids[] = {{100, 100, 0},        {100, 100, 37.25}, {100, 97.3, 250.5},
+                              {100, 103.1, -180.2}, {100, 33.3, 0.4},  {100, 250, 1000},
+                              {100, 1000.0 / 3, 7}, {10, 100, -95},    {1000, 100, 12345.6},
+                              {100, 90.7, 0},       {0, 100, -50},     {100, 200, 0},
+                              {100, 200, 50}};
     const LONG types[] = {0x0002, 0x0202, 0x0004, 0x0204, 0x0104, 0x0802, 0x0804};
     const uint16_t statuses[] = {0, 0, 0, 0, 0, 0x0013, 0x0200, 0x8600, 0x0400, 0x8000, 0x0100};
-    const int32_t specials[] = {0x7F800000, static_cast<int32_t>(0xFF800000), 0x7FC00001,
-                                static_cast<int32_t>(0xFFC12345), 0x00000001, 0x7F7FFFFF};
+    const int32_t specials[] = {0x7F800000, static_cast<int32_t>(0xFF800000),
+                                0x7FC00001, static_cast<int32_t>(0xFFC12345),
+                                0x00000001, 0x7F7FFFFF};
     for (LONG type : types) {
         for (int in : {4, 6}) {
             for (int outSize : {4, 6}) {
@@ -451,7 +453,8 @@ TEST(Resample, VectorLoopGivesThePlainLoopsBytes) {
                     grid.type = type;
                     grid.sourceSize = in;
                     grid.outputSize = outSize;
-                    if (grid.g > 0) grid.leadEnd = static_cast<LONG>(std::floor(grid.g / grid.h + 1));
+                    if (grid.g > 0)
+                        grid.leadEnd = static_cast<LONG>(std::floor(grid.g / grid.h + 1));
                     auto whole = [&] {
                         std::vector<BYTE> out(grid.count * outSize);
                         ResampleCursor cursor;
@@ -478,8 +481,8 @@ TEST(Resample, VectorLoopGivesThePlainLoopsBytes) {
                     }
                     const auto where = ::testing::Message()
                                        << std::hex << "type " << type << std::dec << " " << in
-                                       << "->" << outSize << " f " << gc.f << " h " << gc.h
-                                       << " g " << gc.g;
+                                       << "->" << outSize << " f " << gc.f << " h " << gc.h << " g "
+                                       << gc.g;
                     EXPECT_EQ(whole(), plain) << where;
                     EXPECT_EQ(pieces, plain) << where;
                 }

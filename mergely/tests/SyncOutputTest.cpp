@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+
+#include <sched.h>
 
 namespace {
 using namespace synctest;
@@ -560,6 +563,27 @@ std::vector<uint8_t> SynchroniseInWindows(const std::string& folder, std::size_t
     return kqfixture::LoadBytes(folder + "mix1.kqs");
 }
 
+// Keeps the calling thread to its first usable core, or lets it run on all
+// it had, for the life of the object.
+class CoreChoice {
+public:
+    explicit CoreChoice(bool oneCore) {
+        sched_getaffinity(0, sizeof m_all, &m_all);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        if (oneCore) sched_setaffinity(0, sizeof one, &one);
+    }
+    ~CoreChoice() { sched_setaffinity(0, sizeof m_all, &m_all); }
+
+private:
+    cpu_set_t m_all;
+};
+
 TEST(SyncRun, WindowsOfAnySizeWriteTheSameFile) {
     const std::string whole = FreshFolder("windows-whole");
     WriteMixedMeasurement(whole);
@@ -574,11 +598,47 @@ TEST(SyncRun, WindowsOfAnySizeWriteTheSameFile) {
         EXPECT_EQ(a[560].status & 0xFF00, 0x8600) << "in the gap between the files";
         EXPECT_EQ(Column(file, 0, 6, 0x0002).size(), 777u) << "the second unit's first channel";
     }
-    // One scan, and some scans per window.
-    for (std::size_t bytes : {1u, 500u}) {
-        const std::string folder = FreshFolder("windows-" + std::to_string(bytes));
-        WriteMixedMeasurement(folder);
-        EXPECT_EQ(SynchroniseInWindows(folder, bytes), expected) << bytes << " bytes";
+    // One scan, and some scans per window; each window's outputs written as
+    // they are made on one core, a window later on several.
+    for (bool oneCore : {true, false}) {
+        const CoreChoice cores(oneCore);
+        for (std::size_t bytes : {1u, 500u}) {
+            const std::string folder = FreshFolder("windows-" + std::to_string(bytes));
+            WriteMixedMeasurement(folder);
+            EXPECT_EQ(SynchroniseInWindows(folder, bytes), expected)
+                << bytes << " bytes, one core " << oneCore;
+        }
+    }
+}
+
+// The medium fills up while the columns are written, whichever window and
+// thread meets it: the run ends with the failure and leaves no file.
+TEST(SyncRun, AWriteFailingHalfWayEndsTheRunAndLeavesNoFile) {
+    const std::string folder = FreshFolder("windows-full");
+    WriteMixedMeasurement(folder);
+    for (bool oneCore : {true, false}) {
+        const CoreChoice cores(oneCore);
+        for (int writes : {8, 40, 120}) {
+            std::atomic<int> seen{0};
+            kq::SetFileFaultHook([&](const char* call, const char* path) -> DWORD {
+                if (std::strcmp(call, "WriteFile") != 0 || !path ||
+                    std::string(path).find(".kqs") == std::string::npos)
+                    return 0;
+                return ++seen > writes ? 112 : 0;
+            });
+            CHeadlessViewerLink viewer;
+            CGKQSPDocument document(&viewer, nullptr);
+            document.m_showMessages = false;
+            ASSERT_EQ(document.CollectSyncFiles((folder + "mix1.kqd").c_str()), 0);
+            ASSERT_EQ(document.CreateSyncOutput((folder + "mix1.kqs").c_str()), 0);
+            document.m_syncFile->SetWindowBytes(500);
+            const int result = document.WriteSyncFile();
+            kq::SetFileFaultHook(nullptr);
+            EXPECT_GT(seen.load(), writes) << "the failure was never reached";
+            EXPECT_EQ(result, SYNC_DISK_FULL) << writes << " writes, one core " << oneCore;
+            EXPECT_FALSE(TemporaryLeftBeside(folder + "mix1.kqs")) << writes;
+            EXPECT_FALSE(std::filesystem::exists(folder + "mix1.kqs")) << writes;
+        }
     }
 }
 
