@@ -140,7 +140,7 @@ void CDataFileConversion::MakeTimeCells(CRowBlock& block, LONGLONG record, int d
         char* dateText = block.TextSlot(kTimeTextBytes);
         char* clockText = dateText + kTimeTextBytes / 2;
         if (m_timeForm == kAbsolute)
-            xportal::FormatDateTime(time.seconds, dateText, clockText);
+            block.Local().Format(time.seconds, dateText, clockText);
         else
             xportal::FormatElapsed(key, dayDigits, dateText, clockText);
         block.SetTime(key, dateText, clockText);
