@@ -194,11 +194,44 @@ char* PutShortCell(char* p, const SheetcvtCell& cell, std::string_view text) {
     return p;
 }
 
+// Short plain texts met before in the same block, by address: a block's
+// rows share a few texts (a date, a clock time, a status word) that the
+// cells point to row after row, and a text's bytes do not change while its
+// block is written. A hit is copied in one fixed-size move.
+class PlainTexts {
+public:
+    static constexpr size_t kLength = 32; // bytes moved, text and what follows
+    struct Entry {
+        const char* text = nullptr;
+        size_t length = 0;
+        char bytes[kLength];
+    };
+    Entry* Find(const char* text) {
+        Entry& e = entries_[(reinterpret_cast<uintptr_t>(text) >> 3) % kEntries];
+        return e.text == text ? &e : nullptr;
+    }
+    // A plain text of fewer than kLength bytes, as written at `from`.
+    void Keep(const char* text, const char* from, size_t length) {
+        Entry& e = entries_[(reinterpret_cast<uintptr_t>(text) >> 3) % kEntries];
+        e.text = text;
+        e.length = length;
+        std::memcpy(e.bytes, from, length);
+        std::memset(e.bytes + length, 0, kLength - length);
+    }
+
+private:
+    static constexpr size_t kEntries = 16;
+    Entry entries_[kEntries];
+};
+// A hit moves kLength bytes; the room of the row's cells still to come holds them.
+static_assert(PlainTexts::kLength <= kCellRoom, "a cell's room holds a hit's bytes");
+
 // Rows [first, end) of a block of columnCount cells per row, each preceded
 // by the tabs of the columns before the block and ended with CR LF.
 void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, size_t leadingTabs,
                 size_t first, size_t end) {
     const size_t rowRoom = leadingTabs + columnCount * (kCellRoom + 1) + 2;
+    PlainTexts known;
     for (size_t r = first; r < end; ++r) {
         const SheetcvtCell* row = cells + r * columnCount;
         char* start = out.Reserve(rowRoom);
@@ -216,9 +249,14 @@ void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, 
                     continue;
                 }
             } else if (cell.kind == SHEETCVT_CELL_STRING) {
+                const char* s = cell.u.text;
+                if (const PlainTexts::Entry* hit = known.Find(s)) {
+                    std::memcpy(p, hit->bytes, PlainTexts::kLength);
+                    p += hit->length;
+                    continue;
+                }
                 // Most texts are short and plain: copied while looking for
                 // characters that need quotes.
-                const char* s = cell.u.text;
                 bool special = false;
                 size_t i = 0;
                 for (; i < kShortText && s[i]; ++i) {
@@ -227,6 +265,7 @@ void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, 
                     p[i] = ch;
                 }
                 if (!special && !s[i]) {
+                    if (i < PlainTexts::kLength) known.Keep(s, p, i);
                     p += i;
                     continue;
                 }

@@ -131,6 +131,22 @@ std::vector<Write> MixedSheet(int32_t rows) {
     writes.push_back({1041, 0, 1, 1, {Text("left")}});
     writes.push_back(Block(1041, 1, 50, 6, mixed)); // starts beside a pending cell
     writes.push_back(Block(5, 20, 3, 2, mixed));    // right of rows written long ago
+    // Texts 128 bytes apart (they share the writer's slots for texts met
+    // before), of every length around the 32 bytes it moves at once, some
+    // needing quotes, repeated in a changing order.
+    static const struct Neighbours {
+        char texts[40][128];
+        Neighbours() : texts() {
+            for (int i = 0; i < 40; ++i) {
+                for (int k = 0; k < i; ++k)
+                    texts[i][k] = static_cast<char>('a' + (i + k) % 26);
+                if (i % 9 == 4) texts[i][i / 2] = '"';
+            }
+        }
+    } neighbours;
+    writes.push_back(Block(1100, 0, 40, 10, [](int32_t r, int32_t c) {
+        return Text(neighbours.texts[(r * 7 + c * 3) % 40]);
+    }));
     writes.push_back(Block(rows - 2, 0, 2, 1, mixed));
     return writes;
 }

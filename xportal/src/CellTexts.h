@@ -14,6 +14,25 @@ namespace xportal {
 // converted. Both buffers hold 32 bytes.
 void FormatDateTime(LONG seconds, char* date, char* clock);
 
+// FormatDateTime for the many record times of one conversion. The offset of
+// local time from UTC is learned once for each 15-minute span of UTC seconds
+// (two calls of localtime_r, which take the C library's time-zone lock) and
+// the date follows by arithmetic; a span that holds a change of offset asks
+// localtime_r for every second. Each object learns afresh, so one made
+// after a change of TZ follows it.
+class LocalClock {
+public:
+    void Format(LONG seconds, char* date, char* clock);
+
+private:
+    static constexpr long long kSpanSeconds = 900;
+    void Learn(long long span);
+
+    long long m_span = -1; // first second of the span learned (a multiple of 900)
+    bool m_even = false; // one offset holds over the whole span
+    long long m_offset = 0;
+};
+
 // Whole elapsed seconds as days ("%03d" with dayDigits 3, "%05d" with 5) and
 // the clock time "%02d:%02d:%02d" within the day. Both buffers hold 32 bytes.
 void FormatElapsed(LONGLONG whole, int dayDigits, char* days, char* clock);

@@ -140,7 +140,7 @@ void CDataFileConversion::MakeTimeCells(CRowBlock& block, LONGLONG record, int d
         char* dateText = block.TextSlot(kTimeTextBytes);
         char* clockText = dateText + kTimeTextBytes / 2;
         if (m_timeForm == kAbsolute)
-            xportal::FormatDateTime(time.seconds, dateText, clockText);
+            block.Local().Format(time.seconds, dateText, clockText);
         else
             xportal::FormatElapsed(key, dayDigits, dateText, clockText);
         block.SetTime(key, dateText, clockText);
@@ -200,11 +200,13 @@ void CDataFileConversion::MakeDataRows(CRowBlock& block, const std::vector<CConv
         for (size_t i = 0; i < count; ++i)
             channels[i]->GetValues(groupFirst, step, groupRows, values + i * stride,
                                    statuses + i * stride);
+        const bool unmarked =
+            NoMarkNear(groupFirst, groupFirst + static_cast<LONGLONG>(groupRows - 1) * step);
         for (size_t r = 0; r < groupRows; ++r) {
             const LONGLONG record = groupFirst + static_cast<LONGLONG>(r) * step;
             SheetcvtCell* cells = block.Cells() + (group + r) * columns;
             double seconds;
-            cells[0] = TextCell(MarkText(GetMarkKind(record)));
+            cells[0] = TextCell(MarkText(unmarked ? 0 : GetMarkKind(record)));
             MakeTimeCells(block, record, 3, &cells[1], &cells[2], &seconds);
             cells[3] = NumberCell(seconds, 3);
             for (size_t i = 0; i < count; ++i) {
@@ -361,6 +363,9 @@ int CDataFileConversion::WriteTransposedHeaderRows() {
             const size_t count =
                 static_cast<size_t>(std::min<LONGLONG>(m_recordCount - k, kBlockCells));
             m_block.Start(count, line == kMarks || line == kSeconds ? 0 : count * kTimeTextBytes);
+            const bool unmarked =
+                line == kMarks &&
+                NoMarkNear(first + k * step, first + (k + static_cast<LONGLONG>(count) - 1) * step);
             for (size_t i = 0; i < count; ++i) {
                 const LONGLONG record = first + (k + static_cast<LONGLONG>(i)) * step;
                 SheetcvtCell date, clock;
@@ -368,7 +373,7 @@ int CDataFileConversion::WriteTransposedHeaderRows() {
                 if (line != kMarks) MakeTimeCells(m_block, record, 5, &date, &clock, &seconds);
                 switch (line) {
                 case kMarks:
-                    m_block.Cells()[i] = TextCell(MarkText(GetMarkKind(record)));
+                    m_block.Cells()[i] = TextCell(MarkText(unmarked ? 0 : GetMarkKind(record)));
                     break;
                 case kDates:
                     m_block.Cells()[i] = date;

@@ -306,12 +306,23 @@ void CDataFileConversion::SizeOutput() {
 // seconds wraps as the stored fields do.
 KQTime CDataFileConversion::GetRecordTime(LONGLONG record) const {
     if (record < 0) return KQTime{0, -1};
+    KQTime time;
+    // In 64 bits when the product fits, as it does in any real file: the
+    // same quotient and remainder at a fraction of the cost.
+    LONGLONG product, t64;
+    if (!__builtin_mul_overflow(record,
+                                static_cast<LONGLONG>(m_fifoHeader.interval) *
+                                    m_fifoHeader.recordFactor,
+                                &product) &&
+        !__builtin_add_overflow(product, static_cast<LONGLONG>(m_fifoHeader.firstTime.milliseconds),
+                                &t64)) {
+        time.seconds = static_cast<LONG>(m_fifoHeader.firstTime.seconds + t64 / 1000);
+        time.milliseconds = static_cast<LONG>(t64 % 1000);
+        return time;
+    }
     const __int128 t =
         record * (static_cast<__int128>(m_fifoHeader.interval) * m_fifoHeader.recordFactor) +
         m_fifoHeader.firstTime.milliseconds;
-    KQTime time;
-    // The 64-bit division when the product fits, as it does in any real
-    // file: the same quotient and remainder at a fraction of the cost.
     if (t >= std::numeric_limits<LONGLONG>::min() && t <= std::numeric_limits<LONGLONG>::max()) {
         const LONGLONG t64 = static_cast<LONGLONG>(t);
         time.seconds = static_cast<LONG>(m_fifoHeader.firstTime.seconds + t64 / 1000);
@@ -346,4 +357,30 @@ int CDataFileConversion::GetMarkKind(LONGLONG record) const {
         if (w > g && w - g < (g + b) - w) kind = markKind;
     }
     return kind;
+}
+
+// A mark shows on a record whose time is its own or lies less than half an
+// interval from it (GetMarkKind), so one that lies an interval or more
+// outside the times of the first and last record shows on none of them. The
+// record times run evenly from first to last unless their seconds overflow
+// the 32-bit field, which is checked at both ends.
+bool CDataFileConversion::NoMarkNear(LONGLONG first, LONGLONG last) const {
+    if (m_marks.empty()) return true;
+    if (first < 0 || last < first) return false;
+    const __int128 b = static_cast<__int128>(m_fifoHeader.interval) * m_fifoHeader.recordFactor;
+    auto stored = [&](LONGLONG record) {
+        const KQTime time = GetRecordTime(record);
+        return static_cast<__int128>(time.seconds) * 1000 + time.milliseconds;
+    };
+    auto exact = [&](LONGLONG record) {
+        return record * b + m_fifoHeader.firstTime.milliseconds +
+               static_cast<__int128>(m_fifoHeader.firstTime.seconds) * 1000;
+    };
+    const __int128 g0 = stored(first), g1 = stored(last);
+    if (g0 != exact(first) || g1 != exact(last)) return false;
+    const __int128 reach = (b < 0 ? -b : b) + 1;
+    const __int128 low = std::min(g0, g1) - reach, high = std::max(g0, g1) + reach;
+    for (LONGLONG w : m_markMs)
+        if (w >= low && w <= high) return false;
+    return true;
 }

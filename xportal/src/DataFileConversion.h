@@ -43,6 +43,9 @@ private:
     KQTime GetRecordTime(LONGLONG record) const;
     LONGLONG MarkTimeToMs(const KQFileMarkR0100& mark) const;
     int GetMarkKind(LONGLONG record) const;
+    // True when no mark lies near the time of any record from first to last,
+    // so that none of them shows a mark; false when one may.
+    bool NoMarkNear(LONGLONG first, LONGLONG last) const;
 
     // Writing (the sheet layout).
     int WriteAll();

@@ -4,6 +4,7 @@
 // their date and clock texts.
 #pragma once
 
+#include "CellTexts.h"
 #include "Sheetcvt.h"
 #include "platform/WinTypes.h"
 
@@ -51,6 +52,9 @@ public:
     void SetTime(LONGLONG key, const char* date, const char* clock);
     const char* Date() const { return m_date; }
     const char* Clock() const { return m_clock; }
+    // Local times of the records; kept from block to block of one
+    // conversion, as a block lives no longer than its conversion.
+    xportal::LocalClock& Local() { return m_local; }
 
 private:
     // Grown, never cleared: every cell and text is written before it is read.
@@ -74,4 +78,5 @@ private:
     LONGLONG m_timeKey = 0;
     const char* m_date = "";
     const char* m_clock = "";
+    xportal::LocalClock m_local;
 };

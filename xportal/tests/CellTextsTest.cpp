@@ -14,6 +14,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,75 @@ TEST(CellTexts, DateAndClockMatchPrintfOfLocalTime) {
     }
     if (zone)
         setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// The record clock learns one offset per 15-minute span; every second near
+// a change of offset, and instants all over the range in any order, must
+// read as localtime_r reads them. Zones: daylight saving both ways, half-
+// and quarter-hour offsets and shifts, a shift of a quarter hour (Kathmandu,
+// 1986), offsets and changes at odd seconds (Amsterdam before 1940, a rule
+// changing at 00:44:30 UTC), none on a span boundary.
+TEST(CellTexts, RecordClockMatchesLocalTimeAroundChanges) {
+    struct Case {
+        const char* zone;
+        std::vector<long long> changes; // UTC instants to scan around
+    };
+    const Case cases[] = {
+        {"UTC", {0}},
+        {"Europe/Berlin", {1711846800, 1729990800}},
+        {"America/New_York", {1710054000, 1730613600}},
+        {"Australia/Adelaide", {1712421000, 1728145800}},
+        {"Australia/Lord_Howe", {1712415600, 1728142200}},
+        {"Pacific/Chatham", {1712412000, 1727532000}},
+        {"Asia/Kolkata", {0}},
+        {"Asia/Kathmandu", {504901800}},
+        {"Europe/Amsterdam", {-1186957172, -1025745572, -935022000}},
+        {"XST-1:23XDT,M3.5.0/2:07:30,M10.5.0/3:07:30", {1711845870, 1729989870}},
+        {"ABC+3:30:15", {0}},
+    };
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    auto expect = [](LONG seconds, std::string& date, std::string& clock) {
+        const time_t t = seconds;
+        struct tm local {};
+        ASSERT_NE(localtime_r(&t, &local), nullptr);
+        char d[32], c[32];
+        std::snprintf(d, sizeof d, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday);
+        std::snprintf(c, sizeof c, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+        date = d;
+        clock = c;
+    };
+    for (const Case& test : cases) {
+        setenv("TZ", test.zone, 1);
+        tzset();
+        xportal::LocalClock clock;
+        std::vector<LONG> instants;
+        for (long long change : test.changes)
+            for (long long t = change - 1900; t <= change + 1900; ++t)
+                instants.push_back(static_cast<LONG>(t));
+        // Scattered over the whole range, visited out of order.
+        unsigned state = 12345;
+        for (int i = 0; i < 20000; ++i) {
+            state = state * 1103515245u + 12345u;
+            instants.push_back(static_cast<LONG>(state ^ (state >> 7)));
+        }
+        instants.push_back(INT_MIN);
+        instants.push_back(INT_MAX);
+        for (LONG seconds : instants) {
+            char date[32], text[32];
+            clock.Format(seconds, date, text);
+            std::string expectedDate, expectedClock;
+            expect(seconds, expectedDate, expectedClock);
+            ASSERT_EQ(date, expectedDate) << test.zone << " " << seconds;
+            ASSERT_EQ(text, expectedClock) << test.zone << " " << seconds;
+        }
+    }
+    if (saved)
+        setenv("TZ", savedZone.c_str(), 1);
     else
         unsetenv("TZ");
     tzset();

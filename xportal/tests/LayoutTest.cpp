@@ -280,6 +280,49 @@ TEST_F(LayoutTest, ClockRatioPlacesMarksWithinTwoPercent) {
     }
 }
 
+// Rows are made in groups of records; a mark must land on the record
+// nearest to it also at a group's edges and the file's ends, on every step.
+// Records lie 100 ms apart; a mark shows on a record when it lies on it, or
+// up to 50 ms before it, or less than 50 ms after it.
+TEST_F(LayoutTest, MarksLandOnTheirRecordAtEveryRowOfTheBody) {
+    constexpr int kRecords = 1100;
+    struct Near {
+        int record;
+        int offset; // ms from the record's time
+        bool trigger;
+    } marks[] = {{0, -50, false}, {0, -51, true},  {255, 0, true},    {255, 50, false},
+                 {511, 49, true}, {768, -50, false}, {1023, 25, true}, {kRecords - 1, 49, false},
+                 {kRecords - 1, 50, true}, {700, 10, false}, {700, -10, true}};
+    kqfixture::File f = ManyRecordsFile(kRecords);
+    f.marks.clear();
+    for (const Near& m : marks) {
+        kqfixture::Mark mark;
+        mark.flags = m.trigger ? static_cast<int16_t>(0x8001) : 0x0101;
+        mark.pcTime = kStartPC + 100LL * m.record + m.offset;
+        mark.text = "m";
+        f.marks.push_back(mark);
+    }
+    call.input = Save(folder, "marks.kqd", f);
+    call.lastRecord = kRecords - 1;
+    for (int step : {1, 3, 256}) {
+        SCOPED_TRACE(step);
+        call.step = step;
+        RecordingSheet recording;
+        ASSERT_EQ(call.Run(), 0);
+        for (int k = 0; k * step < kRecords; ++k) {
+            const long long g = 100LL * k * step;
+            std::string expected;
+            for (const Near& m : marks) {
+                const long long w = 100LL * m.record + m.offset;
+                if (w == g || (w < g && g - w <= 50) || (w > g && w - g < 50))
+                    expected = m.trigger ? "Trigger" : "Marked";
+                if (w == g) break;
+            }
+            ASSERT_EQ(recording.Row(26 + k)[0], "S:" + expected) << "record " << k * step;
+        }
+    }
+}
+
 // Header values at the ends of their types (interval, record factor, FIFO
 // and file times, mark times) give times and marks without overflowing: the
 // conversion completes and every cell lies inside the sheet.

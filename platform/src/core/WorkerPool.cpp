@@ -158,7 +158,13 @@ void WorkerPool::Run(size_t parts, const Job& job) {
         generation = ++generation_;
         next_ = uint64_t{generation} << 32;
     }
-    wake_.notify_all();
+    // Only as many workers as there are parts beyond the caller's first are
+    // woken, one at a time: waking every worker for a job of two parts costs
+    // each sleeper a futex round trip for nothing. A worker not woken keeps
+    // waiting; one that wakes anyway finds the parts taken, or helps.
+    const size_t helpers = std::min(parts - 1, threads_.size());
+    for (size_t i = 0; i < helpers; ++i)
+        wake_.notify_one();
     TakeParts(generation, job, parts, failures, 0);
     {
         std::unique_lock lock(mutex_);

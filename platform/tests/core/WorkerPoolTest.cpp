@@ -70,6 +70,30 @@ TEST(WorkerPool, BackToBackJobsDoNotMixTheirParts) {
     }
 }
 
+TEST(WorkerPool, AJobOfTwoPartsOnALargePoolRunsThemSideBySide) {
+    // Each part waits for the other to start: a worker must be woken for
+    // the second part of every job, also right after a job of many parts
+    // and after one the caller ran alone.
+    WorkerPool pool(7);
+    for (int job = 0; job < 300; ++job) {
+        if (job % 50 == 0) pool.Run(100, [](unsigned, size_t) {});
+        std::atomic<int> started{0};
+        std::atomic<bool> alone{false};
+        pool.Run(2, [&](unsigned, size_t) {
+            ++started;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (started.load() < 2)
+                if (std::chrono::steady_clock::now() > until) {
+                    alone = true;
+                    return;
+                } else {
+                    std::this_thread::yield();
+                }
+        });
+        ASSERT_FALSE(alone) << "job " << job;
+    }
+}
+
 TEST(WorkerPool, AFailedPartSurfacesAfterTheOthersFinish) {
     struct Case {
         const char* name;
