@@ -196,6 +196,63 @@ __attribute__((target("avx2,avx512f"))) inline __m512d Rounded(__m512d v) {
     return v;
 }
 
+// Where eight neighbouring outputs i .. i + 7 fall in a window that starts
+// at source sample w0: for each, the source sample on its left (k, counted
+// from the window's start), its distance past that sample (q) and whether
+// the right-hand neighbour is the nearer; `run` when they are k0 .. k0 + 7.
+// The same arithmetic as the four-lane loop.
+struct EightPlaces {
+    __m512d q;
+    __m256i k;
+    __mmask8 right;
+    int k0;
+    bool run;
+};
+
+class EightPlacer {
+public:
+    // Fails (`usable` false) for a window too large for 32-bit lanes.
+    __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) EightPlacer(
+        const ResampleGrid& grid, long long w0, long long w1) {
+        const long long lo = std::max<long long>(w0, 0);
+        const long long hi = std::min<long long>(w1, grid.columnLength) - 1;
+        usable = !(hi <= lo || hi - w0 > (1LL << 27) || hi > (1LL << 30));
+        vf = _mm512_set1_pd(grid.f), vg = _mm512_set1_pd(grid.g), vh = _mm512_set1_pd(grid.h);
+        vHalf = _mm512_set1_pd(grid.h / 2);
+        vlo = _mm512_set1_pd(static_cast<double>(lo));
+        vhi = _mm512_set1_pd(static_cast<double>(hi));
+        lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        vw0 = _mm256_set1_epi32(static_cast<int>(w0));
+    }
+    // False when an output falls outside the window's interior (or its
+    // timing is damaged: NaN fails both tests), for the plain way.
+    __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) bool Place(LONG i,
+                                                                        EightPlaces& p) const {
+        const __m512d t = Rounded(
+            _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i), lanes)), vf));
+        const __m512d x = _mm512_div_pd(_mm512_sub_pd(t, vg), vh);
+        const __mmask8 inside =
+            _mm512_cmp_pd_mask(x, vlo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x, vhi, _CMP_LT_OQ);
+        if (inside != 0xFF) return false;
+        const __m256i m = _mm512_cvttpd_epi32(x);
+        p.q = _mm512_sub_pd(t,
+                            _mm512_add_pd(vg, Rounded(_mm512_mul_pd(_mm512_cvtepi32_pd(m), vh))));
+        p.right = _mm512_cmp_pd_mask(p.q, vHalf, _CMP_GE_OQ);
+        p.k = _mm256_sub_epi32(m, vw0);
+        p.k0 = _mm256_cvtsi256_si32(p.k);
+        p.run = _mm256_cmpeq_epi32_mask(p.k, _mm256_add_epi32(_mm256_set1_epi32(p.k0), lanes)) ==
+                0xFF;
+        return true;
+    }
+
+    bool usable;
+    __m512d vh;
+
+private:
+    __m512d vf, vg, vHalf, vlo, vhi;
+    __m256i lanes, vw0;
+};
+
 // Eight outputs at a time of 16-bit channels stored and written as 4-byte
 // samples, the common case: the same arithmetic and lane choices as the
 // four-lane loop, in 512-bit registers with mask registers for the choices.
@@ -205,35 +262,20 @@ ResampleShortInterior8(const ResampleGrid& grid, const BYTE* window, long long w
                        LONG i, LONG stop, LONG begin, BYTE* out, bool nearestOnly,
                        uint16_t& lastStatusByte) {
     static_assert(kind == Kind::Int16 || kind == Kind::UInt16);
-    const long long lo = std::max<long long>(w0, 0);
-    const long long hi = std::min<long long>(w1, grid.columnLength) - 1;
-    if (hi <= lo || hi - w0 > (1LL << 27) || hi > (1LL << 30)) return i;
-    const __m512d vf = _mm512_set1_pd(grid.f), vg = _mm512_set1_pd(grid.g),
-                  vh = _mm512_set1_pd(grid.h), vHalf = _mm512_set1_pd(grid.h / 2);
-    const __m512d vlo = _mm512_set1_pd(static_cast<double>(lo)),
-                  vhi = _mm512_set1_pd(static_cast<double>(hi));
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i vw0 = _mm256_set1_epi32(static_cast<int>(w0));
+    const EightPlacer placer(grid, w0, w1);
+    if (!placer.usable) return i;
+    const __m512d vh = placer.vh;
     const __m256i low16 = _mm256_set1_epi32(0xFFFF), flagBits = _mm256_set1_epi32(0x8700);
     const __m512d half = _mm512_set1_pd(0.5);
     for (; i + 8 <= stop; i += 8) {
-        const __m512d t = Rounded(
-            _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i), lanes)), vf));
-        const __m512d x = _mm512_div_pd(_mm512_sub_pd(t, vg), vh);
-        // NaN fails both tests, so damaged timings go the plain way.
-        const __mmask8 inside =
-            _mm512_cmp_pd_mask(x, vlo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x, vhi, _CMP_LT_OQ);
-        if (inside != 0xFF) break;
-        const __m256i m = _mm512_cvttpd_epi32(x);
-        const __m512d q =
-            _mm512_sub_pd(t, _mm512_add_pd(vg, Rounded(_mm512_mul_pd(_mm512_cvtepi32_pd(m), vh))));
-        const __mmask8 right = _mm512_cmp_pd_mask(q, vHalf, _CMP_GE_OQ); // b is nearer
-        const __m256i k = _mm256_sub_epi32(m, vw0);
+        EightPlaces place;
+        if (!placer.Place(i, place)) break;
+        const __m512d q = place.q;
+        const __mmask8 right = place.right; // b is nearer
+        const __m256i k = place.k;
         // Outputs on neighbouring source samples read them with plain loads.
-        const int k0 = _mm256_cvtsi256_si32(k);
-        const bool run =
-            _mm256_cmpeq_epi32_mask(k, _mm256_add_epi32(_mm256_set1_epi32(k0), lanes)) == 0xFF;
-        const BYTE* at = window + static_cast<std::ptrdiff_t>(k0) * 4;
+        const bool run = place.run;
+        const BYTE* at = window + static_cast<std::ptrdiff_t>(place.k0) * 4;
         const __m256i wa = run ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
                                : _mm256_i32gather_epi32(reinterpret_cast<const int*>(window), k, 4);
         const __m256i wb =
@@ -285,15 +327,9 @@ ResampleLongInterior8(const ResampleGrid& grid, const BYTE* window, long long w0
                       LONG i, LONG stop, LONG begin, BYTE* out, bool nearestOnly,
                       uint16_t& lastStatusByte) {
     static_assert(kind == Kind::Int32 || kind == Kind::UInt32 || kind == Kind::Float);
-    const long long lo = std::max<long long>(w0, 0);
-    const long long hi = std::min<long long>(w1, grid.columnLength) - 1;
-    if (hi <= lo || hi - w0 > (1LL << 27) || hi > (1LL << 30)) return i;
-    const __m512d vf = _mm512_set1_pd(grid.f), vg = _mm512_set1_pd(grid.g),
-                  vh = _mm512_set1_pd(grid.h), vHalf = _mm512_set1_pd(grid.h / 2);
-    const __m512d vlo = _mm512_set1_pd(static_cast<double>(lo)),
-                  vhi = _mm512_set1_pd(static_cast<double>(hi));
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i vw0 = _mm256_set1_epi32(static_cast<int>(w0));
+    const EightPlacer placer(grid, w0, w1);
+    if (!placer.usable) return i;
+    const __m512d vh = placer.vh;
     const __m256i flagBits = _mm256_set1_epi32(0x8700);
     const __m512i low16 = _mm512_set1_epi64(0xFFFF);
     const __m512i spreadA = _mm512_load_si512(kBytePicks.spread[0]);
@@ -301,21 +337,14 @@ ResampleLongInterior8(const ResampleGrid& grid, const BYTE* window, long long w0
     const __m512i pack = _mm512_load_si512(kBytePicks.pack);
     const __m512d half = _mm512_set1_pd(0.5);
     for (; i + 8 <= stop; i += 8) {
-        const __m512d t = Rounded(
-            _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i), lanes)), vf));
-        const __m512d x = _mm512_div_pd(_mm512_sub_pd(t, vg), vh);
-        // NaN fails both tests, so damaged timings go the plain way.
-        const __mmask8 inside =
-            _mm512_cmp_pd_mask(x, vlo, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x, vhi, _CMP_LT_OQ);
-        if (inside != 0xFF) break;
-        const __m256i m = _mm512_cvttpd_epi32(x);
-        const __m512d q =
-            _mm512_sub_pd(t, _mm512_add_pd(vg, Rounded(_mm512_mul_pd(_mm512_cvtepi32_pd(m), vh))));
-        const __mmask8 right = _mm512_cmp_pd_mask(q, vHalf, _CMP_GE_OQ); // b is nearer
-        const __m256i k = _mm256_sub_epi32(m, vw0);
-        const int k0 = _mm256_cvtsi256_si32(k);
+        EightPlaces place;
+        if (!placer.Place(i, place)) break;
+        const __m512d q = place.q;
+        const __mmask8 right = place.right; // b is nearer
+        const __m256i k = place.k;
+        const int k0 = place.k0;
         __m256i sa, ra, sb, rb;
-        if (_mm256_cmpeq_epi32_mask(k, _mm256_add_epi32(_mm256_set1_epi32(k0), lanes)) == 0xFF) {
+        if (place.run) {
             // Samples k0 .. k0 + 8, the last being lane 7's right-hand
             // neighbour: nothing past it is read.
             const __m512i raw = _mm512_maskz_loadu_epi8(
