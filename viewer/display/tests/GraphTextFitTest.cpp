@@ -2,11 +2,7 @@
 // column and its time-axis rows with its own font height, and the value and
 // time axes draw with that same height, so the rotated value caption lies
 // whole inside the graph and is not cut at its left edge.
-// The data model's headers come before Qt's, whose "slots" would clash.
-#include "ModelFixture.h"
-
-#include "GadgetTestUtil.h"
-#include "GuiFixture.h"
+#include "DocumentWindowFixture.h"
 
 #include "GKQWindows.h"
 #include "GWave.h"
@@ -26,27 +22,12 @@ using namespace modeltest;
 
 namespace {
 
-class GraphTextFitTest : public kqtest::GuiFixture,
+class GraphTextFitTest : public DocumentWindowFixture<CGKQRoot>,
                          public ::testing::WithParamInterface<kq::BuildFlavour> {
 protected:
     void SetUp() override {
-        GuiFixture::SetUp();
+        DocumentWindowFixture::SetUp();
         kq::SetBuildFlavour(GetParam());
-        // The program's root master: the shared fonts come from it.
-        master = std::make_unique<CGRootMaster>(nullptr, 0);
-        master->CreateManagers();
-        kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
-    }
-    void TearDown() override {
-        host.root = nullptr;
-        delete root;
-        root = nullptr;
-        if (host.GetSafeHwnd()) host.DestroyWindow();
-        document.reset();
-        master.reset();
-        kq::SetMessageBoxHook(nullptr);
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
-        GuiFixture::TearDown();
     }
 
     void OpenAndBuild() {
@@ -74,11 +55,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<CGRootMaster> master;
-    NotedLink link;
-    std::unique_ptr<CGKQDocument> document;
-    gtest_gadget::RootHost host;
-    CGKQRoot* root = nullptr;
 };
 
 TEST_P(GraphTextFitTest, AxesDrawWithTheGraphsFontAndTheValueCaptionIsWhole) {

@@ -2,11 +2,7 @@
 // tree, sorting by the header buttons, row selection turned into the
 // document's cursors, the highlight of a cursor span set elsewhere, the
 // drag that scrolls, text fitting and the printed pages.
-// The data model's headers come before Qt's, whose "slots" would clash.
-#include "ModelFixture.h"
-
-#include "GadgetTestUtil.h"
-#include "GuiFixture.h"
+#include "DocumentWindowFixture.h"
 
 #include "GKQAlarmDataManager.h"
 #include "GKQGroupData.h"
@@ -68,27 +64,8 @@ bool Same(const KQTime& a, const KQTime& b) {
     return a.seconds == b.seconds && a.milliseconds == b.milliseconds;
 }
 
-class ListWindowTest : public kqtest::GuiFixture {
+class ListWindowTest : public DocumentWindowFixture<CGKQVWListRoot> {
 protected:
-    void SetUp() override {
-        GuiFixture::SetUp();
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
-        kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
-        // Fonts and the icon strips come from the root master's managers.
-        master = std::make_unique<CGRootMaster>(nullptr, 0);
-        master->CreateManagers();
-    }
-    void TearDown() override {
-        host.root = nullptr;
-        delete root;
-        root = nullptr;
-        if (host.GetSafeHwnd()) host.DestroyWindow();
-        document.reset();
-        master.reset();
-        kq::SetMessageBoxHook(nullptr);
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
-        GuiFixture::TearDown();
-    }
 
     // Four alarms: channel 1 level 1 High (scans 1-2), channel 1 level 2
     // Low (2-3), channel 2 level 3 dHigh (3-4), channel 3 level 1 High still
@@ -107,7 +84,9 @@ protected:
         document = std::make_unique<CGKQDocument>(&link);
         ASSERT_TRUE(document->LoadDataFile(path.c_str()));
         ASSERT_TRUE(document->LoadAlarms(path.c_str()));
-        if (extraScans == 0) ASSERT_EQ(document->m_alarms->GetChildCount(), 4);
+        if (extraScans == 0) {
+            ASSERT_EQ(document->m_alarms->GetChildCount(), 4);
+        }
     }
     void AddMarks() {
         CGKQMarkDataManager* marks = document->GetMarkManager();
@@ -173,11 +152,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<CGRootMaster> master;
-    NotedLink link;
-    std::unique_ptr<CGKQDocument> document;
-    gtest_gadget::RootHost host;
-    CGKQVWListRoot* root = nullptr;
 };
 
 TEST_F(ListWindowTest, TreeHasBothTabsAndTheColumnsOfTheLabelMode) {

@@ -1,10 +1,6 @@
 // The Sheet window: the group tabs, the format commands, printing with the
 // page-range hook and long runs, on files written by the test fixture.
-// The data model's headers come before Qt's, whose "slots" would clash.
-#include "ModelFixture.h"
-
-#include "GadgetTestUtil.h"
-#include "GuiFixture.h"
+#include "DocumentWindowFixture.h"
 
 #include "GKQChannelDispSetting.h"
 #include "GKQGroupData.h"
@@ -98,31 +94,16 @@ public:
 
 // Two scan groups (FIFOs): 40 channels spread over them give groups 0
 // (32 channels) and 1 (8); the other 48 groups have none.
-class SheetWindowTest : public kqtest::GuiFixture {
+class SheetWindowTest : public DocumentWindowFixture<CGKQVWSheetRoot> {
 protected:
     void SetUp() override {
-        GuiFixture::SetUp();
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
-        kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
-        master = std::make_unique<CGRootMaster>(nullptr, 0);
-        master->CreateManagers();
+        DocumentWindowFixture::SetUp();
         kqfixture::File f = ChannelsFile(40, 50, 2);
         path = Write(f, "sheet.kqd");
         ASSERT_FALSE(path.empty());
         document = std::make_unique<CGKQDocument>(&link);
         ASSERT_TRUE(document->LoadDataFile(path.c_str()));
         ASSERT_TRUE(document->LoadShownChannels(0));
-    }
-    void TearDown() override {
-        host.root = nullptr;
-        delete root;
-        root = nullptr;
-        if (host.GetSafeHwnd()) host.DestroyWindow();
-        document.reset();
-        master.reset();
-        kq::SetMessageBoxHook(nullptr);
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
-        GuiFixture::TearDown();
     }
     void Build() {
         ASSERT_TRUE(host.CreateEx(0, nullptr, "Sheet", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
@@ -163,12 +144,7 @@ protected:
             group->SlotAt(s)->BindChannel(-1);
     }
 
-    std::unique_ptr<CGRootMaster> master;
-    NotedLink link;
     std::string path;
-    std::unique_ptr<CGKQDocument> document;
-    gtest_gadget::RootHost host;
-    CGKQVWSheetRoot* root = nullptr;
 };
 
 // ---- Groups ---------------------------------------------------------------------------
@@ -200,7 +176,9 @@ TEST_F(SheetWindowTest, TabsFollowTheGroupsAndAnEmptyCurrentGroupGivesWay) {
         Strip()->GetIntValue(selected);
         EXPECT_EQ(selected, c.chosen);
         EXPECT_EQ(TablesTab(), c.chosen);
-        if (c.emptied >= 0) EXPECT_EQ(Strip()->GetPage(c.emptied)->GetState(), 0u);
+        if (c.emptied >= 0) {
+            EXPECT_EQ(Strip()->GetPage(c.emptied)->GetState(), 0u);
+        }
     }
 }
 
