@@ -2,11 +2,7 @@
 // print-group modes, the margins and the places of the Control panel and the
 // Statistics table, and whole jobs printed to PDF through the layer's print
 // loop, read back with pdftotext and rendered with pdftoppm.
-// The data model's headers come before Qt's, whose "slots" would clash.
-#include "ModelFixture.h"
-
-#include "GadgetTestUtil.h"
-#include "GuiFixture.h"
+#include "DocumentWindowFixture.h"
 
 #include "GKQCalculate.h"
 #include "GKQCursorControl.h"
@@ -142,35 +138,18 @@ public:
     void OnDraw(CDC*) override {}
 };
 
-class GraphPrintTest : public kqtest::GuiFixture {
+class GraphPrintTest : public DocumentWindowFixture<CGKQGraphRoot> {
 protected:
-    void SetUp() override {
-        GuiFixture::SetUp();
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
-        kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
-        // The program's fonts.
-        master = std::make_unique<CGRootMaster>(nullptr, 0);
-        master->CreateManagers();
-    }
     void TearDown() override {
         kq::SetPrintToFile("");
         SetPrintOptionFlag(0);
         CGYAxis::SetColourPrinting(false);
         if (document) document->Deactivate();
-        host.root = nullptr;
-        delete root;
-        root = nullptr;
-        if (host.GetSafeHwnd()) host.DestroyWindow();
         // The document's relay names the Control root: the document goes
-        // first.
-        document.reset();
-        // The tool windows' roots go with the master.
+        // before the master, and the tool windows' roots with the master.
         control = nullptr;
         statistics = nullptr;
-        master.reset();
-        kq::SetMessageBoxHook(nullptr);
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
-        GuiFixture::TearDown();
+        DocumentWindowFixture::TearDown();
     }
 
     // 70 channels over two scan groups: display groups 0 and 1 hold 32
@@ -225,11 +204,6 @@ protected:
             document->m_graphPrint.items[i] = 1;
     }
 
-    std::unique_ptr<CGRootMaster> master;
-    NotedLink link;
-    std::unique_ptr<CGKQDocument> document;
-    gtest_gadget::RootHost host;
-    CGKQGraphRoot* root = nullptr;
     CGKQCursorRoot* control = nullptr;
     CGKQCalculateRoot* statistics = nullptr;
     UINT pages = 0;
@@ -320,9 +294,10 @@ TEST_F(GraphPrintTest, HeaderRowsFollowTheChosenItems) {
         for (const Drawn& d : drawn)
             colons += d.text == ":";
         EXPECT_EQ(colons, static_cast<int>(c.items.size() + 2));
-        if (c.items == std::vector<int>{10, 13})
+        if (c.items == std::vector<int>{10, 13}) {
             for (const Drawn& d : drawn)
                 EXPECT_GT(d.y, y0) << d.text;
+        }
     }
 }
 
@@ -371,7 +346,9 @@ TEST_F(GraphPrintTest, HeaderValuesColonsAndThePrintedRange) {
     EXPECT_EQ(name->x, 168 * s);
     EXPECT_EQ(name->y, 0);
     for (const Drawn& d : drawn)
-        if (d.text == ":") EXPECT_EQ(d.x % 1500, 144 * s);
+        if (d.text == ":") {
+            EXPECT_EQ(d.x % 1500, 144 * s);
+        }
     const Drawn* second = nullptr;
     for (const Drawn& d : drawn)
         if (d.x == 1500) second = &d;
