@@ -7,7 +7,7 @@
 // stamps and every channel in one pass into memory. Prints the median ratio
 // of the two speeds with its spread, wall and CPU seconds of both sides and
 // the peak memory of the process; lines starting with "goal|" are gathered
-// by scripts/bench. Under each case a "floor" line pairs the same read() loop
+// by scripts/bench. Under each one-core case a "floor" line pairs the same read() loop
 // with a loop that reads the file in the library's piece size and copies
 // each piece on into the output arrays: the most any spreading read can
 // reach on this machine.
@@ -176,7 +176,9 @@ int main(int argc, char** argv) {
             PrintGoal(std::string("Filacio stamps + ") + c.name + " ÷ read(), " + coreText +
                           (oneCore ? " core" : " cores"),
                       f, oneCore ? 0.5 : 0);
-            // What the same bytes cost when read and written with no spreading.
+            // What the same bytes cost when read and written with no
+            // spreading, on one core (the loop has no threads).
+            if (!oneCore) continue;
             const PairedFigures floor =
                 RunPairs([&] { return InProcess([&] { return ReadAndWrite(path, out); }); },
                          [&] { return InProcess([&] { return PlainRead(path, buffer); }); }, pairs);
