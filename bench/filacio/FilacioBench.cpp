@@ -7,7 +7,10 @@
 // stamps and every channel in one pass into memory. Prints the median ratio
 // of the two speeds with its spread, wall and CPU seconds of both sides and
 // the peak memory of the process; lines starting with "goal|" are gathered
-// by scripts/bench.
+// by scripts/bench. Under each one-core case a "floor" line pairs the same read() loop
+// with a loop that reads the file in the library's piece size and copies
+// each piece on into the output arrays: the most any spreading read can
+// reach on this machine.
 //   filacio_bench [--scans N] [--pairs 5] [--cores 1,all]
 //   (N is the scans of the 32- and 16-channel files; default 5,000,000)
 #include "BenchFile.h"
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace kqbench;
@@ -73,6 +77,38 @@ bool LibraryRead(const std::string& path, int scans, int channels, Outputs& out)
                                    out.buffers.data(), out.pcs.data(), out.kqs.data()) == 0;
 }
 
+// The floor of any spreading read: the whole file through read() in the
+// library's piece size, each piece copied on into the output arrays the
+// library fills (the same pages, filled in order, one after another), so that
+// it reads and writes the library's bytes with no spreading at all.
+bool ReadAndWrite(const std::string& path, Outputs& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    std::vector<char> piece(256 * 1024);
+    std::vector<std::pair<char*, std::size_t>> arrays;
+    arrays.emplace_back(reinterpret_cast<char*>(out.pcs.data()), out.pcs.size() * sizeof(LONGLONG));
+    arrays.emplace_back(reinterpret_cast<char*>(out.kqs.data()), out.kqs.size() * sizeof(KQTime));
+    for (std::vector<char>& a : out.samples)
+        arrays.emplace_back(a.data(), a.size());
+    std::size_t array = 0, at = 0;
+    ssize_t n;
+    while ((n = ::read(fd, piece.data(), piece.size())) > 0) {
+        for (std::size_t done = 0; done < static_cast<std::size_t>(n) && array < arrays.size();) {
+            const std::size_t m =
+                std::min(static_cast<std::size_t>(n) - done, arrays[array].second - at);
+            std::memcpy(arrays[array].first + at, piece.data() + done, m);
+            done += m;
+            at += m;
+            if (at == arrays[array].second) {
+                ++array;
+                at = 0;
+            }
+        }
+    }
+    ::close(fd);
+    return n == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +135,8 @@ int main(int argc, char** argv) {
         int channels;
         bool mixed;
         int scanShare; // the case reads scans / scanShare scans
-    } cases[] = {{"32 mixed ch", 32, true, 1}, {"128 mixed ch", 128, true, 4},
+    } cases[] = {{"32 mixed ch", 32, true, 1},
+                 {"128 mixed ch", 128, true, 4},
                  {"16 int16 ch", 16, false, 1}};
     const int allScans = scans;
     for (const Case& c : cases) {
@@ -121,9 +158,11 @@ int main(int argc, char** argv) {
         for (const std::string& coreText : cores) {
             const bool oneCore = coreText == "1";
             CoreScope scope(oneCore);
-            const PairedFigures f =
-                RunPairs([&] { return InProcess([&] { return LibraryRead(path, scans, c.channels, out); }); },
-                         [&] { return InProcess([&] { return PlainRead(path, buffer); }); }, pairs);
+            const PairedFigures f = RunPairs(
+                [&] {
+                    return InProcess([&] { return LibraryRead(path, scans, c.channels, out); });
+                },
+                [&] { return InProcess([&] { return PlainRead(path, buffer); }); }, pairs);
             char name[80];
             std::snprintf(name, sizeof name, "%s x %d scans, stamps+all", c.name, scans);
             if (!f.ok) {
@@ -137,6 +176,19 @@ int main(int argc, char** argv) {
             PrintGoal(std::string("Filacio stamps + ") + c.name + " ÷ read(), " + coreText +
                           (oneCore ? " core" : " cores"),
                       f, oneCore ? 0.5 : 0);
+            // What the same bytes cost when read and written with no
+            // spreading, on one core (the loop has no threads).
+            if (!oneCore) continue;
+            const PairedFigures floor =
+                RunPairs([&] { return InProcess([&] { return ReadAndWrite(path, out); }); },
+                         [&] { return InProcess([&] { return PlainRead(path, buffer); }); }, pairs);
+            if (floor.ok) {
+                std::snprintf(name, sizeof name, "  floor: read + write the same bytes");
+                std::printf("%-40s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.0f\n",
+                            name, coreText.c_str(), floor.median, floor.low, floor.high, floor.wall,
+                            floor.cpu, floor.baseWall, floor.baseCpu, floor.peakMB,
+                            mb / floor.wall);
+            }
         }
         std::filesystem::remove(path);
     }

@@ -23,8 +23,6 @@ constexpr long long kStreamBytes = 8LL << 20;
 // Records are spread in slices small enough to stay in the first-level cache
 // while every channel is taken from them.
 constexpr LONG kSlice = 64;
-// Groups of four 4-byte channels a record can hold.
-constexpr LONG kMaxGroups = kMaxScanBytes / 16;
 
 // Copies one field of every record of a batch into a packed array.
 template <int Size>
@@ -89,82 +87,130 @@ inline void CopySample4(BYTE* out, const BYTE* in, bool swap) {
         CopySample4<false>(out, in);
 }
 
-// Records lo to hi of four adjacent 4-byte channels: four records by four
-// channels are loaded as four 16-byte rows, transposed, and stored as four
-// 16-byte runs, one per channel. Streamed stores need the four runs 16-byte
-// aligned at record lo.
-template <bool Stream, bool Swap>
-void TransposeFour(BYTE* const out[4], const BYTE* records, LONG stride, int offset, LONG lo,
-                   LONG hi) {
-    const BYTE* p = records + static_cast<std::size_t>(lo) * stride + offset;
-    auto store = [](BYTE* at, __m128i v) {
-        if constexpr (Swap) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-        if constexpr (Stream)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
-    };
-    LONG i = lo;
-    for (; i + 4 <= hi; i += 4, p += 4 * stride) {
-        const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
-        const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride));
-        const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride));
-        const __m128i a = _mm_unpacklo_epi32(r0, r1), b = _mm_unpacklo_epi32(r2, r3);
-        const __m128i c = _mm_unpackhi_epi32(r0, r1), d = _mm_unpackhi_epi32(r2, r3);
-        store(out[0] + 4 * i, _mm_unpacklo_epi64(a, b));
-        store(out[1] + 4 * i, _mm_unpackhi_epi64(a, b));
-        store(out[2] + 4 * i, _mm_unpacklo_epi64(c, d));
-        store(out[3] + 4 * i, _mm_unpackhi_epi64(c, d));
-    }
-    for (; i < hi; ++i, p += stride)
-        for (int j = 0; j < 4; ++j)
-            CopySample4<Swap>(out[j] + 4 * i, p + 4 * j);
-}
-
-void TransposeFour(bool stream, bool swap, BYTE* const out[4], const BYTE* records, LONG stride,
-                   int offset, LONG lo, LONG hi) {
-    if (stream && swap)
-        TransposeFour<true, true>(out, records, stride, offset, lo, hi);
-    else if (stream)
-        TransposeFour<true, false>(out, records, stride, offset, lo, hi);
-    else if (swap)
-        TransposeFour<false, true>(out, records, stride, offset, lo, hi);
-    else
-        TransposeFour<false, false>(out, records, stride, offset, lo, hi);
-}
-
-// The way a batch's channels are spread: runs of four adjacent 4-byte
-// channels transposed together, the others one by one.
-struct ChannelStep {
-    enum Kind : unsigned char { Four, Short, Long } kind;
-    int offset;  // in the record
-    LONG buffer; // the first channel's
-};
-
-// A 6-byte sample (a 16-bit status and a 32-bit value) copied, its parts
-// reversed when the file's order differs from the host's. Records that hold
-// two bytes beyond the field are read with one 8-byte load.
-template <bool Swap, bool Wide> inline void CopySample6(BYTE* out, const BYTE* in) {
+// A 6-byte sample (a 16-bit status and a 32-bit value) read into the low
+// six bytes of a register, its parts reversed when the file's order differs
+// from the host's. Records that hold two bytes beyond the field are read with
+// one 8-byte load.
+template <bool Swap, bool Wide> inline uint64_t LoadSample6(const BYTE* in) {
     uint64_t v = 0;
     std::memcpy(&v, in, Wide ? 8 : 6);
     if constexpr (Swap) {
         const uint64_t status = static_cast<uint16_t>((v << 8) | ((v >> 8) & 0xFF));
         const uint64_t value = __builtin_bswap32(static_cast<uint32_t>(v >> 16));
-        v = status | (value << 16);
+        return status | (value << 16);
     }
+    return v & 0xFFFF'FFFF'FFFFull;
+}
+
+template <bool Swap, bool Wide> inline void CopySample6(BYTE* out, const BYTE* in) {
+    const uint64_t v = LoadSample6<Swap, Wide>(in);
     std::memcpy(out, &v, 6);
 }
 
-template <bool Swap, bool Wide>
-void GatherLong(BYTE* out, const BYTE* in, LONG n, LONG stride) {
-    for (LONG i = 0; i < n; ++i, in += stride, out += 6)
-        CopySample6<Swap, Wide>(out, in);
+inline void CopySample6(BYTE* out, const BYTE* in, bool swap) {
+    if (swap)
+        CopySample6<true, false>(out, in);
+    else
+        CopySample6<false, false>(out, in);
 }
 
-template <bool Swap> void GatherShort(BYTE* out, const BYTE* in, LONG n, LONG stride) {
-    for (LONG i = 0; i < n; ++i, in += stride, out += 4)
-        CopySample4<Swap>(out, in);
+template <bool Stream> inline void Store16(BYTE* at, __m128i v) {
+    if constexpr (Stream)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+}
+
+// Records lo to hi of N adjacent 4-byte channels (N is 1, 2 or 4): four
+// records by N channels are loaded as four rows, transposed, and stored as N
+// 16-byte runs, one per channel. Streamed stores need the runs 16-byte
+// aligned at record lo.
+template <int N, bool Stream, bool Swap>
+void Transpose(BYTE* const out[], const BYTE* records, LONG stride, int offset, LONG lo, LONG hi) {
+    static_assert(N == 1 || N == 2 || N == 4);
+    const BYTE* p = records + static_cast<std::size_t>(lo) * stride + offset;
+    auto load = [](const BYTE* at) {
+        if constexpr (N == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        if constexpr (N == 2) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        int w;
+        std::memcpy(&w, at, 4);
+        return _mm_cvtsi32_si128(w);
+    };
+    auto store = [](BYTE* at, __m128i v) {
+        if constexpr (Swap) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        Store16<Stream>(at, v);
+    };
+    LONG i = lo;
+    for (; i + 4 <= hi; i += 4, p += 4 * stride) {
+        const __m128i r0 = load(p), r1 = load(p + stride);
+        const __m128i r2 = load(p + 2 * stride), r3 = load(p + 3 * stride);
+        const __m128i a = _mm_unpacklo_epi32(r0, r1), b = _mm_unpacklo_epi32(r2, r3);
+        store(out[0] + 4 * i, _mm_unpacklo_epi64(a, b));
+        if constexpr (N >= 2) store(out[1] + 4 * i, _mm_unpackhi_epi64(a, b));
+        if constexpr (N == 4) {
+            const __m128i c = _mm_unpackhi_epi32(r0, r1), d = _mm_unpackhi_epi32(r2, r3);
+            store(out[2] + 4 * i, _mm_unpacklo_epi64(c, d));
+            store(out[3] + 4 * i, _mm_unpackhi_epi64(c, d));
+        }
+    }
+    for (; i < hi; ++i, p += stride)
+        for (int j = 0; j < N; ++j)
+            CopySample4<Swap>(out[j] + 4 * i, p + 4 * j);
+}
+
+// Records lo to hi of one 6-byte channel: eight samples are packed into six
+// 64-bit words in registers and stored as three 16-byte blocks. Records from
+// `wideEnd` on are read without running past their field.
+template <bool Swap>
+void SpreadLong(BYTE* out, const BYTE* records, LONG stride, int offset, LONG lo, LONG hi,
+                LONG wideEnd) {
+    const BYTE* p = records + static_cast<std::size_t>(lo) * stride + offset;
+    LONG i = lo;
+    const LONG packedEnd = std::min(hi, wideEnd);
+    for (; i + 8 <= packedEnd; i += 8, p += 8 * stride) {
+        uint64_t v[8];
+        for (int j = 0; j < 8; ++j)
+            v[j] = LoadSample6<Swap, true>(p + j * stride);
+        const uint64_t w0 = v[0] | (v[1] << 48), w1 = (v[1] >> 16) | (v[2] << 32),
+                       w2 = (v[2] >> 32) | (v[3] << 16), w3 = v[4] | (v[5] << 48),
+                       w4 = (v[5] >> 16) | (v[6] << 32), w5 = (v[6] >> 32) | (v[7] << 16);
+        auto pair = [](uint64_t lo, uint64_t hi) {
+            return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+        };
+        BYTE* at = out + 6 * static_cast<std::size_t>(i);
+        Store16<false>(at, pair(w0, w1));
+        Store16<false>(at + 16, pair(w2, w3));
+        Store16<false>(at + 32, pair(w4, w5));
+    }
+    for (; i < hi; ++i, p += stride) {
+        if (i < wideEnd)
+            CopySample6<Swap, true>(out + 6 * static_cast<std::size_t>(i), p);
+        else
+            CopySample6<Swap, false>(out + 6 * static_cast<std::size_t>(i), p);
+    }
+}
+
+// The way a batch's channels are spread: runs of adjacent 4-byte channels
+// transposed four, two or one at a time, each 6-byte channel on its own.
+struct ChannelStep {
+    int width;   // the 4-byte channels taken together, or 0 for a 6-byte one
+    int offset;  // in the record
+    LONG buffer; // the first channel's
+    LONG lead;   // records stored one by one until streamed stores line up
+    bool stream;
+};
+
+template <int N>
+void Transpose(bool stream, bool swap, BYTE* const out[], const BYTE* records, LONG stride,
+               int offset, LONG lo, LONG hi) {
+    if (stream && swap)
+        Transpose<N, true, true>(out, records, stride, offset, lo, hi);
+    else if (stream)
+        Transpose<N, true, false>(out, records, stride, offset, lo, hi);
+    else if (swap)
+        Transpose<N, false, true>(out, records, stride, offset, lo, hi);
+    else
+        Transpose<N, false, false>(out, records, stride, offset, lo, hi);
 }
 
 std::atomic<bool> g_vectorSpreading{true};
@@ -293,97 +339,92 @@ bool UseVectorSpreading(bool on) {
 #endif
 }
 
-// Fast path for samples of the common sizes: every run of four adjacent
-// 4-byte channels is transposed four records at a time, the other channels
-// are copied one by one with the byte order fixed in registers.
+// Fast path for samples of the common sizes: runs of adjacent 4-byte
+// channels are transposed four records at a time, 6-byte channels packed
+// eight records at a time, with the byte order fixed in registers.
 bool ChannelsTake::takeGrouped(const BYTE* records, LONG count, LONG stride) {
 #ifdef __SSE2__
     if (!g_vectorSpreading.load(std::memory_order_relaxed)) return false;
     if (m_channels > kMaxScanBytes / 4) return false;
     ChannelStep steps[kMaxScanBytes / 4];
-    LONG stepCount = 0, groups = 0;
+    LONG stepCount = 0;
     int offset = m_firstOffset;
     for (LONG k = 0; k < m_channels;) {
-        bool four = k + 4 <= m_channels;
-        for (LONG j = k; four && j < k + 4; ++j)
-            four = m_buffers[j].sampleSize == 4 && m_buffers[j].next;
-        if (four) {
-            steps[stepCount++] = {ChannelStep::Four, offset, k};
-            ++groups;
-            offset += 16;
-            k += 4;
+        const int size = SampleBytes(m_buffers[k]);
+        if (!m_buffers[k].next) {
+            offset += size;
+            ++k;
             continue;
         }
-        const int size = SampleBytes(m_buffers[k]);
-        if (m_buffers[k].next)
-            steps[stepCount++] = {size == 4 ? ChannelStep::Short : ChannelStep::Long, offset, k};
-        offset += size;
-        ++k;
+        if (size == 6) {
+            steps[stepCount++] = {0, offset, k, 0, false};
+            offset += 6;
+            ++k;
+            continue;
+        }
+        int run = 1;
+        while (run < 4 && k + run < m_channels && m_buffers[k + run].sampleSize == 4 &&
+               m_buffers[k + run].next)
+            ++run;
+        const int width = run == 3 ? 2 : run;
+        steps[stepCount++] = {width, offset, k, 0, false};
+        offset += 4 * width;
+        k += width;
     }
-    // Streamed stores need a group's four runs at one 16-byte phase; the
-    // group's first records up to that boundary go one by one.
-    LONG lead[kMaxGroups];
-    bool streamed[kMaxGroups];
-    bool anyStreamed = false;
-    for (LONG s = 0, g = 0; s < stepCount; ++s) {
-        if (steps[s].kind != ChannelStep::Four) continue;
-        const KQDllChReadBuffer* b = m_buffers + steps[s].buffer;
-        bool stream = m_stream;
-        for (int j = 0; j < 4; ++j)
+    // Streamed stores need a run of four's arrays at one 16-byte phase; the
+    // run's first records up to that boundary go one by one. Narrower steps
+    // store plainly: streamed, they measured slower.
+    for (LONG s = 0; s < stepCount && m_stream; ++s) {
+        ChannelStep& step = steps[s];
+        if (step.width != 4) continue;
+        const KQDllChReadBuffer* b = m_buffers + step.buffer;
+        bool stream = true;
+        for (int j = 0; j < step.width; ++j)
             stream = stream && reinterpret_cast<std::uintptr_t>(b[j].next) % 4 == 0 &&
                      Phase(b[j].next) == Phase(b[0].next);
-        streamed[g] = stream;
-        anyStreamed = anyStreamed || stream;
-        lead[g] = stream ? Lead<4>(b[0].next, count) : 0;
-        for (LONG i = 0; i < lead[g]; ++i)
-            for (int j = 0; j < 4; ++j)
+        if (!stream) continue;
+        step.stream = true;
+        step.lead = Lead<4>(b[0].next, count);
+        for (LONG i = 0; i < step.lead; ++i)
+            for (int j = 0; j < step.width; ++j)
                 CopySample4(static_cast<BYTE*>(b[j].next) + 4 * i,
-                            records + static_cast<std::size_t>(i) * stride + steps[s].offset + 4 * j,
+                            records + static_cast<std::size_t>(i) * stride + step.offset + 4 * j,
                             m_swap);
-        ++g;
     }
+    bool anyStreamed = false;
+    for (LONG s = 0; s < stepCount; ++s)
+        anyStreamed = anyStreamed || steps[s].stream;
     for (LONG i0 = 0; i0 < count; i0 += kSlice) {
-        const LONG n = std::min(kSlice, count - i0);
-        const BYTE* slice = records + static_cast<std::size_t>(i0) * stride;
-        for (LONG s = 0, g = 0; s < stepCount; ++s) {
+        for (LONG s = 0; s < stepCount; ++s) {
             const ChannelStep& step = steps[s];
+            const LONG lo = i0 + step.lead;
+            if (lo >= count) continue;
+            const LONG hi = std::min(lo + kSlice, count);
             KQDllChReadBuffer* b = m_buffers + step.buffer;
-            if (step.kind == ChannelStep::Four) {
-                const LONG lo = i0 + lead[g];
-                const LONG hi = std::min(lo + kSlice, count);
-                if (lo < count) {
-                    BYTE* const out[4] = {
-                        static_cast<BYTE*>(b[0].next),
-                        static_cast<BYTE*>(b[1].next),
-                        static_cast<BYTE*>(b[2].next),
-                        static_cast<BYTE*>(b[3].next),
-                    };
-                    TransposeFour(streamed[g], m_swap, out, records, stride, step.offset, lo, hi);
-                }
-                ++g;
-                continue;
-            }
-            const BYTE* in = slice + step.offset;
-            if (step.kind == ChannelStep::Short) {
-                BYTE* out = static_cast<BYTE*>(b->next) + 4 * static_cast<std::size_t>(i0);
+            if (step.width == 0) {
+                // An 8-byte load may run into the next record, never past
+                // the batch's last.
+                const LONG wideEnd = step.offset + 8 <= stride ? count : count - 1;
                 if (m_swap)
-                    GatherShort<true>(out, in, n, stride);
+                    SpreadLong<true>(static_cast<BYTE*>(b->next), records, stride, step.offset, lo,
+                                     hi, wideEnd);
                 else
-                    GatherShort<false>(out, in, n, stride);
+                    SpreadLong<false>(static_cast<BYTE*>(b->next), records, stride, step.offset, lo,
+                                      hi, wideEnd);
                 continue;
             }
-            BYTE* out = static_cast<BYTE*>(b->next) + 6 * static_cast<std::size_t>(i0);
-            // An 8-byte load may run into the next record, never past the
-            // batch's last.
-            const LONG wide = step.offset + 8 <= stride || i0 + n < count ? n : n - 1;
-            const BYTE* rest = in + static_cast<std::size_t>(wide) * stride;
-            if (m_swap) {
-                GatherLong<true, true>(out, in, wide, stride);
-                GatherLong<true, false>(out + 6 * wide, rest, n - wide, stride);
-            } else {
-                GatherLong<false, true>(out, in, wide, stride);
-                GatherLong<false, false>(out + 6 * wide, rest, n - wide, stride);
-            }
+            BYTE* const out[4] = {
+                static_cast<BYTE*>(b[0].next),
+                step.width > 1 ? static_cast<BYTE*>(b[1].next) : nullptr,
+                step.width > 2 ? static_cast<BYTE*>(b[2].next) : nullptr,
+                step.width > 3 ? static_cast<BYTE*>(b[3].next) : nullptr,
+            };
+            if (step.width == 4)
+                Transpose<4>(step.stream, m_swap, out, records, stride, step.offset, lo, hi);
+            else if (step.width == 2)
+                Transpose<2>(false, m_swap, out, records, stride, step.offset, lo, hi);
+            else
+                Transpose<1>(false, m_swap, out, records, stride, step.offset, lo, hi);
         }
     }
     for (LONG k = 0; k < m_channels; ++k)

@@ -302,12 +302,12 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
 }
 
 // The vector path against the plain loop over random records: channel
-// layouts of both sample sizes (runs of four broken by long channels or by a
-// channel without array), records with and without bytes after the last
-// channel, both byte orders, plain and streamed stores. Every batch is its
-// own allocation, so a read past a batch's last record is caught by the
-// sanitizer build; arrays start at any byte of a cache line, so streamed runs
-// begin and end inside lines.
+// layouts of both sample sizes (runs of four, three, two and one broken by
+// long channels or by a channel without array), records with and without
+// bytes after the last channel, both byte orders, plain and streamed stores.
+// Every batch is its own allocation, so a read past a batch's last record is
+// caught by the sanitizer build; arrays start at any byte of a cache line, so
+// streamed runs begin and end inside lines.
 TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
     struct Layout {
         const char* name;
@@ -321,6 +321,7 @@ TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
         {"long between runs", {4, 4, 4, 4, 6, 4, 4, 4, 4, 4, 6, 6, 4}},
         {"no array inside a run", {4, 4, 0, 4, 4, 4, 4, 4, 6}},
         {"long first and last", {6, 4, 4, 4, 4, 6}},
+        {"runs of three and one between longs", {6, 4, 4, 4, 6, 6, 4, 6}},
     };
     uint32_t seed = 77;
     auto random = [&] {
@@ -349,8 +350,9 @@ TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
                         for (int size : layout.sizes) {
                             // Arrays start at any byte, as callers' buffers may.
                             out.emplace_back(static_cast<std::size_t>(count) * 6 + 64, 0xEE);
-                            buffers.push_back({0, size == 6 ? 6 : 4,
-                                               size == 0 ? nullptr : out.back().data() + random() % 64, 0});
+                            buffers.push_back(
+                                {0, size == 6 ? 6 : 4,
+                                 size == 0 ? nullptr : out.back().data() + random() % 64, 0});
                         }
                         ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()), first,
                                           swap);
