@@ -8,7 +8,13 @@
 // throughputs with its spread, the wall and CPU seconds, the peak memory and
 // the source MB/s; lines starting with "goal|" are gathered by scripts/bench.
 //   combine_bench [--scans-per-file N] [--pairs 5] [--cores 1,all]
-//   (default 100,000 scans per file of 32 channels)
+//                 [--cases 32i,32m,128m] [--profile N] [--save DIR]
+//   --profile N combines each case N times in this process, with no pairs
+//   (printing the CPU seconds of each),
+//   for a profiler to watch (perf record -g under taskset -c 0).
+//   --save DIR keeps each case's combined files in DIR/<case> (to compare
+//   the outputs of two builds).
+//   (default 100,000 scans per file of 32 channels; every case)
 // A combined file holds at most 2 GB, so a run may stop taking sets at that
 // size; both sides then count only the source files it combined.
 #include "LinkFileInfo.h"
@@ -21,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -40,8 +47,10 @@ std::string Name(const std::string& base, long long key, long long n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int scans = 100000, pairs = 5;
+    int scans = 100000, pairs = 5, profile = 0;
+    std::string save;
     std::vector<std::string> cores = {"1", "all"};
+    std::vector<std::string> only = {"32i", "32m", "128m"};
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scans-per-file")
@@ -50,6 +59,12 @@ int main(int argc, char** argv) {
             pairs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--cores")
             cores = SplitList(argv[++i]);
+        else if (a == "--profile")
+            profile = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--save")
+            save = argv[++i];
+        else if (a == "--cases")
+            only = SplitList(argv[++i]);
     }
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("combine_bench." + std::to_string(getpid()));
@@ -79,16 +94,19 @@ int main(int argc, char** argv) {
     };
 
     struct Case {
+        const char* key;
         const char* name;
         int channels;
         bool mixed;
         int scanShare; // each file holds scans / scanShare scans
-    } cases[] = {{"32 int16 ch", 32, false, 1}, {"32 mixed ch", 32, true, 1},
-                 {"128 mixed ch", 128, true, 4}};
+    } cases[] = {{"32i", "32 int16 ch", 32, false, 1},
+                 {"32m", "32 mixed ch", 32, true, 1},
+                 {"128m", "128 mixed ch", 128, true, 4}};
     std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %8s %8s\n", "combine", "cores", "ratio",
                 "spread", "wall s", "CPU s", "copy s", "copy CPU", "peak MB", "MB/s");
     int failures = 0;
     for (const Case& c : cases) {
+        if (std::find(only.begin(), only.end(), c.key) == only.end()) continue;
         const int fileScans = std::max(1000, scans / c.scanShare);
         bool made = true;
         for (int key = 1; key <= kGroups && made; ++key)
@@ -129,9 +147,25 @@ int main(int argc, char** argv) {
                          c.name);
             ++failures;
         } else {
+            if (!save.empty()) {
+                std::error_code ec;
+                const fs::path to = fs::path(save) / c.key;
+                fs::create_directories(to, ec);
+                for (const auto& entry : fs::directory_iterator(folder, ec))
+                    if (entry.path().extension() == ".kqc")
+                        fs::copy_file(entry.path(), to / entry.path().filename(),
+                                      fs::copy_options::overwrite_existing, ec);
+            }
             std::printf("%s: %d groups x %d files x %d scans, %zu files (%.1f MB) combined\n",
                         c.name, kGroups, kFiles, fileScans, combined.size(), sourceBytes / 1e6);
-            for (const std::string& coreText : cores) {
+            for (int k = 0; k < profile; ++k) {
+                clear();
+                const std::clock_t start = std::clock();
+                if (!combine()) ++failures;
+                std::printf("%s: combined in %.3f CPU s\n", c.name,
+                            static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+            }
+            for (const std::string& coreText : profile ? std::vector<std::string>{} : cores) {
                 const bool oneCore = coreText == "1";
                 const PairedFigures f = RunPairs([&] { return InChild(combine, oneCore); },
                                                  [&] { return InChild(copy, oneCore); }, pairs,
