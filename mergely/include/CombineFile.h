@@ -110,7 +110,8 @@ private:
     // One piece of every column: channel samples column after column, PC
     // times, KQTimes; its first scan and scan count.
     struct Piece {
-        std::vector<BYTE> samples;
+        BYTE* samples = nullptr; // in m_sampleMemory
+
         std::vector<LONGLONG> pcTimes;
         std::vector<KQTime> kqTimes;
         LONG first = 0, count = 0;
@@ -121,7 +122,14 @@ private:
     // Hands the filled piece to the writer and takes the other one.
     int Submit(LONG count, PieceWriter& writer);
     int WritePiece(const Piece& piece, Output& out);
-    BYTE* Column(Piece& piece, LONG j) { return piece.samples.data() + m_pieceOffsets[j]; }
+    BYTE* Column(Piece& piece, LONG j) { return piece.samples + m_pieceOffsets[j]; }
+    // Both pieces' samples in one uncleared block (on huge pages where the
+    // system has them, so that filling it takes few page faults).
+    struct FreeMemory {
+        void operator()(BYTE* p) const;
+    };
+    std::unique_ptr<BYTE, FreeMemory> m_sampleMemory;
+    std::size_t m_sampleBytes = 0; // of one piece
 
     Piece m_pieces[2];
     int m_filling = 0;                       // the piece being filled

@@ -5,6 +5,7 @@
 
 #include "Errdeck.h"
 #include "platform/Files.h"
+#include "platform/LargeBuffer.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -742,6 +744,10 @@ CombineChannelReader::CombineChannelReader(CGKQCFCombFile* file) : m_file(file) 
 
 CombineChannelReader::~CombineChannelReader() = default;
 
+void CombineChannelReader::FreeMemory::operator()(BYTE* p) const {
+    kq::FreeLargeBuffer(p);
+}
+
 int CombineChannelReader::Setup(LONG channels) {
     const auto& records = m_file->m_files->m_groups[m_fifo]->m_channels;
     m_channelCount = std::max<LONG>(0, std::min(channels, static_cast<LONG>(records.size())));
@@ -778,9 +784,17 @@ int CombineChannelReader::Setup(LONG channels) {
         bytes += static_cast<std::size_t>(m_pieceScans) * m_descriptors[j].sampleSize;
     }
     // The buffers only grow: every piece fills what it uses.
+    if (m_sampleBytes < bytes) {
+        m_sampleMemory.reset();
+        m_sampleBytes = 0;
+        m_sampleMemory.reset(static_cast<BYTE*>(kq::AllocateLargeBuffer(2 * bytes)));
+        if (!m_sampleMemory) throw std::bad_alloc(); // as the vectors before it did
+        m_sampleBytes = bytes;
+    }
+    m_pieces[0].samples = m_sampleMemory.get();
+    m_pieces[1].samples = m_sampleMemory.get() + m_sampleBytes;
     const std::size_t scans = static_cast<std::size_t>(m_pieceScans);
     for (Piece& p : m_pieces) {
-        if (p.samples.size() < bytes) p.samples.resize(bytes);
         if (p.pcTimes.size() < scans) p.pcTimes.resize(scans);
         if (p.kqTimes.size() < scans) p.kqTimes.resize(scans);
     }
@@ -931,8 +945,7 @@ int CombineChannelReader::WritePiece(const Piece& piece, Output& out) {
         const LONG size = m_descriptors[j].sampleSize;
         if (int rc = out.MoveTo(m_columnOffsets[j] + static_cast<long long>(piece.first) * size))
             return rc;
-        char* column =
-            reinterpret_cast<char*>(const_cast<BYTE*>(piece.samples.data() + m_pieceOffsets[j]));
+        char* column = reinterpret_cast<char*>(piece.samples + m_pieceOffsets[j]);
         if (int rc = w.EditWriteKqFileFifoChannelData(count, size, column, out.error)) return rc;
         out.at += static_cast<long long>(count) * size;
     }
