@@ -631,10 +631,15 @@ int CGKQCFCombFile::Finish() {
 namespace {
 constexpr LONG kPcTimesFlag = kqformat::kFifoPCTimes;
 constexpr LONG kKqTimesFlag = kqformat::kFifoKQTimes;
-// Bytes of one read piece (times and every channel): large enough for writes
-// of many kilobytes per column, small enough that the two pieces in flight
-// stay in the processor's shared cache between reading and writing.
-constexpr std::size_t kPieceBytes = 4 << 20;
+// Scans of one read piece (times and every channel). Each column of a piece
+// is one write at its own place in the output, so a piece holds enough scans
+// for writes of about 128 KB per 4-byte column: with many channels, smaller
+// pieces cost a seek and a write for every few kilobytes. The piece stays
+// between 4 and 16 MB, so few channels still take long pieces and many
+// channels keep memory bounded.
+constexpr std::size_t kPieceColumnScans = 32768;
+constexpr std::size_t kMinPieceBytes = std::size_t{4} << 20;
+constexpr std::size_t kMaxPieceBytes = std::size_t{16} << 20;
 
 LONG SampleSizeOf(LONG type) {
     return kqformat::StoredSampleSize(type) == 4 ? 4 : 6;
@@ -773,9 +778,10 @@ int CombineChannelReader::Setup(LONG channels) {
         at += static_cast<long long>(n) * m_descriptors[j].sampleSize;
         scanBytes += static_cast<std::size_t>(m_descriptors[j].sampleSize);
     }
-    LONG piece = m_file->m_pieceScans > 0
-                     ? m_file->m_pieceScans
-                     : static_cast<LONG>(std::max<std::size_t>(1, kPieceBytes / scanBytes));
+    const std::size_t scansFit = std::clamp<std::size_t>(
+        kPieceColumnScans, std::max<std::size_t>(1, kMinPieceBytes / scanBytes),
+        std::max<std::size_t>(1, kMaxPieceBytes / scanBytes));
+    LONG piece = m_file->m_pieceScans > 0 ? m_file->m_pieceScans : static_cast<LONG>(scansFit);
     m_pieceScans = std::max<LONG>(1, std::min(piece, n));
     m_pieceOffsets.assign(static_cast<std::size_t>(m_channelCount), 0);
     std::size_t bytes = 0;
