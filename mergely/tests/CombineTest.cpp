@@ -467,6 +467,29 @@ TEST(CombinePieces, EverySourceKindReadsTheSameInAnyPieceSize) {
     }
 }
 
+// The pieces are sized for the first FIFO and grow for a later one with
+// wider scans and more of them; every column of the later FIFO comes whole.
+TEST(CombinePieces, ALaterFifoWithWiderScansGrowsThePieces) {
+    const std::string folder = FreshFolder("combine_growing_pieces");
+    const std::string input = Write(folder, GroupFile(1, 1, 0, 3, 1, 1, 1));
+    Write(folder, GroupFile(2, 1, 0, 40, 1, 1, 6));
+    const std::string output = folder + "out.kqc";
+    for (LONG piece : {0, 7}) {
+        SCOPED_TRACE(piece);
+        fs::remove(output);
+        ASSERT_EQ(CombineInPieces(input, output, piece), 0);
+        CFilacio file;
+        ASSERT_EQ(file.openReadFileInfo(output.c_str()), 0);
+        EXPECT_EQ(Column(file, 0, 0)[2].value, 1000 + 2);
+        for (int c = 0; c < 6; ++c) {
+            const std::vector<Sample> column = Column(file, 1, c);
+            ASSERT_EQ(column.size(), 40u);
+            for (int k = 0; k < 40; ++k)
+                ASSERT_EQ(column[k].value, 2000 + 100 * c + k) << c << " " << k;
+        }
+    }
+}
+
 // Fails a system call on the paths holding `part` from its `after`-th call
 // on.
 class CallFault {
