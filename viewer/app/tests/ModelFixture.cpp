@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,18 @@ namespace modeltest {
 std::string TempPath(const std::string& name) {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     return std::string(cache ? cache : "/tmp") + "/" + name;
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
 }
 
 kqfixture::File ChannelsFile(int channels, int scans, int fifos, int32_t type) {

@@ -42,6 +42,10 @@ constexpr int64_t kStartPC = 1767225600000LL;
 // A path in the test's private cache folder.
 std::string TempPath(const std::string& name);
 
+// What a shell command prints on its standard output (empty when it cannot
+// be started).
+std::string CommandOutput(const std::string& command);
+
 // `channels` channels of one type numbered from 0 in unit 0, spread over
 // `fifos` ring FIFOs (channel c in FIFO c % fifos), each FIFO with `scans`
 // scans 100 ms apart; channel c's sample at scan s is s * 10 + c with

@@ -15,18 +15,6 @@ using namespace modeltest;
 
 namespace {
 
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
 TEST(GraphPrintCommand, SlashPPrintsTheGraphWithoutADialogAndEnds) {
     const std::string data = Write(ChannelsFile(8, 200, 2), "command.kqd");
     ASSERT_FALSE(data.empty());

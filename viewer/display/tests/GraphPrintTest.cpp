@@ -38,18 +38,6 @@ using namespace modeltest;
 
 namespace {
 
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
 // The pages of a PDF as text, one string per page.
 std::vector<std::string> PageTexts(const std::string& pdf) {
     const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");

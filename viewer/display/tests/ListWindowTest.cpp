@@ -360,18 +360,6 @@ public:
     void OnDraw(CDC*) override {}
 };
 
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
 TEST_F(ListWindowTest, MarkListPrintsPageByPageWithItsHeader) {
     OpenFixture();
     CGKQMarkDataManager* marks = document->GetMarkManager();

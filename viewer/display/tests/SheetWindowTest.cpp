@@ -383,14 +383,7 @@ TEST_F(SheetWindowTest, ThreePagesToPdfCarryTheHeader) {
     view.root = root;
     ASSERT_TRUE(kq::PrintView(&view, TRUE));
     kq::SetPrintToFile("");
-    FILE* p = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        text.append(buffer, n);
-    pclose(p);
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find("Data List [ sheet.kqd ]"), std::string::npos) << text;
     for (const char* page : {"1/3", "2/3", "3/3"})
         EXPECT_NE(text.find(page), std::string::npos) << page;
@@ -474,14 +467,7 @@ TEST_F(SheetWindowTest, PrintedTablesCarryTheHeaderOnEveryPage) {
     kq::SetPrintToFile("");
     const int pages = root->m_pageCount;
     ASSERT_GE(pages, 2);
-    FILE* p = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        text.append(buffer, n);
-    pclose(p);
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find("Data List [ sheet.kqd ]"), std::string::npos) << text;
     EXPECT_NE(text.find("2/" + std::to_string(pages)), std::string::npos) << text;
     EXPECT_NE(text.find("Absolute Time"), std::string::npos) << text;
