@@ -19,10 +19,16 @@ double Seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6;
 }
 
-void PinToCpu0() {
-    cpu_set_t set;
+// One core is the first of those the benchmark was started on, so that
+// `taskset -c 4-7 bench` measures on CPU 4 and leaves the others alone.
+void PinToOneCore() {
+    cpu_set_t allowed, set;
     CPU_ZERO(&set);
-    CPU_SET(0, &set);
+    int cpu = 0;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &allowed))
+            ++cpu;
+    CPU_SET(cpu, &set);
     ::sched_setaffinity(0, sizeof set, &set);
 }
 
@@ -35,7 +41,7 @@ RunFigures Forked(const std::function<int()>& child, bool oneCore) {
     const pid_t pid = ::fork();
     if (pid < 0) return f;
     if (pid == 0) {
-        if (oneCore) PinToCpu0();
+        if (oneCore) PinToOneCore();
         ::_exit(child());
     }
     int status = 0;
@@ -104,7 +110,7 @@ CoreScope::CoreScope(bool oneCore) {
     if (::sched_getaffinity(0, sizeof saved, &saved) != 0) return;
     m_saved.resize(sizeof saved);
     std::memcpy(m_saved.data(), &saved, sizeof saved);
-    PinToCpu0();
+    PinToOneCore();
     m_set = true;
 }
 

@@ -20,20 +20,20 @@ struct RunFigures {
 };
 
 // Runs a program (argv[0] is its path) to its end with its output to
-// /dev/null, on CPU 0 alone when oneCore.
+// /dev/null, on one core alone when oneCore.
 RunFigures RunProgram(const std::vector<std::string>& argv, bool oneCore);
-// Runs work in a forked child, on CPU 0 alone when oneCore; ok when it
+// Runs work in a forked child, on one core alone when oneCore; ok when it
 // returns true.
 RunFigures InChild(const std::function<bool()>& work, bool oneCore);
 // Runs work in this process on the CPUs it may use now; the peak memory is
 // the process's own.
 RunFigures InProcess(const std::function<bool()>& work);
-// Runs measure("one core") in a child pinned to CPU 0, started before this
+// Runs measure("one core") in a child pinned to one core, started before this
 // process brings up a window system or any worker thread, then
 // measure("all cores") here; true when both sides succeeded.
 bool MeasureOneCoreThenAll(const std::function<bool(const char* cores)>& measure);
 
-// Keeps this process on CPU 0 alone while it lives (when oneCore), and gives
+// Keeps this process on one core alone while it lives (when oneCore), and gives
 // back the CPUs it had.
 class CoreScope {
 public:

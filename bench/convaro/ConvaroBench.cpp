@@ -1,6 +1,6 @@
 // Converts generated measurements with the ConvaroE program and copies the
 // same input with cp in the same run, in alternating pairs after a warm-up,
-// on one core (affinity to CPU 0) and on all of them. For every channel
+// on one core (the first CPU it may run on) and on all of them. For every channel
 // count and output type it prints the median ratio of the two throughputs
 // (input bytes per second of the conversion over those of the copy) with
 // its spread, the wall and CPU seconds and the peak memory of the

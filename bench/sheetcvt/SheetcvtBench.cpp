@@ -1,6 +1,6 @@
 // Writes rows of numbers with 3 decimals through Sheetcvt and through a
 // plain snprintf + fwrite loop of the same text, in alternating pairs after a
-// warm-up, each run in a child process on one core (affinity to CPU 0) or on
+// warm-up, each run in a child process on one core (the first CPU it may run on) or on
 // all of them; prints the median ratio of the two speeds with its spread, the
 // wall and CPU seconds and the peak memory of the Sheetcvt run. Text goes
 // cell by cell and in blocks of rows (FCvtWriteCells); the LOTUS and EXCEL
