@@ -101,7 +101,9 @@ bool WriteSingleFifoFile(const std::string& path, std::vector<uint8_t>& header, 
     return true;
 }
 
-// Reads a file whole and writes it to another, in large pieces.
+// Reads a file whole and writes it to another, in large pieces, and flushes
+// the copy to its disk: the programs measured against it make every output
+// durable before they end.
 bool CopyBytes(const std::string& from, const std::string& to, long long* bytes) {
     const int in = ::open(from.c_str(), O_RDONLY);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -116,6 +118,7 @@ bool CopyBytes(const std::string& from, const std::string& to, long long* bytes)
         ok = ::write(out, buffer.data(), static_cast<size_t>(got)) == got;
         if (ok) *bytes += got;
     }
+    if (ok) ok = ::fsync(out) == 0;
     if (in >= 0) ::close(in);
     if (out >= 0) ::close(out);
     return ok;

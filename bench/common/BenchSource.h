@@ -41,7 +41,8 @@ bool GenerateSource(const std::string& path, const SourceFile& source);
 // A whole measurement in one file (number 1, first and last) of `channels`
 // channels and `scans` scans.
 bool GenerateSingleSource(const std::string& path, int channels, int scans);
-// Reads a file whole and writes it to another; adds the bytes to *bytes.
+// Reads a file whole and writes it to another, flushed to its disk; adds
+// the bytes to *bytes.
 bool CopyBytes(const std::string& from, const std::string& to, long long* bytes);
 double SecondsSince(std::chrono::steady_clock::time_point since);
 

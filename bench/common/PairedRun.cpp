@@ -104,6 +104,21 @@ RunFigures InProcess(const std::function<bool()>& work) {
     return f;
 }
 
+RunFigures FlushedAfter(RunFigures ran, const std::string& path) {
+    if (!ran.ok) return ran;
+    const RunFigures flush = InProcess([&] {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        const bool flushed = ::fsync(fd) == 0;
+        ::close(fd);
+        return flushed;
+    });
+    ran.ok = flush.ok;
+    ran.wall += flush.wall;
+    ran.cpu += flush.cpu;
+    return ran;
+}
+
 CoreScope::CoreScope(bool oneCore) {
     if (!oneCore) return;
     cpu_set_t saved;

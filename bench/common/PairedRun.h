@@ -28,6 +28,10 @@ RunFigures InChild(const std::function<bool()>& work, bool oneCore);
 // Runs work in this process on the CPUs it may use now; the peak memory is
 // the process's own.
 RunFigures InProcess(const std::function<bool()>& work);
+// Flushes the file at path to its disk after a side that wrote it, and adds
+// the time that takes to that side's figures: a baseline copy is durable
+// only then, as every output of the suite is before its program ends.
+RunFigures FlushedAfter(RunFigures ran, const std::string& path);
 // Runs measure("one core") in a child pinned to one core, started before this
 // process brings up a window system or any worker thread, then
 // measure("all cores") here; true when both sides succeeded.

@@ -1,10 +1,14 @@
 // Converts generated measurements with the ConvaroE program and copies the
 // same input with cp in the same run, in alternating pairs after a warm-up,
-// on one core (the first CPU it may run on) and on all of them. For every channel
-// count and output type it prints the median ratio of the two throughputs
-// (input bytes per second of the conversion over those of the copy) with
-// its spread, the wall and CPU seconds and the peak memory of the
-// conversion, and the goal. Lines starting with "goal|" are gathered by
+// on one core (the first CPU it may run on) and on all of them. The copy is
+// flushed to its disk after cp ends, as the convertor flushes its output
+// before it ends: on a disk the flush is most of either side's wait. For
+// every channel count and output type it prints the median ratio of the two
+// throughputs (input bytes per second of the conversion over those of the
+// flushed copy) with its spread, the wall and CPU seconds and the peak
+// memory of the conversion, the copy's cp and flush seconds, the ratio
+// against the bare cp (no flush; on a RAM file system the two ratios are
+// one) and the goal. Lines starting with "goal|" are gathered by
 // scripts/bench into one table.
 //
 // Usage: convaro_bench [--records 1250000,5000000] [--channels 1,32,128,512]
@@ -16,7 +20,8 @@
 // --records lists record counts of the 32-channel file, each measured in
 // turn; other files get as many bytes. The start-up of the program weighs
 // on small files (a 300,000-record input copies in a few hundredths of a
-// second), so the default sizes are those of real long measurements. Options meant for other benchmark programs are ignored.
+// second), so the default sizes are those of real long measurements.
+// Options meant for other benchmark programs are ignored.
 // ConvaroE is looked up in $KQ_BIN_DIR, else in ../bin beside this program.
 #include "BenchFile.h"
 #include "PairedRun.h"
@@ -101,8 +106,8 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     const fs::path outputs = folder / "out";
     fs::create_directories(outputs);
-    std::printf("%-30s %6s %7s %9s %9s %8s %8s %8s %6s\n", "conversion", "cores", "ratio",
-                "spread", "wall s", "CPU s", "cp s", "peak MB", "goal");
+    std::printf("%-30s %6s %7s %9s %9s %8s %8s %8s %8s %9s %6s\n", "conversion", "cores", "ratio",
+                "spread", "wall s", "CPU s", "cp s", "flush s", "peak MB", "÷ bare cp", "goal");
     int failures = 0;
     for (const std::string& recordText : recordList) {
         const int records = std::max(1000, std::atoi(recordText.c_str()));
@@ -133,12 +138,19 @@ int main(int argc, char** argv) {
                                        << kqreq::kConversionType << "=" << type << "\n"
                                        << kqreq::kOverwrite << "=" << kqreq::kYes << "\n";
                 const std::vector<std::string> convert = {convaro, request};
-                const std::vector<std::string> copy = {cp, data, (folder / "copy.kqd").string()};
+                const std::string copyPath = (folder / "copy.kqd").string();
+                const std::vector<std::string> copy = {cp, data, copyPath};
                 for (const std::string& coreText : cores) {
                     const bool oneCore = coreText == "1";
+                    std::vector<double> bareCopies;
                     const PairedFigures f = RunPairs(
                         [&] { return RunProgram(convert, oneCore); },
-                        [&] { return RunProgram(copy, oneCore); }, pairs,
+                        [&] {
+                            const RunFigures bare = RunProgram(copy, oneCore);
+                            bareCopies.push_back(bare.wall);
+                            return FlushedAfter(bare, copyPath);
+                        },
+                        pairs,
                         [&] {
                             ClearFolder(outputs);
                             fs::remove(folder / "copy.kqd");
@@ -152,9 +164,10 @@ int main(int argc, char** argv) {
                         continue;
                     }
                     const double goal = Goal(type, oneCore);
-                    std::printf("%-30s %6s %7.3f %4.3f-%4.3f %9.3f %8.3f %8.3f %8.1f %6.2f\n", name,
-                                coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu, f.baseWall,
-                                f.peakMB, goal);
+                    const double bareCopy = Median(bareCopies);
+                    std::printf("%-30s %6s %7.3f %4.3f-%4.3f %9.3f %8.3f %8.3f %8.3f %8.1f %9.3f %6.2f\n",
+                                name, coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu,
+                                bareCopy, f.baseWall - bareCopy, f.peakMB, bareCopy / f.wall, goal);
                     PrintGoal("ConvaroE " + type + " " + std::to_string(channels) + " ch ÷ cp, " +
                                   coreText + (oneCore ? " core" : " cores"),
                               f, goal);

@@ -1,7 +1,7 @@
 // Combines generated measurements of four groups (one per FIFO series) of
 // ten files, each file one ring FIFO (100 ms scans, PC and unit times),
-// against copying the source files the combined files take in, in
-// alternating pairs (each side in a child process, caches warm) on one core
+// against copying the source files the combined files take in (each copy
+// flushed to its disk, as the combined files are), in alternating pairs (each side in a child process, caches warm) on one core
 // and on all: 32 int16 channels, 32 mixed channels (24 int16, 4 int32, 4
 // float) and 128 mixed channels, the last with fewer scans so that each
 // measurement is about the same size. Prints the median ratio of the two

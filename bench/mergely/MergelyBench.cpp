@@ -1,6 +1,7 @@
 // Synchronises generated measurements of five chained files, each with one
 // ring FIFO (100 ms scans, PC and unit times), against copying the same
-// source bytes, in alternating pairs (each side in a child process, caches
+// source bytes (each copy flushed to its disk, as the sync-processor flushes
+// its outputs), in alternating pairs (each side in a child process, caches
 // warm) on one core and on all: 16 int16 channels, 32 mixed channels (24
 // int16, 4 int32, 4 float) and 128 mixed channels, the mixed ones with
 // fewer scans so that each measurement is about the same size. Prints the
