@@ -206,7 +206,9 @@ TEST_F(DialogTest, AltWithAMnemonicMovesTheFocusAfterTheStaticOrPressesTheButton
                 << char(c.key) << " shortcuts " << throughShortcuts;
             EXPECT_EQ(dlg.clicked, c.clickedId ? std::vector<int>{c.clickedId} : std::vector<int>{})
                 << char(c.key) << " shortcuts " << throughShortcuts;
-            if (c.key == Qt::Key_U) EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_URGENT), BST_CHECKED);
+            if (c.key == Qt::Key_U) {
+                EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_URGENT), BST_CHECKED);
+            }
             dlg.DestroyWindow();
         }
     }

@@ -250,7 +250,9 @@ TEST_F(ValueCellsTest, CellsDrawTheirTextsInTheRowColours) {
     std::vector<std::string> texts;
     for (const kq::DrawCall& call : dc.CallsOf("TextOut")) {
         texts.push_back(call.text);
-        if (call.text == "2" || call.text == "7") EXPECT_EQ(call.textColour, c.selectedText);
+        if (call.text == "2" || call.text == "7") {
+            EXPECT_EQ(call.textColour, c.selectedText);
+        }
     }
     // Hidden row 2 of the integers draws no text; every digit row does.
     EXPECT_EQ(texts, (std::vector<std::string>{"0", "2", "0", "0", "0", "0", "7", "0", "0"}));

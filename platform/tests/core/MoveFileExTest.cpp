@@ -89,7 +89,9 @@ TEST_F(MoveFileExTest, RefusalsKeepBothFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HANDLE held = c.heldName ? Hold(c.heldName, FILE_SHARE_READ) : INVALID_HANDLE_VALUE;
-        if (c.heldName) ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        if (c.heldName) {
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
         if (c.injected)
             kq::SetFileFaultHook([&](const char* call, const char*) -> DWORD {
                 return std::string(call) == "MoveFileEx" ? c.injected : 0;

@@ -214,7 +214,9 @@ TEST_F(ControlsTest, ListBoxShowsWholeRowsUnlessNoIntegralHeight) {
             EXPECT_EQ(client.Height(), c.height);
         }
         // The last row that shows is whole: the row below starts at the edge.
-        if (c.whole) EXPECT_EQ(widget->viewport()->height() % row, 0) << c.height;
+        if (c.whole) {
+            EXPECT_EQ(widget->viewport()->height() % row, 0) << c.height;
+        }
     }
 }
 

@@ -62,7 +62,9 @@ kqfixture::File StatusFile(const std::vector<std::vector<uint16_t>>& statuses,
 std::unique_ptr<CGKQDocument> OpenWithAlarms(const kqfixture::File& file, const std::string& name) {
     const std::string path = Write(file, name);
     auto doc = Open(path);
-    if (doc) EXPECT_TRUE(doc->LoadAlarms(path.c_str()));
+    if (doc) {
+        EXPECT_TRUE(doc->LoadAlarms(path.c_str()));
+    }
     return doc;
 }
 

@@ -34,7 +34,9 @@ TEST(OpenRules, PathsAsGiven) {
         SCOPED_TRACE(c.given);
         std::string out = "?";
         EXPECT_EQ(NormaliseOpenPath(c.given.c_str(), out), c.taken);
-        if (c.taken) EXPECT_EQ(out, c.path);
+        if (c.taken) {
+            EXPECT_EQ(out, c.path);
+        }
     }
 }
 
