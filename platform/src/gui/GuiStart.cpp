@@ -55,7 +55,11 @@ void UseSystemDisabledText() {
 
 void StartGui() {
     static bool started = false;
-    if (started && QCoreApplication::instance()) return;
+    if (started && QCoreApplication::instance()) {
+        // The build's flavour may have been chosen after the first start.
+        LoadJapaneseQtTexts();
+        return;
+    }
     if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char name[] = "kq";
