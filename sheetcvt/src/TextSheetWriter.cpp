@@ -111,6 +111,9 @@ template <typename Unsigned>
     done = false;
     if (decimals > 9) return 0;
     double scaled = value * kScale[decimals];
+    // The product rounded on its own, also where this is inlined into code
+    // that may fuse a multiply with the add after it.
+    asm("" : "+x"(scaled));
     // Integers up to 1e15 are exact, and the product carries at most one
     // rounding error of 2^-53 relative; keep well clear of both.
     if (!(std::fabs(scaled) < 1e15)) return 0;
@@ -120,7 +123,9 @@ template <typename Unsigned>
     constexpr double kTwo52 = 4503599627370496.0;
     double rounded = scaled >= 0 ? (scaled + kTwo52) - kTwo52 : -((-scaled + kTwo52) - kTwo52);
     double distance = std::fabs(std::fabs(scaled - rounded) - 0.5);
-    if (distance <= std::fabs(scaled) * 1e-15 + 1e-300) return 0;
+    double relative = std::fabs(scaled) * 1e-15;
+    asm("" : "+x"(relative));
+    if (distance <= relative + 1e-300) return 0;
     const bool negative = std::signbit(value);
     uint64_t n = static_cast<uint64_t>(std::fabs(rounded));
     // The digits of n with at least decimals + 1 of them, the point before
@@ -185,9 +190,10 @@ bool HasAvx512Text() {
 // splitting in halves, hundreds and tens; then each cell gets a 16-byte slot
 // holding its text at the right end, a point before its decimals, a sign and
 // the tab before it, and the used bytes of the slots are packed together.
-__attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi,avx512vbmi2,popcnt")))
-size_t
-PutEightNumbers(char*& p, const SheetcvtCell* cells) {
+#define KQ_TEXT_TARGET                                                                             \
+    __attribute__((                                                                                \
+        target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi,avx512vbmi2,popcnt")))
+KQ_TEXT_TARGET inline size_t PutEightNumbers(char*& p, const SheetcvtCell* cells) {
     static_assert(sizeof(SheetcvtCell) == 16, "a cell is a value and two 32-bit words");
     const __m512i first4 = _mm512_loadu_si512(cells);
     const __m512i last4 = _mm512_loadu_si512(cells + 4);
@@ -387,8 +393,9 @@ static_assert(PlainTexts::kLength <= kCellRoom, "a cell's room holds a hit's byt
 // by the tabs of the columns before the block and ended with CR LF.
 // kEight: runs of number cells go eight at a time (PutEightNumbers).
 template <bool kEight>
-void AppendRowsOf(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount,
-                  size_t leadingTabs, size_t first, size_t end) {
+[[gnu::always_inline]] inline void AppendRowsOf(TextBuffer& out, const SheetcvtCell* cells,
+                                                size_t columnCount, size_t leadingTabs,
+                                                size_t first, size_t end) {
     const size_t rowRoom = leadingTabs + columnCount * (kCellRoom + 1) + 2;
     PlainTexts known;
     for (size_t r = first; r < end; ++r) {
@@ -460,12 +467,29 @@ void AppendRowsOf(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount
     }
 }
 
+#ifdef KQ_TEXT_AVX512
+// The whole loop in the vector instruction set, so that the eight-cell step
+// is inlined with its constants kept in registers from row to row.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+KQ_TEXT_TARGET void AppendRowsEight(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount,
+                                    size_t leadingTabs, size_t first, size_t end) {
+    AppendRowsOf<true>(out, cells, columnCount, leadingTabs, first, end);
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, size_t leadingTabs,
                 size_t first, size_t end) {
 #ifdef KQ_TEXT_AVX512
     // A run of eight needs nine columns, the first of a row going the plain way.
     if (columnCount > 8 && HasAvx512Text())
-        return AppendRowsOf<true>(out, cells, columnCount, leadingTabs, first, end);
+        return AppendRowsEight(out, cells, columnCount, leadingTabs, first, end);
 #endif
     AppendRowsOf<false>(out, cells, columnCount, leadingTabs, first, end);
 }
