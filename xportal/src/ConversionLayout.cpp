@@ -171,11 +171,9 @@ void CDataFileConversion::MakeValueCells(CRowBlock& block, const CConvChannel& c
         cells[k] = MakeValueCell(block, values[k], statuses[k], exponent, decimals);
 }
 
-// Rows are made in groups: each channel's values of a group are decoded
-// into a small buffer and go at once to their column of the group's cells,
-// then each row gets its mark and time cells. The buffer stays in the
-// first-level cache, and the cell lines a channel writes are those the
-// channel before it wrote.
+// Rows are made in groups: the values of every channel of a group are
+// decoded first, one channel at a time, then the group's cells are filled
+// row after row; the decoded values of a group stay in the cache.
 void CDataFileConversion::MakeDataRows(CRowBlock& block, const std::vector<CConvChannel*>& channels,
                                        LONGLONG k0, size_t rows) const {
     constexpr size_t kGroupRows = 256;
@@ -189,32 +187,36 @@ void CDataFileConversion::MakeDataRows(CRowBlock& block, const std::vector<CConv
         if (forms[i].first) ++exponentChannels;
     }
     block.Start(rows * columns, rows * (kTimeTextBytes + exponentChannels * kExponentTextBytes));
-    double* values = block.Values(std::min(kGroupRows, rows));
-    int* statuses = block.Statuses(std::min(kGroupRows, rows));
+    // Each channel's values take an odd number of cache lines: with a
+    // power-of-two stride the channels of a row would share a few cache sets
+    // and evict each other while the rows are filled.
+    const size_t lines = (std::min(kGroupRows, rows) + 7) / 8;
+    const size_t stride = (lines | 1) * 8;
+    double* values = block.Values(stride * count);
+    int* statuses = block.Statuses(stride * count);
     for (size_t group = 0; group < rows; group += kGroupRows) {
         const size_t groupRows = std::min(kGroupRows, rows - group);
         const LONGLONG groupFirst = first + (k0 + static_cast<LONGLONG>(group)) * step;
-        SheetcvtCell* groupCells = block.Cells() + group * columns;
-        for (size_t i = 0; i < count; ++i) {
-            channels[i]->GetValues(groupFirst, step, groupRows, values, statuses);
-            const auto [exponent, decimals] = forms[i];
-            SheetcvtCell* cell = groupCells + kFirstValueColumn + i;
-            for (size_t r = 0; r < groupRows; ++r, cell += columns) {
-                if (statuses[r] == 0 && !exponent)
-                    *cell = NumberCell(values[r], decimals);
-                else
-                    *cell = MakeValueCell(block, values[r], statuses[r], exponent, decimals);
-            }
-        }
+        for (size_t i = 0; i < count; ++i)
+            channels[i]->GetValues(groupFirst, step, groupRows, values + i * stride,
+                                   statuses + i * stride);
         const bool unmarked =
             NoMarkNear(groupFirst, groupFirst + static_cast<LONGLONG>(groupRows - 1) * step);
         for (size_t r = 0; r < groupRows; ++r) {
             const LONGLONG record = groupFirst + static_cast<LONGLONG>(r) * step;
-            SheetcvtCell* cells = groupCells + r * columns;
+            SheetcvtCell* cells = block.Cells() + (group + r) * columns;
             double seconds;
             cells[0] = TextCell(MarkText(unmarked ? 0 : GetMarkKind(record)));
             MakeTimeCells(block, record, 3, &cells[1], &cells[2], &seconds);
             cells[3] = NumberCell(seconds, 3);
+            for (size_t i = 0; i < count; ++i) {
+                const size_t at = i * stride + r;
+                if (statuses[at] == 0 && !forms[i].first)
+                    cells[kFirstValueColumn + i] = NumberCell(values[at], forms[i].second);
+                else
+                    cells[kFirstValueColumn + i] = MakeValueCell(block, values[at], statuses[at],
+                                                                 forms[i].first, forms[i].second);
+            }
         }
     }
 }
