@@ -13,6 +13,11 @@
 #include <system_error>
 #include <unistd.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KQ_TEXT_AVX512 1
+#endif
+
 namespace sheetcvt {
 namespace {
 // A pending row below the current one is written out once this many writes
@@ -106,6 +111,9 @@ template <typename Unsigned>
     done = false;
     if (decimals > 9) return 0;
     double scaled = value * kScale[decimals];
+    // The product rounded on its own, also where this is inlined into code
+    // that may fuse a multiply with the add after it.
+    asm("" : "+x"(scaled));
     // Integers up to 1e15 are exact, and the product carries at most one
     // rounding error of 2^-53 relative; keep well clear of both.
     if (!(std::fabs(scaled) < 1e15)) return 0;
@@ -115,7 +123,9 @@ template <typename Unsigned>
     constexpr double kTwo52 = 4503599627370496.0;
     double rounded = scaled >= 0 ? (scaled + kTwo52) - kTwo52 : -((-scaled + kTwo52) - kTwo52);
     double distance = std::fabs(std::fabs(scaled - rounded) - 0.5);
-    if (distance <= std::fabs(scaled) * 1e-15 + 1e-300) return 0;
+    double relative = std::fabs(scaled) * 1e-15;
+    asm("" : "+x"(relative));
+    if (distance <= relative + 1e-300) return 0;
     const bool negative = std::signbit(value);
     uint64_t n = static_cast<uint64_t>(std::fabs(rounded));
     // The digits of n with at least decimals + 1 of them, the point before
@@ -152,6 +162,159 @@ template <typename Unsigned>
     done = true;
     return length;
 }
+
+#ifdef KQ_TEXT_AVX512
+// The compiler's own headers leave the "undefined" source of unmasked
+// operations uninitialised on purpose.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+bool HasAvx512Text() {
+    static const bool has =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+
+// Up to eight fixed-form number cells side by side, each preceded by a
+// tab, at p, which moves to the end of the last; returns how many were
+// written. It stops before the first cell that is not a number with at most
+// six decimals whose scaled value is below 10^8 and safely away from a
+// rounding boundary; the texts it writes equal FormatFixedFast's, as the
+// same scaled and rounded integer is written.
+//
+// Each cell's eight digits (zero padded) are made in a 64-bit lane by
+// splitting in halves, hundreds and tens; then each cell gets a 16-byte slot
+// holding its text at the right end, a point before its decimals, a sign and
+// the tab before it, and the used bytes of the slots are packed together.
+#define KQ_TEXT_TARGET                                                                             \
+    __attribute__((                                                                                \
+        target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi,avx512vbmi2,popcnt")))
+KQ_TEXT_TARGET inline size_t PutEightNumbers(char*& p, const SheetcvtCell* cells) {
+    static_assert(sizeof(SheetcvtCell) == 16, "a cell is a value and two 32-bit words");
+    const __m512i first4 = _mm512_loadu_si512(cells);
+    const __m512i last4 = _mm512_loadu_si512(cells + 4);
+    const __m512i even = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m512d value = _mm512_castsi512_pd(_mm512_permutex2var_epi64(first4, even, last4));
+    const __m512i words = _mm512_permutex2var_epi64(first4, _mm512_add_epi64(even, one), last4);
+    const __m512i decimals = _mm512_srli_epi64(words, 32);
+    const __mmask8 numbers =
+        _mm512_cmpeq_epi64_mask(_mm512_and_si512(words, _mm512_set1_epi64(0xFFFFFFFF)),
+                                _mm512_set1_epi64(SHEETCVT_CELL_DOUBLE)) &
+        _mm512_cmple_epu64_mask(decimals, _mm512_set1_epi64(6));
+    if (!(numbers & 1)) return 0;
+    const __m512d scale =
+        _mm512_permutexvar_pd(decimals, _mm512_setr_pd(1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1));
+    // Products kept rounded on their own, as in the plain code: where fused
+    // multiply-add is at hand the compiler would join them to the sums that
+    // follow.
+    __m512d scaled = _mm512_mul_pd(value, scale);
+    asm("" : "+v"(scaled));
+    const __m512d rounded =
+        _mm512_roundscale_pd(scaled, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m512d distance = _mm512_abs_pd(
+        _mm512_sub_pd(_mm512_abs_pd(_mm512_sub_pd(scaled, rounded)), _mm512_set1_pd(0.5)));
+    __m512d relative = _mm512_mul_pd(_mm512_abs_pd(scaled), _mm512_set1_pd(1e-15));
+    asm("" : "+v"(relative));
+    const __m512d margin = _mm512_add_pd(relative, _mm512_set1_pd(1e-300));
+    const __mmask8 fit =
+        numbers & _mm512_cmp_pd_mask(_mm512_abs_pd(rounded), _mm512_set1_pd(1e8), _CMP_LT_OQ) &
+        _mm512_cmp_pd_mask(distance, margin, _CMP_NLE_UQ);
+    const int count = std::countr_one(static_cast<unsigned>(fit));
+    if (count == 0) return 0;
+    const __m512i n = _mm512_cvttpd_epu64(_mm512_abs_pd(rounded));
+    const __mmask8 negative = _mm512_movepi64_mask(_mm512_castpd_si512(value));
+
+    // Digits, most significant first in memory: n / 10^4 and n % 10^4 in
+    // the two 32-bit halves, each of them split into hundreds (x / 100 is
+    // x * 5243 >> 19 below 43,699), those into tens (x / 10 is x * 103 >> 10
+    // below 179).
+    const __m512i high4 = _mm512_srli_epi64(_mm512_mul_epu32(n, _mm512_set1_epi64(0xD1B71759)), 45);
+    const __m512i low4 = _mm512_sub_epi64(n, _mm512_mul_epu32(high4, _mm512_set1_epi64(10000)));
+    const __m512i fours = _mm512_or_si512(high4, _mm512_slli_epi64(low4, 32));
+    const __m512i high2 = _mm512_srli_epi32(_mm512_mullo_epi32(fours, _mm512_set1_epi32(5243)), 19);
+    const __m512i low2 = _mm512_sub_epi32(fours, _mm512_mullo_epi32(high2, _mm512_set1_epi32(100)));
+    const __m512i twos = _mm512_or_si512(high2, _mm512_slli_epi32(low2, 16));
+    const __m512i high1 = _mm512_srli_epi16(_mm512_mullo_epi16(twos, _mm512_set1_epi16(103)), 10);
+    const __m512i low1 = _mm512_sub_epi16(twos, _mm512_mullo_epi16(high1, _mm512_set1_epi16(10)));
+    const __m512i digits =
+        _mm512_add_epi8(_mm512_or_si512(high1, _mm512_slli_epi16(low1, 8)), _mm512_set1_epi8('0'));
+
+    // Digits shown: those of n, at least one more than the decimals.
+    const __m512i bits =
+        _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_lzcnt_epi64(_mm512_or_si512(n, one)));
+    const __m512i estimate = _mm512_srli_epi64(_mm512_mul_epu32(bits, _mm512_set1_epi64(1233)), 12);
+    const __m512i power = _mm512_permutex2var_epi64(
+        _mm512_setr_epi64(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000), estimate,
+        _mm512_set1_epi64(100000000));
+    const __m512i counted =
+        _mm512_mask_add_epi64(estimate, _mm512_cmpge_epu64_mask(n, power), estimate, one);
+    const __m512i shown = _mm512_max_epu64(counted, _mm512_add_epi64(decimals, one));
+    const __mmask8 point = _mm512_cmpneq_epi64_mask(decimals, _mm512_setzero_si512());
+    const __m512i withPoint = _mm512_mask_add_epi64(shown, point, shown, one);
+    const __m512i length = _mm512_mask_add_epi64(withPoint, negative, withPoint, one);
+    // Places in a slot, one byte each in the lane: the point (15 - decimals,
+    // or -1 without one), the sign (-1 without one) and the tab.
+    const __m512i none = _mm512_set1_epi64(0xFF);
+    const __m512i fifteen = _mm512_set1_epi64(15);
+    const __m512i pointAt = _mm512_mask_sub_epi64(none, point, fifteen, decimals);
+    const __m512i tabAt = _mm512_sub_epi64(fifteen, length);
+    const __m512i signAt = _mm512_mask_add_epi64(none, negative, tabAt, one);
+    const __m512i places = _mm512_or_si512(
+        pointAt, _mm512_or_si512(_mm512_slli_epi64(signAt, 8), _mm512_slli_epi64(tabAt, 16)));
+
+    alignas(64) static const struct Slots {
+        int8_t at[64];       // byte of the slot
+        int8_t place[2][64]; // the lane of the slot's cell, for each half
+        int8_t digit[2][64]; // that cell's digit bytes, ending at the slot's end
+        constexpr Slots() : at(), place(), digit() {
+            for (int i = 0; i < 64; ++i) {
+                at[i] = static_cast<int8_t>(i % 16);
+                for (int half = 0; half < 2; ++half) {
+                    const int cell = 4 * half + i / 16;
+                    place[half][i] = static_cast<int8_t>(8 * cell);
+                    digit[half][i] = static_cast<int8_t>((8 * cell + i % 16 - 7) & 63);
+                }
+            }
+        }
+    } kSlots;
+    const __m512i at = _mm512_load_si512(kSlots.at);
+    for (int half = 0; half < 2 && count > 4 * half; ++half) {
+        // Bytes of the slots of cells written, 16 a cell.
+        const int slots = std::min(count - 4 * half, 4);
+        const __mmask64 written = slots == 4 ? ~0ull : (1ull << (16 * slots)) - 1;
+        const __m512i place = _mm512_load_si512(kSlots.place[half]);
+        const __m512i pointByte = _mm512_permutexvar_epi8(place, places);
+        const __m512i signByte =
+            _mm512_permutexvar_epi8(_mm512_add_epi8(place, _mm512_set1_epi8(1)), places);
+        const __m512i tabByte =
+            _mm512_permutexvar_epi8(_mm512_add_epi8(place, _mm512_set1_epi8(2)), places);
+        // Digits after the point come one byte later than those before it.
+        const __mmask64 afterPoint = _mm512_cmpgt_epi8_mask(at, pointByte);
+        const __m512i from =
+            _mm512_mask_sub_epi8(_mm512_load_si512(kSlots.digit[half]), afterPoint,
+                                 _mm512_load_si512(kSlots.digit[half]), _mm512_set1_epi8(1));
+        __m512i text = _mm512_permutexvar_epi8(from, digits);
+        text = _mm512_mask_mov_epi8(text, _mm512_cmpeq_epi8_mask(at, pointByte),
+                                    _mm512_set1_epi8('.'));
+        text =
+            _mm512_mask_mov_epi8(text, _mm512_cmpeq_epi8_mask(at, signByte), _mm512_set1_epi8('-'));
+        text =
+            _mm512_mask_mov_epi8(text, _mm512_cmpeq_epi8_mask(at, tabByte), _mm512_set1_epi8('\t'));
+        const __mmask64 used = _mm512_mask_cmpge_epi8_mask(written, at, tabByte);
+        _mm512_storeu_si512(p, _mm512_maskz_compress_epi8(used, text));
+        p += _mm_popcnt_u64(used);
+    }
+    return static_cast<size_t>(count);
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 // Blocks of at least this many cells are formatted by several threads, in
 // parts of at least kPartCells cells.
@@ -228,8 +391,11 @@ static_assert(PlainTexts::kLength <= kCellRoom, "a cell's room holds a hit's byt
 
 // Rows [first, end) of a block of columnCount cells per row, each preceded
 // by the tabs of the columns before the block and ended with CR LF.
-void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, size_t leadingTabs,
-                size_t first, size_t end) {
+// kEight: runs of number cells go eight at a time (PutEightNumbers).
+template <bool kEight>
+[[gnu::always_inline]] inline void AppendRowsOf(TextBuffer& out, const SheetcvtCell* cells,
+                                                size_t columnCount, size_t leadingTabs,
+                                                size_t first, size_t end) {
     const size_t rowRoom = leadingTabs + columnCount * (kCellRoom + 1) + 2;
     PlainTexts known;
     for (size_t r = first; r < end; ++r) {
@@ -239,6 +405,18 @@ void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, 
         std::memset(p, '\t', leadingTabs);
         p += leadingTabs;
         for (size_t c = 0; c < columnCount; ++c) {
+#ifdef KQ_TEXT_AVX512
+            // Number cells after the first go eight at a time; the cell
+            // that stops a run goes the plain way.
+            if (kEight && c > 0 && c + 8 <= columnCount) {
+                const size_t written = PutEightNumbers(p, row + c);
+                if (written == 8) {
+                    c += 7;
+                    continue;
+                }
+                c += written;
+            }
+#endif
             if (c) *p++ = '\t';
             const SheetcvtCell& cell = row[c];
             if (cell.kind == SHEETCVT_CELL_DOUBLE && cell.digits >= 0) {
@@ -287,6 +465,33 @@ void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, 
         *p++ = '\n';
         out.Commit(static_cast<size_t>(p - start));
     }
+}
+
+#ifdef KQ_TEXT_AVX512
+// The whole loop in the vector instruction set, so that the eight-cell step
+// is inlined with its constants kept in registers from row to row.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+KQ_TEXT_TARGET void AppendRowsEight(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount,
+                                    size_t leadingTabs, size_t first, size_t end) {
+    AppendRowsOf<true>(out, cells, columnCount, leadingTabs, first, end);
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+void AppendRows(TextBuffer& out, const SheetcvtCell* cells, size_t columnCount, size_t leadingTabs,
+                size_t first, size_t end) {
+#ifdef KQ_TEXT_AVX512
+    // A run of eight needs nine columns, the first of a row going the plain way.
+    if (columnCount > 8 && HasAvx512Text())
+        return AppendRowsEight(out, cells, columnCount, leadingTabs, first, end);
+#endif
+    AppendRowsOf<false>(out, cells, columnCount, leadingTabs, first, end);
 }
 } // namespace
 

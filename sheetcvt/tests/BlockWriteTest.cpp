@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,6 +250,81 @@ TEST(BlockNumbers, MatchPrintf) {
     }
     TempFolder folder;
     std::string path = folder.File("numbers.txt");
+    int16_t h = FCvtOpen(path.c_str(), SHEETCVT_TEXT);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(FCvtInit(h, 0, 0, rows, columns), 0);
+    ASSERT_EQ(FCvtWriteCells(h, 0, 0, rows, columns, cells.data()), 0);
+    ASSERT_EQ(FCvtClose(h), 0);
+    ExpectSameLines(ReadBytes(path), expected);
+}
+
+// Rows of many number cells, as a conversion writes them, equal printf's:
+// runs of numbers of few decimals broken at random places by texts, cells
+// of many decimals, exponent cells and values that cannot be written in the
+// quick way (eight or more digits once scaled, halfway between two texts,
+// NaN), with negative values, negative zero and small negatives that show
+// as "-0.00".
+TEST(BlockNumbers, RowsOfManyNumbersMatchPrintf) {
+    std::mt19937_64 random(22);
+    auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    const int32_t rows = 400, columns = 45;
+    std::vector<int32_t> decimals(columns);
+    for (auto& d : decimals)
+        d = static_cast<int32_t>(random() % 7);
+    std::vector<SheetcvtCell> cells;
+    std::string expected;
+    char text[512];
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t d = chance(3) ? 7 + static_cast<int32_t>(random() % 4) : decimals[c];
+            const double scale = std::pow(10.0, d);
+            double v;
+            switch (random() % 9) {
+            case 0: // a step of the last decimal, as a scaled integer channel gives
+                v = static_cast<double>(static_cast<int64_t>(random() % 2000001) - 1000000) / scale;
+                break;
+            case 1: // around the eight-digit limit
+                v = uniform(0.9e8, 1.1e8) / scale;
+                break;
+            case 2: // exactly halfway between two texts
+                v = (std::floor(uniform(-1e5, 1e5)) + 0.5) / scale;
+                break;
+            case 3:
+                v = uniform(-1e-3, 1e-3) / scale;
+                break;
+            case 4:
+                v = chance(50) ? -0.0 : 0.0;
+                break;
+            case 5:
+                v = uniform(-1e12, 1e12);
+                break;
+            default:
+                v = uniform(-1e4, 1e4);
+                break;
+            }
+            if (chance(4)) {
+                cells.push_back(Text(chance(50) ? "     +OVER" : "a\"b"));
+                expected += cells.back().u.text[0] == 'a' ? "\"a\"\"b\"" : "     +OVER";
+            } else if (chance(2)) {
+                cells.push_back(Exp(v, 4));
+                std::snprintf(text, sizeof text, "%.3E", v);
+                expected += text;
+            } else if (chance(1)) {
+                cells.push_back(Fixed(std::numeric_limits<double>::quiet_NaN(), d));
+                expected += "NaN";
+            } else {
+                cells.push_back(Fixed(v, d));
+                std::snprintf(text, sizeof text, "%.*f", d, v);
+                expected += text;
+            }
+            expected += c + 1 < columns ? "\t" : "\r\n";
+        }
+    }
+    TempFolder folder;
+    std::string path = folder.File("rows.txt");
     int16_t h = FCvtOpen(path.c_str(), SHEETCVT_TEXT);
     ASSERT_GT(h, 0);
     ASSERT_EQ(FCvtInit(h, 0, 0, rows, columns), 0);

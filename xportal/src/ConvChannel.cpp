@@ -67,7 +67,7 @@ bool CConvChannel::AllocateBuffer(int capacity) {
 }
 
 int CConvChannel::Load(CFilacio& file, int count, int start) {
-    if (!m_buffer && !AllocateBuffer(kBufferRecords)) return XPORTAL_E_MEMORY;
+    if (!m_buffer && !AllocateBuffer(m_bufferRecords)) return XPORTAL_E_MEMORY;
     if (count < 0 || count > m_capacity) return FILE_ACCESS_RANGE;
     m_loadedCount = count;
     int result = file.GetKqFileFifoDataByIndex(m_record->unitIndex, m_record->fifoIndex,
@@ -82,7 +82,7 @@ int CConvChannel::Load(CFilacio& file, int count, int start) {
 
 BYTE* CConvChannel::LoadTarget(int count, int* result) {
     *result = 0;
-    if (!m_buffer && !AllocateBuffer(kBufferRecords)) {
+    if (!m_buffer && !AllocateBuffer(m_bufferRecords)) {
         *result = XPORTAL_E_MEMORY;
         return nullptr;
     }

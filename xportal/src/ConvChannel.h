@@ -26,8 +26,11 @@ public:
     void Attach(const KQFileChannelR0102* record);
     // Room for capacity records of samples; false when there is no memory.
     bool AllocateBuffer(int capacity);
-    // Reads count (at most 5000) samples from record index start: 0, 7 when
-    // the buffer cannot be allocated, or the read's result.
+    // The room the first read allocates, in records (kBufferRecords unless
+    // set); reads of this channel take at most that many.
+    void SetBufferRecords(int records) { m_bufferRecords = records; }
+    // Reads count (at most the buffer records) samples from record index
+    // start: 0, 7 when the buffer cannot be allocated, or the read's result.
     int Load(CFilacio& file, int count, int start);
     // For a read of several channels at once: where count samples go (null
     // with *result 7 without memory, or -1 when count exceeds the buffer),
@@ -53,6 +56,7 @@ protected:
     const KQFileChannelR0102* m_record;
     std::unique_ptr<BYTE[]> m_buffer;
     int m_capacity;
+    int m_bufferRecords = kBufferRecords;
     int m_sampleSize;
     int m_loadedCount;
     LONGLONG m_loadedStart;

@@ -474,6 +474,7 @@ struct CDataFileConversion::BodyFlow {
     LONGLONG chunks = 0;
     std::vector<LONGLONG> firstItem; // of each chunk, and the item count at the end
     size_t blockRows = 1;
+    LONGLONG chunkRecords = CConvChannel::kBufferRecords; // records read at once
     int columns = 0;
     bool concurrent = false;
     LONGLONG window = 1;
@@ -545,11 +546,13 @@ struct CDataFileConversion::BodyFlow {
     bool GivenUp(LONGLONG item) const { return abort || (failedItem >= 0 && item > failedItem); }
 };
 
-bool CDataFileConversion::PrepareSlot(ChunkSlot& slot, bool own) {
+bool CDataFileConversion::PrepareSlot(ChunkSlot& slot, bool own, int chunkRecords) {
     if (!own) {
         slot.file = &m_file;
-        for (auto& channel : m_channels)
+        for (auto& channel : m_channels) {
+            channel->SetBufferRecords(chunkRecords);
             slot.channels.push_back(channel.get());
+        }
         slot.reader.Plan(*slot.file, slot.channels);
         return true;
     }
@@ -563,6 +566,7 @@ bool CDataFileConversion::PrepareSlot(ChunkSlot& slot, bool own) {
         else
             channel = std::make_unique<CConvGroupChannel>(&m_groupSlots[i]);
         channel->Attach(m_channels[i]->GetRecord());
+        channel->SetBufferRecords(chunkRecords);
         slot.channels.push_back(channel.get());
         slot.ownChannels.push_back(std::move(channel));
     }
@@ -602,14 +606,15 @@ CDataFileConversion::ChunkSlot* CDataFileConversion::SlotFor(BodyFlow& flow, LON
                           flow.firstItem[static_cast<size_t>(chunk)];
         lock.unlock();
         const bool first = free == flow.slots.front().get();
-        bool ready = free->prepared || PrepareSlot(*free, !first);
+        bool ready =
+            free->prepared || PrepareSlot(*free, !first, static_cast<int>(flow.chunkRecords));
         int result = XPORTAL_OK;
         if (ready) {
             free->prepared = true;
             const LONGLONG first = m_request.firstRecord;
-            const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
+            const LONGLONG start = first + chunk * flow.chunkRecords;
             const int count = static_cast<int>(
-                std::min<LONGLONG>(CConvChannel::kBufferRecords, m_request.lastRecord - start + 1));
+                std::min<LONGLONG>(flow.chunkRecords, m_request.lastRecord - start + 1));
             result = free->reader.Load(*free->file, count, static_cast<int>(start));
         }
         lock.lock();
@@ -658,9 +663,9 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
         const int readResult = slot->result;
         // The rows of the item: records first + k x step, k in [k0, kEnd).
         const LONGLONG chunk = flow.ChunkOf(item);
-        const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
+        const LONGLONG start = first + chunk * flow.chunkRecords;
         const LONGLONG count =
-            std::min<LONGLONG>(CConvChannel::kBufferRecords, m_request.lastRecord - start + 1);
+            std::min<LONGLONG>(flow.chunkRecords, m_request.lastRecord - start + 1);
         const LONGLONG chunkK0 = (start - first + step - 1) / step;
         const LONGLONG chunkKEnd =
             std::min(m_recordCount, (start + count - first + step - 1) / step);
@@ -748,29 +753,40 @@ namespace {
 // Bytes of chunk buffers the slots may take together; at least two slots
 // are kept whatever the channels need, so that a read overlaps making rows.
 constexpr size_t kSlotBytes = 32u << 20;
+// Bytes of samples of one chunk at most, unless a chunk of one record needs more.
+constexpr size_t kChunkBytes = 1u << 20;
 } // namespace
 
 int CDataFileConversion::WriteDataRows() {
     BodyFlow flow;
     const LONGLONG first = m_request.firstRecord, last = m_request.lastRecord;
     const LONGLONG step = m_request.step;
-    flow.chunks = (last - first) / CConvChannel::kBufferRecords + 1;
     flow.columns = kFirstValueColumn + static_cast<int>(m_channels.size());
     flow.blockRows = std::max<size_t>(1, kBlockCells / static_cast<size_t>(flow.columns));
+    // Chunks of many channels hold fewer records, whole blocks of rows where
+    // they can, so that the samples a chunk's read spreads into the channels
+    // are still in the cache when its rows are made.
+    size_t recordBytes = 0;
+    for (const auto& channel : m_channels)
+        recordBytes += static_cast<size_t>(channel->GetSampleSize());
+    size_t chunkRecords = kChunkBytes / std::max<size_t>(recordBytes, 1);
+    if (chunkRecords >= flow.blockRows) chunkRecords -= chunkRecords % flow.blockRows;
+    flow.chunkRecords =
+        static_cast<LONGLONG>(std::clamp<size_t>(chunkRecords, 1, CConvChannel::kBufferRecords));
+    flow.chunks = (last - first) / flow.chunkRecords + 1;
     // Every chunk is read, also one whose records the step skips: it gets
     // one item without rows.
     flow.firstItem.reserve(static_cast<size_t>(flow.chunks) + 1);
     LONGLONG items = 0;
     for (LONGLONG chunk = 0; chunk < flow.chunks; ++chunk) {
         flow.firstItem.push_back(items);
-        const LONGLONG start = first + chunk * CConvChannel::kBufferRecords;
-        const LONGLONG count = std::min<LONGLONG>(CConvChannel::kBufferRecords, last - start + 1);
+        const LONGLONG start = first + chunk * flow.chunkRecords;
+        const LONGLONG count = std::min<LONGLONG>(flow.chunkRecords, last - start + 1);
         const LONGLONG k0 = (start - first + step - 1) / step;
         const LONGLONG kEnd = std::min(m_recordCount, (start + count - first + step - 1) / step);
         const LONGLONG rows = std::max<LONGLONG>(kEnd - k0, 0);
-        items += std::max<LONGLONG>(
-            1, (rows + static_cast<LONGLONG>(flow.blockRows) - 1) /
-                   static_cast<LONGLONG>(flow.blockRows));
+        items += std::max<LONGLONG>(1, (rows + static_cast<LONGLONG>(flow.blockRows) - 1) /
+                                           static_cast<LONGLONG>(flow.blockRows));
     }
     flow.firstItem.push_back(items);
 
@@ -784,9 +800,7 @@ int CDataFileConversion::WriteDataRows() {
     flow.window = std::clamp<LONGLONG>(2 * static_cast<LONGLONG>(threads), 2, 32);
     flow.made.resize(static_cast<size_t>(flow.window));
 
-    size_t chunkBytes = 0;
-    for (const auto& channel : m_channels)
-        chunkBytes += static_cast<size_t>(channel->GetSampleSize()) * CConvChannel::kBufferRecords;
+    const size_t chunkBytes = recordBytes * static_cast<size_t>(flow.chunkRecords);
     const size_t slots =
         std::clamp<size_t>(kSlotBytes / std::max<size_t>(chunkBytes, 1), 2, threads + 1);
     for (size_t i = 0; i < std::min<size_t>(slots, static_cast<size_t>(flow.chunks)); ++i)

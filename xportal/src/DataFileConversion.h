@@ -76,7 +76,7 @@ private:
     // reach the writer in record order.
     struct ChunkSlot;
     struct BodyFlow;
-    bool PrepareSlot(ChunkSlot& slot, bool own);
+    bool PrepareSlot(ChunkSlot& slot, bool own, int chunkRecords);
     ChunkSlot* SlotFor(BodyFlow& flow, LONGLONG item, std::unique_lock<std::mutex>& lock);
     void RunItems(BodyFlow& flow);
 

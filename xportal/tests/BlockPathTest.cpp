@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sched.h>
 #include <csignal>
@@ -112,6 +113,73 @@ TEST_F(BlockPathTest, BlocksGiveTheFileOfSingleCells) {
         EXPECT_EQ(blockPercents, cellPercents) << c.what;
         ASSERT_FALSE(blockPercents.empty()) << c.what;
         EXPECT_EQ(blockPercents.back(), 100) << c.what;
+    }
+}
+
+// A file of many channels is read in chunks of fewer records than a narrow
+// one; its rows still follow their records across the chunks' edges, with
+// a step that does not divide a chunk, on one worker or several.
+TEST_F(BlockPathTest, WideRowsFollowTheirRecordsAcrossChunks) {
+    constexpr int kWide = 300, kWideRecords = 3000;
+    kqfixture::File file = ManyRecordsFile(kWideRecords);
+    auto value = [](int record, int channel) {
+        return (record * 3 + channel * 101) % 20000 - 10000;
+    };
+    for (int i = 0; i < kWide; ++i) {
+        kqfixture::Channel c;
+        c.number = 1100 + i;
+        c.type = 0x0002;
+        c.scanPosition = 5 + i;
+        c.tag = "W";
+        file.channels.push_back(c);
+    }
+    file.units[0].fifos[0].word52 += kWide; // the FIFO's channel count
+    for (int k = 0; k < kWideRecords; ++k)
+        for (int i = 0; i < kWide; ++i)
+            file.units[0].fifos[0].scans[static_cast<size_t>(k)].samples.push_back(
+                {0, value(k, i)});
+    Call call = base;
+    call.input = Save(folder, "wide.kqd", file);
+    call.firstRecord = 3;
+    call.lastRecord = kWideRecords - 2;
+    call.step = 7;
+    call.progress = 0;
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    for (bool oneCore : {true, false}) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, oneCore ? &one : &all);
+        call.output = folder.File(oneCore ? "wide1.txt" : "wide.txt");
+        const int result = call.Run();
+        sched_setaffinity(0, sizeof all, &all);
+        ASSERT_EQ(result, 0);
+        const auto rows = ReadTextSheet(call.output);
+        ASSERT_GT(rows.size(), 26u);
+        // The wide channels' columns, by their heading.
+        std::vector<size_t> columns;
+        for (int i = 0; i < kWide; ++i) {
+            char heading[16];
+            std::snprintf(heading, sizeof heading, "CH%05d", 1100 + i + 1);
+            const auto& names = rows[22];
+            const auto at = std::find(names.begin(), names.end(), heading);
+            ASSERT_NE(at, names.end()) << heading;
+            columns.push_back(static_cast<size_t>(at - names.begin()));
+        }
+        const size_t expectedRows = (kWideRecords - 2 - 3) / 7 + 1;
+        ASSERT_EQ(rows.size(), 26 + expectedRows);
+        for (size_t j = 0; j < expectedRows; ++j) {
+            const int record = 3 + 7 * static_cast<int>(j);
+            for (int i = 0; i < kWide; ++i)
+                ASSERT_EQ(rows[26 + j][columns[static_cast<size_t>(i)]],
+                          std::to_string(value(record, i)))
+                    << "row " << j << ", channel " << i << (oneCore ? ", one core" : "");
+        }
     }
 }
 
