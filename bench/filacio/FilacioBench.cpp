@@ -7,27 +7,38 @@
 // stamps and every channel in one pass into memory. Prints the median ratio
 // of the two speeds with its spread, wall and CPU seconds of both sides and
 // the peak memory of the process; lines starting with "goal|" are gathered
-// by scripts/bench. Under each one-core case a "floor" line pairs the same read() loop
-// with a loop that reads the file in the library's piece size and copies
-// each piece on into the output arrays: the most any spreading read can
-// reach on this machine.
+// by scripts/bench. The output arrays are taken the way the viewer takes a
+// channel's samples (kq::AllocateLargeBuffer, huge pages where offered), so
+// that page faults and TLB misses cost what they cost there.
+// Under each one-core case two "floor" lines pair the same read() loop with
+// a loop that reads the file in the library's piece size and writes the same
+// bytes on into the output arrays, with no spreading at all: once with
+// streamed 32-byte stores, which write whole cache lines without first
+// reading them in (the cheapest way this machine has to fill memory, so the
+// true bound of any spreading read), and once with memcpy.
 //   filacio_bench [--scans N] [--pairs 5] [--cores 1,all]
 //   (N is the scans of the 32- and 16-channel files; default 5,000,000)
 #include "BenchFile.h"
 #include "BenchSource.h"
 #include "Filacio.h"
 #include "PairedRun.h"
+#include "platform/LargeBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 using namespace kqbench;
 
@@ -44,13 +55,32 @@ bool PlainRead(const std::string& path, std::vector<char>& buffer) {
     return n == 0;
 }
 
+struct FreeLarge {
+    void operator()(void* p) const { kq::FreeLargeBuffer(p); }
+};
+
+// An array taken as the viewer takes a channel's samples.
+struct LargeArray {
+    std::unique_ptr<char, FreeLarge> bytes;
+    std::size_t size = 0;
+    char* data() const { return bytes.get(); }
+};
+
+LargeArray TakeArray(std::size_t size) {
+    LargeArray a;
+    a.bytes.reset(static_cast<char*>(kq::AllocateLargeBuffer(size)));
+    a.size = a.bytes ? size : 0;
+    if (a.bytes) std::memset(a.data(), 1, size); // the pages in place
+    return a;
+}
+
 // Every scan's stamps and samples, kept between the rounds so that the
 // pages are in place.
 struct Outputs {
-    std::vector<std::vector<char>> samples;
+    std::vector<LargeArray> samples;
     std::vector<KQDllChReadBuffer> buffers;
-    std::vector<LONGLONG> pcs;
-    std::vector<KQTime> kqs;
+    LargeArray pcs;
+    LargeArray kqs;
 };
 
 bool LibraryRead(const std::string& path, int scans, int channels, Outputs& out) {
@@ -65,38 +95,69 @@ bool LibraryRead(const std::string& path, int scans, int channels, Outputs& out)
             KQFileChannelR0102 ch{};
             if (file.GetKqFileChannelInfo(c, &ch)) return false;
             const int size = kqformat::StoredSampleSize(ch.type) == 4 ? 4 : 6;
-            out.samples.emplace_back(static_cast<std::size_t>(scans) * size, 1);
+            out.samples.push_back(TakeArray(static_cast<std::size_t>(scans) * size));
+            if (!out.samples.back().data()) return false;
             out.buffers.push_back(KQDllChReadBuffer{size == 4 ? 2 : 4, size, nullptr, 0});
         }
-        out.pcs.assign(scans, 1);
-        out.kqs.assign(scans, KQTime{});
+        out.pcs = TakeArray(static_cast<std::size_t>(scans) * sizeof(LONGLONG));
+        out.kqs = TakeArray(static_cast<std::size_t>(scans) * sizeof(KQTime));
+        if (!out.pcs.data() || !out.kqs.data()) return false;
     }
     for (std::size_t c = 0; c < out.buffers.size(); ++c)
         out.buffers[c].next = out.samples[c].data();
     return file.GetKqFileFifoScans(0, 0, 0, 0, scans, static_cast<LONG>(out.buffers.size()),
-                                   out.buffers.data(), out.pcs.data(), out.kqs.data()) == 0;
+                                   out.buffers.data(), reinterpret_cast<LONGLONG*>(out.pcs.data()),
+                                   reinterpret_cast<KQTime*>(out.kqs.data())) == 0;
+}
+
+#ifdef __x86_64__
+// n bytes from `from` to `to` with streamed stores; the bytes before the
+// first 32-byte boundary of `to` and a tail short of 32 bytes are copied
+// plainly.
+__attribute__((target("avx2"))) void StreamCopy32(char* to, const char* from, std::size_t n) {
+    std::size_t i = std::min(n, (32 - reinterpret_cast<std::uintptr_t>(to) % 32) % 32);
+    std::memcpy(to, from, i);
+    for (; i + 32 <= n; i += 32)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    std::memcpy(to + i, from + i, n - i);
+}
+#endif
+
+// memcpy, or streamed 32-byte stores where the machine has them.
+using CopyFunction = void (*)(char*, const char*, std::size_t);
+
+void PlainCopy(char* to, const char* from, std::size_t n) {
+    std::memcpy(to, from, n);
+}
+
+CopyFunction StreamedCopy() {
+#ifdef __x86_64__
+    if (__builtin_cpu_supports("avx2")) return StreamCopy32;
+#endif
+    return nullptr;
 }
 
 // The floor of any spreading read: the whole file through read() in the
-// library's piece size, each piece copied on into the output arrays the
+// library's piece size, each piece written on into the output arrays the
 // library fills (the same pages, filled in order, one after another), so that
 // it reads and writes the library's bytes with no spreading at all.
-bool ReadAndWrite(const std::string& path, Outputs& out) {
+bool ReadAndWrite(const std::string& path, Outputs& out, CopyFunction copy) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
     std::vector<char> piece(256 * 1024);
     std::vector<std::pair<char*, std::size_t>> arrays;
-    arrays.emplace_back(reinterpret_cast<char*>(out.pcs.data()), out.pcs.size() * sizeof(LONGLONG));
-    arrays.emplace_back(reinterpret_cast<char*>(out.kqs.data()), out.kqs.size() * sizeof(KQTime));
-    for (std::vector<char>& a : out.samples)
-        arrays.emplace_back(a.data(), a.size());
+    arrays.emplace_back(out.pcs.data(), out.pcs.size);
+    arrays.emplace_back(out.kqs.data(), out.kqs.size);
+    for (const LargeArray& a : out.samples)
+        arrays.emplace_back(a.data(), a.size);
     std::size_t array = 0, at = 0;
     ssize_t n;
     while ((n = ::read(fd, piece.data(), piece.size())) > 0) {
         for (std::size_t done = 0; done < static_cast<std::size_t>(n) && array < arrays.size();) {
             const std::size_t m =
                 std::min(static_cast<std::size_t>(n) - done, arrays[array].second - at);
-            std::memcpy(arrays[array].first + at, piece.data() + done, m);
+            copy(arrays[array].first + at, piece.data() + done, m);
             done += m;
             at += m;
             if (at == arrays[array].second) {
@@ -106,6 +167,9 @@ bool ReadAndWrite(const std::string& path, Outputs& out) {
         }
     }
     ::close(fd);
+#ifdef __x86_64__
+    _mm_sfence();
+#endif
     return n == 0;
 }
 
@@ -179,14 +243,18 @@ int main(int argc, char** argv) {
             // What the same bytes cost when read and written with no
             // spreading, on one core (the loop has no threads).
             if (!oneCore) continue;
-            const PairedFigures floor =
-                RunPairs([&] { return InProcess([&] { return ReadAndWrite(path, out); }); },
-                         [&] { return InProcess([&] { return PlainRead(path, buffer); }); }, pairs);
-            if (floor.ok) {
-                std::snprintf(name, sizeof name, "  floor: read + write the same bytes");
+            const std::pair<const char*, CopyFunction> floors[] = {
+                {"  floor: read + streamed stores", StreamedCopy()},
+                {"  floor: read + memcpy", PlainCopy}};
+            for (const auto& [floorName, copy] : floors) {
+                if (!copy) continue;
+                const PairedFigures floor = RunPairs(
+                    [&] { return InProcess([&] { return ReadAndWrite(path, out, copy); }); },
+                    [&] { return InProcess([&] { return PlainRead(path, buffer); }); }, pairs);
+                if (!floor.ok) continue;
                 std::printf("%-40s %6s %7.3f %6.3f-%6.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.0f\n",
-                            name, coreText.c_str(), floor.median, floor.low, floor.high, floor.wall,
-                            floor.cpu, floor.baseWall, floor.baseCpu, floor.peakMB,
+                            floorName, coreText.c_str(), floor.median, floor.low, floor.high,
+                            floor.wall, floor.cpu, floor.baseWall, floor.baseCpu, floor.peakMB,
                             mb / floor.wall);
             }
         }
