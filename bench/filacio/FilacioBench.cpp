@@ -16,8 +16,11 @@
 // streamed 32-byte stores, which write whole cache lines without first
 // reading them in (the cheapest way this machine has to fill memory, so the
 // true bound of any spreading read), and once with memcpy.
-//   filacio_bench [--scans N] [--pairs 5] [--cores 1,all]
+//   filacio_bench [--scans N] [--pairs 5] [--cores 1,all] [--cases 32m,128m,16i]
+//                 [--profile N]
 //   (N is the scans of the 32- and 16-channel files; default 5,000,000)
+//   --profile N reads each case N times through the library on one core,
+//   with no pairs, for a profiler to watch (perf record under taskset).
 #include "BenchFile.h"
 #include "BenchSource.h"
 #include "Filacio.h"
@@ -176,8 +179,9 @@ bool ReadAndWrite(const std::string& path, Outputs& out, CopyFunction copy) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int scans = 5'000'000, pairs = 5;
+    int scans = 5'000'000, pairs = 5, profile = 0;
     std::vector<std::string> cores = {"1", "all"};
+    std::vector<std::string> only;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scans")
@@ -186,6 +190,10 @@ int main(int argc, char** argv) {
             pairs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--cores")
             cores = SplitList(argv[++i]);
+        else if (a == "--cases")
+            only = SplitList(argv[++i]);
+        else if (a == "--profile")
+            profile = std::max(1, std::atoi(argv[++i]));
     }
     std::string pattern =
         (std::filesystem::temp_directory_path() / "filacio_bench.XXXXXX").string();
@@ -195,15 +203,17 @@ int main(int argc, char** argv) {
                 "spread", "wall s", "CPU s", "read s", "read CPU", "peak MB", "MB/s");
     int failures = 0;
     struct Case {
+        const char* key;
         const char* name;
         int channels;
         bool mixed;
         int scanShare; // the case reads scans / scanShare scans
-    } cases[] = {{"32 mixed ch", 32, true, 1},
-                 {"128 mixed ch", 128, true, 4},
-                 {"16 int16 ch", 16, false, 1}};
+    } cases[] = {{"32m", "32 mixed ch", 32, true, 1},
+                 {"128m", "128 mixed ch", 128, true, 4},
+                 {"16i", "16 int16 ch", 16, false, 1}};
     const int allScans = scans;
     for (const Case& c : cases) {
+        if (!only.empty() && std::find(only.begin(), only.end(), c.key) == only.end()) continue;
         const int scans = std::max(1000, allScans / c.scanShare);
         const std::string path = (dir / "ring.kqd").string();
         SourceFile source;
@@ -219,7 +229,16 @@ int main(int argc, char** argv) {
         const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
         std::vector<char> buffer(1 << 20);
         Outputs out;
-        for (const std::string& coreText : cores) {
+        if (profile) {
+            CoreScope scope(true);
+            for (int k = 0; k < profile; ++k)
+                if (!LibraryRead(path, scans, c.channels, out)) {
+                    std::fprintf(stderr, "filacio_bench: the read of %s failed\n", c.name);
+                    ++failures;
+                    break;
+                }
+        }
+        for (const std::string& coreText : profile ? std::vector<std::string>{} : cores) {
             const bool oneCore = coreText == "1";
             CoreScope scope(oneCore);
             const PairedFigures f = RunPairs(

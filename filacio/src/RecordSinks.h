@@ -24,6 +24,10 @@ inline int SampleBytes(const KQDllChReadBuffer& b) {
 // to the plain loop; both give the same bytes. True when the vector path is
 // in use.
 bool UseVectorSpreading(bool on);
+// Lets the vector path use 512-bit registers where the machine has them
+// (the default), or keeps it to 128-bit ones; both give the same bytes. True
+// when the wide registers are in use.
+bool UseWideSpreading(bool on);
 
 // True when a read delivers so many bytes that its stores should bypass the
 // cache: the arrays are far larger than the cache, and a normal store first
@@ -45,6 +49,8 @@ public:
     void skip(LONG count) override;
 
 private:
+    void takeStamps(BYTE* out, const BYTE* records, LONG count, LONG stride, int offset, bool time);
+
     LONG m_flags;
     LONGLONG* m_pcTimes;
     KQTime* m_kqTimes;
@@ -69,6 +75,7 @@ public:
     void skip(LONG count) override;
 
 private:
+    bool takeWide(const BYTE* records, LONG count, LONG stride);
     bool takeGrouped(const BYTE* records, LONG count, LONG stride);
 
     KQDllChReadBuffer* m_buffers;
