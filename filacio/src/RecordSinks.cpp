@@ -687,42 +687,49 @@ void CopyOne(const WideStep& step, BYTE* const out[], const BYTE* records, LONG 
         CopySample4<Swap>(out[j] + 4 * static_cast<std::size_t>(i), p + 4 * j);
 }
 
+// Whole blocks of sixteen records of a run of N 4-byte channels from record
+// i on, up to `end`; answers where they stopped.
+template <int N, bool Stream, bool Swap>
+FILACIO_WIDE_TARGET LONG TransposeBlocks(BYTE* const out[], const BYTE* records, LONG stride,
+                                         int offset, LONG i, LONG end) {
+    const BYTE* p = records + static_cast<std::size_t>(i) * stride + offset;
+    BYTE* o[N];
+    for (int j = 0; j < N; ++j)
+        o[j] = out[j] + 4 * static_cast<std::size_t>(i);
+    for (; i + 16 <= end; i += 16, p += 16 * stride) {
+        TransposeLines<N, Stream, Swap>(o, p, stride);
+        for (int j = 0; j < N; ++j)
+            o[j] += 64;
+    }
+    return i;
+}
+
 // Records lo to hi of one step: whole blocks in lines, the rest one by one.
 template <bool Stream, bool Swap>
 FILACIO_WIDE_TARGET void SpreadWide(const WideStep& step, const LongLines<Stream>& longs,
                                     BYTE* const out[], const BYTE* records, LONG stride, LONG lo,
                                     LONG hi) {
-    const LONG block = step.width == 0 ? 32 : 16;
     const LONG end = std::min(hi, step.wideEnd);
     LONG i = lo;
-    const BYTE* p = records + static_cast<std::size_t>(i) * stride + step.offset;
-    for (; i + block <= end; i += block, p += block * stride) {
-        const std::size_t at = static_cast<std::size_t>(i);
-        switch (step.width) {
-        case 0:
-            longs(out[0] + 6 * at, p, stride);
-            break;
-        case 1: {
-            BYTE* const o[1] = {out[0] + 4 * at};
-            TransposeLines<1, Stream, Swap>(o, p, stride);
-            break;
-        }
-        case 2: {
-            BYTE* const o[2] = {out[0] + 4 * at, out[1] + 4 * at};
-            TransposeLines<2, Stream, Swap>(o, p, stride);
-            break;
-        }
-        case 3: {
-            BYTE* const o[3] = {out[0] + 4 * at, out[1] + 4 * at, out[2] + 4 * at};
-            TransposeLines<3, Stream, Swap>(o, p, stride);
-            break;
-        }
-        default: {
-            BYTE* const o[4] = {out[0] + 4 * at, out[1] + 4 * at, out[2] + 4 * at, out[3] + 4 * at};
-            TransposeLines<4, Stream, Swap>(o, p, stride);
-            break;
-        }
-        }
+    switch (step.width) {
+    case 0: {
+        const BYTE* p = records + static_cast<std::size_t>(i) * stride + step.offset;
+        for (; i + 32 <= end; i += 32, p += 32 * stride)
+            longs(out[0] + 6 * static_cast<std::size_t>(i), p, stride);
+        break;
+    }
+    case 1:
+        i = TransposeBlocks<1, Stream, Swap>(out, records, stride, step.offset, i, end);
+        break;
+    case 2:
+        i = TransposeBlocks<2, Stream, Swap>(out, records, stride, step.offset, i, end);
+        break;
+    case 3:
+        i = TransposeBlocks<3, Stream, Swap>(out, records, stride, step.offset, i, end);
+        break;
+    default:
+        i = TransposeBlocks<4, Stream, Swap>(out, records, stride, step.offset, i, end);
+        break;
     }
     for (; i < hi; ++i)
         CopyOne<Swap>(step, out, records, stride, i);
