@@ -39,6 +39,9 @@ constexpr LONG kSlice = 64;
 // lines in a row, which the memory writes in fewer, longer bursts (measured
 // better than slices that stay in the first-level cache).
 constexpr LONG kWideSlice = 256;
+// Samples held back per channel between batches, at most a block of
+// thirty-two 6-byte ones.
+constexpr int kHeldBytes = 192;
 
 // Copies one field of every record of a batch into a packed array.
 template <int Size>
@@ -534,16 +537,42 @@ void ChannelsTake::expectRecords(long long count) {
     m_stream = StreamsOutput(count * perRecord);
 }
 
+ChannelsTake::~ChannelsTake() {
+    finish();
+}
+
 std::unique_ptr<RecordSink> ChannelsTake::from(LONG index) const {
     auto t = std::make_unique<ChannelsTake>(m_buffers, m_channels, m_firstOffset, m_swap);
     t->m_stream = m_stream;
     t->m_own.assign(m_buffers, m_buffers + m_channels);
     t->m_buffers = t->m_own.data();
+    // Held samples come before the new sink's first.
+    if (!m_heldCount.empty())
+        for (LONG k = 0; k < m_channels; ++k)
+            if (t->m_own[k].next)
+                t->m_own[k].next =
+                    static_cast<BYTE*>(t->m_own[k].next) +
+                    static_cast<std::size_t>(m_heldCount[k]) * SampleBytes(m_buffers[k]);
     t->skip(index);
     return t;
 }
 
+void ChannelsTake::finish() {
+    if (m_heldCount.empty()) return;
+    const BYTE* held =
+        m_held.data() + (64 - reinterpret_cast<std::uintptr_t>(m_held.data()) % 64) % 64;
+    for (LONG k = 0; k < m_channels; ++k) {
+        if (m_heldCount[k] == 0 || !m_buffers[k].next) continue;
+        const std::size_t bytes =
+            static_cast<std::size_t>(m_heldCount[k]) * SampleBytes(m_buffers[k]);
+        std::memcpy(m_buffers[k].next, held + static_cast<std::size_t>(k) * kHeldBytes, bytes);
+        m_buffers[k].next = static_cast<BYTE*>(m_buffers[k].next) + bytes;
+        m_heldCount[k] = 0;
+    }
+}
+
 void ChannelsTake::skip(LONG count) {
+    finish();
     for (LONG k = 0; k < m_channels; ++k)
         if (m_buffers[k].next)
             m_buffers[k].next = static_cast<BYTE*>(m_buffers[k].next) +
@@ -674,17 +703,35 @@ struct WideStep {
     LONG lead;
     bool stream;
     LONG wideEnd; // records from here on are read without running past the batch
+    // Filled when the batch is spread:
+    BYTE* out[4];  // record i of the batch goes to out[j] + i * sample size
+    BYTE* hold[4]; // each channel's held samples
+    LONG held;     // samples held back per channel, before and after the batch
+    LONG start;    // the first record taken in whole blocks
 };
 
+// Record i's samples of one step to place `at` of its arrays.
 template <bool Swap>
-void CopyOne(const WideStep& step, BYTE* const out[], const BYTE* records, LONG stride, LONG i) {
+void CopyOne(const WideStep& step, BYTE* const out[], const BYTE* records, LONG stride, LONG i,
+             LONG at) {
     const BYTE* p = records + static_cast<std::size_t>(i) * stride + step.offset;
     if (step.width == 0) {
-        CopySample6<Swap, false>(out[0] + 6 * static_cast<std::size_t>(i), p);
+        CopySample6<Swap, false>(out[0] + 6 * static_cast<std::size_t>(at), p);
         return;
     }
     for (int j = 0; j < step.width; ++j)
-        CopySample4<Swap>(out[j] + 4 * static_cast<std::size_t>(i), p + 4 * j);
+        CopySample4<Swap>(out[j] + 4 * static_cast<std::size_t>(at), p + 4 * j);
+}
+
+// A held block of a step (sixteen 4-byte samples or thirty-two 6-byte ones
+// per channel) streamed out as whole lines to `out`.
+FILACIO_WIDE_TARGET void StreamHeld(const WideStep& step, BYTE* const out[], BYTE* const held[]) {
+    const int n = step.width == 0 ? 1 : step.width;
+    const int bytes = step.width == 0 ? 192 : 64;
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < bytes; k += 64)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out[j] + k),
+                                _mm512_loadu_si512(held[j] + k));
 }
 
 // Whole blocks of sixteen records of a run of N 4-byte channels from record
@@ -704,9 +751,10 @@ FILACIO_WIDE_TARGET LONG TransposeBlocks(BYTE* const out[], const BYTE* records,
     return i;
 }
 
-// Records lo to hi of one step: whole blocks in lines, the rest one by one.
+// Records lo to hi of one step in whole blocks of lines; answers where the
+// blocks stopped.
 template <bool Stream, bool Swap>
-FILACIO_WIDE_TARGET void SpreadWide(const WideStep& step, const LongLines<Stream>& longs,
+FILACIO_WIDE_TARGET LONG SpreadWide(const WideStep& step, const LongLines<Stream>& longs,
                                     BYTE* const out[], const BYTE* records, LONG stride, LONG lo,
                                     LONG hi) {
     const LONG end = std::min(hi, step.wideEnd);
@@ -716,53 +764,82 @@ FILACIO_WIDE_TARGET void SpreadWide(const WideStep& step, const LongLines<Stream
         const BYTE* p = records + static_cast<std::size_t>(i) * stride + step.offset;
         for (; i + 32 <= end; i += 32, p += 32 * stride)
             longs(out[0] + 6 * static_cast<std::size_t>(i), p, stride);
-        break;
+        return i;
     }
     case 1:
-        i = TransposeBlocks<1, Stream, Swap>(out, records, stride, step.offset, i, end);
-        break;
+        return TransposeBlocks<1, Stream, Swap>(out, records, stride, step.offset, i, end);
     case 2:
-        i = TransposeBlocks<2, Stream, Swap>(out, records, stride, step.offset, i, end);
-        break;
+        return TransposeBlocks<2, Stream, Swap>(out, records, stride, step.offset, i, end);
     case 3:
-        i = TransposeBlocks<3, Stream, Swap>(out, records, stride, step.offset, i, end);
-        break;
+        return TransposeBlocks<3, Stream, Swap>(out, records, stride, step.offset, i, end);
     default:
-        i = TransposeBlocks<4, Stream, Swap>(out, records, stride, step.offset, i, end);
-        break;
+        return TransposeBlocks<4, Stream, Swap>(out, records, stride, step.offset, i, end);
     }
-    for (; i < hi; ++i)
-        CopyOne<Swap>(step, out, records, stride, i);
 }
 
+// Spreads a batch over the steps. A streamed step writes only whole lines:
+// the samples of a last block the batch does not fill are held back and go
+// out with the next batch's first records, or by ChannelsTake::finish.
 template <bool Swap>
-void SpreadSteps(const WideStep* steps, LONG stepCount, KQDllChReadBuffer* buffers,
+void SpreadSteps(WideStep* steps, LONG stepCount, KQDllChReadBuffer* buffers, BYTE* held,
                  const BYTE* records, LONG count, LONG stride, LONG slice) {
     const LongLines<true> streamed(Swap);
     const LongLines<false> plain(Swap);
     for (LONG s = 0; s < stepCount; ++s) {
-        const WideStep& step = steps[s];
+        WideStep& step = steps[s];
+        const int size = step.width == 0 ? 6 : 4;
         const int n = step.width == 0 ? 1 : step.width;
-        BYTE* out[4] = {};
-        for (int j = 0; j < n; ++j)
-            out[j] = static_cast<BYTE*>(buffers[step.buffer + j].next);
-        for (LONG i = 0; i < std::min(step.lead, count); ++i)
-            CopyOne<Swap>(step, out, records, stride, i);
+        const LONG block = step.width == 0 ? 32 : 16;
+        BYTE* line[4] = {};
+        for (int j = 0; j < n; ++j) {
+            line[j] = static_cast<BYTE*>(buffers[step.buffer + j].next);
+            step.out[j] = line[j] + static_cast<std::size_t>(step.held) * size;
+            step.hold[j] = held + static_cast<std::size_t>(step.buffer + j) * kHeldBytes;
+        }
+        if (step.held == 0) {
+            step.start = std::min(step.lead, count);
+            for (LONG i = 0; i < step.start; ++i)
+                CopyOne<Swap>(step, step.out, records, stride, i, i);
+            continue;
+        }
+        // The held block completed with this batch's first records.
+        step.start = std::min(block - step.held, count);
+        for (LONG i = 0; i < step.start; ++i)
+            CopyOne<Swap>(step, step.hold, records, stride, i, step.held + i);
+        step.held += step.start;
+        if (step.held == block) {
+            StreamHeld(step, line, step.hold);
+            step.held = 0;
+        }
     }
     for (LONG i0 = 0; i0 < count; i0 += slice) {
         for (LONG s = 0; s < stepCount; ++s) {
-            const WideStep& step = steps[s];
-            const LONG lo = i0 + step.lead;
+            WideStep& step = steps[s];
+            const LONG lo = i0 + step.start;
             if (lo >= count) continue;
             const LONG hi = std::min(lo + slice, count);
-            const int n = step.width == 0 ? 1 : step.width;
-            BYTE* out[4] = {};
-            for (int j = 0; j < n; ++j)
-                out[j] = static_cast<BYTE*>(buffers[step.buffer + j].next);
-            if (step.stream)
-                SpreadWide<true, Swap>(step, streamed, out, records, stride, lo, hi);
-            else
-                SpreadWide<false, Swap>(step, plain, out, records, stride, lo, hi);
+            const LONG stop =
+                step.stream
+                    ? SpreadWide<true, Swap>(step, streamed, step.out, records, stride, lo, hi)
+                    : SpreadWide<false, Swap>(step, plain, step.out, records, stride, lo, hi);
+            if (!step.stream || hi < count) {
+                for (LONG i = stop; i < hi; ++i)
+                    CopyOne<Swap>(step, step.out, records, stride, i, i);
+                continue;
+            }
+            // The batch's last records: held back, or streamed when they
+            // make a whole block.
+            for (LONG i = stop; i < hi; ++i)
+                CopyOne<Swap>(step, step.hold, records, stride, i, i - stop);
+            step.held = hi - stop;
+            if (step.held == (step.width == 0 ? 32 : 16)) {
+                const int size = step.width == 0 ? 6 : 4;
+                BYTE* line[4] = {};
+                for (int j = 0; j < (step.width == 0 ? 1 : step.width); ++j)
+                    line[j] = step.out[j] + static_cast<std::size_t>(stop) * size;
+                StreamHeld(step, line, step.hold);
+                step.held = 0;
+            }
         }
     }
 }
@@ -795,7 +872,11 @@ bool ChannelsTake::takeWide(const BYTE* records, LONG count, LONG stride) {
                    m_buffers[k + width].next)
                 ++width;
         }
-        WideStep step{width, offset, k, 0, false, 0};
+        WideStep step{};
+        step.width = width;
+        step.offset = offset;
+        step.buffer = k;
+        step.held = m_heldCount.empty() ? 0 : m_heldCount[k];
         // 16 bytes are read at a run of 4-byte channels, 8 at a 6-byte one:
         // the batch's last record only when that stays inside it.
         const int reach = width == 0 ? 8 : 16;
@@ -808,7 +889,7 @@ bool ChannelsTake::takeWide(const BYTE* records, LONG count, LONG stride) {
             stream = stream && Phase(m_buffers[k + j].next) == Phase(m_buffers[k].next) &&
                      (reinterpret_cast<std::uintptr_t>(m_buffers[k + j].next) & 63) ==
                          (reinterpret_cast<std::uintptr_t>(m_buffers[k].next) & 63);
-        if (stream) {
+        if (stream || step.held > 0) {
             step.stream = true;
             step.lead = lead;
             anyStreamed = true;
@@ -817,15 +898,27 @@ bool ChannelsTake::takeWide(const BYTE* records, LONG count, LONG stride) {
         offset += width == 0 ? 6 : 4 * width;
         k += width == 0 ? 1 : width;
     }
-    const LONG slice = kWideSlice;
+    if (anyStreamed && m_held.empty()) {
+        m_held.resize(static_cast<std::size_t>(m_channels) * kHeldBytes + 64);
+        m_heldCount.assign(m_channels, 0);
+    }
+    BYTE* held = m_held.data() + (64 - reinterpret_cast<std::uintptr_t>(m_held.data()) % 64) % 64;
     if (m_swap)
-        SpreadSteps<true>(steps, stepCount, m_buffers, records, count, stride, slice);
+        SpreadSteps<true>(steps, stepCount, m_buffers, held, records, count, stride, kWideSlice);
     else
-        SpreadSteps<false>(steps, stepCount, m_buffers, records, count, stride, slice);
-    for (LONG k = 0; k < m_channels; ++k)
-        if (m_buffers[k].next)
-            m_buffers[k].next = static_cast<BYTE*>(m_buffers[k].next) +
-                                static_cast<std::size_t>(count) * SampleBytes(m_buffers[k]);
+        SpreadSteps<false>(steps, stepCount, m_buffers, held, records, count, stride, kWideSlice);
+    // Each array moves on past what reached it; held samples stay behind.
+    for (LONG s = 0; s < stepCount; ++s) {
+        const WideStep& step = steps[s];
+        const int size = step.width == 0 ? 6 : 4;
+        for (int j = 0; j < (step.width == 0 ? 1 : step.width); ++j) {
+            KQDllChReadBuffer& b = m_buffers[step.buffer + j];
+            const LONG before = m_heldCount.empty() ? 0 : m_heldCount[step.buffer + j];
+            b.next = static_cast<BYTE*>(b.next) +
+                     static_cast<std::size_t>(before + count - step.held) * size;
+            if (!m_heldCount.empty()) m_heldCount[step.buffer + j] = step.held;
+        }
+    }
     if (anyStreamed) StoreFence();
     return true;
 }
@@ -903,6 +996,11 @@ std::unique_ptr<RecordSink> StampedChannelsTake::from(LONG index) const {
     return std::unique_ptr<RecordSink>(
         new StampedChannelsTake(m_stamps ? m_stamps->from(index) : nullptr,
                                 m_channels ? m_channels->from(index) : nullptr));
+}
+
+void StampedChannelsTake::finish() {
+    if (m_stamps) m_stamps->finish();
+    if (m_channels) m_channels->finish();
 }
 
 void StampedChannelsTake::skip(LONG count) {

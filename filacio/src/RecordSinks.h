@@ -68,11 +68,13 @@ private:
 class ChannelsTake final : public RecordSink {
 public:
     ChannelsTake(KQDllChReadBuffer* buffers, LONG channels, int firstOffset, bool swap);
+    ~ChannelsTake() override;
     void expectRecords(long long count);
 
     void take(const BYTE* records, LONG count, LONG stride) override;
     std::unique_ptr<RecordSink> from(LONG index) const override;
     void skip(LONG count) override;
+    void finish() override;
 
 private:
     bool takeWide(const BYTE* records, LONG count, LONG stride);
@@ -84,6 +86,10 @@ private:
     bool m_swap;
     bool m_stream = false;
     std::vector<KQDllChReadBuffer> m_own;
+    // Samples of the last records taken, held back until the records of the
+    // next batch fill their line: kHeldBytes per channel, and how many.
+    std::vector<BYTE> m_held;
+    std::vector<LONG> m_heldCount;
 };
 
 // The time stamps and the adjacent channels of each scan record, taken in
@@ -97,6 +103,7 @@ public:
     void take(const BYTE* records, LONG count, LONG stride) override;
     std::unique_ptr<RecordSink> from(LONG index) const override;
     void skip(LONG count) override;
+    void finish() override;
 
 private:
     StampedChannelsTake(std::unique_ptr<RecordSink> stamps, std::unique_ptr<RecordSink> channels);

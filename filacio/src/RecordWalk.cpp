@@ -63,9 +63,10 @@ PieceResult ReadPiece(int fd, long long offset, LONG count, LONG stride, RecordS
         result.arrived += whole;
         if (got < bytes) {
             result.failed = true;
-            return result;
+            break;
         }
     }
+    sink.finish();
     return result;
 }
 

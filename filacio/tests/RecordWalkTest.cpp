@@ -60,7 +60,8 @@ std::vector<BYTE> Field(const std::vector<BYTE>& records, LONG stride, int offse
     return out;
 }
 
-// Hands the records over in uneven batches, as chunked reads do.
+// Hands the records over in uneven batches, as chunked reads do, and ends
+// the walk.
 void Feed(RecordSink& sink, const std::vector<BYTE>& records, LONG stride) {
     const LONG count = static_cast<LONG>(records.size() / stride);
     const LONG batches[] = {1, 3, 70, 129, 2};
@@ -70,6 +71,7 @@ void Feed(RecordSink& sink, const std::vector<BYTE>& records, LONG stride) {
         sink.take(records.data() + static_cast<std::size_t>(at) * stride, n, stride);
         at += n;
     }
+    sink.finish();
 }
 
 // The channel sizes of the common mixed file: of every eight channels six
@@ -389,6 +391,7 @@ TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
                                 sink.take(batch.data(), n, stride);
                                 at += n;
                             }
+                            sink.finish();
                             std::vector<std::vector<BYTE>> out;
                             for (std::size_t k = 0; k < layout.sizes.size(); ++k) {
                                 const int size = layout.sizes[k] == 6 ? 6 : 4;
