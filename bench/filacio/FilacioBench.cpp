@@ -62,18 +62,44 @@ struct FreeLarge {
     void operator()(void* p) const { kq::FreeLargeBuffer(p); }
 };
 
-// An array taken as the viewer takes a channel's samples.
-struct LargeArray {
-    std::unique_ptr<char, FreeLarge> bytes;
-    std::size_t size = 0;
-    char* data() const { return bytes.get(); }
+// Memory taken as the viewer takes a channel's samples, once for all cases:
+// after a case frees its arrays the system may have no huge pages left to
+// give the next one (the next file's page cache takes them), and the cases
+// would then differ by their page size, not by their spreading.
+class OutputMemory {
+public:
+    // Room for `bytes` of arrays in at most `arrays` pieces.
+    bool reserve(std::size_t bytes, std::size_t arrays) {
+        m_size = bytes + arrays * kAlign;
+        m_bytes.reset(static_cast<char*>(kq::AllocateLargeBuffer(m_size)));
+        if (m_bytes) std::memset(m_bytes.get(), 1, m_size); // the pages in place
+        return m_bytes != nullptr;
+    }
+    void clear() { m_used = 0; }
+    // An array of `size` bytes starting on a page, or null when out of room.
+    char* take(std::size_t size) {
+        const std::size_t at = (m_used + kAlign - 1) / kAlign * kAlign;
+        if (!m_bytes || at + size > m_size) return nullptr;
+        m_used = at + size;
+        return m_bytes.get() + at;
+    }
+
+private:
+    static constexpr std::size_t kAlign = 4096;
+    std::unique_ptr<char, FreeLarge> m_bytes;
+    std::size_t m_size = 0, m_used = 0;
 };
 
-LargeArray TakeArray(std::size_t size) {
+struct LargeArray {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    char* data() const { return bytes; }
+};
+
+LargeArray TakeArray(OutputMemory& memory, std::size_t size) {
     LargeArray a;
-    a.bytes.reset(static_cast<char*>(kq::AllocateLargeBuffer(size)));
+    a.bytes = memory.take(size);
     a.size = a.bytes ? size : 0;
-    if (a.bytes) std::memset(a.data(), 1, size); // the pages in place
     return a;
 }
 
@@ -86,7 +112,8 @@ struct Outputs {
     LargeArray kqs;
 };
 
-bool LibraryRead(const std::string& path, int scans, int channels, Outputs& out) {
+bool LibraryRead(const std::string& path, int scans, int channels, OutputMemory& memory,
+                 Outputs& out) {
     CFilacio file;
     if (file.openReadFileInfo(path.c_str())) return false;
     KQFileFifoHeaderR0102 fh{};
@@ -98,12 +125,12 @@ bool LibraryRead(const std::string& path, int scans, int channels, Outputs& out)
             KQFileChannelR0102 ch{};
             if (file.GetKqFileChannelInfo(c, &ch)) return false;
             const int size = kqformat::StoredSampleSize(ch.type) == 4 ? 4 : 6;
-            out.samples.push_back(TakeArray(static_cast<std::size_t>(scans) * size));
+            out.samples.push_back(TakeArray(memory, static_cast<std::size_t>(scans) * size));
             if (!out.samples.back().data()) return false;
             out.buffers.push_back(KQDllChReadBuffer{size == 4 ? 2 : 4, size, nullptr, 0});
         }
-        out.pcs = TakeArray(static_cast<std::size_t>(scans) * sizeof(LONGLONG));
-        out.kqs = TakeArray(static_cast<std::size_t>(scans) * sizeof(KQTime));
+        out.pcs = TakeArray(memory, static_cast<std::size_t>(scans) * sizeof(LONGLONG));
+        out.kqs = TakeArray(memory, static_cast<std::size_t>(scans) * sizeof(KQTime));
         if (!out.pcs.data() || !out.kqs.data()) return false;
     }
     for (std::size_t c = 0; c < out.buffers.size(); ++c)
@@ -212,6 +239,23 @@ int main(int argc, char** argv) {
                  {"128m", "128 mixed ch", 128, true, 4},
                  {"16i", "16 int16 ch", 16, false, 1}};
     const int allScans = scans;
+    // Room for the largest case's arrays: each scan's bytes, stamps
+    // included, in arrays of their own.
+    OutputMemory memory;
+    {
+        std::size_t most = 0, arrays = 0;
+        for (const Case& c : cases) {
+            const std::size_t n = static_cast<std::size_t>(std::max(1000, allScans / c.scanShare));
+            const std::size_t perScan =
+                c.mixed ? convarobench::ScanBytes(c.channels) : 16 + 4 * c.channels;
+            most = std::max(most, n * perScan);
+            arrays = std::max<std::size_t>(arrays, c.channels + 2);
+        }
+        if (!memory.reserve(most, arrays)) {
+            std::fprintf(stderr, "filacio_bench: no memory for the outputs\n");
+            return 1;
+        }
+    }
     for (const Case& c : cases) {
         if (!only.empty() && std::find(only.begin(), only.end(), c.key) == only.end()) continue;
         const int scans = std::max(1000, allScans / c.scanShare);
@@ -229,10 +273,11 @@ int main(int argc, char** argv) {
         const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
         std::vector<char> buffer(1 << 20);
         Outputs out;
+        memory.clear();
         if (profile) {
             CoreScope scope(true);
             for (int k = 0; k < profile; ++k)
-                if (!LibraryRead(path, scans, c.channels, out)) {
+                if (!LibraryRead(path, scans, c.channels, memory, out)) {
                     std::fprintf(stderr, "filacio_bench: the read of %s failed\n", c.name);
                     ++failures;
                     break;
@@ -243,7 +288,8 @@ int main(int argc, char** argv) {
             CoreScope scope(oneCore);
             const PairedFigures f = RunPairs(
                 [&] {
-                    return InProcess([&] { return LibraryRead(path, scans, c.channels, out); });
+                    return InProcess(
+                        [&] { return LibraryRead(path, scans, c.channels, memory, out); });
                 },
                 [&] { return InProcess([&] { return PlainRead(path, buffer); }); }, pairs);
             char name[80];
