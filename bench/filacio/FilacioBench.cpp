@@ -17,10 +17,12 @@
 // reading them in (the cheapest way this machine has to fill memory, so the
 // true bound of any spreading read), and once with memcpy.
 //   filacio_bench [--scans N] [--pairs 5] [--cores 1,all] [--cases 32m,128m,16i]
-//                 [--profile N]
+//                 [--profile N] [--hash]
 //   (N is the scans of the 32- and 16-channel files; default 5,000,000)
 //   --profile N reads each case N times through the library on one core,
 //   with no pairs, for a profiler to watch (perf record under taskset).
+//   --hash reads each case once and prints a hash of every output array, to
+//   compare the library's results before and after a change.
 #include "BenchFile.h"
 #include "BenchSource.h"
 #include "Filacio.h"
@@ -207,19 +209,23 @@ bool ReadAndWrite(const std::string& path, Outputs& out, CopyFunction copy) {
 
 int main(int argc, char** argv) {
     int scans = 5'000'000, pairs = 5, profile = 0;
+    bool hash = false;
     std::vector<std::string> cores = {"1", "all"};
     std::vector<std::string> only;
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--scans")
+        const bool valued = i + 1 < argc;
+        if (a == "--hash")
+            hash = true;
+        else if (a == "--scans" && valued)
             scans = std::max(1000, std::atoi(argv[++i]));
-        else if (a == "--pairs")
+        else if (a == "--pairs" && valued)
             pairs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--cores")
+        else if (a == "--cores" && valued)
             cores = SplitList(argv[++i]);
-        else if (a == "--cases")
+        else if (a == "--cases" && valued)
             only = SplitList(argv[++i]);
-        else if (a == "--profile")
+        else if (a == "--profile" && valued)
             profile = std::max(1, std::atoi(argv[++i]));
     }
     std::string pattern =
@@ -283,7 +289,24 @@ int main(int argc, char** argv) {
                     break;
                 }
         }
-        for (const std::string& coreText : profile ? std::vector<std::string>{} : cores) {
+        if (hash) {
+            if (!LibraryRead(path, scans, c.channels, memory, out)) {
+                ++failures;
+            } else {
+                // FNV-1a over the stamps and every channel's samples.
+                uint64_t h = 14695981039346656037ull;
+                auto add = [&](const LargeArray& a) {
+                    for (std::size_t i = 0; i < a.size; ++i)
+                        h = (h ^ static_cast<unsigned char>(a.data()[i])) * 1099511628211ull;
+                };
+                add(out.pcs);
+                add(out.kqs);
+                for (const LargeArray& a : out.samples)
+                    add(a);
+                std::printf("%-40s hash %016llx\n", c.name, static_cast<unsigned long long>(h));
+            }
+        }
+        for (const std::string& coreText : profile || hash ? std::vector<std::string>{} : cores) {
             const bool oneCore = coreText == "1";
             CoreScope scope(oneCore);
             const PairedFigures f = RunPairs(
