@@ -469,6 +469,59 @@ void GatherStampWide(BYTE* out, const BYTE* records, LONG count, LONG stride, in
         GatherStampLines<false, Swap>(out, records, count, stride, offset, 0);
 }
 
+// Both stamps of a batch (the PC time at 0, the unit time at 8) in one pass:
+// eight records' 16 bytes in two registers, split into a line of each.
+template <bool Stream, bool Swap>
+FILACIO_WIDE_TARGET void GatherStampPairLines(BYTE* pcs, BYTE* kqs, const BYTE* records,
+                                              LONG stride, LONG lo, LONG hi) {
+    const __m512i pcIndex = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i kqIndex = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    alignas(64) uint8_t whole[64], halves[64];
+    for (int k = 0; k < 64; ++k) {
+        whole[k] = static_cast<uint8_t>((k & ~7) + 7 - (k & 7));
+        halves[k] = static_cast<uint8_t>((k & ~3) + 3 - (k & 3));
+    }
+    const __m512i wholeOrder = _mm512_load_si512(whole), halvesOrder = _mm512_load_si512(halves);
+    const BYTE* p = records + static_cast<std::size_t>(lo) * stride;
+    for (LONG i = lo; i + 8 <= hi; i += 8, p += 8 * stride) {
+        const __m512i a = LoadLanes(p, stride), b = LoadLanes(p + 4 * stride, stride);
+        __m512i pc = _mm512_permutex2var_epi64(a, pcIndex, b);
+        __m512i kq = _mm512_permutex2var_epi64(a, kqIndex, b);
+        if constexpr (Swap) {
+            pc = _mm512_shuffle_epi8(pc, wholeOrder);
+            kq = _mm512_shuffle_epi8(kq, halvesOrder);
+        }
+        StoreLine<Stream>(pcs + 8 * static_cast<std::size_t>(i), pc);
+        StoreLine<Stream>(kqs + 8 * static_cast<std::size_t>(i), kq);
+    }
+}
+
+template <bool Swap>
+void GatherStampPair(BYTE* pcs, BYTE* kqs, const BYTE* records, LONG count, LONG stride, LONG lead,
+                     bool stream) {
+    auto one = [&](LONG i) {
+        const BYTE* p = records + static_cast<std::size_t>(i) * stride;
+        BYTE* pc = pcs + 8 * static_cast<std::size_t>(i);
+        BYTE* kq = kqs + 8 * static_cast<std::size_t>(i);
+        std::memcpy(pc, p, 8);
+        std::memcpy(kq, p + 8, 8);
+        if constexpr (Swap) {
+            Swap8(pc);
+            SwapTime(kq);
+        }
+    };
+    lead = std::min(lead, count);
+    for (LONG i = 0; i < lead; ++i)
+        one(i);
+    const LONG whole = lead + (count - lead) / 8 * 8;
+    if (stream)
+        GatherStampPairLines<true, Swap>(pcs, kqs, records, stride, lead, whole);
+    else
+        GatherStampPairLines<false, Swap>(pcs, kqs, records, stride, lead, whole);
+    for (LONG i = whole; i < count; ++i)
+        one(i);
+}
+
 } // namespace
 #endif
 
@@ -498,19 +551,53 @@ void ScanTake::takeStamps(BYTE* out, const BYTE* records, LONG count, LONG strid
         }
 }
 
+// Both stamps in one pass where both are asked for and, when streamed,
+// their arrays meet line boundaries at the same record.
+bool ScanTake::takeStampPair(const BYTE* records, LONG count, LONG stride) {
+#ifdef FILACIO_WIDE
+    if (!g_wideSpreading.load(std::memory_order_relaxed)) return false;
+    if ((m_flags & (kPCTimesFlag | kKQTimesFlag)) != (kPCTimesFlag | kKQTimesFlag)) return false;
+    if (!m_pcTimes || !m_kqTimes) return false;
+    BYTE* pcs = reinterpret_cast<BYTE*>(m_pcTimes);
+    BYTE* kqs = reinterpret_cast<BYTE*>(m_kqTimes);
+    LONG lead = 0;
+    if (m_stream) {
+        if (reinterpret_cast<std::uintptr_t>(pcs) % 8 ||
+            (reinterpret_cast<std::uintptr_t>(pcs) & 63) !=
+                (reinterpret_cast<std::uintptr_t>(kqs) & 63))
+            return false;
+        lead = LineLead(pcs, 8);
+    }
+    if (m_swap)
+        GatherStampPair<true>(pcs, kqs, records, count, stride, lead, m_stream);
+    else
+        GatherStampPair<false>(pcs, kqs, records, count, stride, lead, m_stream);
+    m_pcTimes += count;
+    m_kqTimes += count;
+    return true;
+#else
+    (void)records;
+    (void)count;
+    (void)stride;
+    return false;
+#endif
+}
+
 void ScanTake::take(const BYTE* records, LONG count, LONG stride) {
     const bool stream = m_stream && !m_swap;
-    int offset = 0;
-    if (m_flags & kPCTimesFlag) {
-        if (m_pcTimes) {
-            takeStamps(reinterpret_cast<BYTE*>(m_pcTimes), records, count, stride, 0, false);
-            m_pcTimes += count;
+    if (!takeStampPair(records, count, stride)) {
+        int offset = 0;
+        if (m_flags & kPCTimesFlag) {
+            if (m_pcTimes) {
+                takeStamps(reinterpret_cast<BYTE*>(m_pcTimes), records, count, stride, 0, false);
+                m_pcTimes += count;
+            }
+            offset = 8;
         }
-        offset = 8;
-    }
-    if ((m_flags & kKQTimesFlag) && m_kqTimes) {
-        takeStamps(reinterpret_cast<BYTE*>(m_kqTimes), records, count, stride, offset, true);
-        m_kqTimes += count;
+        if ((m_flags & kKQTimesFlag) && m_kqTimes) {
+            takeStamps(reinterpret_cast<BYTE*>(m_kqTimes), records, count, stride, offset, true);
+            m_kqTimes += count;
+        }
     }
     if (m_samples) {
         if (m_sampleSize == 4)

@@ -50,6 +50,7 @@ public:
 
 private:
     void takeStamps(BYTE* out, const BYTE* records, LONG count, LONG stride, int offset, bool time);
+    bool takeStampPair(const BYTE* records, LONG count, LONG stride);
 
     LONG m_flags;
     LONGLONG* m_pcTimes;

@@ -27,15 +27,15 @@ std::vector<BYTE> MakeRecords(LONG count, LONG stride) {
     return r;
 }
 
-// An array of `bytes` starting `phase` bytes past a 16-byte boundary, with
+// An array of `bytes` starting `phase` bytes past a 64-byte boundary, with
 // guard bytes on both sides.
 struct Placed {
     std::vector<BYTE> storage;
     BYTE* start;
     std::size_t bytes;
-    Placed(std::size_t n, int phase) : storage(n + 64, 0xEE), bytes(n) {
+    Placed(std::size_t n, int phase) : storage(n + 192, 0xEE), bytes(n) {
         auto at = reinterpret_cast<std::uintptr_t>(storage.data()) + 16;
-        at = (at + 15) & ~std::uintptr_t{15};
+        at = (at + 63) & ~std::uintptr_t{63};
         start = reinterpret_cast<BYTE*>(at) + phase;
     }
     bool guardsIntact() const {
