@@ -1,5 +1,9 @@
 // Spreading scan records into the caller's arrays. Each field of a batch of
-// records goes out as a packed run; large reads store past the cache.
+// records goes out as a packed run; large reads store past the cache. Where
+// the machine has 512-bit registers, every array is written in whole 64-byte
+// lines: a line streamed whole is never read in first, and leaves no
+// write-combining buffer part-filled. The samples of a line a batch does not
+// fill wait for the next batch's records (or the end of the walk).
 #include "RecordSinks.h"
 
 #include "ByteOrder.h"
