@@ -327,18 +327,6 @@ FILACIO_WIDE_TARGET inline __m512i LoadEight(const BYTE* p, LONG stride) {
     return _mm512_inserti32x4(v, LoadPair(p + 3 * two, stride), 3);
 }
 
-// Byte indexes that pack eight 6-byte samples held in 64-bit lanes into 48
-// bytes, the status and the value of each reversed when Swap.
-template <bool Swap> FILACIO_WIDE_TARGET inline __m512i PackIndex() {
-    alignas(64) uint8_t index[64] = {};
-    for (int j = 0; j < 8; ++j)
-        for (int b = 0; b < 6; ++b) {
-            static constexpr int kSwapped[6] = {1, 0, 5, 4, 3, 2};
-            index[6 * j + b] = static_cast<uint8_t>(8 * j + (Swap ? kSwapped[b] : b));
-        }
-    return _mm512_load_si512(index);
-}
-
 // Indexes joining the 48 packed bytes of two registers into one line: from
 // `skip` bytes into the first, then the second's from its start.
 FILACIO_WIDE_TARGET inline __m512i JoinIndex(int skip) {
@@ -348,19 +336,35 @@ FILACIO_WIDE_TARGET inline __m512i JoinIndex(int skip) {
     return _mm512_load_si512(index);
 }
 
-// Thirty-two records of one 6-byte channel (8 bytes are read at each
+// Byte indexes that pack the 6-byte samples at the start of each 128-bit
+// lane of two registers (four records each) into 48 bytes, the status and
+// the value of each reversed when Swap.
+template <bool Swap> FILACIO_WIDE_TARGET inline __m512i LanePackIndex() {
+    alignas(64) uint8_t index[64] = {};
+    static constexpr int kSwapped[6] = {1, 0, 5, 4, 3, 2};
+    for (int j = 0; j < 8; ++j)
+        for (int b = 0; b < 6; ++b)
+            index[6 * j + b] = static_cast<uint8_t>((j < 4 ? 16 * j : 64 + 16 * (j - 4)) +
+                                                    (Swap ? kSwapped[b] : b));
+    return _mm512_load_si512(index);
+}
+
+// Thirty-two records of one 6-byte channel (16 bytes are read at each
 // record's sample) stored as three 64-byte lines.
 template <bool Stream> struct LongLines {
     __m512i pack, join0, join1, join2;
     FILACIO_WIDE_TARGET explicit LongLines(bool swap)
-        : pack(swap ? PackIndex<true>() : PackIndex<false>()), join0(JoinIndex(0)),
+        : pack(swap ? LanePackIndex<true>() : LanePackIndex<false>()), join0(JoinIndex(0)),
           join1(JoinIndex(16)), join2(JoinIndex(32)) {}
+    // Eight records from p packed into 48 bytes.
+    FILACIO_WIDE_TARGET inline __m512i Eight(const BYTE* p, LONG stride) const {
+        return _mm512_permutex2var_epi8(LoadLanes(p, stride), pack,
+                                        LoadLanes(p + 4 * stride, stride));
+    }
     FILACIO_WIDE_TARGET inline void operator()(BYTE* out, const BYTE* p, LONG stride) const {
         const LONG eight = 8 * stride;
-        const __m512i g0 = _mm512_permutexvar_epi8(pack, LoadEight(p, stride));
-        const __m512i g1 = _mm512_permutexvar_epi8(pack, LoadEight(p + eight, stride));
-        const __m512i g2 = _mm512_permutexvar_epi8(pack, LoadEight(p + 2 * eight, stride));
-        const __m512i g3 = _mm512_permutexvar_epi8(pack, LoadEight(p + 3 * eight, stride));
+        const __m512i g0 = Eight(p, stride), g1 = Eight(p + eight, stride);
+        const __m512i g2 = Eight(p + 2 * eight, stride), g3 = Eight(p + 3 * eight, stride);
         StoreLine<Stream>(out, _mm512_permutex2var_epi8(g0, join0, g1));
         StoreLine<Stream>(out + 64, _mm512_permutex2var_epi8(g1, join1, g2));
         StoreLine<Stream>(out + 128, _mm512_permutex2var_epi8(g2, join2, g3));
@@ -918,18 +922,24 @@ void SpreadSteps(WideStep* steps, LONG stepCount, KQDllChReadBuffer* buffers, BY
                     CopyOne<Swap>(step, step.out, records, stride, i, i);
                 continue;
             }
-            // The batch's last records: held back, or streamed when they
-            // make a whole block.
-            for (LONG i = stop; i < hi; ++i)
-                CopyOne<Swap>(step, step.hold, records, stride, i, i - stop);
-            step.held = hi - stop;
-            if (step.held == (step.width == 0 ? 32 : 16)) {
-                const int size = step.width == 0 ? 6 : 4;
+            // The batch's last records, which may be more than a block
+            // where the last few cannot be read 16 bytes at a time: whole
+            // blocks gathered one by one and streamed, the rest held back.
+            const LONG block = step.width == 0 ? 32 : 16;
+            const int size = step.width == 0 ? 6 : 4;
+            LONG at = stop;
+            for (;;) {
+                const LONG n = std::min(hi - at, block);
+                for (LONG i = 0; i < n; ++i)
+                    CopyOne<Swap>(step, step.hold, records, stride, at + i, i);
+                step.held = n;
+                if (n < block) break;
                 BYTE* line[4] = {};
                 for (int j = 0; j < (step.width == 0 ? 1 : step.width); ++j)
-                    line[j] = step.out[j] + static_cast<std::size_t>(stop) * size;
+                    line[j] = step.out[j] + static_cast<std::size_t>(at) * size;
                 StreamHeld(step, line, step.hold);
                 step.held = 0;
+                at += block;
             }
         }
     }
@@ -968,10 +978,11 @@ bool ChannelsTake::takeWide(const BYTE* records, LONG count, LONG stride) {
         step.offset = offset;
         step.buffer = k;
         step.held = m_heldCount.empty() ? 0 : m_heldCount[k];
-        // 16 bytes are read at a run of 4-byte channels, 8 at a 6-byte one:
-        // the batch's last record only when that stays inside it.
-        const int reach = width == 0 ? 8 : 16;
-        step.wideEnd = offset + reach <= stride ? count : count - 1;
+        // 16 bytes are read at each record's first sample of the step: the
+        // batch's last records only as far as that stays inside it.
+        const long long room = static_cast<long long>(count) * stride - offset - 16;
+        step.wideEnd =
+            room < 0 ? 0 : static_cast<LONG>(std::min<long long>(count, room / stride + 1));
         const int lead = LineLead(m_buffers[k].next, size);
         bool stream =
             m_stream && lead >= 0 &&

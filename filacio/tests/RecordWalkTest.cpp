@@ -316,10 +316,12 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
 // The vector path against the plain loop over random records: channel
 // layouts of both sample sizes (runs of four, three, two and one broken by
 // long channels or by a channel without array), records with and without
-// bytes after the last channel, both byte orders, plain and streamed stores.
-// Every batch is its own allocation, so a read past a batch's last record is
-// caught by the sanitizer build; arrays start at any byte of a cache line, so
-// streamed runs begin and end inside lines.
+// stamps before the first channel and bytes after the last (down to records
+// of one 4-byte sample), both byte orders, plain and streamed stores, 128-
+// and 512-bit registers. Every batch is its own allocation, so a read past a
+// batch's last record is caught by the sanitizer build; arrays start at any
+// byte of a cache line, or all at one byte of their lines, so streamed runs
+// begin and end inside lines and samples are held back between batches.
 TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
     struct Layout {
         const char* name;
@@ -341,73 +343,75 @@ TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
         return seed >> 8;
     };
     for (const Layout& layout : layouts)
-        for (int tail : {0, 1, 2, 7})
-            for (bool swap : {false, true})
-                for (bool stream : {false, true})
-                    for (bool onePhase : {false, true}) {
-                        SCOPED_TRACE(std::string(layout.name) + ", tail " + std::to_string(tail) +
-                                     (swap ? ", swapped" : "") + (stream ? ", streamed" : "") +
-                                     (onePhase ? ", arrays at one line phase" : ""));
-                        const int first = 16;
-                        int bytes = first + tail;
-                        for (int size : layout.sizes)
-                            bytes += size == 0 ? 4 : size;
-                        const LONG stride = bytes;
-                        const LONG count = 1 + static_cast<LONG>(random() % 900);
-                        std::vector<BYTE> records(static_cast<std::size_t>(count) * stride);
-                        for (BYTE& b : records)
-                            b = static_cast<BYTE>(random());
-                        // Each array with a guard byte on either side.
-                        auto spread = [&](bool vector, bool wide) {
-                            UseVectorSpreading(vector);
-                            UseWideSpreading(wide);
-                            std::vector<std::vector<BYTE>> storage;
-                            std::vector<BYTE*> starts;
-                            std::vector<KQDllChReadBuffer> buffers;
-                            const int linePhase = static_cast<int>(random() % 64);
-                            for (int size : layout.sizes) {
-                                storage.emplace_back(static_cast<std::size_t>(count) * 6 + 192,
-                                                     0xEE);
-                                // Arrays start at any byte of a line, as callers' buffers may,
-                                // or all at one byte of their lines, as large buffers do.
-                                const auto base =
-                                    reinterpret_cast<std::uintptr_t>(storage.back().data() + 64);
-                                BYTE* start =
-                                    storage.back().data() + 64 +
-                                    (onePhase ? (64 - base % 64) % 64 + linePhase : random() % 64);
-                                starts.push_back(start);
-                                buffers.push_back(
-                                    {0, size == 6 ? 6 : 4, size == 0 ? nullptr : start, 0});
+        for (int first : {16, 0})
+            for (int tail : {0, 1, 2, 7})
+                for (bool swap : {false, true})
+                    for (bool stream : {false, true})
+                        for (bool onePhase : {false, true}) {
+                            SCOPED_TRACE(std::string(layout.name) + ", first " +
+                                         std::to_string(first) + ", tail " + std::to_string(tail) +
+                                         (swap ? ", swapped" : "") + (stream ? ", streamed" : "") +
+                                         (onePhase ? ", arrays at one line phase" : ""));
+                            int bytes = first + tail;
+                            for (int size : layout.sizes)
+                                bytes += size == 0 ? 4 : size;
+                            const LONG stride = bytes;
+                            const LONG count = 1 + static_cast<LONG>(random() % 900);
+                            std::vector<BYTE> records(static_cast<std::size_t>(count) * stride);
+                            for (BYTE& b : records)
+                                b = static_cast<BYTE>(random());
+                            // Each array with a guard byte on either side.
+                            auto spread = [&](bool vector, bool wide) {
+                                UseVectorSpreading(vector);
+                                UseWideSpreading(wide);
+                                std::vector<std::vector<BYTE>> storage;
+                                std::vector<BYTE*> starts;
+                                std::vector<KQDllChReadBuffer> buffers;
+                                const int linePhase = static_cast<int>(random() % 64);
+                                for (int size : layout.sizes) {
+                                    storage.emplace_back(static_cast<std::size_t>(count) * 6 + 192,
+                                                         0xEE);
+                                    // Arrays start at any byte of a line, as callers' buffers may,
+                                    // or all at one byte of their lines, as large buffers do.
+                                    const auto base = reinterpret_cast<std::uintptr_t>(
+                                        storage.back().data() + 64);
+                                    BYTE* start = storage.back().data() + 64 +
+                                                  (onePhase ? (64 - base % 64) % 64 + linePhase
+                                                            : random() % 64);
+                                    starts.push_back(start);
+                                    buffers.push_back(
+                                        {0, size == 6 ? 6 : 4, size == 0 ? nullptr : start, 0});
+                                }
+                                ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()),
+                                                  first, swap);
+                                sink.expectRecords(stream ? 1LL << 40 : count);
+                                for (LONG at = 0; at < count;) {
+                                    const LONG most = random() % 3 ? 200 : 900;
+                                    const LONG n = std::min<LONG>(count - at, 1 + random() % most);
+                                    const std::vector<BYTE> batch(
+                                        records.begin() + static_cast<std::ptrdiff_t>(at) * stride,
+                                        records.begin() +
+                                            static_cast<std::ptrdiff_t>(at + n) * stride);
+                                    sink.take(batch.data(), n, stride);
+                                    at += n;
+                                }
+                                sink.finish();
+                                std::vector<std::vector<BYTE>> out;
+                                for (std::size_t k = 0; k < layout.sizes.size(); ++k) {
+                                    const int size = layout.sizes[k] == 6 ? 6 : 4;
+                                    out.emplace_back(
+                                        starts[k] - 1,
+                                        starts[k] + static_cast<std::size_t>(count) * size + 1);
+                                }
+                                return out;
+                            };
+                            const uint32_t start = seed;
+                            const auto plain = spread(false, false);
+                            for (bool wide : {false, true}) {
+                                seed = start; // the same batches and array starts
+                                EXPECT_EQ(spread(true, wide), plain) << (wide ? "wide" : "narrow");
                             }
-                            ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()),
-                                              first, swap);
-                            sink.expectRecords(stream ? 1LL << 40 : count);
-                            for (LONG at = 0; at < count;) {
-                                const LONG most = random() % 3 ? 200 : 900;
-                                const LONG n = std::min<LONG>(count - at, 1 + random() % most);
-                                const std::vector<BYTE> batch(
-                                    records.begin() + static_cast<std::ptrdiff_t>(at) * stride,
-                                    records.begin() + static_cast<std::ptrdiff_t>(at + n) * stride);
-                                sink.take(batch.data(), n, stride);
-                                at += n;
-                            }
-                            sink.finish();
-                            std::vector<std::vector<BYTE>> out;
-                            for (std::size_t k = 0; k < layout.sizes.size(); ++k) {
-                                const int size = layout.sizes[k] == 6 ? 6 : 4;
-                                out.emplace_back(starts[k] - 1,
-                                                 starts[k] +
-                                                     static_cast<std::size_t>(count) * size + 1);
-                            }
-                            return out;
-                        };
-                        const uint32_t start = seed;
-                        const auto plain = spread(false, false);
-                        for (bool wide : {false, true}) {
-                            seed = start; // the same batches and array starts
-                            EXPECT_EQ(spread(true, wide), plain) << (wide ? "wide" : "narrow");
                         }
-                    }
     UseVectorSpreading(true);
     UseWideSpreading(true);
 }
