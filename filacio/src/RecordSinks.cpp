@@ -140,13 +140,6 @@ template <bool Swap, bool Wide> inline void CopySample6(BYTE* out, const BYTE* i
     std::memcpy(out, &v, 6);
 }
 
-inline void CopySample6(BYTE* out, const BYTE* in, bool swap) {
-    if (swap)
-        CopySample6<true, false>(out, in);
-    else
-        CopySample6<false, false>(out, in);
-}
-
 template <bool Stream> inline void Store16(BYTE* at, __m128i v) {
     if constexpr (Stream)
         _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
@@ -889,7 +882,9 @@ void SpreadSteps(WideStep* steps, LONG stepCount, KQDllChReadBuffer* buffers, BY
         for (int j = 0; j < n; ++j) {
             line[j] = static_cast<BYTE*>(buffers[step.buffer + j].next);
             step.out[j] = line[j] + static_cast<std::size_t>(step.held) * size;
-            step.hold[j] = held + static_cast<std::size_t>(step.buffer + j) * kHeldBytes;
+            // Only streamed steps hold samples back, and only they have room.
+            step.hold[j] =
+                held ? held + static_cast<std::size_t>(step.buffer + j) * kHeldBytes : nullptr;
         }
         if (step.held == 0) {
             step.start = std::min(step.lead, count);
@@ -1004,7 +999,10 @@ bool ChannelsTake::takeWide(const BYTE* records, LONG count, LONG stride) {
         m_held.resize(static_cast<std::size_t>(m_channels) * kHeldBytes + 64);
         m_heldCount.assign(m_channels, 0);
     }
-    BYTE* held = m_held.data() + (64 - reinterpret_cast<std::uintptr_t>(m_held.data()) % 64) % 64;
+    BYTE* held =
+        m_held.empty()
+            ? nullptr
+            : m_held.data() + (64 - reinterpret_cast<std::uintptr_t>(m_held.data()) % 64) % 64;
     if (m_swap)
         SpreadSteps<true>(steps, stepCount, m_buffers, held, records, count, stride, kWideSlice);
     else
