@@ -134,9 +134,13 @@ int CFilacio::readRecords(long long offset, LONG count, LONG bytesPerScan, Recor
         const int rc = ReadFile(chunk, static_cast<DWORD>(n) * bytesPerScan, &got);
         const LONG whole = static_cast<LONG>(got / static_cast<DWORD>(bytesPerScan));
         if (whole > 0) sink.take(chunk, whole, bytesPerScan);
-        if (rc) return rc;
+        if (rc) {
+            sink.finish();
+            return rc;
+        }
         count -= n;
     }
+    sink.finish();
     return 0;
 }
 

@@ -24,6 +24,10 @@ inline int SampleBytes(const KQDllChReadBuffer& b) {
 // to the plain loop; both give the same bytes. True when the vector path is
 // in use.
 bool UseVectorSpreading(bool on);
+// Lets the vector path use 512-bit registers where the machine has them
+// (the default), or keeps it to 128-bit ones; both give the same bytes. True
+// when the wide registers are in use.
+bool UseWideSpreading(bool on);
 
 // True when a read delivers so many bytes that its stores should bypass the
 // cache: the arrays are far larger than the cache, and a normal store first
@@ -45,6 +49,9 @@ public:
     void skip(LONG count) override;
 
 private:
+    void takeStamps(BYTE* out, const BYTE* records, LONG count, LONG stride, int offset, bool time);
+    bool takeStampPair(const BYTE* records, LONG count, LONG stride);
+
     LONG m_flags;
     LONGLONG* m_pcTimes;
     KQTime* m_kqTimes;
@@ -62,13 +69,16 @@ private:
 class ChannelsTake final : public RecordSink {
 public:
     ChannelsTake(KQDllChReadBuffer* buffers, LONG channels, int firstOffset, bool swap);
+    ~ChannelsTake() override;
     void expectRecords(long long count);
 
     void take(const BYTE* records, LONG count, LONG stride) override;
     std::unique_ptr<RecordSink> from(LONG index) const override;
     void skip(LONG count) override;
+    void finish() override;
 
 private:
+    bool takeWide(const BYTE* records, LONG count, LONG stride);
     bool takeGrouped(const BYTE* records, LONG count, LONG stride);
 
     KQDllChReadBuffer* m_buffers;
@@ -77,6 +87,10 @@ private:
     bool m_swap;
     bool m_stream = false;
     std::vector<KQDllChReadBuffer> m_own;
+    // Samples of the last records taken, held back until the records of the
+    // next batch fill their line: kHeldBytes per channel, and how many.
+    std::vector<BYTE> m_held;
+    std::vector<LONG> m_heldCount;
 };
 
 // The time stamps and the adjacent channels of each scan record, taken in
@@ -90,6 +104,7 @@ public:
     void take(const BYTE* records, LONG count, LONG stride) override;
     std::unique_ptr<RecordSink> from(LONG index) const override;
     void skip(LONG count) override;
+    void finish() override;
 
 private:
     StampedChannelsTake(std::unique_ptr<RecordSink> stamps, std::unique_ptr<RecordSink> channels);

@@ -20,10 +20,10 @@ namespace filacio {
 
 namespace {
 
-// Bytes each piece reads at a time: large enough to keep system calls few,
-// small enough that the buffer stays in the core's own cache while its
-// records are spread.
-constexpr long long kPieceChunkBytes = 256 * 1024;
+// Bytes each piece reads at a time: large enough to keep system calls and
+// the per-batch start of the spreading few, small enough that the buffer
+// stays in the core's own second-level cache while its records are spread.
+constexpr long long kPieceChunkBytes = 512 * 1024;
 constexpr long long kSmallChunkBytes = 16 * 1024;
 static_assert(kSmallChunkBytes >= kMaxScanBytes);
 // A piece must be long enough to pay for starting a thread.
@@ -63,9 +63,10 @@ PieceResult ReadPiece(int fd, long long offset, LONG count, LONG stride, RecordS
         result.arrived += whole;
         if (got < bytes) {
             result.failed = true;
-            return result;
+            break;
         }
     }
+    sink.finish();
     return result;
 }
 

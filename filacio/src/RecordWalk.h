@@ -20,6 +20,9 @@ public:
     // Moves on past `count` records that went through sinks made by from(),
     // so that what the caller sees ends where a single walk would leave it.
     virtual void skip(LONG count) = 0;
+    // Stores what take() held back to finish a line of an array with the
+    // records of the next batch; called where a walk ends, whole or not.
+    virtual void finish() {}
 };
 
 // How many pieces a run of this many bytes is read in: 1 below the size where

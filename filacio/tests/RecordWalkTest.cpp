@@ -27,15 +27,15 @@ std::vector<BYTE> MakeRecords(LONG count, LONG stride) {
     return r;
 }
 
-// An array of `bytes` starting `phase` bytes past a 16-byte boundary, with
+// An array of `bytes` starting `phase` bytes past a 64-byte boundary, with
 // guard bytes on both sides.
 struct Placed {
     std::vector<BYTE> storage;
     BYTE* start;
     std::size_t bytes;
-    Placed(std::size_t n, int phase) : storage(n + 64, 0xEE), bytes(n) {
+    Placed(std::size_t n, int phase) : storage(n + 192, 0xEE), bytes(n) {
         auto at = reinterpret_cast<std::uintptr_t>(storage.data()) + 16;
-        at = (at + 15) & ~std::uintptr_t{15};
+        at = (at + 63) & ~std::uintptr_t{63};
         start = reinterpret_cast<BYTE*>(at) + phase;
     }
     bool guardsIntact() const {
@@ -60,7 +60,8 @@ std::vector<BYTE> Field(const std::vector<BYTE>& records, LONG stride, int offse
     return out;
 }
 
-// Hands the records over in uneven batches, as chunked reads do.
+// Hands the records over in uneven batches, as chunked reads do, and ends
+// the walk.
 void Feed(RecordSink& sink, const std::vector<BYTE>& records, LONG stride) {
     const LONG count = static_cast<LONG>(records.size() / stride);
     const LONG batches[] = {1, 3, 70, 129, 2};
@@ -70,6 +71,7 @@ void Feed(RecordSink& sink, const std::vector<BYTE>& records, LONG stride) {
         sink.take(records.data() + static_cast<std::size_t>(at) * stride, n, stride);
         at += n;
     }
+    sink.finish();
 }
 
 // The channel sizes of the common mixed file: of every eight channels six
@@ -119,91 +121,101 @@ TEST(FilacioRecordWalk, AdjacentChannelsAtEveryAlignment) {
         const int channelBytes = std::accumulate(c.sizes.begin(), c.sizes.end(), 0);
         const LONG stride = c.first + channelBytes + 4;
         const auto records = MakeRecords(count, stride);
-        for (bool swap : {false, true})
-            for (bool stream : {false, true})
-                for (int shift = 0; shift < 4; ++shift) {
-                    SCOPED_TRACE(std::string(c.name) + (swap ? ", swapped" : "") +
-                                 (stream ? ", streamed" : "") + ", shift " + std::to_string(shift));
-                    std::vector<Placed> out;
-                    std::vector<KQDllChReadBuffer> buffers;
-                    for (std::size_t k = 0; k < c.sizes.size(); ++k) {
-                        out.emplace_back(static_cast<std::size_t>(count) * c.sizes[k],
-                                         c.phase(static_cast<int>(k), shift));
-                        buffers.push_back({7, c.sizes[k] == 4 ? 4 : 2, out[k].start, 9});
-                    }
-                    if (c.nullNext) buffers[1].next = nullptr;
-                    ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()), c.first,
-                                      swap);
-                    sink.expectRecords(stream ? 1LL << 40 : count);
-                    Feed(sink, records, stride);
-                    int offset = c.first;
-                    for (std::size_t k = 0; k < c.sizes.size(); ++k) {
-                        const int size = c.sizes[k];
-                        const bool skipped = c.nullNext && k == 1;
-                        EXPECT_EQ(buffers[k].next,
-                                  skipped ? nullptr : out[k].start + std::size_t(count) * size)
-                            << "channel " << k;
-                        if (!skipped) {
-                            const auto want =
-                                Field(records, stride, offset, size,
-                                      swap ? (size == 4 ? Swap4Sample : Swap6Sample) : nullptr);
-                            EXPECT_EQ(std::memcmp(out[k].start, want.data(), want.size()), 0)
-                                << "channel " << k;
+        for (bool wide : {false, true})
+            for (bool swap : {false, true})
+                for (bool stream : {false, true})
+                    for (int shift = 0; shift < 4; ++shift) {
+                        UseWideSpreading(wide);
+                        SCOPED_TRACE(std::string(c.name) + (wide ? ", wide" : "") +
+                                     (swap ? ", swapped" : "") + (stream ? ", streamed" : "") +
+                                     ", shift " + std::to_string(shift));
+                        std::vector<Placed> out;
+                        std::vector<KQDllChReadBuffer> buffers;
+                        for (std::size_t k = 0; k < c.sizes.size(); ++k) {
+                            out.emplace_back(static_cast<std::size_t>(count) * c.sizes[k],
+                                             c.phase(static_cast<int>(k), shift));
+                            buffers.push_back({7, c.sizes[k] == 4 ? 4 : 2, out[k].start, 9});
                         }
-                        EXPECT_TRUE(out[k].guardsIntact()) << "channel " << k;
-                        offset += size;
+                        if (c.nullNext) buffers[1].next = nullptr;
+                        ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()),
+                                          c.first, swap);
+                        sink.expectRecords(stream ? 1LL << 40 : count);
+                        Feed(sink, records, stride);
+                        int offset = c.first;
+                        for (std::size_t k = 0; k < c.sizes.size(); ++k) {
+                            const int size = c.sizes[k];
+                            const bool skipped = c.nullNext && k == 1;
+                            EXPECT_EQ(buffers[k].next,
+                                      skipped ? nullptr : out[k].start + std::size_t(count) * size)
+                                << "channel " << k;
+                            if (!skipped) {
+                                const auto want =
+                                    Field(records, stride, offset, size,
+                                          swap ? (size == 4 ? Swap4Sample : Swap6Sample) : nullptr);
+                                EXPECT_EQ(std::memcmp(out[k].start, want.data(), want.size()), 0)
+                                    << "channel " << k;
+                            }
+                            EXPECT_TRUE(out[k].guardsIntact()) << "channel " << k;
+                            offset += size;
+                        }
                     }
-                }
     }
+    UseWideSpreading(true);
 }
 
 TEST(FilacioRecordWalk, StampsAndOneChannelAtEveryAlignment) {
     const LONG count = 301;
-    for (LONG flags : {0x30, 0x10, 0x20, 0x00})
-        for (int sampleSize : {4, 6})
-            for (bool swap : {false, true})
-                for (bool stream : {false, true})
-                    for (int shift = 0; shift < 4; ++shift) {
-                        SCOPED_TRACE("flags " + std::to_string(flags) + ", size " +
-                                     std::to_string(sampleSize) + (swap ? ", swapped" : "") +
-                                     (stream ? ", streamed" : "") + ", shift " +
-                                     std::to_string(shift));
-                        const int stamps = StampBytes(flags);
-                        const LONG stride = stamps + 12 + sampleSize;
-                        const int sampleOffset = stamps + 12;
-                        const auto records = MakeRecords(count, stride);
-                        Placed pcs(8 * count, 8 * (shift % 2));
-                        Placed kqs(8 * count, 8 * (shift / 2));
-                        Placed samples(static_cast<std::size_t>(sampleSize) * count,
-                                       sampleSize * shift);
-                        ScanTake sink(flags, reinterpret_cast<LONGLONG*>(pcs.start),
-                                      reinterpret_cast<KQTime*>(kqs.start), samples.start,
-                                      sampleSize, sampleOffset, swap);
-                        sink.expectRecords(stream ? 1LL << 40 : count);
-                        Feed(sink, records, stride);
-                        const int kqOffset = (flags & 0x10) ? 8 : 0;
-                        const auto wantPc = Field(records, stride, 0, 8, swap ? Swap8 : nullptr);
-                        const auto wantKq =
-                            Field(records, stride, kqOffset, 8, swap ? SwapTime : nullptr);
-                        const auto wantSamples =
-                            Field(records, stride, sampleOffset, sampleSize,
-                                  swap ? (sampleSize == 4 ? Swap4Sample : Swap6Sample) : nullptr);
-                        if (flags & 0x10) {
-                            EXPECT_EQ(std::memcmp(pcs.start, wantPc.data(), wantPc.size()), 0);
-                        } else {
-                            EXPECT_EQ(pcs.start[0], 0xEE) << "no PC times in the records";
+    for (bool wide : {false, true})
+        for (LONG flags : {0x30, 0x10, 0x20, 0x00})
+            for (int sampleSize : {4, 6})
+                for (bool swap : {false, true})
+                    for (bool stream : {false, true})
+                        for (int shift = 0; shift < 4; ++shift) {
+                            UseWideSpreading(wide);
+                            SCOPED_TRACE(std::string(wide ? "wide, " : "") + "flags " +
+                                         std::to_string(flags) + ", size " +
+                                         std::to_string(sampleSize) + (swap ? ", swapped" : "") +
+                                         (stream ? ", streamed" : "") + ", shift " +
+                                         std::to_string(shift));
+                            const int stamps = StampBytes(flags);
+                            const LONG stride = stamps + 12 + sampleSize;
+                            const int sampleOffset = stamps + 12;
+                            const auto records = MakeRecords(count, stride);
+                            Placed pcs(8 * count, 8 * (shift % 2));
+                            Placed kqs(8 * count, 8 * (shift / 2));
+                            Placed samples(static_cast<std::size_t>(sampleSize) * count,
+                                           sampleSize * shift);
+                            ScanTake sink(flags, reinterpret_cast<LONGLONG*>(pcs.start),
+                                          reinterpret_cast<KQTime*>(kqs.start), samples.start,
+                                          sampleSize, sampleOffset, swap);
+                            sink.expectRecords(stream ? 1LL << 40 : count);
+                            Feed(sink, records, stride);
+                            const int kqOffset = (flags & 0x10) ? 8 : 0;
+                            const auto wantPc =
+                                Field(records, stride, 0, 8, swap ? Swap8 : nullptr);
+                            const auto wantKq =
+                                Field(records, stride, kqOffset, 8, swap ? SwapTime : nullptr);
+                            const auto wantSamples = Field(
+                                records, stride, sampleOffset, sampleSize,
+                                swap ? (sampleSize == 4 ? Swap4Sample : Swap6Sample) : nullptr);
+                            if (flags & 0x10) {
+                                EXPECT_EQ(std::memcmp(pcs.start, wantPc.data(), wantPc.size()), 0);
+                            } else {
+                                EXPECT_EQ(pcs.start[0], 0xEE) << "no PC times in the records";
+                            }
+                            if (flags & 0x20) {
+                                EXPECT_EQ(std::memcmp(kqs.start, wantKq.data(), wantKq.size()), 0);
+                            } else {
+                                EXPECT_EQ(kqs.start[0], 0xEE) << "no unit times in the records";
+                            }
+                            EXPECT_EQ(
+                                std::memcmp(samples.start, wantSamples.data(), wantSamples.size()),
+                                0);
+                            EXPECT_TRUE(pcs.guardsIntact());
+                            EXPECT_TRUE(kqs.guardsIntact());
+                            EXPECT_TRUE(samples.guardsIntact());
                         }
-                        if (flags & 0x20) {
-                            EXPECT_EQ(std::memcmp(kqs.start, wantKq.data(), wantKq.size()), 0);
-                        } else {
-                            EXPECT_EQ(kqs.start[0], 0xEE) << "no unit times in the records";
-                        }
-                        EXPECT_EQ(
-                            std::memcmp(samples.start, wantSamples.data(), wantSamples.size()), 0);
-                        EXPECT_TRUE(pcs.guardsIntact());
-                        EXPECT_TRUE(kqs.guardsIntact());
-                        EXPECT_TRUE(samples.guardsIntact());
-                    }
+    UseWideSpreading(true);
 }
 
 namespace {
@@ -304,10 +316,12 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
 // The vector path against the plain loop over random records: channel
 // layouts of both sample sizes (runs of four, three, two and one broken by
 // long channels or by a channel without array), records with and without
-// bytes after the last channel, both byte orders, plain and streamed stores.
-// Every batch is its own allocation, so a read past a batch's last record is
-// caught by the sanitizer build; arrays start at any byte of a cache line, so
-// streamed runs begin and end inside lines.
+// stamps before the first channel and bytes after the last (down to records
+// of one 4-byte sample), both byte orders, plain and streamed stores, 128-
+// and 512-bit registers. Every batch is its own allocation, so a read past a
+// batch's last record is caught by the sanitizer build; arrays start at any
+// byte of a cache line, or all at one byte of their lines, so streamed runs
+// begin and end inside lines and samples are held back between batches.
 TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
     struct Layout {
         const char* name;
@@ -329,49 +343,75 @@ TEST(FilacioRecordWalk, VectorSpreadingGivesThePlainLoopsBytes) {
         return seed >> 8;
     };
     for (const Layout& layout : layouts)
-        for (int tail : {0, 1, 2, 7})
-            for (bool swap : {false, true})
-                for (bool stream : {false, true}) {
-                    SCOPED_TRACE(std::string(layout.name) + ", tail " + std::to_string(tail) +
-                                 (swap ? ", swapped" : "") + (stream ? ", streamed" : ""));
-                    const int first = 16;
-                    int bytes = first + tail;
-                    for (int size : layout.sizes)
-                        bytes += size == 0 ? 4 : size;
-                    const LONG stride = bytes;
-                    const LONG count = 1 + static_cast<LONG>(random() % 700);
-                    std::vector<BYTE> records(static_cast<std::size_t>(count) * stride);
-                    for (BYTE& b : records)
-                        b = static_cast<BYTE>(random());
-                    auto spread = [&](bool vector) {
-                        UseVectorSpreading(vector);
-                        std::vector<std::vector<BYTE>> out;
-                        std::vector<KQDllChReadBuffer> buffers;
-                        for (int size : layout.sizes) {
-                            // Arrays start at any byte, as callers' buffers may.
-                            out.emplace_back(static_cast<std::size_t>(count) * 6 + 64, 0xEE);
-                            buffers.push_back(
-                                {0, size == 6 ? 6 : 4,
-                                 size == 0 ? nullptr : out.back().data() + random() % 64, 0});
+        for (int first : {16, 0})
+            for (int tail : {0, 1, 2, 7})
+                for (bool swap : {false, true})
+                    for (bool stream : {false, true})
+                        for (bool onePhase : {false, true}) {
+                            SCOPED_TRACE(std::string(layout.name) + ", first " +
+                                         std::to_string(first) + ", tail " + std::to_string(tail) +
+                                         (swap ? ", swapped" : "") + (stream ? ", streamed" : "") +
+                                         (onePhase ? ", arrays at one line phase" : ""));
+                            int bytes = first + tail;
+                            for (int size : layout.sizes)
+                                bytes += size == 0 ? 4 : size;
+                            const LONG stride = bytes;
+                            const LONG count = 1 + static_cast<LONG>(random() % 900);
+                            std::vector<BYTE> records(static_cast<std::size_t>(count) * stride);
+                            for (BYTE& b : records)
+                                b = static_cast<BYTE>(random());
+                            // Each array with a guard byte on either side.
+                            auto spread = [&](bool vector, bool wide) {
+                                UseVectorSpreading(vector);
+                                UseWideSpreading(wide);
+                                std::vector<std::vector<BYTE>> storage;
+                                std::vector<BYTE*> starts;
+                                std::vector<KQDllChReadBuffer> buffers;
+                                const int linePhase = static_cast<int>(random() % 64);
+                                for (int size : layout.sizes) {
+                                    storage.emplace_back(static_cast<std::size_t>(count) * 6 + 192,
+                                                         0xEE);
+                                    // Arrays start at any byte of a line, as callers' buffers may,
+                                    // or all at one byte of their lines, as large buffers do.
+                                    const auto base = reinterpret_cast<std::uintptr_t>(
+                                        storage.back().data() + 64);
+                                    BYTE* start = storage.back().data() + 64 +
+                                                  (onePhase ? (64 - base % 64) % 64 + linePhase
+                                                            : random() % 64);
+                                    starts.push_back(start);
+                                    buffers.push_back(
+                                        {0, size == 6 ? 6 : 4, size == 0 ? nullptr : start, 0});
+                                }
+                                ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()),
+                                                  first, swap);
+                                sink.expectRecords(stream ? 1LL << 40 : count);
+                                for (LONG at = 0; at < count;) {
+                                    const LONG most = random() % 3 ? 200 : 900;
+                                    const LONG n = std::min<LONG>(count - at, 1 + random() % most);
+                                    const std::vector<BYTE> batch(
+                                        records.begin() + static_cast<std::ptrdiff_t>(at) * stride,
+                                        records.begin() +
+                                            static_cast<std::ptrdiff_t>(at + n) * stride);
+                                    sink.take(batch.data(), n, stride);
+                                    at += n;
+                                }
+                                sink.finish();
+                                std::vector<std::vector<BYTE>> out;
+                                for (std::size_t k = 0; k < layout.sizes.size(); ++k) {
+                                    const int size = layout.sizes[k] == 6 ? 6 : 4;
+                                    out.emplace_back(
+                                        starts[k] - 1,
+                                        starts[k] + static_cast<std::size_t>(count) * size + 1);
+                                }
+                                return out;
+                            };
+                            const uint32_t start = seed;
+                            const auto plain = spread(false, false);
+                            for (bool wide : {false, true}) {
+                                seed = start; // the same batches and array starts
+                                EXPECT_EQ(spread(true, wide), plain) << (wide ? "wide" : "narrow");
+                            }
                         }
-                        ChannelsTake sink(buffers.data(), static_cast<LONG>(buffers.size()), first,
-                                          swap);
-                        sink.expectRecords(stream ? 1LL << 40 : count);
-                        for (LONG at = 0; at < count;) {
-                            const LONG n = std::min<LONG>(count - at, 1 + random() % 200);
-                            const std::vector<BYTE> batch(
-                                records.begin() + static_cast<std::ptrdiff_t>(at) * stride,
-                                records.begin() + static_cast<std::ptrdiff_t>(at + n) * stride);
-                            sink.take(batch.data(), n, stride);
-                            at += n;
-                        }
-                        return out;
-                    };
-                    const uint32_t start = seed;
-                    const auto plain = spread(false);
-                    seed = start; // the same batches and array starts
-                    const auto vector = spread(true);
-                    EXPECT_EQ(vector, plain);
-                }
     UseVectorSpreading(true);
+    UseWideSpreading(true);
 }
