@@ -41,23 +41,23 @@ int CFilacio::GetKqFileScanChAlarmData(int unit, int fifo, int scanPosition, int
         if (int rc = GetKqFileFifoScanDataEndPCTime(unit, fifo, n, &newest)) return rc;
         if (newest > m_head.endPCTime) --n;
     }
+    // An empty ring's oldest position is whatever it last held, possibly
+    // beyond the storage: there is nothing to walk.
+    if (n <= 0) return 0;
     const LONG b = f->header.bytesPerScan;
     const LONG statusOffset =
         StampBytes(f->header.flags) + getOffsetPerScan(unit, fifo, scanPosition);
-    if (n > 0 && statusOffset + 2 > b) return FILE_ACCESS_RANGE;
+    if (statusOffset + 2 > b) return FILE_ACCESS_RANGE;
 
     KQDllAlarmData* open[4] = {};
     USHORT previous = 0;
     const long long tail =
         std::min<long long>(n, static_cast<long long>(f->capacity) - f->header.oldest);
-    if (n > 0) {
-        if (int rc = seekTo(f->dataOffset + static_cast<long long>(f->header.oldest) * b))
-            return rc;
-        int rc =
+    if (int rc = seekTo(f->dataOffset + static_cast<long long>(f->header.oldest) * b)) return rc;
+    if (int rc =
             ReadChannelAlarmData(b, statusOffset, open, &previous, static_cast<LONG>(tail), channel,
-                                 alarmSettingCount, settings, alarms, alarmCount, capacity, 0);
-        if (rc) return rc;
-    }
+                                 alarmSettingCount, settings, alarms, alarmCount, capacity, 0))
+        return rc;
     if (n > tail) {
         if (int rc = seekTo(f->dataOffset)) return rc;
         return ReadChannelAlarmData(b, statusOffset, open, &previous, static_cast<LONG>(n - tail),

@@ -135,3 +135,17 @@ TEST(FilacioAlarm, NewestScanAfterTheEndIsLeftOutOnlyWithPCTimes) {
     noPC.endPC = -5;
     EXPECT_EQ(Intervals(Extract(noPC)), (Expected{{1, 1, 1, 2}}));
 }
+
+// An empty ring keeps whatever its storage and its oldest position held
+// before; none of it is a scan. The ring's storage here holds alarm bits and
+// a position beyond its capacity, which once made the walk read records
+// from the storage's start.
+TEST(FilacioAlarm, EmptyRingGivesNoIntervalsWhateverItsOldestPosition) {
+    for (int oldest : {0, 2, 34}) {
+        auto d = AlarmFile({1, 0, 1}, true, Order::Little, oldest);
+        d.units[0].fifos[0].firstScan = -1; // no scan recorded
+        const Found f = Extract(d);
+        EXPECT_EQ(f.result, 0) << oldest;
+        EXPECT_TRUE(f.alarms.empty()) << oldest;
+    }
+}
