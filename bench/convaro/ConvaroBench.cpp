@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                     const double bareCopy = Median(bareCopies);
                     std::printf("%-30s %6s %7.3f %4.3f-%4.3f %9.3f %8.3f %8.3f %8.3f %8.1f %9.3f %6.2f\n",
                                 name, coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu,
-                                bareCopy, f.baseWall - bareCopy, f.peakMB, bareCopy / f.wall, goal);
+                                bareCopy, std::max(0.0, f.baseWall - bareCopy), f.peakMB, bareCopy / f.wall, goal);
                     PrintGoal("ConvaroE " + type + " " + std::to_string(channels) + " ch ÷ cp, " +
                                   coreText + (oneCore ? " core" : " cores"),
                               f, goal);
