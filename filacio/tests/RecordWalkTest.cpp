@@ -1,6 +1,7 @@
 // The record walk of the scan reads: runs read in pieces at once, and the
 // sinks that spread records into the caller's arrays, with plain or streamed
 // stores, at every alignment of those arrays and in either byte order.
+#include "CoreChoice.h"
 #include "ByteOrder.h"
 #include "RecordSinks.h"
 #include "RecordWalk.h"
@@ -8,7 +9,6 @@
 #include "TestFiles.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -300,17 +300,9 @@ TEST(FilacioRecordWalk, OnlyLongRunsAreSplit) {
 
     // A thread kept to one core reads in one piece: threads there would
     // only take turns.
-    cpu_set_t saved, one;
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &saved)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const kqfixture::CoreChoice oneCore(true);
+    ASSERT_TRUE(oneCore.Pinned());
     EXPECT_EQ(PiecesFor(1LL << 30), 1);
-    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }
 
 // The vector path against the plain loop over random records: channel

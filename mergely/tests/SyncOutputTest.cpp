@@ -1,6 +1,7 @@
 // Whole synchronising runs over fixture measurements, read back through the
 // data file library.
 #include "SyncFixtures.h"
+#include "CoreChoice.h"
 
 #include "MergelyJob.h"
 #include "SyncFile.h"
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <sched.h>
 
 namespace {
 using namespace synctest;
@@ -563,27 +563,6 @@ std::vector<uint8_t> SynchroniseInWindows(const std::string& folder, std::size_t
     return kqfixture::LoadBytes(folder + "mix1.kqs");
 }
 
-// Keeps the calling thread to its first usable core, or lets it run on all
-// it had, for the life of the object.
-class CoreChoice {
-public:
-    explicit CoreChoice(bool oneCore) {
-        sched_getaffinity(0, sizeof m_all, &m_all);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &m_all)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        if (oneCore) sched_setaffinity(0, sizeof one, &one);
-    }
-    ~CoreChoice() { sched_setaffinity(0, sizeof m_all, &m_all); }
-
-private:
-    cpu_set_t m_all;
-};
-
 TEST(SyncRun, WindowsOfAnySizeWriteTheSameFile) {
     const std::string whole = FreshFolder("windows-whole");
     WriteMixedMeasurement(whole);
@@ -601,7 +580,7 @@ TEST(SyncRun, WindowsOfAnySizeWriteTheSameFile) {
     // One scan, and some scans per window; each window's outputs written as
     // they are made on one core, a window later on several.
     for (bool oneCore : {true, false}) {
-        const CoreChoice cores(oneCore);
+        const kqfixture::CoreChoice cores(oneCore);
         for (std::size_t bytes : {1u, 500u}) {
             const std::string folder = FreshFolder("windows-" + std::to_string(bytes));
             WriteMixedMeasurement(folder);
@@ -617,7 +596,7 @@ TEST(SyncRun, AWriteFailingHalfWayEndsTheRunAndLeavesNoFile) {
     const std::string folder = FreshFolder("windows-full");
     WriteMixedMeasurement(folder);
     for (bool oneCore : {true, false}) {
-        const CoreChoice cores(oneCore);
+        const kqfixture::CoreChoice cores(oneCore);
         for (int writes : {8, 40, 120}) {
             std::atomic<int> seen{0};
             kq::SetFileFaultHook([&](const char* call, const char* path) -> DWORD {

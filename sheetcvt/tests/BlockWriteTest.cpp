@@ -169,6 +169,19 @@ INSTANTIATE_TEST_SUITE_P(Types, BlockWriteTest,
                                                                    : std::string("Excel");
                          });
 
+// Writes the cells as one block of a text sheet and expects its lines.
+void ExpectTextSheet(int32_t rows, int32_t columns, const std::vector<SheetcvtCell>& cells,
+                     const std::string& expected) {
+    TempFolder folder;
+    std::string path = folder.File("block.txt");
+    int16_t h = FCvtOpen(path.c_str(), SHEETCVT_TEXT);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(FCvtInit(h, 0, 0, rows, columns), 0);
+    ASSERT_EQ(FCvtWriteCells(h, 0, 0, rows, columns, cells.data()), 0);
+    ASSERT_EQ(FCvtClose(h), 0);
+    ExpectSameLines(ReadBytes(path), expected);
+}
+
 // Number texts of a block equal printf's, also where a block is formatted
 // by several threads: rounding halfway cases, negative zero, huge and tiny
 // values, the digit counts around powers of ten.
@@ -248,14 +261,7 @@ TEST(BlockNumbers, MatchPrintf) {
             expected += c + 1 < columns ? "\t" : "\r\n";
         }
     }
-    TempFolder folder;
-    std::string path = folder.File("numbers.txt");
-    int16_t h = FCvtOpen(path.c_str(), SHEETCVT_TEXT);
-    ASSERT_GT(h, 0);
-    ASSERT_EQ(FCvtInit(h, 0, 0, rows, columns), 0);
-    ASSERT_EQ(FCvtWriteCells(h, 0, 0, rows, columns, cells.data()), 0);
-    ASSERT_EQ(FCvtClose(h), 0);
-    ExpectSameLines(ReadBytes(path), expected);
+    ExpectTextSheet(rows, columns, cells, expected);
 }
 
 // Rows of many number cells, as a conversion writes them, equal printf's:
@@ -323,14 +329,7 @@ TEST(BlockNumbers, RowsOfManyNumbersMatchPrintf) {
             expected += c + 1 < columns ? "\t" : "\r\n";
         }
     }
-    TempFolder folder;
-    std::string path = folder.File("rows.txt");
-    int16_t h = FCvtOpen(path.c_str(), SHEETCVT_TEXT);
-    ASSERT_GT(h, 0);
-    ASSERT_EQ(FCvtInit(h, 0, 0, rows, columns), 0);
-    ASSERT_EQ(FCvtWriteCells(h, 0, 0, rows, columns, cells.data()), 0);
-    ASSERT_EQ(FCvtClose(h), 0);
-    ExpectSameLines(ReadBytes(path), expected);
+    ExpectTextSheet(rows, columns, cells, expected);
 }
 
 // Threads write blocks of disjoint rows in any order; the file holds them

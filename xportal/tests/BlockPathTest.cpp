@@ -1,6 +1,7 @@
 // Conversions that span many chunks of records: the rows written a block at
 // a time by several workers give the very file the single-cell writes give,
 // and progress follows the rows in order.
+#include "CoreChoice.h"
 #include "ConversionFixture.h"
 #include "TestCall.h"
 #include "XportalState.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <sched.h>
 #include <csignal>
 #include <sys/resource.h>
 #include <cstdlib>
@@ -144,21 +144,12 @@ TEST_F(BlockPathTest, WideRowsFollowTheirRecordsAcrossChunks) {
     call.lastRecord = kWideRecords - 2;
     call.step = 7;
     call.progress = 0;
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     for (bool oneCore : {true, false}) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        sched_setaffinity(0, sizeof one, oneCore ? &one : &all);
         call.output = folder.File(oneCore ? "wide1.txt" : "wide.txt");
-        const int result = call.Run();
-        sched_setaffinity(0, sizeof all, &all);
-        ASSERT_EQ(result, 0);
+        {
+            const kqfixture::CoreChoice cores(oneCore);
+            ASSERT_EQ(call.Run(), 0);
+        }
         const auto rows = ReadTextSheet(call.output);
         ASSERT_GT(rows.size(), 26u);
         // The wide channels' columns, by their heading.
@@ -190,17 +181,8 @@ TEST_F(BlockPathTest, WideRowsFollowTheirRecordsAcrossChunks) {
 // the reads come in a fixed order, so reads of the body are sure to fail;
 // on all cores the threads meet the failures wherever they happen to be.
 TEST_F(BlockPathTest, AnyFailedReadEndsTheRunWithItsResultAndLeavesNoFile) {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     for (bool oneCore : {true, false}) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        sched_setaffinity(0, sizeof one, oneCore ? &one : &all);
+        const kqfixture::CoreChoice cores(oneCore);
         for (int kind : {XPORTAL_TEXT, XPORTAL_LOTUS, XPORTAL_EXCEL}) {
             // On all cores one writer of each flow: blocks side by side, in order.
             if (!oneCore && kind == XPORTAL_LOTUS) continue;
@@ -251,27 +233,17 @@ TEST_F(BlockPathTest, AnyFailedReadEndsTheRunWithItsResultAndLeavesNoFile) {
             }
         }
     }
-    sched_setaffinity(0, sizeof all, &all);
 }
 
 // The file system refuses the output half way through (a file size limit):
 // whichever thread meets the refusal, the run ends with the output failure
 // and leaves neither the output nor a temporary, on one core and on all.
 TEST_F(BlockPathTest, AnOutputRefusedHalfWayEndsTheRunAndLeavesNoFile) {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     for (bool oneCore : {true, false}) {
-        sched_setaffinity(0, sizeof one, oneCore ? &one : &all);
+        const kqfixture::CoreChoice cores(oneCore);
         for (int kind : {XPORTAL_TEXT, XPORTAL_EXCEL}) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << (oneCore ? ", one core" : ""));
             Call call = base;
@@ -292,7 +264,6 @@ TEST_F(BlockPathTest, AnOutputRefusedHalfWayEndsTheRunAndLeavesNoFile) {
         }
     }
     std::signal(SIGXFSZ, oldHandler);
-    sched_setaffinity(0, sizeof all, &all);
 }
 
 } // namespace
