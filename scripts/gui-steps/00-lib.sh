@@ -22,6 +22,17 @@
 #   digits_read <dir> <file>        the number that <file> (ink_rows of the
 #                                   same kind of field) shows; fails when a
 #                                   cell holds no known digit or is empty
+#   text_shown <png> <x> <y> <w> <h> <font> <pixels> <text> [light]
+#                                   true when the area shows exactly that
+#                                   text: its dark pixels ('light': its light
+#                                   pixels, for light text on a dark band),
+#                                   cut to their bounding box, are those of
+#                                   the text drawn by ImageMagick in that font
+#                                   file and pixel size without antialiasing
+#                                   (the programs draw their own texts that
+#                                   way, hinted by the same FreeType); prints
+#                                   both shapes when they differ
+#   font_file <family>              the file fontconfig takes for a family
 #   click_rel <id> <x> <y> [mods]   a click at a point of the window (its own
 #                                   coordinates), holding the keys in mods
 #                                   (e.g. ctrl) while it clicks
@@ -55,9 +66,41 @@ same_area() {
 }
 
 ink_rows() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -depth 8 gray:- |
+  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray ${6:+-negate} -depth 8 gray:- |
     od -An -v -tu1 -w"$4" |
     awk '{ s = ""; for (i = 1; i <= NF; i++) s = s ($i < 128 ? "#" : "."); print s }'
+}
+
+# Cuts ink rows (stdin) to the bounding box of their ink.
+ink_trim() {
+  awk '{ rows[NR] = $0
+         i = index($0, "#")
+         if (i) { if (!top) top = NR; bottom = NR
+                  if (!left || i < left) left = i
+                  for (j = length($0); j > 0; j--) if (substr($0, j, 1) == "#") break
+                  if (j > right) right = j } }
+       END { for (r = top; top && r <= bottom; r++) print substr(rows[r], left, right - left + 1) }'
+}
+
+font_file() {
+  fc-match -f '%{file}' "$1"
+}
+
+text_shown() {
+  local png=$1 x=$2 y=$3 w=$4 h=$5 font=$6 size=$7 text=$8 light=${9:-}
+  local seen wanted reference
+  reference=$(mktemp --suffix=.png)
+  convert -background white -fill black -font "$font" -density 72 -pointsize "$size" \
+    +antialias label:"$text" "$reference" || { rm -f "$reference"; return 1; }
+  seen=$(ink_rows "$png" "$x" "$y" "$w" "$h" ${light:+negate} | ink_trim)
+  wanted=$(ink_rows "$reference" 0 0 $(identify -format "%w %h" "$reference") | ink_trim)
+  rm -f "$reference"
+  [ -n "$wanted" ] && [ "$seen" = "$wanted" ] && return 0
+  echo "expected \"$text\":" >&2
+  echo "$wanted" >&2
+  echo "on the screen:" >&2
+  echo "$seen" >&2
+  return 1
 }
 
 # The digit cells: with right-aligned text and digits of one advance, the
