@@ -6,6 +6,11 @@
 #   win_origin <id>                 sets WX, WY (the window's top-left on the
 #                                   screen) and WW, WH (its size)
 #   shot_window <id> <name>         the window alone, as $SHOTS/<name>.png
+#   shot_until_changed <id> <name> <old png> <x> <y> <w> <h>
+#                                   screenshots of the window as <name> until
+#                                   the area differs from the same area of
+#                                   <old png> (at most 5 s; fails when it
+#                                   never does)
 #   pixel_at <png> <x> <y>          the colour there, as #RRGGBB
 #   count_colour <png> <#RRGGBB> <x> <y> <w> <h>
 #                                   how many pixels of the area have it
@@ -48,6 +53,16 @@ win_origin() {
 
 shot_window() {
   import -window "$1" "$SHOTS/$2.png" 2>/dev/null || fail "no screenshot of window $1 ($2)"
+}
+
+shot_until_changed() {
+  local id=$1 name=$2 old=$3 x=$4 y=$5 w=$6 h=$7
+  for _ in $(seq 25); do
+    sleep 0.2
+    shot_window "$id" "$name"
+    same_area "$old" "$x" "$y" "$SHOTS/$name.png" "$x" "$y" "$w" "$h" || return 0
+  done
+  return 1
 }
 
 pixel_at() {

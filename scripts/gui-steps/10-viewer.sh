@@ -85,16 +85,17 @@ control=$(wait_window '^Control\[demo\.kqd:Temperatures\]$') ||
 xdotool windowmove "$control" 820 600
 sleep 0.5
 shot_window "$viewer" viewer-temperatures
+shot_window "$control" viewer-control-blank
 
 # The display group: a click on the second tab, "Pressures".
 click_rel "$viewer" 104 89
 wait_window '^Control\[demo\.kqd:Pressures\]$' >/dev/null ||
   fail "a click on the Pressures tab did not switch the display group: Control shows \"$(xdotool getwindowname "$control")\""
-sleep 0.5
-shot_window "$viewer" viewer-pressures
 # The plot: from the value axis to the right end of the pane.
-same_area "$SHOTS/viewer-temperatures.png" 145 160 "$SHOTS/viewer-pressures.png" 145 160 400 200 &&
-  fail "the plot did not change with the display group"
+shot_until_changed "$viewer" viewer-pressures "$SHOTS/viewer-temperatures.png" 145 160 400 200 ||
+  fail "the plot did not change with the display group (see viewer-pressures.png)"
+sleep 0.3
+shot_window "$viewer" viewer-pressures
 
 # Sample 0 of the plot: its first grid line (grey 0x808080) right of the
 # value axis, the leftmost found on three rows between the horizontal grid
@@ -122,14 +123,17 @@ control_field() { # <shot name> <field array name> <output>
 
 # A click on sample 0, then B stepped up to 10: the digit shapes.
 click_rel "$viewer" "$x0" "$PLOT_Y"
-sleep 0.5
+shot_until_changed "$control" viewer-control-0 "$SHOTS/viewer-control-blank.png" "${B_FIELD[@]}" ||
+  fail "a click on the plot left Data No. blank (see viewer-control-0.png)"
+sleep 0.3
 shot_window "$control" viewer-control-0
 control_field viewer-control-0 B_FIELD "$DIGITS/0.txt"
-grep -q '#' "$DIGITS/0.txt" || fail "a click on the plot left Data No. blank (see viewer-control-0.png)"
+previous=viewer-control-0
 for n in $(seq 1 10); do
   click_rel "$control" "${B_UP[@]}"
-  sleep 0.25
-  shot_window "$control" "viewer-control-b$n"
+  shot_until_changed "$control" "viewer-control-b$n" "$SHOTS/$previous.png" "${B_FIELD[@]}" ||
+    fail "B's up arrow did not change Data No. (see viewer-control-b$n.png)"
+  previous=viewer-control-b$n
   control_field "viewer-control-b$n" B_FIELD "$DIGITS/$n.txt"
 done
 digits_learn "$DIGITS" || fail "the digits of Data No. could not be told apart (see viewer-control-b*.png)"
@@ -151,7 +155,9 @@ check_data_no() {
 
 # A click 200 pixels right of sample 0 sets both cursors to sample 200.
 click_rel "$viewer" $((x0 + 200)) "$PLOT_Y"
-sleep 0.5
+shot_until_changed "$control" viewer-control-200 "$SHOTS/$previous.png" "${A_FIELD[@]}" ||
+  fail "a click on the plot did not change Data No. of cursor A (see viewer-control-200.png)"
+sleep 0.3
 shot_window "$viewer" viewer-cursor-200
 shot_window "$control" viewer-control-200
 check_cursor viewer-cursor-200 $((x0 + 200))
@@ -160,7 +166,9 @@ check_data_no viewer-control-200 B_FIELD 200
 
 # Ctrl and a click 350 pixels right of sample 0 move cursor A alone.
 click_rel "$viewer" $((x0 + 350)) "$PLOT_Y" ctrl
-sleep 0.5
+shot_until_changed "$control" viewer-control-350 "$SHOTS/viewer-control-200.png" "${A_FIELD[@]}" ||
+  fail "Ctrl and a click on the plot did not change Data No. of cursor A (see viewer-control-350.png)"
+sleep 0.3
 shot_window "$viewer" viewer-cursor-350
 shot_window "$control" viewer-control-350
 check_cursor viewer-cursor-350 $((x0 + 350))
