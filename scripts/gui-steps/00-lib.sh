@@ -38,6 +38,10 @@
 #                                   way, hinted by the same FreeType); prints
 #                                   both shapes when they differ
 #   font_file <family>              the file fontconfig takes for a family
+#   open_menu <id> <pid> <x> <y>    a click on a menu bar title of the window
+#                                   at (x, y), then waits until the program
+#                                   <pid> shows one more window (the menu);
+#                                   clicks again when it does not (3 tries)
 #   click_rel <id> <x> <y> [mods]   a click at a point of the window (its own
 #                                   coordinates), holding the keys in mods
 #                                   (e.g. ctrl) while it clicks
@@ -204,4 +208,17 @@ click_rel() {
   else
     xdotool click 1
   fi
+}
+
+open_menu() {
+  local id=$1 pid=$2 x=$3 y=$4 before
+  before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+  for _ in 1 2 3; do
+    click_rel "$id" "$x" "$y"
+    for _ in $(seq 15); do
+      sleep 0.1
+      [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$before" ] && return 0
+    done
+  done
+  return 1
 }

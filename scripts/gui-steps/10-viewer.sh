@@ -77,8 +77,7 @@ viewer=$(wait_window '^Data Viewer$') || fail "VistaroE did not show its main wi
 sleep 1
 
 # Window > Control; the Control window goes beside the Graph window.
-click_rel "$viewer" 150 8
-sleep 0.3
+open_menu "$viewer" "$VIEWER_PID" 150 8 || fail "a click on Window did not open the menu"
 xdotool key o
 control=$(wait_window '^Control\[demo\.kqd:Temperatures\]$') ||
   fail "Window > Control did not show the Control window of group Temperatures"

@@ -78,8 +78,7 @@ text_shown "$SHOTS/addrel-searched.png" 80 $((MENU + 8)) 290 18 "$LIST_FONT" 12 
   fail "after Search the message line does not ask to select a unit (see addrel-searched.png)"
 
 # File > Exit: the menu by a click, its last item by the keyboard.
-click_rel "$addrel" 20 8
-sleep 0.3
+open_menu "$addrel" "$ADDREL_PID" 20 8 || fail "a click on File did not open the menu"
 xdotool key Down Return
 wait_exit "$ADDREL_PID" AddrelE
 kill "$UNITSIM_PID" 2>/dev/null || true
