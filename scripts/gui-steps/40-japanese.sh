@@ -16,7 +16,7 @@ JDIR=$WORK/japanese
 mkdir -p "$JDIR/config"
 JA_FONTS=()
 for family in 'sans-serif:lang=ja' 'Noto Sans CJK JP' 'IPAGothic'; do
-  f=$(font_file "$family")
+  f=$(readlink -f "$(font_file "$family")")
   case " ${JA_FONTS[*]} " in *" $f "*) ;; *) [ -n "$f" ] && JA_FONTS+=("$f") ;; esac
 done
 
@@ -42,13 +42,10 @@ wrong_forms() {
 # ncc <item png> <background> <text> <font file>: likeness of the item and
 # the text drawn in that font, both cut to their ink and set on one canvas.
 ncc() {
-  local drawn=$JDIR/drawn.png
-  convert -background "$2" -fill '#1D1D1D' -font "$4" -density 96 -pointsize 9 label:"$3" \
-    -colorspace gray -fuzz 10% -trim +repage -background "$2" -gravity northwest \
-    -extent 160x24 "$drawn" 2>/dev/null || { echo 0; return; }
-  # compare's exit code says whether the images differ; the metric is the
-  # answer here.
-  { compare -metric NCC "$1" "$drawn" null: 2>&1 || true; } | sed 's/[^0-9.].*//'
+  convert "$1" \( -background "$2" -fill '#1D1D1D' -font "$4" -density 96 -pointsize 9 \
+    label:"$3" -colorspace gray -fuzz 10% -trim +repage -background "$2" \
+    -gravity northwest -extent 160x24 \) -metric NCC -compare -format "%[distortion]" info: \
+    2>/dev/null || echo 0
 }
 
 # check_menu_bar <program> <resource script>
