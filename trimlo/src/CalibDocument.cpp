@@ -10,6 +10,8 @@
 #include "platform/App.h"
 #include "platform/CmdUI.h"
 #include "platform/Dialog.h"
+#include "platform/Frame.h"
+#include "platform/View.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -147,6 +149,18 @@ std::string FormatModuleText(int slot) {
     return text;
 }
 
+// Runs between the short polls of every wait for the unit, so that the
+// window shows what it waits for (the busy box) and repaints what was
+// uncovered. It only paints: no input and no timer are handled, so no second
+// exchange can start inside a wait.
+void PaintWhileWaiting() {
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd()) return;
+    main->UpdateWindow();
+    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
+        if (CView* view = frame->GetActiveView()) view->UpdateWindow();
+}
+
 } // namespace
 
 void ResetUnitInfo(UnitInfo& unit) {
@@ -180,6 +194,7 @@ void SetStartupPassword(const std::string& stored) {
 CGCalibDocument::CGCalibDocument(CGCore* parent, int id, CGDocumentLink* document)
     : CGDocument(parent, id, document), m_pause(Sleep) {
     ResetUnitInfo(m_unit);
+    CUnitConnection::SetWaitSlice(PaintWhileWaiting);
 }
 
 CGCalibDocument::~CGCalibDocument() = default;
