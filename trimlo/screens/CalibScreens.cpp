@@ -464,11 +464,19 @@ void CGMainScreen::OnConnect() {
 
 void CGMainScreen::OnDisconnect() {
     if (!m_document) return;
-    // A write the user asked for that failed keeps the connection: the page
-    // stays connected so that the write can be tried again.
-    if (!m_document->Disconnect()) return;
+    // Disconnect always ends disconnected. Points that a failed write kept
+    // stay pending with the unit's information, which the page goes on
+    // showing; otherwise the unit is gone from the page.
+    if (m_document->Disconnect()) SetUnitPicture(0, false);
     SetConnectedState(false);
-    SetUnitPicture(0, false);
+    Refresh();
+}
+
+void CGMainScreen::ShowConnectionState(bool connected) {
+    SetConnectedState(connected);
+    // The host stays as typed; Connect needs one.
+    if (!connected && m_document && m_document->GetHost().empty())
+        Child(kConnectButtonId)->SetState(GS_VISIBLE);
     Refresh();
 }
 

@@ -223,6 +223,7 @@ void CGRangeScreen::OnCalibrate() {
         GoOn();
     else
         CGCalibDocument::ShowMessage(kMessageCalibrateFailed);
+    document->ReportLostConnection();
     host->HideStatus();
     if (CGSelector* selector = host->GetSelector()) selector->Refresh();
 }

@@ -231,7 +231,7 @@ TEST_F(CalibScreensTest, AFailingUnitGivesTheConnectMessageAndStaysDisconnected)
     EXPECT_FALSE(Gadget(kStatusBoxId)->HasState(GS_VISIBLE));
 }
 
-TEST_F(CalibScreensTest, ADisconnectWhoseWriteFailsLeavesThePageConnected) {
+TEST_F(CalibScreensTest, ADisconnectWhoseWriteFailsDisconnectsAndKeepsThePoints) {
     Start({ThreeModuleUnit()});
     Connect(Address(0));
     ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
@@ -243,14 +243,45 @@ TEST_F(CalibScreensTest, ADisconnectWhoseWriteFailsLeavesThePageConnected) {
         Click(CentreOf(kDisconnectButtonId));
         EXPECT_EQ(boxes.Shown().size(), 1u);
     }
-    EXPECT_EQ(doc->IsConnected(), 1);
-    EXPECT_TRUE(Enabled(kDisconnectButtonId));
-    EXPECT_FALSE(Enabled(kConnectButtonId));
-    EXPECT_EQ(Button(1)->GetKind(), 1);
-    kq::ScriptedModals drop;
-    drop.Dialog(101, {}, IDCANCEL);
-    Click(CentreOf(kDisconnectButtonId));
     EXPECT_EQ(doc->IsConnected(), 0);
+    EXPECT_FALSE(Enabled(kDisconnectButtonId));
+    EXPECT_TRUE(Enabled(kConnectButtonId));
+    // The module and its point are still there, to be written after Connect.
+    EXPECT_EQ(Button(1)->GetKind(), 1);
+    EXPECT_EQ(doc->IsChannelPending(1, 0), 1);
+    m_sim.ClearFaults();
+    Connect(Address(0));
+    EXPECT_EQ(doc->WriteAndReport(), 1);
+    // The refused write was not carried out; this one was.
+    EXPECT_EQ(m_sim.State(0).written.size(), 1u);
+}
+
+// A keep-alive answered with a wrong sequence number closes the connection:
+// the page shows it at once and names the unit; Write then connects again.
+TEST_F(CalibScreensTest, ALostConnectionShowsOnThePageAndWriteConnectsAgain) {
+    Start({ThreeModuleUnit()});
+    Connect(Address(0));
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
+    m_sim.SetTcpFault(0, 1, TcpFault::WrongSequence, 1);
+    {
+        kq::RecordingMessageBoxes boxes;
+        calib->OnTimer(kKeepAliveTimer);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find(Address(0)), std::string::npos);
+    }
+    EXPECT_EQ(doc->IsConnected(), 0);
+    EXPECT_TRUE(Enabled(kConnectButtonId));
+    EXPECT_FALSE(Enabled(kDisconnectButtonId));
+    EXPECT_FALSE(Enabled(kCheckButtonId));
+
+    m_sim.ClearLog();
+    kq::RecordingMessageBoxes boxes;
+    EXPECT_EQ(doc->WriteAndReport(), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(m_sim.Log()[0].command, 1u); // a new handshake
+    EXPECT_FALSE(Enabled(kConnectButtonId));
+    EXPECT_TRUE(Enabled(kDisconnectButtonId));
+    EXPECT_TRUE(Enabled(kCheckButtonId));
 }
 
 // ---- Module screens ---------------------------------------------------------------------------

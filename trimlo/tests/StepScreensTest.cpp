@@ -173,8 +173,13 @@ TEST_F(StepScreensTest, AFailedSecondStepStaysAndMarksNothing) {
         kq::RecordingMessageBoxes boxes;
         Click(kCalibrateButton);
         EXPECT_EQ(Current(), 7);
-        ASSERT_EQ(boxes.Shown().size(), 1u);
+        // A reply that did not come whole also closed the connection, which
+        // is told with the unit's name after the failed step.
+        const bool closed = fault != TcpFault::Refuse;
+        ASSERT_EQ(boxes.Shown().size(), closed ? 2u : 1u);
         EXPECT_EQ(boxes.Shown()[0].text, "W4702\nFailed to calibrate.");
+        if (closed) EXPECT_EQ(boxes.Shown()[1].text.rfind("W4705\nThe connection to ", 0), 0u);
+        EXPECT_EQ(doc->IsConnected(), closed ? 0 : 1);
         EXPECT_EQ(doc->GetUnitInfo().modules[0].pending[1][3], 0);
         EXPECT_EQ(doc->GetPending(), 0);
         EXPECT_FALSE(Gadget(kStatusBoxId)->HasState(GS_VISIBLE));
@@ -184,7 +189,7 @@ TEST_F(StepScreensTest, AFailedSecondStepStaysAndMarksNothing) {
         EXPECT_EQ(Current(), 1);
         EXPECT_EQ(doc->GetPending(), 0);
         calib->ShowPage(0);
-        Click(CentreOf(kDisconnectButtonId));
+        if (!closed) Click(CentreOf(kDisconnectButtonId));
         ASSERT_EQ(doc->IsConnected(), 0);
         m_sim.Stop();
     }
