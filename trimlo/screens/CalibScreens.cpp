@@ -625,7 +625,7 @@ void CGModuleButton::DrawPressedFace(CDC* dc) { DrawFace(dc, Face::Pressed); }
 
 void CGModuleButton::OnMouseEnter(int x, int y) {
     CGButton::OnMouseEnter(x, y);
-    if (m_kind < 0 || m_kind >= kCalibratableKinds || !HasState(GS_ACTIVE)) return;
+    if (m_kind < 0 || m_kind >= kCalibratableKinds || !HasEffectiveState(GS_ACTIVE)) return;
     m_hover = true;
     ShowFace(false);
 }
@@ -634,7 +634,9 @@ void CGModuleButton::OnMouseLeave(int x, int y) {
     CGButton::OnMouseLeave(x, y);
     if (!m_hover) return;
     m_hover = false;
-    ShowFace(false);
+    // A click on the button has shown a module screen over the unit page:
+    // the pointer leaving it then must not draw the hidden button there.
+    if (HasEffectiveState(GS_VISIBLE)) ShowFace(false);
 }
 
 // ---- The tree ---------------------------------------------------------------------------------

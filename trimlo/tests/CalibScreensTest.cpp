@@ -152,6 +152,35 @@ TEST_F(CalibScreensTest, ModuleButtonsShowTheirMarkAndTheHoverLines) {
     EXPECT_FALSE(Button(2)->IsHovered());
 }
 
+// A click on a module button shows its module screen; the pointer then
+// leaving the hidden button leaves the module screen as it was drawn.
+TEST_F(CalibScreensTest, AHiddenModuleButtonDoesNotDrawWhenThePointerLeavesIt) {
+    Start({ThreeModuleUnit()});
+    Connect(Address(0));
+    CRect r;
+    Button(0)->GetRectInRoot(r);
+    const CPoint inside(r.left + 10, r.top + 10);
+    CursorAt(inside);
+    Move(host, inside);
+    Pump();
+    ASSERT_TRUE(Button(0)->IsHovered());
+    Click(inside);
+    ASSERT_FALSE(Main()->HasState(GS_VISIBLE));
+    Paint();
+    const QImage before = Surface(host).copy();
+    const CPoint away(r.left + 10, 15);
+    CursorAt(away);
+    Move(host, away);
+    Pump();
+    EXPECT_FALSE(Button(0)->IsHovered());
+    const QImage after = Surface(host);
+    int changed = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_EQ(changed, 0);
+}
+
 // ---- Connect and disconnect -------------------------------------------------------------------
 
 TEST_F(CalibScreensTest, AnEmptyHostKeepsConnectDisabledUntilTextIsEntered) {
