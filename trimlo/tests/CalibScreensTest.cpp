@@ -22,6 +22,8 @@
 #include "platform/ModalHooks.h"
 #include "platform/Winsock.h"
 
+#include "gadget/GLabel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -374,6 +376,27 @@ TEST_F(ModuleScreensTest, OpeningAModuleSelectsTheNextPointStillToCalibrate) {
         screen->ShowPending(c.entry);
         EXPECT_EQ(screen->FindNextPoint(c.from.first, c.from.second), c.expected);
     }
+}
+
+// The choosers' captions: "Channel" beside the kind-0 channel chooser and
+// "Range" beside each range chooser, at the page's left edge; the output
+// module's channel chooser has none.
+TEST_F(ModuleScreensTest, TheChoosersHaveTheirCaptions) {
+    const auto captionAt = [&](int page, int y) {
+        std::string text;
+        CGModuleScreen* screen = Page(page);
+        for (int i = 0, n = screen->GetChildCount(); i < n; ++i) {
+            auto* label = dynamic_cast<CGLabel*>(screen->GetChild(i));
+            if (!label || label->GetRect().left != 10 || label->GetRect().top != y) continue;
+            CString t;
+            label->GetText(t);
+            text = static_cast<const char*>(t);
+        }
+        return text;
+    };
+    EXPECT_EQ(captionAt(1, 180), "Channel");
+    EXPECT_EQ(captionAt(1, 205), "Range");
+    EXPECT_EQ(captionAt(5, 280), "");
 }
 
 TEST_F(ModuleScreensTest, GridClicksAndChoosersKeepOneColumnSelected) {

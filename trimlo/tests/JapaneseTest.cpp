@@ -266,7 +266,7 @@ TEST_F(TrimloJTest, ScreensMenusAndHelpReadInJapanese) {
     Click(CentreOf(kFirstModuleButtonId));
     const std::vector<std::string> module = PageTexts(1);
     for (const char* text :
-         {"KQ410-GLX-R21", "モジュール", "製造番号", "校正日時", "Ch.1", "レンジ"})
+         {"KQ410-GLX-R21", "モジュール", "製造番号", "校正日時", "Ch.1", "チャンネル", "レンジ"})
         EXPECT_NE(std::find(module.begin(), module.end(), text), module.end()) << text;
 
     // Fonts come from the font manager in the Japanese Gothic face of
