@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -235,6 +237,44 @@ TEST_F(CalibScreensTest, ConnectShowsTheStatusBoxAndSwapsThePage) {
     EXPECT_EQ(picture->m_image, GetBitmapResource(164));
     EXPECT_EQ(picture->m_mask, GetBitmapResource(167));
     EXPECT_EQ(Button(0)->GetKind(), -1);
+}
+
+// A unit that does not answer: while the window waits for it, what it
+// shows is the status box, already on the window's surface at the first
+// slice of the wait, over the page; the window goes on being painted.
+TEST_F(CalibScreensTest, TheStatusBoxIsOnTheScreenWhileAUnitIsAwaited) {
+    Start({ThreeModuleUnit()});
+    CRect box;
+    Gadget(kStatusBoxId)->GetRectInRoot(box);
+    const QRgb boxColour = QColor(0xF0, 0xF0, 0xF0).rgb();
+    struct Seen {
+        int slices = 0;
+        int boxPixels = 0;
+    };
+    Seen connecting, calibrating;
+    Seen* now = &connecting;
+    const CPoint probe(box.left + 8, box.top + box.Height() / 2);
+    CUnitConnection::SetWaitSlice([&] {
+        if (now->slices++ == 0)
+            now->boxPixels = Surface(host).pixel(probe.x, probe.y) == boxColour;
+    });
+    m_sim.SetTcpFault(0, 4, TcpFault::Delay, 1, 150);
+    Connect(Address(0));
+    ASSERT_EQ(doc->IsConnected(), 1);
+    // The page beneath is not the box's colour there.
+    Paint();
+    EXPECT_NE(Surface(host).pixel(probe.x, probe.y), boxColour);
+
+    now = &calibrating;
+    m_sim.SetTcpFault(0, 23, TcpFault::Delay, 1, 150);
+    Click(CentreOf(kFirstModuleButtonId + 1));
+    Click(CPoint(567, 400)); // ">>"
+    Click(CPoint(567, 400)); // "Calibrate"
+    CUnitConnection::SetWaitSlice({});
+    for (const Seen* seen : {&connecting, &calibrating}) {
+        EXPECT_GE(seen->slices, 5);
+        EXPECT_EQ(seen->boxPixels, 1);
+    }
 }
 
 TEST_F(CalibScreensTest, AKq400UnitGetsItsOwnPicture) {
