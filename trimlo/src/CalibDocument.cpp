@@ -61,6 +61,8 @@ constexpr int kPointEntrySize = 24;
 constexpr int kRangeEntryChannels = 4;
 
 constexpr DWORD kDisplayStepPause = 200;
+// "Connecting to KQ/ZR. Please wait ...", the unit page's text for a connect.
+constexpr UINT kConnectingText = 223;
 // The display steps: C, A, L, L between two dashes on each side pass from
 // right to left through the two digits (bit 0 segment a to bit 6 segment g).
 constexpr BYTE kDisplaySteps[][2] = {{0x00, 0x40}, {0x40, 0x40}, {0x40, 0x39},
@@ -233,11 +235,20 @@ int CGCalibDocument::Reconnect() {
     // opened to, known by its serial number.
     const int64_t serial = m_pending ? m_pendingSerial : m_unit.serial;
     UnitInfo answered = m_unit;
+    // The window shows what it waits for while the unit is reached.
+    auto* box = dynamic_cast<CGProgressBox*>(FindRootGadget(kProgressBoxId));
+    if (box) {
+        box->SetTextFromResource(kConnectingText);
+        box->Show(TRUE);
+        box->SetIntValue(0);
+        box->Refresh();
+    }
     ++m_quiet;
     CloseConnection();
     const int connected = OpenConnection(nullptr) && SendPcTime() && ExchangePcAddress() &&
                           ReadUnitInfo(answered) && answered.serial == serial;
     --m_quiet;
+    if (box) box->Show(FALSE);
     if (!connected) CloseConnection();
     ShowConnectionState();
     return connected ? 1 : 0;

@@ -718,8 +718,13 @@ TEST_F(CalibDocumentTest, AUnitStoppedAndRestartedBetweenACalibrationAndWriteGet
 
     Start({Unit(unitsim::kVersion13)});
     kq::RecordingMessageBoxes boxes;
+    box->texts.clear();
     EXPECT_EQ(doc->WriteAndReport(), 1);
     EXPECT_TRUE(boxes.Shown().empty());
+    // The box tells of the connect first, then of the writing.
+    ASSERT_GE(box->texts.size(), 2u);
+    EXPECT_EQ(box->texts[0], "#223");
+    EXPECT_EQ(box->texts[1], "#225");
     EXPECT_EQ(doc->GetPending(), 0);
     const auto written = m_sim.State(0).written;
     ASSERT_EQ(written.size(), 2u);
