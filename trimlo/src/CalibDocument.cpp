@@ -478,12 +478,15 @@ int CGCalibDocument::WriteAndReport() {
     // A connection that closed since (a unit restarted, a reply that failed)
     // is opened again first, as the display check does; the points go only
     // to the unit they were calibrated on.
+    // A connection that looked open may have lost its unit unnoticed (no
+    // keep-alive since): when the write closed it, it is opened once more
+    // and the points still pending are written again.
     int result = 0;
-    if (IsConnected() || Reconnect()) {
-        if (m_pending && m_unit.serial != m_pendingSerial)
-            result = 0;
-        else
-            result = WriteCalibratedValues();
+    for (int attempt = 0; attempt < 2 && !result; ++attempt) {
+        if (!IsConnected() && !Reconnect()) break;
+        if (m_pending && m_unit.serial != m_pendingSerial) break;
+        result = WriteCalibratedValues();
+        if (IsConnected()) break;
     }
     if (!result) ShowMessage(kMessageWriteFailed);
     ReportLostConnection();

@@ -603,7 +603,9 @@ TEST_F(CalibDocumentTest, DisconnectKeepsThePointsUnlessTheyWereWrittenOrDropped
         m_sim.ClearFaults();
         const bool gone = c.button == IDOK && !c.writeFails && c.result == 0;
         if (c.writeFails) m_sim.SetTcpFault(0, 24, TcpFault::Refuse);
-        if (gone) m_sim.SetTcpFault(0, 24, TcpFault::CloseAfterRequest, 1);
+        // The unit drops every write: the write connects once more and fails
+        // again.
+        if (gone) m_sim.SetTcpFault(0, 24, TcpFault::CloseAfterRequest);
         kq::ScriptedModals modals;
         modals.Dialog(101, {}, c.button);
         kq::RecordingMessageBoxes boxes;
@@ -612,7 +614,7 @@ TEST_F(CalibDocumentTest, DisconnectKeepsThePointsUnlessTheyWereWrittenOrDropped
 
         ASSERT_EQ(modals.Shown().size(), 1u);
         EXPECT_EQ(modals.Shown()[0].caption, "Write calibrated values");
-        const size_t writes = c.button == IDOK ? 1 : 0;
+        const size_t writes = c.button == IDOK ? (gone ? 2 : 1) : 0;
         size_t sent = 0;
         for (const auto& entry : m_sim.Log())
             sent += entry.command == 24;
@@ -731,6 +733,22 @@ TEST_F(CalibDocumentTest, AUnitStoppedAndRestartedBetweenACalibrationAndWriteGet
     EXPECT_EQ(written[0][0], 0x4u);
     EXPECT_EQ(written[1][1], 0x1u);
     EXPECT_EQ(screen->states.back(), true);
+}
+
+// The unit restarts unnoticed (no keep-alive in between): the write finds
+// the connection gone, connects again and writes every point.
+TEST_F(CalibDocumentTest, AWriteThatFindsTheUnitRestartedConnectsAgainAndWrites) {
+    Connected();
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
+    ASSERT_EQ(doc->CalibrateStep(0, 2, 8, 1), 1);
+    m_sim.Stop();
+    Start({Unit(unitsim::kVersion13)});
+    kq::RecordingMessageBoxes boxes;
+    EXPECT_EQ(doc->WriteAndReport(), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(doc->GetPending(), 0);
+    EXPECT_EQ(doc->IsConnected(), 1);
+    EXPECT_EQ(m_sim.State(0).written.size(), 2u);
 }
 
 // Points calibrated on one unit are not written to another that answers
