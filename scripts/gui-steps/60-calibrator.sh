@@ -5,7 +5,9 @@
 # point is calibrated, the unit is stopped (its record saved) and started on
 # the same address and port, and File > Write is chosen with the keyboard.
 # The write must reach the restarted unit: its record shows the write of
-# that point (module 1, channel bit 0), and no message box came up.
+# that point (module 1, channel bit 0), and no message box came up. In
+# TrimloE the unit stays away until a keep-alive notices: a warning names the
+# unit and the page shows the disconnected state before the unit returns.
 # Sourced by scripts/gui-check on its display (see there).
 
 calib_unit_start() { # <log file> [port]: starts the unit, sets CALIB_PID
@@ -75,7 +77,8 @@ if [ -x "$BIN/unitsim" ] && [ -x "$BIN/TrimloE" ] && [ -x "$BIN/TrimloJ" ]; then
     calib_click 426 43
     sleep 1
     shot "$CALIB_SHOT-connected"
-    grep -q 'W4700' "$WORK/$CALIB_SHOT.out" && fail "$CALIB_PROGRAM could not connect"
+    xdotool search --onlyvisible --name '^(Warning|警告)$' >/dev/null 2>&1 &&
+      fail "$CALIB_PROGRAM could not connect"
     calib_click 353 294
     sleep 0.3
     calib_click 567 400
@@ -91,6 +94,21 @@ if [ -x "$BIN/unitsim" ] && [ -x "$BIN/TrimloE" ] && [ -x "$BIN/TrimloJ" ]; then
     calib_unit_stop
     grep -q ' 23 ' "$WORK/calib-before.log" || grep -q 'slot 1 channel 0' "$WORK/calib-before.log" ||
       fail "the unit was not asked to calibrate: $(cat "$WORK/calib-before.log")"
+    if [ "$CALIB_PROGRAM" = TrimloE ]; then
+      # The next keep-alive (within 30 s) finds the unit gone: a warning
+      # names it, and the page shows the disconnected state at once.
+      lost=
+      for _ in 1 2 3 4; do
+        lost=$(wait_window '^Warning$') && break
+      done
+      [ -n "$lost" ] || fail "no message told that the connection to the unit was lost"
+      sleep 0.3
+      shot "$CALIB_SHOT-connection-lost"
+      xdotool key Return
+      wait_gone "$lost" || fail "the warning did not close"
+      sleep 0.3
+      shot "$CALIB_SHOT-disconnected"
+    fi
     calib_unit_start "$WORK/calib-after.log" "$CALIB_PORT"
     [ "$CALIB_ENDPOINT" = "$CALIB_HOST:$CALIB_PORT" ] ||
       fail "the unit started again at $CALIB_ENDPOINT, not $CALIB_HOST:$CALIB_PORT"
@@ -103,8 +121,8 @@ if [ -x "$BIN/unitsim" ] && [ -x "$BIN/TrimloE" ] && [ -x "$BIN/TrimloJ" ]; then
     xdotool key w
     sleep 2
     shot "$CALIB_SHOT-written"
-    grep -q 'W47' "$WORK/$CALIB_SHOT.out" &&
-      fail "$CALIB_PROGRAM showed a message: $(cat "$WORK/$CALIB_SHOT.out")"
+    xdotool search --onlyvisible --name '^(Warning|警告)$' >/dev/null 2>&1 &&
+      fail "$CALIB_PROGRAM showed a message at Write"
     calib_unit_stop
     grep -qE 'count 6 words [^ ]+ (0x)?0*1( |$)' "$WORK/calib-after.log" ||
       fail "the restarted unit's record shows no write of module 1 channel 1: $(cat "$WORK/calib-after.log")"
