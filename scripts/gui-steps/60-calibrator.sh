@@ -79,6 +79,19 @@ if [ -x "$BIN/unitsim" ] && [ -x "$BIN/TrimloE" ] && [ -x "$BIN/TrimloJ" ]; then
     shot "$CALIB_SHOT-connected"
     xdotool search --onlyvisible --name '^(Warning|警告)$' >/dev/null 2>&1 &&
       fail "$CALIB_PROGRAM could not connect"
+    # The kind-0 module's screen, with "Channel" beside its channel chooser;
+    # the pointer then leaves the module button hidden under the screen,
+    # which must leave the screen as it was drawn.
+    calib_click 426 294
+    sleep 0.5
+    shot_window "$win" "$CALIB_SHOT-module0"
+    xdotool mousemove --window "$win" 300 $((CALIB_TOP + 150))
+    sleep 0.5
+    shot_window "$win" "$CALIB_SHOT-module0-left"
+    same_area "$SHOTS/$CALIB_SHOT-module0.png" 390 $((CALIB_TOP + 187)) \
+      "$SHOTS/$CALIB_SHOT-module0-left.png" 390 $((CALIB_TOP + 187)) 73 50 ||
+      fail "the hidden module button drew itself over $CALIB_PROGRAM's module screen"
+    calib_click 50 400
     calib_click 353 294
     sleep 0.3
     calib_click 567 400
