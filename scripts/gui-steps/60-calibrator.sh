@@ -44,6 +44,7 @@ protocol 0x01020000
 module 0 code=0xF0000010 serial=MOD000001 times=1700000000,-1,1700000300,1700000600
 module 1 code=0xF0001C10 serial=MOD000002 times=1600000000
 module 2 code=0x0080C010 serial=MOD000003 counters=100/9000
+module 3 code=0x01004010 serial=MOD000004
 UNIT
 
 if [ -x "$BIN/unitsim" ] && [ -x "$BIN/TrimloE" ] && [ -x "$BIN/TrimloJ" ]; then
@@ -91,6 +92,16 @@ if [ -x "$BIN/unitsim" ] && [ -x "$BIN/TrimloE" ] && [ -x "$BIN/TrimloJ" ]; then
     same_area "$SHOTS/$CALIB_SHOT-module0.png" 390 $((CALIB_TOP + 187)) \
       "$SHOTS/$CALIB_SHOT-module0-left.png" 390 $((CALIB_TOP + 187)) 73 50 ||
       fail "the hidden module button drew itself over $CALIB_PROGRAM's module screen"
+    calib_click 50 400
+    # The strain module's second step shows its reference "117.154 ohm"
+    # (J: "117.154Ω") whole; the first step records nothing.
+    calib_click 207 294
+    sleep 0.3
+    calib_click 567 400
+    sleep 0.3
+    calib_click 567 400
+    sleep 0.5
+    shot_window "$win" "$CALIB_SHOT-strain-step2"
     calib_click 50 400
     calib_click 353 294
     sleep 0.3
