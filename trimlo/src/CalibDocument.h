@@ -7,9 +7,12 @@
 // information screen (1124); the document finds them there by id.
 //
 // Every operation answers 1 for success and 0 for failure and shows nothing,
-// except WriteAndReport, Disconnect (the write prompt) and ShowMessage.
+// except WriteAndReport, Disconnect (the write prompt) and ShowMessage, and
+// KeepAlive, CheckSevenSegment and ReportLostConnection, which tell the user
+// once when a failed exchange has closed the connection. The unit page shows
+// the connection's state as soon as it changes.
 // Every exchange blocks the calling (GUI) thread until its reply came or the
-// connection's wait gave up.
+// connection's wait gave up; the window repaints meanwhile.
 #pragma once
 
 #include "UnitConnection.h"
