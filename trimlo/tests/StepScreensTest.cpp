@@ -178,7 +178,9 @@ TEST_F(StepScreensTest, AFailedSecondStepStaysAndMarksNothing) {
         const bool closed = fault != TcpFault::Refuse;
         ASSERT_EQ(boxes.Shown().size(), closed ? 2u : 1u);
         EXPECT_EQ(boxes.Shown()[0].text, "W4702\nFailed to calibrate.");
-        if (closed) EXPECT_EQ(boxes.Shown()[1].text.rfind("W4705\nThe connection to ", 0), 0u);
+        if (closed) {
+            EXPECT_EQ(boxes.Shown()[1].text.rfind("W4705\nThe connection to ", 0), 0u);
+        }
         EXPECT_EQ(doc->IsConnected(), closed ? 0 : 1);
         EXPECT_EQ(doc->GetUnitInfo().modules[0].pending[1][3], 0);
         EXPECT_EQ(doc->GetPending(), 0);
