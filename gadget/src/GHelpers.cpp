@@ -1,4 +1,5 @@
 #include "gadget/GHelpers.h"
+#include "gadget/GRootMaster.h"
 
 #include "KqFormat.h"
 #include "platform/Text.h"
@@ -539,6 +540,40 @@ int FitTextToWidth(CDC* dc, int width, CString& text) {
     }
     text = CString(s.substr(0, kept));
     return keptWidth;
+}
+
+int FitTextToWidth(CDC* dc, int width, CString& text, CFont* font) {
+    if (!dc) return 0;
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    if (dc->GetTextExtent(text).cx > width) {
+        const std::string s = text.str();
+        const int dots = dc->GetTextExtent("...", 3).cx;
+        size_t kept = 0;
+        bool any = false;
+        for (size_t at = 0; at < s.size();) {
+            size_t next = at + 1;
+            if (IsDBCSLeadByte(static_cast<BYTE>(s[at])) && next < s.size()) ++next;
+            if (dc->GetTextExtent(s.data(), static_cast<int>(next)).cx + dots > width) break;
+            kept = next;
+            any = true;
+            at = next;
+        }
+        text = any ? CString((s.substr(0, kept) + "...").c_str()) : CString("");
+    }
+    const int left = dc->GetTextExtent(text).cx;
+    if (old) dc->SelectObject(old);
+    return left;
+}
+
+int TextWidthInFont(CGFont* font, const char* text) {
+    CFont* handle = CGFont::GetFontHandle(font);
+    if (!handle || !text || !*text) return 0;
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr)) return 0;
+    CFont* old = dc.SelectObject(handle);
+    const int width = dc.GetTextExtent(text, static_cast<int>(std::strlen(text))).cx;
+    dc.SelectObject(old);
+    return width;
 }
 
 void SecondsToTimeSpan(double seconds, CTimeSpan& span) {

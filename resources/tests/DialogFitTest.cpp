@@ -55,8 +55,10 @@ kqrc::Script Parse(const std::string& program, const fs::path& script) {
 std::string WithoutMnemonic(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        else if (text[i] == '&') continue;
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == '&')
+            continue;
         out += text[i];
     }
     return out;
@@ -70,17 +72,33 @@ Kind KindOf(const kqrc::Control& c) {
     std::transform(cls.begin(), cls.end(), cls.begin(), ::tolower);
     if (cls == "button") {
         switch (c.style & 0xF) {
-        case 0x0: case 0x1: return Kind::Push;
-        case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x9: return Kind::Check;
-        case 0x7: return Kind::Group;
-        default: return Kind::None;
+        case 0x0:
+        case 0x1:
+            return Kind::Push;
+        case 0x2:
+        case 0x3:
+        case 0x4:
+        case 0x5:
+        case 0x6:
+        case 0x9:
+            return Kind::Check;
+        case 0x7:
+            return Kind::Group;
+        default:
+            return Kind::None;
         }
     }
     if (cls == "static") {
         switch (c.style & 0x1F) {
-        case 0x0: case 0x1: case 0x2: return Kind::StaticWrapped;
-        case 0xB: case 0xC: return Kind::Static;
-        default: return Kind::None;
+        case 0x0:
+        case 0x1:
+        case 0x2:
+            return Kind::StaticWrapped;
+        case 0xB:
+        case 0xC:
+            return Kind::Static;
+        default:
+            return Kind::None;
         }
     }
     return Kind::None;
@@ -99,9 +117,8 @@ std::vector<std::string> CheckScript(const std::string& program, const std::stri
     for (const kqrc::Dialog& d : script.dialogs) {
         const std::string face = d.hasFont ? kq::FromUtf8(d.fontFace) : "MS Shell Dlg";
         const int points = d.hasFont ? d.fontSize : 8;
-        const CSize units =
-            kq::DialogBaseUnits(points, face.c_str(), d.fontWeight ? d.fontWeight : 400,
-                                d.fontItalic != 0);
+        const CSize units = kq::DialogBaseUnits(
+            points, face.c_str(), d.fontWeight ? d.fontWeight : 400, d.fontItalic != 0);
         LOGFONT lf{};
         lf.lfHeight = -((points * 96 + 36) / 72);
         lf.lfWeight = d.fontWeight ? d.fontWeight : FW_NORMAL;
@@ -110,8 +127,7 @@ std::vector<std::string> CheckScript(const std::string& program, const std::stri
         CFont font;
         font.CreateFontIndirect(&lf);
         const QFontMetrics fm(kq::QFontOf(static_cast<HFONT>(font.m_hObject)));
-        const std::string dialogName =
-            d.name.isString ? d.name.text : std::to_string(d.name.id);
+        const std::string dialogName = d.name.isString ? d.name.text : std::to_string(d.name.id);
         for (const kqrc::Control& c : d.controls) {
             const Kind kind = KindOf(c);
             if (kind == Kind::None || !c.text.isString || c.text.text.empty()) continue;
@@ -136,11 +152,12 @@ std::vector<std::string> CheckScript(const std::string& program, const std::stri
                 fits = needed <= room;
             }
             if (!fits)
-                offenders.push_back(program + " " + language + " dialog " + dialogName +
-                                    " control " + std::to_string(c.id) + " \"" + c.text.text +
-                                    "\": needs " + std::to_string(needed) + " x " + std::to_string(neededHeight) + " of " +
-                                    std::to_string(room) + " x " + std::to_string(height) + " px (box " + std::to_string(c.cx) +
-                                    " x " + std::to_string(c.cy) + " units)");
+                offenders.push_back(
+                    program + " " + language + " dialog " + dialogName + " control " +
+                    std::to_string(c.id) + " \"" + c.text.text + "\": needs " +
+                    std::to_string(needed) + " x " + std::to_string(neededHeight) + " of " +
+                    std::to_string(room) + " x " + std::to_string(height) + " px (box " +
+                    std::to_string(c.cx) + " x " + std::to_string(c.cy) + " units)");
         }
     }
     return offenders;
@@ -156,7 +173,7 @@ TEST(DialogFit, EveryDialogTextFitsItsBoxInBothLanguages) {
             const fs::path folder = e.path() / language;
             if (!fs::is_directory(folder)) continue;
             kq::SetBuildFlavour(std::strcmp(language, "ja") == 0 ? kq::BuildFlavour::Japanese
-                                                                  : kq::BuildFlavour::English);
+                                                                 : kq::BuildFlavour::English);
             for (const fs::directory_entry& f : fs::directory_iterator(folder)) {
                 if (f.path().extension() != ".rc") continue;
                 const kqrc::Script script = Parse(program, f.path());

@@ -11,6 +11,8 @@
 
 #include <initializer_list>
 
+class CGFont;
+
 // Frames and shapes.
 void Draw3DFrame(CDC* dc, int left, int top, int right, int bottom, int depth, COLORREF first,
                  COLORREF second);
@@ -102,6 +104,14 @@ void TruncateMbcsText(int length, CString& text);
 // character is never split) that is at most width pixels wide in the DC's
 // current font, and answers that prefix's width.
 int FitTextToWidth(CDC* dc, int width, CString& text);
+// With the font selected (when given): a text wider than width becomes its
+// longest prefix of whole characters followed by "..." that fits, or empty
+// when none fits; the previous font is selected again. Answers the width of
+// the text as it is left.
+int FitTextToWidth(CDC* dc, int width, CString& text, CFont* font);
+// The width of the text in the font, measured on a context of the screen;
+// 0 while no font can be measured (no display, no font).
+int TextWidthInFont(CGFont* font, const char* text);
 void SecondsToTimeSpan(double seconds, CTimeSpan& span);
 inline void SpanDaysToSeconds(double seconds, CTimeSpan& span) {
     SecondsToTimeSpan(seconds, span);

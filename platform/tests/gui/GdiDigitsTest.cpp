@@ -39,7 +39,7 @@ struct Face {
 // height (14 for lists, sheets and the Control window, larger for titles),
 // its dialogs in 9 points.
 const Face kFaces[] = {
-    {"Arial", 14, FW_NORMAL}, {"Arial", 14, FW_BOLD}, {"Arial", 16, FW_NORMAL},
+    {"Arial", 14, FW_NORMAL}, {"Arial", 14, FW_BOLD},    {"Arial", 16, FW_NORMAL},
     {"Arial", 18, FW_NORMAL}, {"Arial", -12, FW_NORMAL},
 };
 
