@@ -4,9 +4,11 @@
 #include "KqFormat.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -296,6 +298,31 @@ void DrawTextAt(CDC* dc, int x, int y, UINT alignFlags, COLORREF colour, CFont* 
     TextOutAligned(dc, x, y, alignFlags, colour, font, text);
 }
 
+namespace {
+// The smallest cell height a text is shrunk to so that it reads whole.
+constexpr int kSmallestFittedHeight = 9;
+} // namespace
+
+CFont* SelectSizeThatFits(CDC* dc, CFont* font, const char* text, int width) {
+    if (!dc || !font || !text || width <= 0) return nullptr;
+    const int length = static_cast<int>(std::strlen(text));
+    if (dc->GetTextExtent(text, length).cx <= width) return nullptr;
+    CGRootMaster* master = GetRootMaster();
+    LOGFONT lf{};
+    if (!master || !font->GetLogFont(&lf)) return nullptr;
+    const int height = std::abs(static_cast<int>(lf.lfHeight));
+    const int sign = lf.lfHeight < 0 ? -1 : 1;
+    for (int h = height - 1; h >= std::max(kSmallestFittedHeight, height * 2 / 3); --h) {
+        lf.lfHeight = sign * h;
+        CFont* smaller = CGFont::GetFontHandle(master->GetFontByLogFont(lf));
+        if (!smaller) break;
+        dc->SelectObject(smaller);
+        if (dc->GetTextExtent(text, length).cx <= width) return smaller;
+    }
+    dc->SelectObject(font);
+    return nullptr;
+}
+
 void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int alignment,
                     COLORREF colour, CFont* font, const char* text) {
     if (!dc) return;
@@ -317,6 +344,8 @@ void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int align
         break;
     }
     CFont* old = font ? dc->SelectObject(font) : nullptr;
+    if (alignment >= 1 && alignment <= 3 && font && text && *text)
+        SelectSizeThatFits(dc, font, text, right - left);
     TEXTMETRIC tm{};
     dc->GetTextMetrics(&tm);
     dc->SetBkMode(TRANSPARENT);

@@ -19,9 +19,6 @@ CGPageController* ControllerOf(const CGCore* node) {
                : nullptr;
 }
 
-// The smallest cell height a tab caption is drawn in before it is cut.
-constexpr int kSmallestCaptionHeight = 9;
-
 int FontHeightOf(const CGFont* font) {
     return font ? std::abs(static_cast<int>(font->m_description.lfHeight)) : 0;
 }
@@ -114,23 +111,9 @@ void CGTabPage::DrawTabCaption(CDC* dc, DWORD state, int left, int top, int righ
     CString text(caption);
     int width = right - left;
     bool enabled = (state & GS_ENABLED) != 0;
-    // A caption wider than its tab is drawn whole in the largest smaller
-    // size that fits, down to a size still read easily; only below that it
-    // is cut and ends in dots.
-    if (dc->GetTextExtent(text).cx > width && font) {
-        const int height = FontHeightOf(font);
-        for (int h = height - 1; h >= std::max(kSmallestCaptionHeight, height * 2 / 3); --h) {
-            CGFont* smaller = GetFontBySize(h, 0, 0);
-            CFont* smallerHandle = CGFont::GetFontHandle(smaller);
-            if (!smallerHandle) break;
-            dc->SelectObject(smallerHandle);
-            if (dc->GetTextExtent(text).cx <= width) {
-                handle = smallerHandle;
-                break;
-            }
-            dc->SelectObject(CGFont::GetFontHandle(font));
-        }
-    }
+    // A caption wider than its tab is drawn whole in a smaller size when
+    // one still reads easily; only below that it is cut and ends in dots.
+    if (CFont* smaller = SelectSizeThatFits(dc, handle, text, width)) handle = smaller;
     if (dc->GetTextExtent(text).cx > width) {
         int prefixWidth = FitTextToWidth(dc, width - 6, text);
         int f = FontHeightOf(font);
