@@ -31,12 +31,11 @@
 #                                   true when the area shows exactly that
 #                                   text: its dark pixels ('light': its light
 #                                   pixels, for light text on a dark band),
-#                                   cut to their bounding box, are those of
-#                                   the text drawn by ImageMagick in that font
-#                                   file and pixel size without antialiasing
-#                                   (the programs draw their own texts that
-#                                   way, hinted by the same FreeType); prints
-#                                   both shapes when they differ
+#                                   cut to their bounding box, are alike
+#                                   (ink_alike) those of the text drawn by
+#                                   ImageMagick in that font file and pixel
+#                                   size, smoothed as the programs draw their
+#                                   texts; prints both shapes when they differ
 #   font_file <family>              the file fontconfig takes for a family
 #   open_menu <id> <pid> <x> <y>    a click on a menu bar title of the window
 #                                   at (x, y), then waits until the program
@@ -110,16 +109,50 @@ text_shown() {
   local seen wanted reference
   reference=$(mktemp --suffix=.png)
   convert -background white -fill black -font "$font" -density 72 -pointsize "$size" \
-    +antialias label:"$text" "$reference" || { rm -f "$reference"; return 1; }
+    label:"$text" "$reference" || { rm -f "$reference"; return 1; }
   seen=$(ink_rows "$png" "$x" "$y" "$w" "$h" ${light:+negate} | ink_trim)
   wanted=$(ink_rows "$reference" 0 0 $(identify -format "%w %h" "$reference") | ink_trim)
   rm -f "$reference"
-  [ -n "$wanted" ] && [ "$seen" = "$wanted" ] && return 0
+  [ -n "$wanted" ] && ink_alike "$seen" "$wanted" && return 0
   echo "expected \"$text\":" >&2
   echo "$wanted" >&2
   echo "on the screen:" >&2
   echo "$seen" >&2
   return 1
+}
+
+# ink_alike <seen> <wanted>: true when two ink pictures (ink_trim output) are
+# the same text. Both renderers smooth their edges, so a pixel near the 50 %
+# threshold may fall either way, and the two hint stems a little differently:
+# the boxes may differ by a pixel, and at the best shift of up to a pixel each
+# way at most a quarter of the wanted ink (3 pixels for a tiny text) may
+# differ. Another text, or one with a character more or less, has another
+# box or differs far more.
+ink_alike() {
+  awk -v seen="$1" -v wanted="$2" '
+    function load(text, grid, dims,   n, lines, r, c) {
+      n = split(text, lines, "\n")
+      dims["h"] = n; dims["w"] = 0; dims["ink"] = 0
+      for (r = 1; r <= n; r++) {
+        if (length(lines[r]) > dims["w"]) dims["w"] = length(lines[r])
+        for (c = 1; c <= length(lines[r]); c++)
+          if (substr(lines[r], c, 1) == "#") { grid[r, c] = 1; dims["ink"]++ }
+      }
+    }
+    function abs(v) { return v < 0 ? -v : v }
+    BEGIN {
+      load(seen, s, sd); load(wanted, t, td)
+      if (abs(sd["h"] - td["h"]) > 1 || abs(sd["w"] - td["w"]) > 1) exit 1
+      best = -1
+      for (dy = -1; dy <= 1; dy++) for (dx = -1; dx <= 1; dx++) {
+        diff = 0
+        for (r = 0; r <= td["h"] + 1; r++) for (c = 0; c <= td["w"] + 1; c++)
+          if (((r, c) in t) != ((r + dy, c + dx) in s)) diff++
+        if (best < 0 || diff < best) best = diff
+      }
+      allowed = td["ink"] / 4; if (allowed < 3) allowed = 3
+      exit !(best <= allowed)
+    }'
 }
 
 # The digit cells: with right-aligned text and digits of one advance, the
