@@ -315,8 +315,12 @@ void CGPrimitive::DrawTree(CDC* dc) {
     ForEachPrimitiveChild(this, false, [&](CGPrimitive* c) { c->DrawTree(dc); });
 }
 
+// The new picture goes into the back buffer and on to the window at once, so
+// that a change made from elsewhere (a menu command, another window) shows
+// without waiting for the window's next paint.
 void CGPrimitive::Redraw() {
-    if (CDC* back = GetBackDC()) DrawTree(back);
+    CGRoot* root = GetRoot();
+    if (root && root->GetBackContext()) root->RefreshGadget(this);
 }
 
 void CGPrimitive::EraseBackground(CDC* dc) {
