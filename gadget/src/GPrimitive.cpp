@@ -320,7 +320,13 @@ void CGPrimitive::DrawTree(CDC* dc) {
 // without waiting for the window's next paint.
 void CGPrimitive::Redraw() {
     CGRoot* root = GetRoot();
-    if (root && root->GetBackContext()) root->RefreshGadget(this);
+    CDC* back = root ? root->GetBackContext() : nullptr;
+    if (!back) return;
+    CWnd* window = root->GetWindow();
+    if (window && ::IsWindow(window->GetSafeHwnd()) && window->IsWindowVisible())
+        root->RefreshGadget(this);
+    else
+        DrawTree(back); // a hidden window shows the back buffer at its next paint
 }
 
 void CGPrimitive::EraseBackground(CDC* dc) {

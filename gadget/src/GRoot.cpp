@@ -182,7 +182,7 @@ BOOL CGRoot::OnEraseBkgnd(CDC* dc) {
 }
 
 void CGRoot::Redraw() {
-    if (m_backDC) RefreshGadget(this);
+    CGPrimitive::Redraw();
 }
 
 void CGRoot::Refresh() {
