@@ -20,6 +20,7 @@
 #include "platform/Folders.h"
 #include "platform/Loop.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "platform/WindowDC.h"
 
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +203,32 @@ TEST_F(ScreenFollowsTest, TheSavedWindowLayoutComesBack) {
         app->CloseAllDocuments(FALSE);
         Pump();
     }
+}
+
+// Closing a file whose display settings changed asks in the program's own
+// language, with the file's name.
+TEST_F(ScreenFollowsTest, TheSaveQuestionComesInTheBuildsLanguage) {
+    struct Case {
+        kq::BuildFlavour flavour;
+        const char* question;
+    } cases[] = {{kq::BuildFlavour::English, "Save changes to follow.kqs?"},
+                 {kq::BuildFlavour::Japanese, "follow.kqs への変更を保存しますか?"}};
+    for (const Case& c : cases) {
+        kq::SetBuildFlavour(c.flavour);
+        std::vector<std::string> asked;
+        kq::SetMessageBoxHook([&](const kq::MessageBoxRequest& r) {
+            // The Japanese build's texts are in code page 932.
+            asked.push_back(kq::ToUtf8(r.text, kq::IsJapaneseBuild() ? 932 : 1252));
+            return IDNO;
+        });
+        ASSERT_NE(Open(), nullptr);
+        Command(ID_VIEW_TAG_NO);
+        Command(ID_FILE_CLOSE);
+        Pump();
+        EXPECT_EQ(frame->GetActiveDataDocument(), nullptr);
+        EXPECT_EQ(asked, std::vector<std::string>{c.question});
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
 }
 
 } // namespace
