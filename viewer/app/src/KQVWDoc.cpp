@@ -149,12 +149,10 @@ BOOL CKQVWDoc::AskSaveChanges() {
                                                           : CDocument::GetPathName().str();
     const size_t cut = name.find_last_of('/');
     if (cut != std::string::npos) name = name.substr(cut + 1);
-    CString format;
+    CString format, prompt;
     format.LoadString(IDS_ASK_SAVE_CHANGES);
-    std::string prompt = format.str();
-    if (const size_t at = prompt.find("%1"); at != std::string::npos)
-        prompt.replace(at, 2, name);
-    switch (AfxMessageBox(prompt.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    prompt.Format(format.GetString(), name.c_str());
+    switch (AfxMessageBox(prompt.GetString(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDCANCEL:
         return FALSE;
     case IDYES:
