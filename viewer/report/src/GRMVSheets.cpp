@@ -423,9 +423,11 @@ void CGRMVSLabels::SetHeaderTexts(const char* label, const char* unit) {
     m_headerUnit = unit ? unit : "";
 }
 
+// The label keeps the column's font, the unit line's, whenever it fits the
+// column; only a longer one is drawn smaller, as on paper.
 int CGRMVSLabels::FitHeaderLabelHeight(CDC* dc) {
     int available = GetWidth();
-    for (int height = m_fontHeight - 1; height > 1; --height)
+    for (int height = m_fontHeight; height > 1; --height)
         if (TextWidthIn(dc, FontOf(height), m_headerLabel) <= available) return height;
     return 1;
 }

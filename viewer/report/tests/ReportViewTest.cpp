@@ -527,8 +527,9 @@ TEST_F(ReportViewTest, LongTagShrinksAndSelectedRowsAreGrey) {
     ASSERT_TRUE(canvas.AttachImage(&image));
     CDC* dc = &canvas;
     EXPECT_LT(column->FitHeaderLabelHeight(dc), 10);
+    // A label that fits keeps the column's font, the unit line's.
     column->SetHeaderTexts("1", "V");
-    EXPECT_EQ(column->FitHeaderLabelHeight(dc), 13);
+    EXPECT_EQ(column->FitHeaderLabelHeight(dc), 14);
 
     // The second row selected: its cell is filled in the selection grey.
     sheet->SetSelection(1, 1);
