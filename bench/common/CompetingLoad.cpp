@@ -118,13 +118,57 @@ void CompetingLoad::Stop() {
     m_pipe = -1;
 }
 
-LoadMode LoadModeFromArguments(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--load") == 0) {
-            if (std::strcmp(argv[i + 1], "competing") == 0) return LoadMode::kCompeting;
-            if (std::strcmp(argv[i + 1], "both") == 0) return LoadMode::kBoth;
-        }
-    return LoadMode::kNone;
+bool LoadModeAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--load") == 0) return true;
+    return false;
+}
+
+LoadFigures MeasureUnderLoad(const std::function<RunFigures(bool oneCore)>& run, int pairs,
+                             const std::function<void()>& before) {
+    LoadFigures f;
+    auto measure = [&] {
+        return RunPairs([&] { return run(false); }, [&] { return run(true); }, pairs, before);
+    };
+    f.quiet = measure();
+    if (!f.quiet.ok) return f;
+    CompetingLoad load;
+    if (!load.Running()) return f;
+    f.loaded = measure();
+    return f;
+}
+
+void PrintLoadHeader(const char* job) {
+    std::printf("%-30s %-6s %8s %8s %8s %8s %8s %8s %13s %8s\n", job, "load", "all s", "all CPU",
+                "one s", "one CPU", "all÷one", "CPU÷one", "all÷one spread", "peak MB");
+}
+
+void PrintLoadFigures(const std::string& name, const LoadFigures& f, double memoryGoalMB) {
+    auto line = [&](const char* load, const PairedFigures& p) {
+        // p.median is one-core wall ÷ all-cores wall; its inverse is shown.
+        std::printf("%-30s %-6s %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %6.3f-%6.3f %8.1f\n",
+                    name.c_str(), load, p.wall, p.cpu, p.baseWall, p.baseCpu, 1 / p.median,
+                    p.cpu / std::max(p.baseCpu, 1e-9), 1 / p.high, 1 / p.low,
+                    std::max(p.peakMB, p.basePeakMB));
+    };
+    if (!f.quiet.ok || !f.loaded.ok) {
+        std::printf("%-30s failed\n", name.c_str());
+        return;
+    }
+    line("quiet", f.quiet);
+    line("loaded", f.loaded);
+    const double wallRatio = 1 / f.loaded.median;
+    const double cpuRatio = f.loaded.cpu / std::max(f.quiet.cpu, 1e-9);
+    std::printf("goal|%s loaded, all cores ÷ one core wall|%.3f|%.3f-%.3f|1.10|%s\n", name.c_str(),
+                wallRatio, 1 / f.loaded.high, 1 / f.loaded.low, wallRatio <= 1.1 ? "met" : "NOT met");
+    std::printf("goal|%s all cores CPU, loaded ÷ quiet|%.3f||1.20|%s\n", name.c_str(), cpuRatio,
+                cpuRatio <= 1.2 ? "met" : "NOT met");
+    const double peak = std::max({f.quiet.peakMB, f.quiet.basePeakMB, f.loaded.peakMB,
+                                  f.loaded.basePeakMB});
+    if (memoryGoalMB > 0)
+        std::printf("goal|%s peak memory, all cores and one|%.1f MB||%.0f|%s\n", name.c_str(),
+                    peak, memoryGoalMB, peak < memoryGoalMB ? "met" : "NOT met");
+    std::fflush(stdout);
 }
 
 } // namespace kqbench

@@ -8,6 +8,10 @@
 // threads that wake up are always favoured over them.
 #pragma once
 
+#include "PairedRun.h"
+
+#include <functional>
+#include <string>
 #include <sys/types.h>
 
 namespace kqbench {
@@ -30,10 +34,23 @@ private:
     unsigned m_threads = 0;
 };
 
-// The load mode named on a benchmark's command line: "--load none" (the
-// default), "--load competing" (every measurement beside the load) or
-// "--load both" (quiet, then with the load).
-enum class LoadMode { kNone, kCompeting, kBoth };
-LoadMode LoadModeFromArguments(int argc, char** argv);
+// True when the command line asks for the competing-load mode ("--load").
+bool LoadModeAsked(int argc, char** argv);
+
+// A job on all cores against the same job on one core, in alternating
+// pairs, first on a quiet machine and then beside a CompetingLoad.
+struct LoadFigures {
+    PairedFigures quiet, loaded; // program: all cores; baseline: one core
+};
+LoadFigures MeasureUnderLoad(const std::function<RunFigures(bool oneCore)>& run, int pairs,
+                             const std::function<void()>& before = {});
+
+// The header and one line per job: wall and CPU seconds of all cores and of
+// one, quiet and loaded, all ÷ one, loaded ÷ quiet CPU of all cores and the
+// peak memory; and the "goal|" lines: loaded all-cores wall at most 1.1 x
+// the one-core wall, loaded all-cores CPU at most 1.2 x the quiet one, and
+// peak memory (memoryGoalMB, 0 for none).
+void PrintLoadHeader(const char* job);
+void PrintLoadFigures(const std::string& name, const LoadFigures& f, double memoryGoalMB);
 
 } // namespace kqbench
