@@ -277,15 +277,14 @@ template <typename S> struct Packed {
 
 template <typename S> class TypedSummaries : public Summaries {
 public:
-    TypedSummaries(Storage storage, int64_t count, int stride)
-        : Summaries(storage, count), m_stride(stride) {
+    TypedSummaries(Storage storage, int64_t count) : Summaries(storage, count) {
         for (int level = 0; level < 2; ++level) {
             const int64_t n = count / (level ? kLargeBlock : kSmallBlock);
             m_blocks[level] = n;
             m_packed[level].reset(new Packed<S>[n]);
             m_alarms[level].reset(new uint8_t[n]);
         }
-        m_heads.reset(new uint8_t[static_cast<size_t>(m_blocks[0]) * stride]);
+        m_heads.reset(new uint8_t[static_cast<size_t>(m_blocks[0]) * kHead]);
     }
 
     void Put(int level, int64_t k, const Block<S>& b) {
@@ -308,7 +307,7 @@ public:
         for (int64_t k = first; k < end; ++k) {
             const uint8_t* p = buffer + k * kSmallBlock * stride;
             Put(0, k, Summarise<S>(p, stride, kSmallBlock));
-            std::memcpy(&m_heads[static_cast<size_t>(k) * m_stride], p, m_stride);
+            std::memcpy(&m_heads[static_cast<size_t>(k) * kHead], p, kHead);
         }
         constexpr int per = kLargeBlock / kSmallBlock;
         for (int64_t j = first / per; j < m_blocks[1] && (j + 1) * per <= end; ++j) {
@@ -342,15 +341,16 @@ public:
             // A graph column reaches the first sample of the next column to
             // join the line; that sample is a block's first, kept beside the
             // summaries, so the column reads no sample at all.
-            FoldEachSample<S>(&m_heads[static_cast<size_t>(i / kSmallBlock) * m_stride], stride,
-                              1, f);
+            FoldEachSample<S>(&m_heads[static_cast<size_t>(i / kSmallBlock) * kHead], kHead, 1,
+                              f);
             return;
         }
         if (end > i) FoldSamples<S>(buffer + i * stride, stride, end - i, f);
     }
 
 private:
-    int m_stride;
+    // A head holds a sample's status word and value, as a fold reads them.
+    static constexpr int kHead = 2 + static_cast<int>(sizeof(S));
     int64_t m_blocks[2] = {0, 0};
     std::unique_ptr<Packed<S>[]> m_packed[2];
     // The first sample of each small block, as the buffer holds it.
@@ -360,7 +360,10 @@ private:
 template <typename S>
 std::shared_ptr<const Summaries> BuildTyped(Storage storage, const uint8_t* buffer, int stride,
                                             int64_t count) {
-    auto s = std::make_shared<TypedSummaries<S>>(storage, count, stride);
+    // Samples narrower than the kind's value (a channel whose type and
+    // size disagree) are not summarised: the blocks would read past them.
+    if (stride < 2 + static_cast<int>(sizeof(S))) return nullptr;
+    auto s = std::make_shared<TypedSummaries<S>>(storage, count);
     const int64_t blocks = count / kSmallBlock;
     // Parts of 1000 small blocks (100,000 samples), a whole number of large
     // blocks each, run on the process's worker threads.
@@ -379,7 +382,8 @@ std::shared_ptr<const Summaries> BuildTyped(Storage storage, const uint8_t* buff
 
 template <typename S>
 std::shared_ptr<Summaries> MakeTyped(Storage storage, int64_t count, int stride) {
-    return std::make_shared<TypedSummaries<S>>(storage, count, stride);
+    if (stride < 2 + static_cast<int>(sizeof(S))) return nullptr;
+    return std::make_shared<TypedSummaries<S>>(storage, count);
 }
 
 template <typename S>
