@@ -13,7 +13,6 @@
 class CGKQChannel;
 namespace chsummary {
 class Summaries;
-class Builder;
 }
 
 class CGKQChannelData : public CGChannel {
@@ -96,14 +95,6 @@ public:
     // worker threads: a busy machine then holds the whole load up for at
     // most one thread that waits for a core, not once per buffer.
     static void BuildRangeSummaries(CGKQChannelData* const* list, int count);
-    // The summaries made in the pass that loads the samples: a load that
-    // fills the buffers in pieces of scans calls this after each piece with
-    // its samples from..to - 1 (from a multiple of 1000, pieces in order,
-    // the last ending at the count), one buffer per part on the worker
-    // threads, while the piece is still in the caches. The summaries answer
-    // queries once the last piece is in.
-    static void SummariseLoadedPiece(CGKQChannelData* const* list, int count, LONGLONG from,
-                                     LONGLONG to);
     bool HasRangeSummaries() const { return m_summaries != nullptr; }
     // Off: every range query reads every sample (a baseline to measure the
     // summaries against). On by default.
@@ -142,8 +133,6 @@ private:
     // The block summaries of the buffer, shared by every buffer referring
     // to it.
     std::shared_ptr<const chsummary::Summaries> m_summaries;
-    // The summaries of a load in pieces until its last piece is in.
-    std::unique_ptr<chsummary::Builder> m_loading;
 };
 
 // "+OVER", "-OVER", "SKIP", "ILLEGAL", "LACK", "INVALID" for the codes 6 to

@@ -184,36 +184,6 @@ void CGKQChannelData::BuildRangeSummaries(CGKQChannelData* const* list, int coun
     });
 }
 
-void CGKQChannelData::SummariseLoadedPiece(CGKQChannelData* const* list, int count,
-                                           LONGLONG from, LONGLONG to) {
-    auto piece = [&](unsigned, size_t i) {
-        CGKQChannelData* d = list[i];
-        if (!d || !d->m_owner || !d->m_buffer || d->m_count <= 0) return;
-        if (from == 0) {
-            d->m_summaries.reset();
-            d->m_loading.reset();
-            const chsummary::Storage storage = chsummary::StorageOf(d->ValueType());
-            if (storage == chsummary::Storage::kNone) return;
-            try {
-                d->m_loading =
-                    std::make_unique<chsummary::Builder>(storage, d->m_count, d->m_sampleSize);
-            } catch (const std::bad_alloc&) {
-                return; // the queries read the samples
-            }
-        }
-        if (!d->m_loading) return;
-        d->m_loading->Add(d->m_buffer, from, to);
-        if (to >= d->m_count) {
-            d->m_summaries = d->m_loading->Finish();
-            d->m_loading.reset();
-        }
-    };
-    if (count == 1)
-        piece(0, 0);
-    else if (count > 1)
-        kq::WorkerPool::Shared().Run(static_cast<size_t>(count), piece);
-}
-
 const char* GetStatusName(int code) {
     return SampleStateName(code);
 }
@@ -530,7 +500,6 @@ bool CGKQChannelData::AllocateForRead(int count, int valueSize) {
 void CGKQChannelData::ReleaseSamples() {
     if (!m_owner) return;
     m_summaries.reset();
-    m_loading.reset();
     kq::FreeLargeBuffer(m_buffer);
     m_buffer = nullptr;
     m_count = 0;

@@ -66,11 +66,6 @@ std::vector<KQFileChannelR0102> FifoChannels(CFilacio& access, int unit, int fif
     return out;
 }
 
-// Scans read at once by a load that summarises as it reads: a whole number
-// of the summaries' large blocks, and few enough that a piece of many
-// channels stays in the caches until it is summarised.
-constexpr LONG kLoadPieceScans = 64000;
-
 bool StoredSizeKnown(LONG type) {
     const int size = type & 0xFF;
     return size == 2 || size == 4;
@@ -279,22 +274,9 @@ int CGKQChannelDataReader::ReadFifo(CFilacio& access, CGKQChannel** channels, CG
             if (auto it = first.find(k); it != first.end())
                 b.next = DataOf(slots[it->second])->Buffer();
         }
-        if (together) {
-            // Read in pieces of scans, each summarised right after its read
-            // while its samples are still in the caches, so that the
-            // summaries cost no second pass over the buffers.
-            std::vector<CGKQChannelData*> read;
-            for (const auto& [k, i] : first)
-                read.push_back(DataOf(slots[i]));
-            const int n = static_cast<int>(read.size());
-            for (LONG start = 0; start < scans && rc == 0; start += kLoadPieceScans) {
-                const LONG count = std::min<LONG>(kLoadPieceScans, scans - start);
-                rc = access.GetKqFileFifoScans(unit, fifo, layout[lo].scanPosition, start, count,
-                                               hi - lo + 1, buffers.data(), nullptr, nullptr);
-                if (rc == 0)
-                    CGKQChannelData::SummariseLoadedPiece(read.data(), n, start, start + count);
-            }
-        }
+        if (together)
+            rc = access.GetKqFileFifoScans(unit, fifo, layout[lo].scanPosition, 0, scans,
+                                           hi - lo + 1, buffers.data(), nullptr, nullptr);
     }
     if (!together) {
         // A layout the one-pass read cannot span: channel by channel.
@@ -311,14 +293,12 @@ int CGKQChannelDataReader::ReadFifo(CFilacio& access, CGKQChannel** channels, CG
         if (rc == 7) ViewerFrameServices().ShowMessage(kMsgInsufficientMemory, nullptr);
         return 0;
     }
-    // A channel asked for twice gets a copy of the samples read once, and
-    // its own summaries.
-    std::vector<CGKQChannelData*> built;
-    for (auto [to, from] : copies) {
+    for (auto [to, from] : copies)
         std::memcpy(DataOf(slots[to])->Buffer(), DataOf(slots[from])->GetBuffer(),
                     static_cast<size_t>(scans) * DataOf(slots[from])->GetSampleSize());
-        built.push_back(DataOf(slots[to]));
-    }
+    std::vector<CGKQChannelData*> built;
+    for (int i : reading)
+        built.push_back(DataOf(slots[i]));
     CGKQChannelData::BuildRangeSummaries(built.data(), static_cast<int>(built.size()));
     return 1;
 }

@@ -380,18 +380,6 @@ std::shared_ptr<const Summaries> BuildTyped(Storage storage, const uint8_t* buff
     return s;
 }
 
-template <typename S>
-std::shared_ptr<Summaries> MakeTyped(Storage storage, int64_t count, int stride) {
-    if (stride < 2 + static_cast<int>(sizeof(S))) return nullptr;
-    return std::make_shared<TypedSummaries<S>>(storage, count);
-}
-
-template <typename S>
-void AddTyped(Summaries& s, const uint8_t* buffer, int stride, int64_t from, int64_t to) {
-    auto& typed = static_cast<TypedSummaries<S>&>(s);
-    typed.BuildPart(buffer, stride, from / kSmallBlock, to / kSmallBlock);
-}
-
 template <typename S> const TypedSummaries<S>* As(const Summaries* s, Storage storage) {
     return s && s->GetStorage() == storage ? static_cast<const TypedSummaries<S>*>(s) : nullptr;
 }
@@ -535,70 +523,6 @@ std::shared_ptr<const Summaries> Build(Storage storage, const uint8_t* buffer, i
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-}
-
-Builder::Builder(Storage storage, int64_t count, int stride) : m_stride(stride) {
-    if (count <= 0) return;
-    try {
-        switch (storage) {
-        case Storage::kInt16:
-            m_summaries = MakeTyped<int16_t>(storage, count, stride);
-            break;
-        case Storage::kUInt16:
-            m_summaries = MakeTyped<uint16_t>(storage, count, stride);
-            break;
-        case Storage::kInt32:
-            m_summaries = MakeTyped<int32_t>(storage, count, stride);
-            break;
-        case Storage::kUInt32:
-            m_summaries = MakeTyped<uint32_t>(storage, count, stride);
-            break;
-        case Storage::kFloat:
-            m_summaries = MakeTyped<float>(storage, count, stride);
-            break;
-        default:
-            break;
-        }
-    } catch (const std::bad_alloc&) {
-        m_summaries.reset();
-    }
-}
-
-Builder::~Builder() = default;
-
-void Builder::Add(const uint8_t* buffer, int64_t from, int64_t to) {
-    if (!m_summaries || !buffer) return;
-    const int64_t count = m_summaries->GetCount();
-    to = std::min(to, count);
-    if (from % kLargeBlock != 0 || (to % kLargeBlock != 0 && to != count) || from >= to) {
-        m_summaries.reset(); // a piece the blocks cannot take: no summaries
-        return;
-    }
-    switch (m_summaries->GetStorage()) {
-    case Storage::kInt16:
-        AddTyped<int16_t>(*m_summaries, buffer, m_stride, from, to);
-        break;
-    case Storage::kUInt16:
-        AddTyped<uint16_t>(*m_summaries, buffer, m_stride, from, to);
-        break;
-    case Storage::kInt32:
-        AddTyped<int32_t>(*m_summaries, buffer, m_stride, from, to);
-        break;
-    case Storage::kUInt32:
-        AddTyped<uint32_t>(*m_summaries, buffer, m_stride, from, to);
-        break;
-    case Storage::kFloat:
-        AddTyped<float>(*m_summaries, buffer, m_stride, from, to);
-        break;
-    default:
-        break;
-    }
-    m_added += to - from;
-}
-
-std::shared_ptr<const Summaries> Builder::Finish() {
-    if (!m_summaries || m_added != m_summaries->GetCount()) return nullptr;
-    return std::move(m_summaries);
 }
 
 void FoldInt(Storage storage, const uint8_t* buffer, int stride, int64_t count, int64_t first,

@@ -60,26 +60,6 @@ protected:
 std::shared_ptr<const Summaries> Build(Storage storage, const uint8_t* buffer, int stride,
                                        int64_t count);
 
-// Summaries made piece by piece while a load writes the buffer, each piece
-// summarised while its samples are still in the caches: Add takes samples
-// from..to - 1 once they are written (from a multiple of kLargeBlock, to a
-// multiple of it or the count), each once; Finish gives the summaries
-// (null when memory ran out or a piece is missing).
-class Builder {
-public:
-    Builder(Storage storage, int64_t count, int stride);
-    ~Builder();
-    Builder(const Builder&) = delete;
-    Builder& operator=(const Builder&) = delete;
-    void Add(const uint8_t* buffer, int64_t from, int64_t to);
-    std::shared_ptr<const Summaries> Finish();
-
-private:
-    std::shared_ptr<Summaries> m_summaries;
-    int m_stride;
-    int64_t m_added = 0;
-};
-
 // The running state of a minimum/maximum fold of the range queries, in the
 // query's number kind Q (int32_t, uint32_t or float).
 template <typename Q> struct MinMaxFold { Q lo, hi; };

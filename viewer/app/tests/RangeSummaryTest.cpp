@@ -350,49 +350,6 @@ TEST(RangeSummaries, LoadedChannelsHaveThem) {
     EXPECT_EQ(hi, 29993);
 }
 
-// A load longer than one of its pieces summarises piece by piece as it
-// reads; the summaries answer as reading every sample does, also across the
-// pieces' edges and over states and alarms placed at them.
-TEST(RangeSummaries, ALoadInPiecesSummarisesEveryPiece) {
-    constexpr int kScans = 150500;
-    kqfixture::File file = ChannelsFile(3, kScans, 1, 0x0002);
-    auto& scans = file.units[0].fifos[0].scans;
-    const uint16_t words[] = {0x0100, 0x0200, 0x8300, 0x0004, 0x0300, 0x0081};
-    int w = 0;
-    for (int s : {0, 999, 1000, 63999, 64000, 64001, 127999, 128000, 128001, 150499})
-        for (auto& sample : scans[s].samples)
-            sample.status = words[w++ % 6];
-    auto doc = Open(Write(file, "pieces.kqd"));
-    ASSERT_TRUE(doc);
-    ASSERT_TRUE(doc->LoadShownChannels(0));
-    const std::pair<LONGLONG, LONGLONG> ranges[] = {
-        {0, kScans - 1}, {63000, 63999}, {63000, 64000}, {64000, 64999}, {63990, 64010},
-        {1000, 127999},  {127000, 128000}, {128000, 150499}, {150000, 150499}, {0, 64000}};
-    int checked = 0;
-    for (int number = 0; number < 3; ++number) {
-        CGKQChannel* c = doc->GetChannelManager()->FindChannel(number);
-        if (!c || !c->GetChannelData()) continue;
-        CGKQChannelData& d = *c->GetChannelData();
-        ASSERT_EQ(d.GetSampleCount(), kScans);
-        EXPECT_TRUE(d.HasRangeSummaries()) << number;
-        for (auto [first, last] : ranges) {
-            LONG lo = 0, hi = 0, plainLo = 0, plainHi = 0;
-            int status = -1, plainStatus = -1;
-            d.GetMinMaxInt(first, last, &lo, &hi, &status);
-            CGKQChannelData::SetRangeSummariesEnabled(false);
-            d.GetMinMaxInt(first, last, &plainLo, &plainHi, &plainStatus);
-            CGKQChannelData::SetRangeSummariesEnabled(true);
-            EXPECT_EQ(status, plainStatus) << number << ": " << first << ".." << last;
-            EXPECT_EQ(lo, plainLo) << number << ": " << first << ".." << last;
-            EXPECT_EQ(hi, plainHi) << number << ": " << first << ".." << last;
-            EXPECT_EQ(d.AlarmBitsInRange(first, last), ReadAlarmBits(d, first, last))
-                << number << ": " << first << ".." << last;
-        }
-        ++checked;
-    }
-    EXPECT_GT(checked, 0);
-}
-
 TEST(RangeSummaries, FiveMillionSamples) {
     constexpr int kCount = 5000000;
     std::mt19937 rng(7);
