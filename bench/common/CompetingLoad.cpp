@@ -39,8 +39,8 @@ void* LoadThread(void* arg) {
     const long page = ::sysconf(_SC_PAGESIZE);
     for (;;) {
         const size_t bytes = (4u << 20) + (next() % (28u << 20));
-        void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                             -1, 0);
+        void* block =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED) {
             ::usleep(10000);
             continue;
@@ -70,7 +70,8 @@ void* LoadThread(void* arg) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (unsigned t = 0; t < threads; ++t) {
         pthread_t id;
-        pthread_create(&id, nullptr, LoadThread, reinterpret_cast<void*>(static_cast<uintptr_t>(t)));
+        pthread_create(&id, nullptr, LoadThread,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(t)));
     }
     char c;
     while (::read(parentPipe, &c, 1) < 0 && errno == EINTR) {
@@ -160,14 +161,15 @@ void PrintLoadFigures(const std::string& name, const LoadFigures& f, double memo
     const double wallRatio = 1 / f.loaded.median;
     const double cpuRatio = f.loaded.cpu / std::max(f.quiet.cpu, 1e-9);
     std::printf("goal|%s loaded, all cores ÷ one core wall|%.3f|%.3f-%.3f|1.10|%s\n", name.c_str(),
-                wallRatio, 1 / f.loaded.high, 1 / f.loaded.low, wallRatio <= 1.1 ? "met" : "NOT met");
+                wallRatio, 1 / f.loaded.high, 1 / f.loaded.low,
+                wallRatio <= 1.1 ? "met" : "NOT met");
     std::printf("goal|%s all cores CPU, loaded ÷ quiet|%.3f||1.20|%s\n", name.c_str(), cpuRatio,
                 cpuRatio <= 1.2 ? "met" : "NOT met");
-    const double peak = std::max({f.quiet.peakMB, f.quiet.basePeakMB, f.loaded.peakMB,
-                                  f.loaded.basePeakMB});
+    const double peak =
+        std::max({f.quiet.peakMB, f.quiet.basePeakMB, f.loaded.peakMB, f.loaded.basePeakMB});
     if (memoryGoalMB > 0)
-        std::printf("goal|%s peak memory, all cores and one|%.1f MB||%.0f|%s\n", name.c_str(),
-                    peak, memoryGoalMB, peak < memoryGoalMB ? "met" : "NOT met");
+        std::printf("goal|%s peak memory, all cores and one|%.1f MB||%.0f|%s\n", name.c_str(), peak,
+                    memoryGoalMB, peak < memoryGoalMB ? "met" : "NOT met");
     std::fflush(stdout);
 }
 

@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
         PrintLoadHeader("conversion");
     else
         std::printf("%-30s %6s %7s %9s %9s %8s %8s %8s %8s %9s %6s\n", "conversion", "cores",
-                    "ratio", "spread", "wall s", "CPU s", "cp s", "flush s", "peak MB",
-                    "÷ bare cp", "goal");
+                    "ratio", "spread", "wall s", "CPU s", "cp s", "flush s", "peak MB", "÷ bare cp",
+                    "goal");
     int failures = 0;
     for (const std::string& recordText : recordList) {
         const int records = std::max(1000, std::atoi(recordText.c_str()));
@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
                     char name[64];
                     std::snprintf(name, sizeof name, "ConvaroE %s %d ch x %d rec", type.c_str(),
                                   channels, fileRecords);
-                    const LoadFigures f = MeasureUnderLoad(
-                        [&](bool oneCore) { return RunProgram(convert, oneCore); }, pairs,
-                        [&] { ClearFolder(outputs); });
+                    const LoadFigures f =
+                        MeasureUnderLoad([&](bool oneCore) { return RunProgram(convert, oneCore); },
+                                         pairs, [&] { ClearFolder(outputs); });
                     PrintLoadFigures(name, f, 128);
                     if (!f.loaded.ok) ++failures;
                     continue;

@@ -341,8 +341,7 @@ public:
             // A graph column reaches the first sample of the next column to
             // join the line; that sample is a block's first, kept beside the
             // summaries, so the column reads no sample at all.
-            FoldEachSample<S>(&m_heads[static_cast<size_t>(i / kSmallBlock) * kHead], kHead, 1,
-                              f);
+            FoldEachSample<S>(&m_heads[static_cast<size_t>(i / kSmallBlock) * kHead], kHead, 1, f);
             return;
         }
         if (end > i) FoldSamples<S>(buffer + i * stride, stride, end - i, f);
@@ -479,8 +478,7 @@ bool Summaries::AnyAlarm(const uint8_t* buffer, int stride, int64_t first, int64
     return scan(i, end);
 }
 
-uint8_t Summaries::AlarmBits(const uint8_t* buffer, int stride, int64_t first,
-                             int64_t last) const {
+uint8_t Summaries::AlarmBits(const uint8_t* buffer, int stride, int64_t first, int64_t last) const {
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, m_count - 1);
     if (first > last || !buffer) return 0;
