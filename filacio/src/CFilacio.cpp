@@ -252,10 +252,22 @@ int CFilacio::openReadFileInfo(const char* path) {
 
 int CFilacio::ReadUnitFifoHeader() {
     const bool swap = swapped();
+    LARGE_INTEGER fileSize;
+    if (!::GetFileSizeEx(m_file, &fileSize)) return FILE_ACCESS_READ;
     m_units.assign(static_cast<std::size_t>(m_unitCount), Unit{});
     long long unitStart = m_head.headerSize;
     if (int rc = seekTo(unitStart)) return rc;
-    for (Unit& unit : m_units) {
+    for (std::size_t u = 0; u < m_units.size(); ++u) {
+        Unit& unit = m_units[u];
+        // A file cut inside the headers of a unit ends before that unit:
+        // it and the units after it are left out, the file ends early.
+        auto cutBefore = [&](long long end) { return end > fileSize.QuadPart; };
+        if (cutBefore(unitStart + 4 + kUnitHeaderSize)) {
+            m_units.resize(u);
+            m_unitCount = static_cast<LONG>(u);
+            m_endsEarly = true;
+            break;
+        }
         BYTE word[4];
         BYTE head[kFifoHeaderSize];
         if (int rc = readExact(word, 4)) return rc;
@@ -270,7 +282,12 @@ int CFilacio::ReadUnitFifoHeader() {
 
         long long fifoStart = unitStart + 4 + kUnitHeaderSize;
         unit.fifos.resize(static_cast<std::size_t>(unit.header.fifoCount));
+        bool cut = false;
         for (Fifo& fifo : unit.fifos) {
+            if (cutBefore(fifoStart + 4 + kFifoHeaderSize)) {
+                cut = true;
+                break;
+            }
             if (int rc = readExact(word, 4)) return rc;
             fifo.size = Load<LONG>(word, swap);
             if (int rc = readExact(head, 4)) return rc;
@@ -283,13 +300,17 @@ int CFilacio::ReadUnitFifoHeader() {
             fifoStart += fifo.size;
             if (int rc = seekTo(fifoStart)) return rc;
         }
+        if (cut) {
+            m_units.resize(u);
+            m_unitCount = static_cast<LONG>(u);
+            m_endsEarly = true;
+            break;
+        }
         // The unit size must be exactly its size word, header and FIFOs.
         if (unit.size != fifoStart - unitStart) return FILE_ACCESS_NOT_DATA_FILE;
         unitStart = fifoStart;
     }
     if (int rc = checkFifos()) return rc;
-    LARGE_INTEGER fileSize;
-    if (!::GetFileSizeEx(m_file, &fileSize)) return FILE_ACCESS_READ;
     return keepWholeScans(fileSize.QuadPart);
 }
 

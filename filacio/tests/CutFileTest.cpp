@@ -136,3 +136,39 @@ TEST(FilacioCutFile, AWrappedRingKeepsOneRunInTimeOrder) {
         ExpectWholeScans(file, d, 0, 0);
     }
 }
+
+// Cut inside the unit and FIFO headers: the units whose headers are whole
+// stay, the rest are left out, and a file with its header alone has no
+// units at all (the viewer then says it holds no data).
+TEST(FilacioCutFile, UnitsCutInTheirHeadersAreLeftOut) {
+    for (Order order : kOrders) {
+        SCOPED_TRACE(OrderName(order));
+        const kqfixture::File d = kqfixture::SampleTwoUnitFile(order);
+        kqfixture::Layout layout;
+        const std::vector<uint8_t> bytes = kqfixture::Build(d, &layout);
+        struct Case {
+            std::size_t size;
+            LONG units;
+        } cases[] = {
+            {layout.headerSize, 0},
+            {layout.unitStart[0] + 10, 0},
+            {layout.fifoStart[0][1] + 40, 0},
+            {layout.unitStart[1] + 4, 1},
+            {layout.fifoStart[1][0] + 20, 1},
+        };
+        TempFolder dir;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.size);
+            const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + c.size);
+            CFilacio file;
+            ASSERT_EQ(file.openReadFileInfo(dir.write(part).c_str()), 0);
+            EXPECT_TRUE(file.EndsEarly());
+            KQFileFacts facts{};
+            ASSERT_EQ(file.GetKqFileFacts(&facts), 0);
+            EXPECT_EQ(facts.unitCount, c.units);
+            KQFileUnitHeaderR0100 unit{};
+            EXPECT_EQ(file.GetKqFileUnitDataHeader(c.units, &unit) == 0, false);
+            if (c.units > 0) ExpectWholeScans(file, d, 0, 0);
+        }
+    }
+}
