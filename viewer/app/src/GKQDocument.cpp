@@ -117,7 +117,7 @@ int CGKQDocument::LoadDataFile(const char* path) {
     if (most == 0) ViewerFrameServices().ShowMessage(kMsgNoData, nullptr);
     // A recording cut short opens with the scans stored whole; the user is
     // told that the rest is missing.
-    if (most > 0 && access.EndsEarly())
+    if (access.EndsEarly())
         AfxMessageBox(kq::ResourceText(kq::IsJapaneseBuild()
                                            ? "ファイルが途中で終わっています。完全に残っているデータだけを表示します。"
                                            : "The file ends early. Only the data stored whole is shown.")
