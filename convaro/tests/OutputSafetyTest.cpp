@@ -139,11 +139,11 @@ TEST_F(OutputSafetyTest, RequestNamesAreReadWholeOrRefused) {
         const char* diskName; // UTF-8, as the command line carries it
         int exitCode;
     } cases[] = {
-        {"ConvaroE", "Donn\xC3\xA9""es.ini", 0},
-        {"ConvaroJ", "\xE3\x82\xBD\xE8\xA1\xA8.ini", 0},       // ソ表: trail bytes '\\'
+        {"ConvaroE", "Données.ini", 0},
+        {"ConvaroJ", "\xE3\x82\xBD\xE8\xA1\xA8.ini", 0},             // ソ表: trail bytes '\\'
         {"ConvaroJ", "\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88.ini", 0}, // ポート: trail '|'
-        {"ConvaroJ", "\xC3\xBC.ini", 19},                         // ü: not in code page 932
-        {"ConvaroE", "\xE6\xB8\xAC.ini", 19},                    // 測: not in code page 1252
+        {"ConvaroJ", "\xC3\xBC.ini", 19},                            // ü: not in code page 932
+        {"ConvaroE", "\xE6\xB8\xAC.ini", 19},                        // 測: not in code page 1252
         {"ConvaroE", "fifo.ini", 19},
         {"ConvaroJ", "fifo.ini", 19},
     };

@@ -119,9 +119,7 @@ TEST(FilacioCutFile, AWrappedRingKeepsOneRunInTimeOrder) {
     } cases[] = {
         {5, first + 3, 2}, // positions 3, 4 and 0, 1: a tie, the newer run
         {4, first + 3, 2}, // 0, 1 against 3
-        {3, first + 3, 2},
-        {1, first + 3, 1},
-        {0, -1, 0},
+        {3, first + 3, 2}, {1, first + 3, 1}, {0, -1, 0},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -150,10 +148,8 @@ TEST(FilacioCutFile, UnitsCutInTheirHeadersAreLeftOut) {
             std::size_t size;
             LONG units;
         } cases[] = {
-            {layout.headerSize, 0},
-            {layout.unitStart[0] + 10, 0},
-            {layout.fifoStart[0][1] + 40, 0},
-            {layout.unitStart[1] + 4, 1},
+            {layout.headerSize, 0},           {layout.unitStart[0] + 10, 0},
+            {layout.fifoStart[0][1] + 40, 0}, {layout.unitStart[1] + 4, 1},
             {layout.fifoStart[1][0] + 20, 1},
         };
         TempFolder dir;

@@ -45,7 +45,8 @@ TEST(ExitCode, AnUntrustedRuntimeFolderIsRefusedAloud) {
     const std::string folder = std::string(base) + "/kqsuite";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     const std::string err = std::string(base) + "/stderr";
-    const std::string env = std::string(kOffscreen) + " KQ_NONINTERACTIVE=1 XDG_RUNTIME_DIR=" + base;
+    const std::string env =
+        std::string(kOffscreen) + " KQ_NONINTERACTIVE=1 XDG_RUNTIME_DIR=" + base;
     auto run = [&] {
         const std::string cmd = env + " '" + std::getenv("KQ_BIN_DIR") +
                                 "/../tests/app_exit_probe' quit >/dev/null 2>'" + err + "'";

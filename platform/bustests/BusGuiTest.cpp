@@ -403,8 +403,7 @@ TEST_F(WindowBus, WindowListsThatAreNotFilesOrAreJunkAreSkipped) {
 
     // Once the process has ended, its list and a list it was replacing when
     // it was killed are removed.
-    const std::string temporary =
-        list + ".~" + std::to_string(sleeper.dwProcessId) + ".k1ll3d";
+    const std::string temporary = list + ".~" + std::to_string(sleeper.dwProcessId) + ".k1ll3d";
     std::ofstream(temporary) << "half a list";
     kill(static_cast<pid_t>(sleeper.dwProcessId), SIGKILL);
     ASSERT_EQ(WaitForSingleObject(sleeper.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));

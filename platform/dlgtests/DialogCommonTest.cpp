@@ -111,14 +111,14 @@ TEST_F(DialogCommonTest, NamesOpenWholeOrAreRefused) {
         const char* name; // in the build's code page
         bool valid;
     } cases[] = {
-        {kq::BuildFlavour::English, "Donn\xE9""es \xE9t\xE9.kqd", true},
+        {kq::BuildFlavour::English, "Donn\xE9\x65s \xE9t\xE9.kqd", true},   // Données été
         {kq::BuildFlavour::Japanese, "\x83\x66\x81\x5B\x83\x5E.kqd", true}, // データ
-        {kq::BuildFlavour::Japanese, "\x91\xAA\x92\xE8.kqd", true},           // 測定
+        {kq::BuildFlavour::Japanese, "\x91\xAA\x92\xE8.kqd", true},         // 測定
         {kq::BuildFlavour::Japanese, "\x83\x5C\x83\x74\x83\x67.kqd", true}, // ソフト: trail '\\'
-        {kq::BuildFlavour::Japanese, "\x95\x5C.kqd", true},                     // 表
+        {kq::BuildFlavour::Japanese, "\x95\x5C.kqd", true},                 // 表
         {kq::BuildFlavour::Japanese, "\x83\x7C\x81\x5B\x83\x67.kqd", true}, // ポート: trail '|'
-        {kq::BuildFlavour::Japanese, "?.kqd", false}, // what "ü" becomes in code page 932
-        {kq::BuildFlavour::English, "?.kqd", false},  // what "測" becomes in code page 1252
+        {kq::BuildFlavour::Japanese, "?.kqd", false},     // what "ü" becomes in code page 932
+        {kq::BuildFlavour::English, "?.kqd", false},      // what "測" becomes in code page 1252
         {kq::BuildFlavour::Japanese, "a\x80.kqd", false}, // a byte code page 932 leaves undefined
     };
     for (const Case& c : cases) {
@@ -148,9 +148,10 @@ TEST_F(DialogCommonTest, NamesOpenWholeOrAreRefused) {
             EXPECT_EQ(dlg.GetPathName().str(), c.valid ? path : fresh);
             ASSERT_EQ(boxes.Shown().size(), 1u);
             if (!c.valid)
-                EXPECT_NE(boxes.Shown()[0].text.find(c.flavour == kq::BuildFlavour::Japanese
-                                                         ? kq::FromUtf8("ファイル名が正しくありません。", 932)
-                                                         : std::string("not valid")),
+                EXPECT_NE(boxes.Shown()[0].text.find(
+                              c.flavour == kq::BuildFlavour::Japanese
+                                  ? kq::FromUtf8("ファイル名が正しくありません。", 932)
+                                  : std::string("not valid")),
                           std::string::npos);
         }
     }

@@ -37,8 +37,8 @@ CString CString::SpanIncluding(LPCTSTR chars) const {
 // The single-character searches never match the trail byte of a
 // double-byte character (in code page 932 it can be a backslash or '|').
 CString CString::SpanExcluding(LPCTSTR chars) const {
-    return m_text.substr(
-        0, std::min(kq::FindAnyCharacter(m_text, chars ? chars : ""), m_text.size()));
+    return m_text.substr(0,
+                         std::min(kq::FindAnyCharacter(m_text, chars ? chars : ""), m_text.size()));
 }
 
 int CString::Find(char ch, int start) const {

@@ -81,7 +81,7 @@ std::string CheckRuntimeFolder(std::string* problem) {
     // or fake the suite's sockets and locks: refuse it.
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return Fail(Win32ErrorFromErrno(errno));
-    const char* why = !S_ISDIR(st.st_mode)        ? "is not a folder"
+    const char* why = !S_ISDIR(st.st_mode)       ? "is not a folder"
                       : st.st_uid != ::geteuid() ? "belongs to another user"
                       : (st.st_mode & 077) != 0  ? "can be used by other users"
                                                  : nullptr;

@@ -67,8 +67,7 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
     if (dir && *dir) {
         out += dir;
         if (!kq::EndsWithSeparator(out))
-            out += kq::FindCharacter(dir, '\\') != std::string_view::npos &&
-                           !std::strchr(dir, '/')
+            out += kq::FindCharacter(dir, '\\') != std::string_view::npos && !std::strchr(dir, '/')
                        ? '\\'
                        : '/';
     }

@@ -190,12 +190,12 @@ TEST(Text, NativeNamesTheCodePageCannotHold) {
         bool held;
     } cases[] = {
         {"plain.ini", 932, true},
-        {"\xE6\xB8\xAC\xE5\xAE\x9A.kqd", 932, true},  // 測定
-        {"\xC3\xBC.ini", 932, false},                    // ü
+        {"\xE6\xB8\xAC\xE5\xAE\x9A.kqd", 932, true}, // 測定
+        {"\xC3\xBC.ini", 932, false},                // ü
         {"\xC3\xBC.ini", 1252, true},
         {"\xE6\xB8\xAC.kqd", 1252, false},
-        {"\xF0\x9F\x98\x80.kqd", 932, false},          // an emoji
-        {"\xFF\xFE.kqd", 1252, false},                   // no UTF-8 at all
+        {"\xF0\x9F\x98\x80.kqd", 932, false}, // an emoji
+        {"\xFF\xFE.kqd", 1252, false},        // no UTF-8 at all
     };
     for (const Case& c : cases)
         EXPECT_EQ(kq::NativeNameHeld(c.utf8, c.codePage), c.held) << c.utf8 << " " << c.codePage;

@@ -691,8 +691,7 @@ TEST_F(ListExportTest, AFailedWriteKeepsTheOldFileLeavesNoTemporaryAndSaysSo) {
         if (c.renameError)
             kq::SetFileFaultHook([&](const char* call, const char* path) -> DWORD {
                 // The temporary taking the list's own name.
-                return std::string(call) == "CommitTemporary" && target == path ? c.renameError
-                                                                                 : 0;
+                return std::string(call) == "CommitTemporary" && target == path ? c.renameError : 0;
             });
         kq::RecordingMessageBoxes boxes({IDOK});
         kq::ScriptedModals script;
