@@ -18,6 +18,8 @@
 namespace {
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kRandomLength = 6;
+// The most digits a process id takes in a temporary's name.
+constexpr size_t kPidLength = 10;
 
 std::string FolderOf(const std::string& nativePath) {
     size_t slash = nativePath.rfind('/');
@@ -108,7 +110,8 @@ std::string NativeBaseName(const std::string& nativePath) {
 // form.
 pid_t CreatorOf(std::string_view rest) {
     size_t digits = 0;
-    while (digits < rest.size() && digits < 10 && rest[digits] >= '0' && rest[digits] <= '9')
+    while (digits < rest.size() && digits < kPidLength && rest[digits] >= '0' &&
+           rest[digits] <= '9')
         ++digits;
     if (digits == 0 || rest[0] == '0' || rest.size() < digits + 1 + kRandomLength ||
         rest[digits] != '.')
@@ -230,7 +233,7 @@ std::string CreateTemporaryBeside(const std::string& target, const char* infix, 
     // the target as given with the native name's tail. Its room is taken
     // first: nothing may fail for memory once the file exists.
     std::string name;
-    name.reserve(target.size() + std::strlen(infix) + kRandomLength);
+    name.reserve(target.size() + std::strlen(infix) + kPidLength + 1 + kRandomLength);
     const std::string native = detail::CreateNativeTemporary(nativeTarget, infix, fd);
     if (native.empty()) return {};
     name.append(target).append(native, nativeTarget.size(), std::string::npos);
