@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,31 +23,9 @@ bool Exists(const std::string& path) {
     return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// File times come from the coarse clock; taking the run's start from the
-// same clock keeps a file written after it from looking older.
-timespec RunStart() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now;
-}
-
-// A temporary of target that a run of this program left behind: the
-// convertor's own "<target>.~xxxxxx", or the one the spreadsheet writer makes
-// beside that while it writes ("<target>.~xxxxxx.~xxxxxx").
-bool WrittenBefore(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-bool IsLeftTemporary(const std::string& name, const std::string& targetName) {
-    if (kq::IsTemporaryOf(name, targetName)) return true;
-    const size_t outer = targetName.size() + 8; // ".~" and six letters
-    return name.size() > outer && kq::IsTemporaryOf(name.substr(0, outer), targetName) &&
-           kq::IsTemporaryOf(name, name.substr(0, outer));
-}
-
 } // namespace
 
-CGKQCVDocument::CGKQCVDocument() : m_convert(ConvertWithXportal), m_runStart(RunStart()) {
+CGKQCVDocument::CGKQCVDocument() : m_convert(ConvertWithXportal) {
     std::fill(std::begin(m_blockTable), std::end(m_blockTable), -1);
 }
 
@@ -308,7 +285,7 @@ int CGKQCVDocument::ConvertFifo(const CGKQCVFifo& fifo) {
 int CGKQCVDocument::ConvertOne(ConvertCall call) {
     const std::string target = MakeOutputFileName();
     if (target.empty() || SameFile(target, m_request.inputPath)) return kJobOutputError;
-    RemoveLeftTemporaries(target);
+    // The temporary's making removes those a killed run left beside target.
     const std::string temp = kq::CreateTemporaryBeside(target);
     if (temp.empty()) return kJobOutputError;
     call.output = temp;
@@ -326,36 +303,9 @@ int CGKQCVDocument::ConvertOne(ConvertCall call) {
     return kJobOk;
 }
 
-// A run that was killed leaves its temporaries beside the output. Only files
-// with this program's name pattern, owned by this user and last written
-// before this run began are removed, so a conversion still running elsewhere
-// keeps its own.
-void CGKQCVDocument::RemoveLeftTemporaries(const std::string& target) const {
-    const std::string native = kq::NativePath(target.c_str());
-    const size_t slash = native.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : native.substr(0, slash);
-    const std::string targetName = slash == std::string::npos ? native : native.substr(slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const uid_t user = ::geteuid();
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!IsLeftTemporary(name, targetName)) continue;
-        struct stat st;
-        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != user || !WrittenBefore(st.st_mtim, m_runStart))
-            continue;
-        ::unlinkat(::dirfd(dir), name.c_str(), 0);
-    }
-    ::closedir(dir);
-}
-
 // The result file is written beside its name and takes it when the job
 // ends, whether or not every conversion succeeded.
 bool CGKQCVDocument::OpenResultFile() {
-    RemoveLeftTemporaries(m_request.resultPath);
     int fd = -1;
     m_resultTemp = kq::CreateTemporaryBeside(m_request.resultPath, kq::kTemporaryInfix, &fd);
     if (m_resultTemp.empty()) return false;

@@ -75,13 +75,11 @@ private:
     void CheckDisplaySettingFile();
     void DeleteDisplaySettingFile();
     int ConvertOne(ConvertCall call);
-    void RemoveLeftTemporaries(const std::string& target) const;
     bool OpenResultFile();
     bool CloseResultFile();
     bool AppendResult(const std::string& line);
 
     ConvertFunction m_convert;
-    timespec m_runStart;
     ParentNotifier m_notify;
     HANDLE m_input = nullptr;
     FILE* m_result = nullptr;

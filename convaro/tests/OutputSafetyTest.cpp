@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -121,6 +122,44 @@ TEST_F(OutputSafetyTest, AHeldOutputIsNotReplaced) {
     EXPECT_TRUE(Leftovers(output).empty());
     EXPECT_EQ(RunProgram("ConvaroE", request), 0);
     EXPECT_NE(ReadText(output), "old");
+}
+
+// Request names on the command line in both flavours: a name the program's
+// code page holds is read whole, one it cannot hold is refused (19, with a
+// message naming the invalid name) and never read as another file, even
+// when a file of the '?' it would become lies beside it; a FIFO as request
+// is refused at once instead of holding the program.
+TEST_F(OutputSafetyTest, RequestNamesAreReadWholeOrRefused) {
+    const std::string input = WriteDataFile(SmallFile(1, 3));
+    // What a character the code page cannot hold would have become.
+    WriteRequest({{"InputFile", input}, {"OutputFile", Path("wrong.txt")}}, "?.ini");
+    ASSERT_EQ(::mkfifo(Path("fifo.ini").c_str(), 0600), 0);
+    struct Case {
+        const char* program;
+        const char* diskName; // UTF-8, as the command line carries it
+        int exitCode;
+    } cases[] = {
+        {"ConvaroE", "Données.ini", 0},
+        {"ConvaroJ", "\xE3\x82\xBD\xE8\xA1\xA8.ini", 0},             // ソ表: trail bytes '\\'
+        {"ConvaroJ", "\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88.ini", 0}, // ポート: trail '|'
+        {"ConvaroJ", "\xC3\xBC.ini", 19},                            // ü: not in code page 932
+        {"ConvaroE", "\xE6\xB8\xAC.ini", 19},                        // 測: not in code page 1252
+        {"ConvaroE", "fifo.ini", 19},
+        {"ConvaroJ", "fifo.ini", 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.diskName);
+        const std::string output = Path("out.txt");
+        fs::remove(output);
+        std::string request = Path(c.diskName);
+        if (c.exitCode == 0)
+            request = WriteRequest({{"InputFile", input}, {"OutputFile", output}}, c.diskName);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunProgram(c.program, request), c.exitCode);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(fs::exists(output), c.exitCode == 0);
+        EXPECT_FALSE(fs::exists(Path("wrong.txt")));
+    }
 }
 
 // kill -9 in the middle of a job leaves the old output and result file whole

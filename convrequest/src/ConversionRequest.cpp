@@ -96,7 +96,7 @@ bool ResolveOutputPath(ConversionRequest& r) {
         char name[_MAX_FNAME], ext[_MAX_EXT];
         _splitpath(r.inputPath.c_str(), nullptr, nullptr, name, ext);
         std::string folder = r.outputPath;
-        if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+        if (!kq::EndsWithSeparator(folder)) folder += '/';
         r.outputPath = folder + name + ext + extension;
         return r.outputPath.size() < kPathLimit;
     }

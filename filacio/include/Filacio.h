@@ -403,6 +403,10 @@ public:
     int GetKqFileFifoScanDataEndPCTime(int unit, int fifo, int count, LONGLONG* pcTime);
     LONGLONG GetLastDataPCTime();
     LONG GetKQFileMaxFifoDataNum();
+    // True when the opened file ends before its last declared byte (a
+    // recording cut short): the FIFOs then hold only the scans stored whole,
+    // as their headers (last scan number and time) say after the open.
+    bool EndsEarly() const { return m_endsEarly; }
     int GetKqCfFileFifoScanDataByIndex(int unit, int fifo, int scanPosition, LONGLONG* pcTimes,
                                        KQTime* kqTimes, void* samples, int count, int sampleSize,
                                        int start, int step, int offset);
@@ -512,7 +516,8 @@ private:
         LONG size = 0;
         KQFileFifoHeaderR0102 header{};
         long long dataOffset = 0; // file offset of the FIFO's data
-        int scans = 0;            // scans held
+        int scans = 0;            // scans held (whole in the file)
+        int stored = 0;           // scans the channel blocks are laid out for
         DWORD capacity = 0;       // ring capacity in records
         int scanBytes = 0;        // bytes per scan computed from the channels
     };
@@ -525,6 +530,8 @@ private:
     bool swapped() const;
     const Fifo* fifoAt(int unit, int fifo) const;
     int checkFifos();
+    int keepWholeScans(long long fileSize);
+    int readTimeAt(long long offset, KQTime* time);
     int seekTo(long long offset);
     int readExact(void* buffer, long long bytes);
     // Record walks hand whole records to a sink a batch at a time.
@@ -562,6 +569,7 @@ private:
     std::vector<LONGLONG> m_refFiles;
     LONG m_unitCount;
     std::vector<Unit> m_units;
+    bool m_endsEarly = false;
     // Byte-order flag of the file being written (0 big-endian).
     BYTE m_writeOrder;
 };

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace filacio;
 
@@ -56,6 +58,7 @@ CFilacio& CFilacio::operator=(const CFilacio& other) {
     m_refGuid = other.m_refGuid;
     m_refFiles = other.m_refFiles;
     m_unitCount = other.m_unitCount;
+    m_endsEarly = other.m_endsEarly;
     m_units = other.m_units;
     m_writeOrder = other.m_writeOrder;
     // The handle stays with the other object: two objects never share one.
@@ -76,6 +79,7 @@ void CFilacio::initialize() {
     m_markSize = 0;
     std::memset(&m_refGuid, 0, sizeof m_refGuid);
     m_unitCount = 0;
+    m_endsEarly = false;
     m_writeOrder = 0;
 }
 
@@ -248,10 +252,22 @@ int CFilacio::openReadFileInfo(const char* path) {
 
 int CFilacio::ReadUnitFifoHeader() {
     const bool swap = swapped();
+    LARGE_INTEGER fileSize;
+    if (!::GetFileSizeEx(m_file, &fileSize)) return FILE_ACCESS_READ;
     m_units.assign(static_cast<std::size_t>(m_unitCount), Unit{});
     long long unitStart = m_head.headerSize;
     if (int rc = seekTo(unitStart)) return rc;
-    for (Unit& unit : m_units) {
+    for (std::size_t u = 0; u < m_units.size(); ++u) {
+        Unit& unit = m_units[u];
+        // A file cut inside the headers of a unit ends before that unit:
+        // it and the units after it are left out, the file ends early.
+        auto cutBefore = [&](long long end) { return end > fileSize.QuadPart; };
+        if (cutBefore(unitStart + 4 + kUnitHeaderSize)) {
+            m_units.resize(u);
+            m_unitCount = static_cast<LONG>(u);
+            m_endsEarly = true;
+            break;
+        }
         BYTE word[4];
         BYTE head[kFifoHeaderSize];
         if (int rc = readExact(word, 4)) return rc;
@@ -266,7 +282,12 @@ int CFilacio::ReadUnitFifoHeader() {
 
         long long fifoStart = unitStart + 4 + kUnitHeaderSize;
         unit.fifos.resize(static_cast<std::size_t>(unit.header.fifoCount));
+        bool cut = false;
         for (Fifo& fifo : unit.fifos) {
+            if (cutBefore(fifoStart + 4 + kFifoHeaderSize)) {
+                cut = true;
+                break;
+            }
             if (int rc = readExact(word, 4)) return rc;
             fifo.size = Load<LONG>(word, swap);
             if (int rc = readExact(head, 4)) return rc;
@@ -279,11 +300,106 @@ int CFilacio::ReadUnitFifoHeader() {
             fifoStart += fifo.size;
             if (int rc = seekTo(fifoStart)) return rc;
         }
+        if (cut) {
+            m_units.resize(u);
+            m_unitCount = static_cast<LONG>(u);
+            m_endsEarly = true;
+            break;
+        }
         // The unit size must be exactly its size word, header and FIFOs.
         if (unit.size != fifoStart - unitStart) return FILE_ACCESS_NOT_DATA_FILE;
         unitStart = fifoStart;
     }
-    return checkFifos();
+    if (int rc = checkFifos()) return rc;
+    return keepWholeScans(fileSize.QuadPart);
+}
+
+int CFilacio::readTimeAt(long long offset, KQTime* time) {
+    BYTE bytes[8];
+    if (int rc = seekTo(offset)) return rc;
+    if (int rc = readExact(bytes, 8)) return rc;
+    if (swapped()) SwapTime(bytes);
+    std::memcpy(time, bytes, sizeof *time);
+    return 0;
+}
+
+// A file cut short (a recording that lost power, a copy that stopped) still
+// shows what it holds: every FIFO whose data runs past the end of the file
+// keeps the scans stored whole, and its header says so. A ring keeps the
+// longer run of whole records in time order; channel blocks keep the scans
+// whose every column is whole (their columns stay laid out for the declared
+// count).
+int CFilacio::keepWholeScans(long long fileSize) {
+    using kqformat::kFifoKQTimes;
+    using kqformat::kFifoPCTimes;
+    for (int u = 0; u < static_cast<int>(m_units.size()); ++u) {
+        for (int f = 0; f < static_cast<int>(m_units[u].fifos.size()); ++f) {
+            Fifo& fifo = m_units[u].fifos[f];
+            KQFileFifoHeaderR0102& h = fifo.header;
+            fifo.stored = fifo.scans;
+            if (fifo.scans <= 0) continue;
+            const long long available = std::max(0LL, fileSize - fifo.dataOffset);
+            const long long pcColumn = (h.flags & kFifoPCTimes) ? 8 : 0;
+            const bool kqTimes = (h.flags & kFifoKQTimes) != 0;
+            long long whole = fifo.scans;
+            long long skipped = 0;   // scans before the first one kept
+            long long lastTime = -1; // file offset of the last kept scan's KQTime
+            if (h.flags & kqformat::kFifoRing) {
+                const long long b = h.bytesPerScan;
+                const long long capacity = fifo.capacity;
+                const long long present = std::min(available / b, capacity);
+                const long long oldest = h.oldest;
+                const long long end = oldest + fifo.scans; // unwrapped positions
+                if (std::min(end, capacity) <= present) continue;
+                const long long older = std::max(0LL, std::min(present, end) - oldest);
+                const long long newer = end > capacity ? std::min(present, end - capacity) : 0;
+                if (newer >= older) {
+                    // The newer run, from position 0 after the wrap.
+                    whole = newer;
+                    skipped = capacity - oldest;
+                    h.oldest = 0;
+                } else {
+                    whole = older;
+                }
+                if (whole > 0 && kqTimes)
+                    lastTime = fifo.dataOffset + (h.oldest + whole - 1) * b + pcColumn;
+                if (whole > 0 && skipped > 0 && kqTimes)
+                    if (int rc = readTimeAt(fifo.dataOffset + pcColumn, &h.firstTime)) return rc;
+            } else {
+                // Every column must hold the scan: the stamp columns, then one
+                // column per channel in ascending scan position.
+                const long long n = fifo.scans;
+                std::vector<std::pair<LONG, int>> columns;
+                for (const KQFileChannelR0102& ch : m_channels)
+                    if (ch.unitIndex == u && ch.fifoIndex == f)
+                        columns.emplace_back(ch.scanPosition, kqformat::StoredSampleSize(ch.type));
+                std::sort(columns.begin(), columns.end());
+                long long column = 0;
+                auto limit = [&](long long size) {
+                    whole = std::min(whole, std::max(0LL, available - column) / size);
+                    column += n * size;
+                };
+                if (pcColumn) limit(8);
+                const long long timeStart = column;
+                if (kqTimes) limit(8);
+                for (const auto& c : columns)
+                    limit(c.second);
+                if (whole == n) continue;
+                if (whole > 0 && kqTimes) lastTime = fifo.dataOffset + timeStart + 8 * (whole - 1);
+            }
+            m_endsEarly = true;
+            fifo.scans = static_cast<int>(whole);
+            if (whole == 0) {
+                h.firstScan = h.lastScan = -1;
+                continue;
+            }
+            h.firstScan += skipped;
+            h.lastScan = h.firstScan + whole - 1;
+            if (lastTime >= 0)
+                if (int rc = readTimeAt(lastTime, &h.lastTime)) return rc;
+        }
+    }
+    return 0;
 }
 
 // Checks every FIFO against the channels that store samples in it, so that

@@ -73,7 +73,7 @@ int CFilacio::getFileOffsetOfKQtimes(int unit, int fifo, int count) {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f || f->scans < count) return -1;
     return static_cast<int>(f->dataOffset +
-                            ((f->header.flags & kPCTimesFlag) ? 8LL * f->scans : 0));
+                            ((f->header.flags & kPCTimesFlag) ? 8LL * f->stored : 0));
 }
 
 int CFilacio::getFileOffsetOfChData(int unit, int fifo, int scanPosition, int count) {
@@ -90,11 +90,13 @@ int CFilacio::getOffsetPerScan(int unit, int fifo, int scanPosition) {
     return offset;
 }
 
-// Offset of a channel's sample column from the start of the FIFO's data.
+// Offset of a channel's sample column from the start of the FIFO's data. The
+// columns are laid out for the scans the header declared, even when a file
+// cut short holds fewer of them whole.
 long long CFilacio::channelColumnOffset(int unit, int fifo, int scanPosition) const {
     const Fifo* f = fifoAt(unit, fifo);
     if (!f) return 0;
-    const long long n = f->scans;
+    const long long n = f->stored;
     long long offset = StampBytes(f->header.flags) * n;
     for (const KQFileChannelR0102& ch : m_channels)
         if (ch.unitIndex == unit && ch.fifoIndex == fifo && ch.scanPosition < scanPosition)
@@ -362,7 +364,7 @@ int CFilacio::GetKqFileFifoChKQTime(int unit, int fifo, KQTime* kqTimes, int cou
     if (!f || count < 0 || start < 0 || static_cast<long long>(start) + count > f->scans)
         return FILE_ACCESS_RANGE;
     if (count == 0 || !kqTimes || !(f->header.flags & kKQTimesFlag)) return 0;
-    const long long column = (f->header.flags & kPCTimesFlag) ? 8LL * f->scans : 0;
+    const long long column = (f->header.flags & kPCTimesFlag) ? 8LL * f->stored : 0;
     if (int rc = seekTo(f->dataOffset + column + 8LL * start)) return rc;
     if (int rc = readExact(kqTimes, 8LL * count)) return rc;
     SwapTimes(kqTimes, count, swapped());

@@ -121,8 +121,10 @@ const Damage kDamages[] = {
      [](Bytes& b, const Layout& l, Order o) { I64(b, FifoField(l, 0, 0, 16), 5, o); }, 4},
     {"more scans than the channel blocks hold",
      [](Bytes& b, const Layout& l, Order o) { I64(b, FifoField(l, 1, 0, 24), 7, o); }, 4},
+    // Cut inside a unit's headers: the file ends before that unit, which is
+    // left out (see CutFileTest).
     {"unit data cut short",
-     [](Bytes& b, const Layout& l, Order) { b.resize(l.fifoStart[1][0] + 20); }, 2},
+     [](Bytes& b, const Layout& l, Order) { b.resize(l.fifoStart[1][0] + 20); }, 0},
     {"an empty ring may keep any oldest position",
      [](Bytes& b, const Layout& l, Order o) {
          I64(b, FifoField(l, 0, 0, 16), -1, o);

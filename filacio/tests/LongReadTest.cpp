@@ -163,15 +163,33 @@ TEST(FilacioLongRead, PositionAfterALongReadIsWhereASinglePassLeavesIt) {
     EXPECT_EQ(time.seconds, count / 100);
 }
 
-TEST(FilacioLongRead, CutFileDeliversTheRecordsBeforeTheCutAndCloses) {
+// The last record cut off whole, and a quarter of the one before: opened
+// so, the ring offers the scans stored whole (0..99997, from the end of the
+// storage); cut while it is open, a read delivers the records before the cut
+// and closes the file.
+TEST(FilacioLongRead, CutFileOffersTheRecordsBeforeTheCut) {
     TempFolder dir;
-    // The last record goes whole, and a quarter of the one before.
+    const int arrived = kScans - kOldest - 2;
+    {
+        CFilacio file;
+        ASSERT_EQ(file.openReadFileInfo(WriteLongRing(dir, Order::Big, 100).c_str()), 0);
+        EXPECT_TRUE(file.EndsEarly());
+        KQFileFifoHeaderR0102 h{};
+        ASSERT_EQ(file.GetKqFileFifoHeader(0, 0, &h), 0);
+        EXPECT_EQ(h.lastScan - h.firstScan + 1, arrived);
+        Columns columns(kScans);
+        EXPECT_EQ(file.GetKqFileFifoData(0, 0, 0, arrived, kChannels, columns.buffers.data()), 0);
+        columns.expectScans(0, arrived);
+        EXPECT_EQ(file.GetKqFileFifoData(0, 0, 0, arrived + 1, kChannels, columns.buffers.data()),
+                  -1);
+    }
+    const std::string path = WriteLongRing(dir, Order::Big);
     CFilacio file;
-    ASSERT_EQ(file.openReadFileInfo(WriteLongRing(dir, Order::Big, 100).c_str()), 0);
+    ASSERT_EQ(file.openReadFileInfo(path.c_str()), 0);
+    EXPECT_FALSE(file.EndsEarly());
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 100);
     Columns columns(kScans);
     EXPECT_EQ(file.GetKqFileFifoData(0, 0, 0, kScans, kChannels, columns.buffers.data()), 2);
-    // Scans 0..99997 arrived whole, from the end of the storage.
-    const int arrived = kScans - kOldest - 2;
     columns.expectScans(0, arrived);
     for (int c = 0; c < kChannels; ++c)
         EXPECT_EQ(columns.buffers[c].next, columns.start[c] + 4 * arrived) << "channel " << c;

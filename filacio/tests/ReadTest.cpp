@@ -225,10 +225,12 @@ TEST(FilacioRead, EveryStepThRecordByStoragePosition) {
 TEST(FilacioRead, FailedReadClosesTheFileButKeepsTheHeader) {
     TempFolder dir;
     const auto d = kqfixture::SampleRingFile(Order::Little);
-    auto bytes = kqfixture::Build(d);
-    bytes.resize(bytes.size() - 30); // the last two ring records are cut off
+    const auto bytes = kqfixture::Build(d);
+    const std::string path = dir.write(bytes);
     CFilacio file;
-    ASSERT_EQ(file.openReadFileInfo(dir.write(bytes).c_str()), 0);
+    ASSERT_EQ(file.openReadFileInfo(path.c_str()), 0);
+    // The file shrinks under the open reader: the last two ring records go.
+    std::filesystem::resize_file(path, bytes.size() - 30);
     LONGLONG pc[5] = {};
     // Scans 0-2 lie at positions 3-5, the end of the storage.
     EXPECT_EQ(file.GetKqFileFifoData(0, 0, 0, pc, nullptr, nullptr, 3, 4, 0), 2);

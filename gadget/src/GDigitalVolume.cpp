@@ -27,8 +27,12 @@ void CGDigitalVolume::SetIntValue(int value) {
     m_value = value;
 }
 
+// The range applies to the whole 64-bit value: taking the low 32 bits first
+// would turn a step past a maximum of INT_MAX into a negative value.
 void CGDigitalVolume::SetInt64Value(long long value) {
-    SetIntValue(static_cast<int>(static_cast<unsigned long long>(value) & 0xFFFFFFFFu));
+    if (value < m_minimum) value = m_minimum;
+    if (value > m_maximum) value = m_maximum;
+    SetIntValue(static_cast<int>(value));
 }
 
 void CGDigitalVolume::SetIntRange(int low, int high) {

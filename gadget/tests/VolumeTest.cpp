@@ -79,6 +79,20 @@ TEST_F(VolumeTest, ValueOperationsAndTheRange) {
     EXPECT_EQ(Value(), 10) << "6 clamped to the minimum";
 }
 
+// The arrows step the 64-bit value; at the ends of the int range a step
+// stays at the limit instead of wrapping to the other sign.
+TEST_F(VolumeTest, StepsAtTheEndsOfTheIntRangeStayThere) {
+    volume->SetIntRange(INT_MIN, INT_MAX);
+    volume->SetIntValue(INT_MAX);
+    volume->GetUpArrow()->OnClick();
+    EXPECT_EQ(Value(), INT_MAX);
+    volume->SetIntValue(INT_MIN);
+    volume->GetDownArrow()->OnClick();
+    EXPECT_EQ(Value(), INT_MIN);
+    volume->SetInt64Value(0x100000007LL);
+    EXPECT_EQ(Value(), INT_MAX) << "a value beyond the range is held at its end";
+}
+
 TEST_F(VolumeTest, ArrowsSitAtTheRightEdge) {
     // c = 22 div 2 - 1 = 10.
     EXPECT_EQ(volume->GetUpArrow()->GetRect(), CRect(69, 1, 79, 11));

@@ -2,14 +2,14 @@
 
 #include "gadget/GHelpers.h"
 
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <sys/stat.h>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -262,15 +262,14 @@ int ReadLauncherSettings(std::istream& in, const std::string& language, Launcher
 }
 
 int ReadInstallWindowIni(LauncherSettings& s, HWND owner) {
-    const std::string path = kq::NativePath(kInstallWindowIni);
-    struct stat st {};
-    std::ifstream in;
-    // A folder of that name is no file to read either.
-    if (stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    // Only a regular file is read: a folder, or a FIFO that would hold the
+    // launcher, of that name is no file to read either.
+    std::string contents;
+    if (!kq::ReadWholeFile(kInstallWindowIni, contents)) {
         MessageBox(owner, kSetupFileNotFound, kInstallCaption, MB_OK);
         return LAUNCHER_READ_NOT_FOUND;
     }
+    std::istringstream in(contents);
     int result = ReadLauncherSettings(in, LauncherLanguageName(), s, owner);
     if (result != LAUNCHER_READ_OK) MessageBox(owner, kUnrightSetupFile, kInstallCaption, MB_OK);
     return result;

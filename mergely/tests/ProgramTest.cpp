@@ -63,6 +63,13 @@ TEST(MergelyProgram, SynchronisesHeadlessAndExitsWithTheResult) {
     // A missing input cannot be opened (1), in either mode.
     EXPECT_EQ(RunProgram("/IFN=\"" + folder + "none.kqd\" /SWF=0"), 1);
     EXPECT_EQ(RunProgram("/IFN=\"" + folder + "none.kqd\" /OFN=none.kqc /TYP=1 /SWF=0"), 1);
+    // A name the build's code page cannot hold is refused as an input that
+    // cannot be opened, never read as the file its '?' would name.
+    std::filesystem::copy_file(input, folder + "?.kqd");
+    EXPECT_EQ(RunProgram("/IFN=\"" + folder + "\xC3\xBC.kqd\" /OFN=u.kqs /SWF=0", "MergelyJ"), 1);
+    EXPECT_EQ(RunProgram("/IFN=\"" + folder + "\xE6\xB8\xAC.kqd\" /OFN=u.kqs /SWF=0"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "u.kqs"));
+    std::filesystem::remove(folder + "?.kqd");
     // The other language's build runs the same job.
     std::filesystem::remove(folder + "p1.kqs");
     EXPECT_EQ(RunProgram("/IFN=\"" + input + "\" /OFN=j.kqs /SWF=0", "MergelyJ"), 0);
@@ -181,8 +188,12 @@ TEST(MergelyProgram, AKillInTheMiddleOfAJobLeavesTheOlderOutputWhole) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(Contents(m.output()), m.old);
 
-    // The next run completes and replaces it.
+    // The next run completes and replaces it, and the killed run's
+    // temporary is gone with it.
     EXPECT_EQ(RunProgram("/IFN=\"" + m.input + "\" /SWF=0"), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(m.folder))
+        EXPECT_FALSE(kq::IsTemporaryOf(entry.path().filename().string(), m.output()))
+            << entry.path();
     CFilacio file;
     ASSERT_EQ(file.openReadFileInfo(m.output().c_str()), 0);
     KQFileFifoHeaderR0102 h{};

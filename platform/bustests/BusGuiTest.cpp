@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <dirent.h>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -400,13 +403,54 @@ TEST_F(WindowBus, WindowListsThatAreNotFilesOrAreJunkAreSkipped) {
 
     // Once the process has ended, its list and a list it was replacing when
     // it was killed are removed.
-    const std::string temporary = list + ".~k1ll3d";
+    const std::string temporary = list + ".~" + std::to_string(sleeper.dwProcessId) + ".k1ll3d";
     std::ofstream(temporary) << "half a list";
     kill(static_cast<pid_t>(sleeper.dwProcessId), SIGKILL);
     ASSERT_EQ(WaitForSingleObject(sleeper.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(FindWindow("KqBusJunk", nullptr), 0u);
     EXPECT_NE(access(list.c_str(), F_OK), 0);
     EXPECT_NE(access(temporary.c_str(), F_OK), 0);
+}
+
+// A program killed with SIGKILL leaves its socket, window list and token
+// block in the runtime folder; the next program to start removes them,
+// while those of live programs stay.
+TEST_F(WindowBus, EntriesOfKilledProgramsAreRemovedAtTheNextStart) {
+    const std::string folder = kq::RuntimeFolder();
+    auto blocks = [&] {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (dirent* d = readdir(dir))
+                if (std::strncmp(d->d_name, "token-block-", 12) == 0) names.push_back(d->d_name);
+            closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = blocks();
+    PROCESS_INFORMATION killed = Start("instance");
+    ASSERT_EQ(WaitForInputIdle(killed.hProcess, 10000), 0u);
+    ASSERT_TRUE(PumpUntil([] { return FindWindow("KqBusInstance", nullptr) != 0; }));
+    const std::string pid = std::to_string(killed.dwProcessId);
+    std::vector<std::string> held;
+    for (const std::string& name : blocks())
+        if (!std::binary_search(before.begin(), before.end(), name)) held.push_back(name);
+    ASSERT_FALSE(held.empty());
+    kill(static_cast<pid_t>(killed.dwProcessId), SIGKILL);
+    ASSERT_EQ(WaitForSingleObject(killed.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    for (const std::string& name : {"bus-" + pid, "windows-" + pid, held[0]})
+        ASSERT_EQ(access((folder + name).c_str(), F_OK), 0) << name << " is left at first";
+
+    PROCESS_INFORMATION next = Start("instance");
+    ASSERT_EQ(WaitForInputIdle(next.hProcess, 10000), 0u);
+    for (const std::string& name : {"bus-" + pid, "windows-" + pid})
+        EXPECT_NE(access((folder + name).c_str(), F_OK), 0) << name;
+    for (const std::string& name : held)
+        EXPECT_NE(access((folder + name).c_str(), F_OK), 0) << name;
+    const std::string live = std::to_string(next.dwProcessId);
+    EXPECT_EQ(access((folder + "bus-" + live).c_str(), F_OK), 0);
+    kill(static_cast<pid_t>(next.dwProcessId), SIGKILL);
+    WaitForSingleObject(next.hProcess, 10000);
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 
 #include "dialogs/dialog_ids.h"
 #include "platform/CommonDialogs.h"
+#include "platform/Flavour.h"
 #include "platform/ModalHooks.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +99,99 @@ TEST_F(DialogCommonTest, ScriptedPathsPassTheDialogChecks) {
             EXPECT_EQ(shown.path, c.path);
         }
     }
+}
+
+// Names in each build's code page through Open and Save As: a name the
+// code page holds opens whole (the existence checks see the file under its
+// real name), and one it cannot hold, arriving as '?', is refused as an
+// invalid name, never taken as another file.
+TEST_F(DialogCommonTest, NamesOpenWholeOrAreRefused) {
+    struct Case {
+        kq::BuildFlavour flavour;
+        const char* name; // in the build's code page
+        bool valid;
+    } cases[] = {
+        {kq::BuildFlavour::English, "Donn\xE9\x65s \xE9t\xE9.kqd", true},   // Données été
+        {kq::BuildFlavour::Japanese, "\x83\x66\x81\x5B\x83\x5E.kqd", true}, // データ
+        {kq::BuildFlavour::Japanese, "\x91\xAA\x92\xE8.kqd", true},         // 測定
+        {kq::BuildFlavour::Japanese, "\x83\x5C\x83\x74\x83\x67.kqd", true}, // ソフト: trail '\\'
+        {kq::BuildFlavour::Japanese, "\x95\x5C.kqd", true},                 // 表
+        {kq::BuildFlavour::Japanese, "\x83\x7C\x81\x5B\x83\x67.kqd", true}, // ポート: trail '|'
+        {kq::BuildFlavour::Japanese, "?.kqd", false},     // what "ü" becomes in code page 932
+        {kq::BuildFlavour::English, "?.kqd", false},      // what "測" becomes in code page 1252
+        {kq::BuildFlavour::Japanese, "a\x80.kqd", false}, // a byte code page 932 leaves undefined
+    };
+    for (const Case& c : cases) {
+        kq::SetBuildFlavour(c.flavour);
+        SCOPED_TRACE(kq::ToUtf8(c.name));
+        const std::string path = m_dir + "/" + c.name;
+        if (c.valid) std::ofstream(kq::NativePath(path.c_str())) << "x";
+        std::ofstream(m_dir + "/other.kqd") << "x";
+        const std::string other = m_dir + "/other.kqd";
+        {
+            kq::RecordingMessageBoxes boxes;
+            kq::ScriptedModals script;
+            script.File(path).File(other);
+            CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, kFilter, &Host());
+            ASSERT_EQ(dlg.DoModal(), IDOK);
+            EXPECT_EQ(dlg.GetPathName().str(), c.valid ? path : other);
+            EXPECT_EQ(boxes.Shown().size(), c.valid ? 0u : 1u);
+        }
+        {
+            // Save As over the same name asks before replacing a real file.
+            const std::string fresh = m_dir + "/fresh.kqd";
+            kq::RecordingMessageBoxes boxes({IDYES});
+            kq::ScriptedModals script;
+            script.File(path).File(fresh);
+            CFileDialog dlg(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT, kFilter, &Host());
+            ASSERT_EQ(dlg.DoModal(), IDOK);
+            EXPECT_EQ(dlg.GetPathName().str(), c.valid ? path : fresh);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            if (!c.valid)
+                EXPECT_NE(boxes.Shown()[0].text.find(
+                              c.flavour == kq::BuildFlavour::Japanese
+                                  ? kq::FromUtf8("ファイル名が正しくありません。", 932)
+                                  : std::string("not valid")),
+                          std::string::npos);
+        }
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+}
+
+// Paths of 259 bytes fit the dialog's buffer of 260; one byte more is
+// refused as too long, never cut into another name.
+TEST_F(DialogCommonTest, APathOneByteTooLongIsRefusedWhole) {
+    for (size_t length : {size_t{259}, size_t{260}}) {
+        SCOPED_TRACE(length);
+        const std::string stem = m_dir + "/";
+        const std::string path = stem + std::string(length - stem.size() - 4, 'n') + ".kqd";
+        ASSERT_EQ(path.size(), length);
+        std::ofstream(path) << "x";
+        kq::RecordingMessageBoxes boxes;
+        kq::ScriptedModals script;
+        script.File(path);
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, kFilter, &Host());
+        EXPECT_EQ(dlg.DoModal(), length < MAX_PATH ? IDOK : IDCANCEL);
+        if (length < MAX_PATH) EXPECT_EQ(dlg.GetPathName().str(), path);
+        EXPECT_EQ(boxes.Shown().size(), length < MAX_PATH ? 0u : 1u);
+    }
+}
+
+// The filter string of the Japanese viewer: "ポ" (0x83 0x7C) and "ソ" (0x83
+// 0x5C) hold a '|' and a '\\' as trail bytes, which separate nothing.
+TEST(FileFilter, TrailBytesNeverSplitAFilter) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    const std::string report = kq::FromUtf8("レポートファイル(*.rpz)", 932);
+    const std::string soft = kq::FromUtf8("ソフト表(*.kqd)", 932);
+    const std::string bar = report + "|*.rpz|" + soft + "|*.kqd;*.kqs|All (*.*)|*.*||";
+    const auto pairs = kq::ParseFileFilter(bar);
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0], std::make_pair(report, std::string("*.rpz")));
+    EXPECT_EQ(pairs[1], std::make_pair(soft, std::string("*.kqd;*.kqs")));
+    EXPECT_EQ(pairs[2], std::make_pair(std::string("All (*.*)"), std::string("*.*")));
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+    // The same bytes in code page 1252 are single characters: 0x7C splits.
+    EXPECT_GT(kq::ParseFileFilter(bar).size(), 3u);
 }
 
 TEST_F(DialogCommonTest, FileNameParts) {

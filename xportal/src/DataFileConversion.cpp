@@ -4,6 +4,7 @@
 #include "XportalState.h"
 
 #include "ViewerHelpers.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,7 +19,7 @@ constexpr int kHeaderRows = 26;
 constexpr int kLeadingColumns = 4;
 
 std::string FileNameOf(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
+    size_t slash = kq::LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 } // namespace

@@ -38,6 +38,10 @@ public:
 };
 
 namespace kq {
+// The exit status of a program that refuses to start on a runtime folder it
+// cannot trust (RuntimeFolderProblem); it has said why on stderr and in a
+// message box.
+inline constexpr int kRuntimeFolderRefused = 1;
 int RunApplication(int argc, char** argv);
 } // namespace kq
 

@@ -9,6 +9,15 @@
 #include "platform/Dialog.h"
 
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace kq {
+// A filter string ("Text Files (*.txt)|*.txt||") as (description, patterns)
+// pairs. Only a '|' that is a character of its own separates: in code page
+// 932 the trail byte of a double-byte character ("ポ" is 0x83 0x7C) is none.
+std::vector<std::pair<std::string, std::string>> ParseFileFilter(const std::string& filter);
+} // namespace kq
 
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
@@ -112,7 +121,13 @@ public:
     // Runs the checks of a chosen path as the dialog's OK button does: the
     // default extension, OFN_FILEMUSTEXIST, OFN_OVERWRITEPROMPT and
     // OnFileNameOK. TRUE when the path is taken (GetPathName answers it).
+    // A path with a wildcard or a byte the code page does not define is
+    // refused as an invalid name.
     BOOL AcceptPath(const std::string& path);
+    // Tells the user that the chosen name is no valid name (a character the
+    // code page cannot hold, a wildcard); the last error is
+    // ERROR_INVALID_NAME.
+    void RefuseInvalidName(const std::string& path);
 
 protected:
     BOOL OnInitDialog() override;

@@ -126,6 +126,18 @@ void SetFileErrnoHook(FileErrnoHook hook);
 // The POSIX descriptor behind a file handle (-1 for anything else).
 int FileDescriptor(HANDLE file);
 
+// Opens a file that comes from outside (settings, templates, INI and report
+// files, bitmaps) for reading and answers its descriptor (the caller closes
+// it). Only a regular file opens, and the answer comes at once: a FIFO,
+// device or folder is refused with ERROR_ACCESS_DENIED without waiting for a
+// peer; a name no file may have (a wildcard, a '?' standing for a character
+// the code page cannot hold, an undefined byte) with ERROR_INVALID_NAME.
+// -1 with the last error set; the fault seam's call is "CreateFile".
+int OpenOutsideFile(const char* path);
+// The same, reading the whole file into contents. False with the last error
+// set.
+bool ReadWholeFile(const char* path, std::string& contents);
+
 // A file handle for a descriptor of a regular file that the caller opened
 // (such as a temporary made by CreateTemporaryBeside), with access and share
 // mode as CreateFile would take them; path names the file for errors and the

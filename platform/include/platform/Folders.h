@@ -19,4 +19,9 @@ std::string CacheFolder(const std::string& sub);
 // unset: created with mode 0700; refused when it is not a folder, is owned by
 // another user or can be written by group or others.
 std::string RuntimeFolder();
+// Why the runtime folder is refused, as a sentence that names it: it is not
+// a folder, another user owns it, or group or others may write into it. ""
+// when it can be used, or when it is missing for another reason (it could
+// not be made). A program refuses to start on such a folder.
+std::string RuntimeFolderProblem();
 } // namespace kq

@@ -5,6 +5,7 @@
 #include "platform/WinTypes.h"
 
 #include <string>
+#include <string_view>
 
 // Splits path into drive (always empty), folder (up to and including the
 // last separator), file name and extension (from the last '.' of the file
@@ -33,6 +34,11 @@ namespace kq {
 std::string NativePath(const char* path);
 // A file-system (UTF-8) path in the program's code page (FromUtf8Name).
 std::string PathFromNative(const std::string& path);
+// True when the path's last character is a '/' or '\' separator (never the
+// trail byte of a double-byte character).
+bool EndsWithSeparator(std::string_view path);
+// Where the last path's separator is, or npos.
+size_t LastSeparator(std::string_view path);
 // The folder of the running executable, ending with '/'.
 std::string ExecutableFolder();
 // The folder of the suite's programs, ending with '/': the executable's own

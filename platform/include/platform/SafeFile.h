@@ -16,15 +16,22 @@ namespace kq {
 inline constexpr const char* kTemporaryInfix = ".~";
 
 // Creates a fresh, empty temporary beside target named
-// "<target><infix><six letters or digits>", exclusively and without following
-// a link at that name (mode 0666 less the umask). Answers its path; when fd
+// "<target><infix><pid>.<six letters or digits>", exclusively and without
+// following a link at that name (mode 0666 less the umask). The pid is this
+// process's: before it makes one, the call removes the temporaries of the
+// same target (and those made beside them) whose process no longer exists,
+// the leftovers of a writer that was killed; a live process's temporaries
+// are never touched. Answers its path; when fd
 // is not null the file stays open for reading and writing there (the caller
 // closes it), otherwise it is closed. An empty answer is a failure, with the
 // last error set (file-fault seam call "CreateTemporary").
 std::string CreateTemporaryBeside(const std::string& target, const char* infix = kTemporaryInfix,
                                   int* fd = nullptr);
 
-// Gives the finished temporary the target's name: flushes its data, renames
+// Gives the finished temporary the target's name: an existing target's
+// permission bits (and its group, where this process may set it) pass to
+// the temporary, so that replacing a file never widens who may read it;
+// then it flushes the data, renames
 // it over the target (replace) or only where no file has that name (without
 // replace an existing target fails with ERROR_FILE_EXISTS), then flushes the
 // folder. A target that another program of the suite holds without sharing

@@ -59,6 +59,24 @@ std::string FromUtf8Name(std::string_view text, UINT codePage = GetACP());
 // True when text holds a byte the code page does not define (a lone lead
 // byte, a pair the code page leaves empty). Such text is no valid name.
 bool HoldsUndefinedBytes(std::string_view text, UINT codePage = GetACP());
+// True when every character of a file-system (UTF-8) name has a code-page
+// form that leads back to the same name. A name that fails this has no name
+// in the program: FromUtf8Name gives '?' in its place, which every file
+// call refuses with ERROR_INVALID_NAME, and the name is to be refused, never
+// used as another.
+bool NativeNameHeld(std::string_view utf8, UINT codePage = GetACP());
+
+// Scans of code-page text for a single-byte character (a separator such as
+// '|', backslash, '/', '.', ':', a quote or TAB). In code page 932 the trail
+// byte of a double-byte character can be a backslash or '|' (0x83 0x5C,
+// 0x83 0x7C), so these step over whole characters and never match a trail
+// byte. npos when there is none.
+size_t FindCharacter(std::string_view text, char c, size_t from = 0, UINT codePage = GetACP());
+size_t FindLastCharacter(std::string_view text, char c, UINT codePage = GetACP());
+// The same for the first or last of any character of set.
+size_t FindAnyCharacter(std::string_view text, std::string_view set, size_t from = 0,
+                        UINT codePage = GetACP());
+size_t FindLastOfCharacters(std::string_view text, std::string_view set, UINT codePage = GetACP());
 
 // Copies src into dst[size] (always terminated when size > 0), cutting it
 // so that no double-byte character of the program's code page is split.

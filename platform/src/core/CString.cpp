@@ -34,13 +34,16 @@ CString CString::SpanIncluding(LPCTSTR chars) const {
     return m_text.substr(0, std::min(m_text.find_first_not_of(chars ? chars : ""), m_text.size()));
 }
 
+// The single-character searches never match the trail byte of a
+// double-byte character (in code page 932 it can be a backslash or '|').
 CString CString::SpanExcluding(LPCTSTR chars) const {
-    return m_text.substr(0, std::min(m_text.find_first_of(chars ? chars : ""), m_text.size()));
+    return m_text.substr(0,
+                         std::min(kq::FindAnyCharacter(m_text, chars ? chars : ""), m_text.size()));
 }
 
 int CString::Find(char ch, int start) const {
     if (start < 0 || static_cast<size_t>(start) > m_text.size()) return -1;
-    size_t pos = m_text.find(ch, start);
+    size_t pos = kq::FindCharacter(m_text, ch, static_cast<size_t>(start));
     return pos == std::string::npos ? -1 : static_cast<int>(pos);
 }
 
@@ -51,12 +54,12 @@ int CString::Find(LPCTSTR sub, int start) const {
 }
 
 int CString::ReverseFind(char ch) const {
-    size_t pos = m_text.rfind(ch);
+    size_t pos = kq::FindLastCharacter(m_text, ch);
     return pos == std::string::npos ? -1 : static_cast<int>(pos);
 }
 
 int CString::FindOneOf(LPCTSTR chars) const {
-    size_t pos = m_text.find_first_of(chars ? chars : "");
+    size_t pos = kq::FindAnyCharacter(m_text, chars ? chars : "");
     return pos == std::string::npos ? -1 : static_cast<int>(pos);
 }
 

@@ -328,8 +328,9 @@ UINT GetTempFileName(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR tempFile
     }
     if (FaultInjected("GetTempFileName", pathName)) return 0;
     std::string folder = pathName;
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
-        folder += folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos
+    if (!folder.empty() && !kq::EndsWithSeparator(folder))
+        folder += kq::FindCharacter(folder, '\\') != std::string::npos &&
+                          folder.find('/') == std::string::npos
                       ? '\\'
                       : '/';
     const std::string start = folder + std::string(prefix ? prefix : "").substr(0, 3);

@@ -163,6 +163,57 @@ int FileDescriptor(HANDLE file) {
     return f ? f->fd : -1;
 }
 
+int OpenOutsideFile(const char* path) {
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (detail::NameRefused(path) || detail::FaultInjected("CreateFile", path)) return -1;
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENXIO)
+            SetLastError(ERROR_ACCESS_DENIED);
+        else
+            detail::FailWithErrno(err, native);
+        return -1;
+    }
+    struct stat st;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return fd;
+}
+
+bool ReadWholeFile(const char* path, std::string& contents) {
+    contents.clear();
+    const int fd = OpenOutsideFile(path);
+    if (fd < 0) return false;
+    const std::string native = NativePath(path);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            contents.clear();
+            return detail::FailWithErrno(err, native);
+        }
+        if (n == 0) break;
+        contents.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
 HANDLE AdoptFileDescriptor(int fd, DWORD access, DWORD share, const char* path) {
     if (fd < 0) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -67,7 +67,9 @@ std::string CacheFolder(const std::string& sub) {
     return PathFromNative(folder);
 }
 
-std::string RuntimeFolder() {
+namespace {
+// The runtime folder, and why it is refused when it is.
+std::string CheckRuntimeFolder(std::string* problem) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && *runtime == '/' ? WithSlash(runtime) + kSuiteFolderName + "/"
                                                     : "/tmp/" + std::string(kSuiteFolderName) +
@@ -79,8 +81,25 @@ std::string RuntimeFolder() {
     // or fake the suite's sockets and locks: refuse it.
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return Fail(Win32ErrorFromErrno(errno));
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    const char* why = !S_ISDIR(st.st_mode)       ? "is not a folder"
+                      : st.st_uid != ::geteuid() ? "belongs to another user"
+                      : (st.st_mode & 077) != 0  ? "can be used by other users"
+                                                 : nullptr;
+    if (why) {
+        if (problem) *problem = "The runtime folder " + PathFromNative(path) + " " + why + ".";
         return Fail(ERROR_ACCESS_DENIED);
+    }
     return PathFromNative(folder);
+}
+} // namespace
+
+std::string RuntimeFolder() {
+    return CheckRuntimeFolder(nullptr);
+}
+
+std::string RuntimeFolderProblem() {
+    std::string problem;
+    CheckRuntimeFolder(&problem);
+    return problem;
 }
 } // namespace kq

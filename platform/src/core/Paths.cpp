@@ -66,8 +66,10 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
     }
     if (dir && *dir) {
         out += dir;
-        if (!IsSeparator(out.back()))
-            out += std::strchr(dir, '\\') && !std::strchr(dir, '/') ? '\\' : '/';
+        if (!kq::EndsWithSeparator(out))
+            out += kq::FindCharacter(dir, '\\') != std::string_view::npos && !std::strchr(dir, '/')
+                       ? '\\'
+                       : '/';
     }
     if (fname) out += fname;
     if (ext && *ext) {
@@ -172,6 +174,14 @@ std::string NativePath(const char* path) {
 
 std::string PathFromNative(const std::string& path) {
     return FromUtf8Name(path);
+}
+
+size_t LastSeparator(std::string_view path) {
+    return FindLastOfCharacters(path, "/\\");
+}
+
+bool EndsWithSeparator(std::string_view path) {
+    return !path.empty() && LastSeparator(path) == path.size() - 1;
 }
 
 std::string ExecutableFolder() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -88,8 +89,19 @@ bool IsExecutable(const std::string& path) {
 
 std::vector<std::string> ArgumentsFromNative(int argc, char** argv) {
     std::vector<std::string> words;
-    for (int i = 0; i < argc && argv && argv[i]; ++i)
+    for (int i = 0; i < argc && argv && argv[i]; ++i) {
         words.push_back(FromUtf8Name(argv[i]));
+        // A name the code page cannot hold keeps its '?', which every file
+        // call refuses; the user is told why the name will not open.
+        if (i > 0 && !NativeNameHeld(argv[i])) {
+            const char* program = argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+            program = program ? program + 1 : argv[0] ? argv[0] : "";
+            std::fprintf(stderr,
+                         "%s: invalid name (error %d): \"%s\" holds a character that code "
+                         "page %u cannot hold\n",
+                         program, static_cast<int>(ERROR_INVALID_NAME), argv[i], GetACP());
+        }
+    }
     return words;
 }
 
@@ -100,15 +112,26 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
     while (i < n && blank(line[i]))
         ++i;
     if (i >= n) return words;
+    // A double-byte character is taken whole: its trail byte may be a
+    // backslash or a quote-like byte that must not act as one.
+    const UINT cp = GetACP();
+    auto takeDoubleByte = [&](std::string& word) {
+        if (i + 1 >= n || !IsDBCSLeadByteEx(cp, static_cast<BYTE>(line[i]))) return false;
+        word.append(line, i, 2);
+        i += 2;
+        return true;
+    };
     // The program word: quotes group, backslashes are plain.
     {
         std::string word;
         bool quoted = false;
-        for (; i < n && (quoted || !blank(line[i])); ++i) {
+        while (i < n && (quoted || !blank(line[i]))) {
+            if (takeDoubleByte(word)) continue;
             if (line[i] == '"')
                 quoted = !quoted;
             else
                 word += line[i];
+            ++i;
         }
         words.push_back(word);
     }
@@ -119,6 +142,7 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
         std::string word;
         bool quoted = false;
         while (i < n && (quoted || !blank(line[i]))) {
+            if (takeDoubleByte(word)) continue;
             if (line[i] == '\\') {
                 size_t count = 0;
                 while (i < n && line[i] == '\\')
@@ -155,7 +179,17 @@ bool QuoteCommandArgument(const std::string& text, std::string* quoted) {
     if (text.find('\0') != std::string::npos) return false;
     std::string out = "\"";
     size_t backslashes = 0;
-    for (char c : text) {
+    const UINT cp = GetACP();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // A double-byte character goes whole; a trail byte is no backslash.
+        if (i + 1 < text.size() && IsDBCSLeadByteEx(cp, static_cast<BYTE>(c))) {
+            out.append(backslashes, '\\');
+            backslashes = 0;
+            out.append(text, i, 2);
+            ++i;
+            continue;
+        }
         if (c == '\\') {
             ++backslashes;
             continue;
@@ -175,7 +209,7 @@ bool QuoteCommandArgument(const std::string& text, std::string* quoted) {
 std::string ResolveSuiteProgram(const std::string& name) {
     // Only the file name counts: a folder in the command line never leads
     // outside the suite's bin folder.
-    size_t cut = name.find_last_of("/\\");
+    size_t cut = kq::LastSeparator(name);
     std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
     if (base.size() > 4 && strcasecmp(base.c_str() + base.size() - 4, ".exe") == 0)
         base.resize(base.size() - 4);

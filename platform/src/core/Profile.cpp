@@ -106,12 +106,24 @@ Line ParseLine(std::string text) {
 }
 
 // Reads the profile; a missing file is an empty profile. False (last error
-// set) when the file exists but cannot be read.
-bool Load(const std::string& nativePath, Profile& profile) {
-    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+// set) when the file exists but cannot be read, when it is not a disk file
+// (a FIFO would hold the reader until a writer came; it is refused at once
+// with ERROR_ACCESS_DENIED), and for a name no file may have
+// (ERROR_INVALID_NAME: a wildcard, or the '?' of a character the code page
+// cannot hold, which must never read another file).
+bool Load(const char* fileName, Profile& profile) {
+    if (kq::detail::NameRefused(fileName)) return false;
+    const std::string nativePath = kq::NativePath(fileName);
+    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return true;
-        SetLastError(kq::Win32ErrorFromErrno(errno));
+        SetLastError(errno == ENXIO ? ERROR_ACCESS_DENIED : kq::Win32ErrorFromErrno(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     std::string data;
@@ -300,7 +312,7 @@ bool Write(const char* fileName, const char* section, const char* key, const cha
     std::lock_guard lock(g_writeMutex);
     FolderLock folderLock(nativePath);
     Profile profile;
-    if (!Load(nativePath, profile)) return false;
+    if (!Load(fileName, profile)) return false;
     auto header = FindSection(profile, section);
     const size_t lineCount = profile.lines.size();
     if (!key) {
@@ -354,23 +366,25 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buff
         return 0;
     }
     Profile profile;
-    const bool loaded = fileName && Load(kq::NativePath(fileName), profile);
+    const bool loaded = fileName && Load(fileName, profile);
+    // Why a profile could not be read outlives the copying below.
+    const DWORD loadError = fileName && !loaded ? GetLastError() : ERROR_FILE_NOT_FOUND;
     if (!section || !key) {
         DWORD n = CopyOut(loaded ? NameList(profile, section) : std::string(), buffer, size, true);
-        SetLastError(n + 2 == size ? ERROR_MORE_DATA : ERROR_SUCCESS);
+        SetLastError(n + 2 == size ? ERROR_MORE_DATA : loaded ? ERROR_SUCCESS : loadError);
         return n;
     }
     std::optional<std::string> value;
     if (loaded) value = Lookup(profile, section, key);
     DWORD n = CopyOut(value ? *value : TrimRightBlanks(def), buffer, size, false);
-    SetLastError(value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    SetLastError(value ? ERROR_SUCCESS : loadError);
     return n;
 }
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT def, LPCSTR fileName) {
     if (!section || !key || !fileName) return static_cast<UINT>(def);
     Profile profile;
-    if (!Load(kq::NativePath(fileName), profile)) return static_cast<UINT>(def);
+    if (!Load(fileName, profile)) return static_cast<UINT>(def);
     auto value = Lookup(profile, section, key);
     if (!value) return static_cast<UINT>(def);
     return static_cast<UINT>(static_cast<INT>(LeadingNumber(*value)));
@@ -393,8 +407,8 @@ std::string RegistryProfilePath(const std::string& registryKey, const std::strin
     if (config.empty()) return std::string();
     // The names become single path levels, never a way out of the folder.
     auto level = [](std::string name) {
-        for (char& c : name)
-            if (c == '/' || c == '\\') c = '_';
+        for (size_t i = 0; (i = FindAnyCharacter(name, "/\\", i)) != std::string::npos; ++i)
+            name[i] = '_';
         if (name.empty() || name == "." || name == "..") name = "_" + name;
         return name;
     };
@@ -409,7 +423,7 @@ std::string RegistryProfilePath(const std::string& registryKey, const std::strin
 std::string GetProfileText(const std::string& fileName, const std::string& section,
                            const std::string& key, const std::string& def) {
     Profile profile;
-    if (!Load(NativePath(fileName.c_str()), profile)) return def;
+    if (!Load(fileName.c_str(), profile)) return def;
     auto value = Lookup(profile, section.c_str(), key.c_str());
     return value ? *value : def;
 }

@@ -336,6 +336,43 @@ bool HoldsUndefinedBytes(std::string_view text, UINT codePage) {
     return false;
 }
 
+bool NativeNameHeld(std::string_view utf8, UINT codePage) {
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return true;
+    return ToUtf8Name(FromUtf8Name(utf8, codePage), codePage) == utf8;
+}
+
+size_t FindAnyCharacter(std::string_view text, std::string_view set, size_t from, UINT codePage) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[i]))) {
+            ++i;
+            continue;
+        }
+        if (i >= from && set.find(text[i]) != std::string_view::npos) return i;
+    }
+    return std::string_view::npos;
+}
+
+size_t FindCharacter(std::string_view text, char c, size_t from, UINT codePage) {
+    return FindAnyCharacter(text, std::string_view(&c, 1), from, codePage);
+}
+
+size_t FindLastOfCharacters(std::string_view text, std::string_view set, UINT codePage) {
+    size_t found = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[i])))
+            ++i;
+        else if (set.find(text[i]) != std::string_view::npos)
+            found = i;
+    }
+    return found;
+}
+
+size_t FindLastCharacter(std::string_view text, char c, UINT codePage) {
+    return FindLastOfCharacters(text, std::string_view(&c, 1), codePage);
+}
+
 size_t MbcsPrefixLength(std::string_view text, size_t maxBytes, UINT codePage) {
     size_t i = 0;
     while (i < text.size() && i < maxBytes) {

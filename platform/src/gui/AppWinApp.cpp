@@ -4,6 +4,7 @@
 #include "platform/App.h"
 #include "platform/CommonDialogs.h"
 #include "platform/Cursor.h"
+#include "platform/Folders.h"
 #include "platform/Loop.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cstdio>
 
 IMPLEMENT_DYNAMIC(CWinApp, CObject)
 
@@ -385,7 +387,7 @@ std::string CWinApp::ProfilePath() const {
     std::string app = m_pszAppName ? m_pszAppName : m_exeName;
     if (m_pszRegistryKey) return kq::RegistryProfilePath(m_pszRegistryKey, app);
     std::string name = m_pszProfileName ? m_pszProfileName : m_exeName + ".ini";
-    if (name.find_first_of("/\\") != std::string::npos) return name;
+    if (kq::FindAnyCharacter(name, "/\\") != std::string::npos) return name;
     // A bare file name lives in the per-user profile folder of the program.
     std::string stem = name;
     if (stem.size() > 4 && _stricmp(stem.c_str() + stem.size() - 4, ".ini") == 0)
@@ -455,6 +457,14 @@ int RunApplication(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     app->SetArguments(argc, argv);
+    // Without a safe runtime folder the program could neither keep to one
+    // instance nor reach the others' windows: it says why and ends.
+    const std::string problem = RuntimeFolderProblem();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", app->m_pszExeName, ToUtf8(problem).c_str());
+        ::MessageBox(0, problem.c_str(), app->m_pszAppName, MB_OK | MB_ICONSTOP);
+        return kRuntimeFolderRefused;
+    }
     int code = 0;
     if (app->InitInstance()) {
         code = app->Run();

@@ -2,9 +2,11 @@
 // files.
 #include "GdiInternal.h"
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <map>
@@ -53,12 +55,15 @@ ResourceTable& Icons() {
 
 // Paths arrive in code-page bytes with either separator; the file system
 // holds UTF-8 names.
-QString PathOf(LPCSTR name) {
-    return QString::fromStdString(NativePath(name));
-}
-
-QImage ReadImage(const QString& path, const char* format) {
-    QImageReader reader(path, format);
+// An image file from outside: read as the other outside files are (only a
+// regular file, never waiting on a FIFO), then decoded from memory.
+QImage ReadImage(LPCSTR name, const char* format) {
+    std::string bytes;
+    if (!ReadWholeFile(name, bytes)) return QImage();
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     return reader.read();
 }
@@ -117,7 +122,7 @@ HANDLE LoadImage(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags) 
     QImage image;
     if (flags & LR_LOADFROMFILE) {
         if (IS_INTRESOURCE(name)) return nullptr;
-        image = ReadImage(PathOf(name), type == IMAGE_BITMAP ? "bmp" : "ico");
+        image = ReadImage(name, type == IMAGE_BITMAP ? "bmp" : "ico");
     } else if (IS_INTRESOURCE(name)) {
         const UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
         if (type == IMAGE_BITMAP)

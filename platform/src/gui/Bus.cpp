@@ -500,12 +500,39 @@ void StopBus() {
     unlink(bus.registryNative.c_str());
 }
 
+// The sockets and window lists ("bus-<pid>", "windows-<pid>" and the
+// temporaries of a list) of processes that have ended without removing them
+// (killed, or ended by a signal): removed when a program starts, so that
+// they do not pile up in the runtime folder.
+void RemoveEndedEntries(const std::string& folder) {
+    DIR* dir = opendir(NativePath(folder.c_str()).c_str());
+    if (!dir) return;
+    const int dirFd = dirfd(dir);
+    while (dirent* d = readdir(dir)) {
+        const char* name = d->d_name;
+        size_t skip = std::strncmp(name, "bus-", 4) == 0       ? 4
+                      : std::strncmp(name, "windows-", 8) == 0 ? 8
+                                                               : 0;
+        if (skip == 0 || name[skip] < '1' || name[skip] > '9') continue;
+        char* end = nullptr;
+        errno = 0;
+        long pid = std::strtol(name + skip, &end, 10);
+        if (errno != 0 || pid <= 0 || pid > 0x7FFFFFFF || pid == getpid()) continue;
+        // A socket has no other names; a list only its temporaries.
+        const std::string list(name, static_cast<size_t>(end - name));
+        if (*end && (skip == 4 || !IsTemporaryOf(name, list))) continue;
+        if (ProcessEnded(static_cast<pid_t>(pid))) unlinkat(dirFd, name, 0);
+    }
+    closedir(dir);
+}
+
 // Starts serving when the process's Qt application is made.
 void StartBus() {
     Bus& bus = TheBus();
     if (bus.listenFd >= 0) return;
     std::string folder = RuntimeFolder();
     if (folder.empty()) return;
+    RemoveEndedEntries(folder);
     bus.socketPath = bus::SocketPath(getpid());
     bus.registryPath = folder + "windows-" + std::to_string(getpid());
     bus.registryNative = NativePath(bus.registryPath.c_str());

@@ -4,9 +4,12 @@
 #include "WindowInternal.h"
 
 #include "platform/CommonDialogs.h"
+#include "platform/Errors.h"
 #include "platform/Flavour.h"
 #include "platform/Loop.h"
 #include "platform/ModalHooks.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
 
 #include <QColorDialog>
 #include <QEventLoop>
@@ -33,47 +36,61 @@ bool Japanese() {
     return GetACP() == 932;
 }
 
+// Paths here are in the program's code page; the file system sees them
+// through the one conversion every file call uses.
 bool IsFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(kq::NativePath(path.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool Exists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return ::stat(kq::NativePath(path.c_str()).c_str(), &st) == 0;
+}
+
+// The dialog's answer in the code page; false when the chosen name holds a
+// character the code page cannot hold (it would name another file).
+bool PathOfChoice(const QString& chosen, std::string& path) {
+    const std::string native = chosen.toStdString();
+    path = kq::PathFromNative(native);
+    return kq::NativeNameHeld(native);
+}
+
+QString QtPath(const std::string& path) {
+    return QString::fromStdString(kq::NativePath(path.c_str()));
 }
 
 std::string FileNamePart(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = kq::FindLastOfCharacters(path, "/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// "Text Files (*.txt)|*.txt||" as (description, patterns) pairs.
-std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& bar) {
+} // namespace
+
+namespace kq {
+std::vector<std::pair<std::string, std::string>> ParseFileFilter(const std::string& bar) {
     std::vector<std::pair<std::string, std::string>> out;
     std::vector<std::string> parts;
-    std::string cur;
-    for (char c : bar) {
-        if (c == '|') {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) parts.push_back(cur);
+    size_t start = 0;
+    for (size_t bar_at; (bar_at = kq::FindCharacter(bar, '|', start)) != std::string::npos;
+         start = bar_at + 1)
+        parts.push_back(bar.substr(start, bar_at - start));
+    if (start < bar.size()) parts.push_back(bar.substr(start));
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].empty() && parts[i + 1].empty()) break;
         out.emplace_back(parts[i], parts[i + 1]);
     }
     return out;
 }
+} // namespace kq
+
+namespace {
 
 // A filter as Qt reads it: the patterns in the last parentheses.
 QString QtFilter(const std::string& description, const std::string& patterns) {
     std::string spaced = patterns;
-    for (char& c : spaced)
-        if (c == ';') c = ' ';
+    for (size_t i = 0; (i = kq::FindCharacter(spaced, ';', i)) != std::string::npos; ++i)
+        spaced[i] = ' ';
     std::string tail = "(" + spaced + ")";
     std::string text = description;
     if (text.size() < tail.size() ||
@@ -122,7 +139,12 @@ public:
         void done(int r) override {
             if (r == QDialog::Accepted) {
                 QStringList files = selectedFiles();
-                std::string path = files.isEmpty() ? std::string() : BytesOf(files.first());
+                std::string path;
+                const bool held = files.isEmpty() || PathOfChoice(files.first(), path);
+                if (!held) {
+                    m_host->m_owner->RefuseInvalidName(path);
+                    return;
+                }
                 if (!m_host->m_owner->AcceptPath(path)) return;
             }
             result = r;
@@ -260,7 +282,7 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExt, LPCTSTR fileNa
     m_pParentWnd = parent;
     m_defExt = defaultExt ? defaultExt : "";
     m_barFilter = filter ? filter : "";
-    for (const auto& [description, patterns] : ParseFilter(m_barFilter)) {
+    for (const auto& [description, patterns] : kq::ParseFileFilter(m_barFilter)) {
         m_filterPairs += description;
         m_filterPairs += '\0';
         m_filterPairs += patterns;
@@ -302,7 +324,7 @@ void CFileDialog::BuildHost(CWnd* owner) {
                        ? QFileDialog::ExistingFile
                        : QFileDialog::AnyFile);
     QStringList filters;
-    auto pairs = ParseFilter(m_barFilter);
+    auto pairs = kq::ParseFileFilter(m_barFilter);
     for (const auto& [description, patterns] : pairs)
         filters << QtFilter(description, patterns);
     if (!filters.isEmpty()) {
@@ -312,10 +334,10 @@ void CFileDialog::BuildHost(CWnd* owner) {
     }
     std::string initial = m_current;
     std::string folder = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
-    size_t slash = initial.find_last_of('/');
+    size_t slash = kq::FindLastOfCharacters(initial, "/\\");
     if (folder.empty() && slash != std::string::npos) folder = initial.substr(0, slash);
-    if (!folder.empty()) d->setDirectory(QtText(folder));
-    if (!initial.empty()) d->selectFile(QtText(FileNamePart(initial)));
+    if (!folder.empty()) d->setDirectory(QtPath(folder));
+    if (!initial.empty()) d->selectFile(QtPath(FileNamePart(initial)));
 
     for (int id : {IDOK, IDCANCEL, edt1}) {
         host->parts.push_back(std::make_unique<FileDialogPart>());
@@ -324,7 +346,7 @@ void CFileDialog::BuildHost(CWnd* owner) {
     }
 
     QObject::connect(d, &QFileDialog::currentChanged, d, [this](const QString& path) {
-        m_current = BytesOf(path);
+        PathOfChoice(path, m_current);
         OnFileNameChange();
     });
     QObject::connect(d, &QFileDialog::directoryEntered, d,
@@ -438,11 +460,28 @@ INT_PTR CFileDialog::DoModal() {
     return result;
 }
 
+void CFileDialog::RefuseInvalidName(const std::string& path) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s\n%s", FileNamePart(path).c_str(),
+                  kq::ResourceText(Japanese() ? "ファイル名が正しくありません。"
+                                              : "The file name is not valid.")
+                      .c_str());
+    ::MessageBox(m_host ? m_host->m_hWnd : 0, text, DialogCaption().c_str(),
+                 MB_OK | MB_ICONEXCLAMATION);
+    SetLastError(ERROR_INVALID_NAME);
+}
+
 BOOL CFileDialog::AcceptPath(const std::string& chosen) {
     std::string path = chosen;
     if (path.empty() || path.back() == '/') return FALSE;
+    // A wildcard or a byte the code page does not define names no file.
+    if (std::strpbrk(path.c_str(), "?*") || kq::HoldsUndefinedBytes(path)) {
+        RefuseInvalidName(path);
+        return FALSE;
+    }
     std::string name = FileNamePart(path);
-    if (!m_defExt.empty() && name.find('.') == std::string::npos) path += "." + m_defExt;
+    if (!m_defExt.empty() && kq::FindCharacter(name, '.') == std::string::npos)
+        path += "." + m_defExt;
     std::string caption = DialogCaption();
     char text[1024];
     if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !IsFile(path)) {
@@ -481,7 +520,7 @@ BOOL CFileDialog::AcceptPath(const std::string& chosen) {
     std::memcpy(m_ofn.lpstrFile, path.c_str(), path.size() + 1);
     size_t offset = path.size() - FileNamePart(path).size();
     m_ofn.nFileOffset = static_cast<WORD>(offset);
-    size_t dot = path.find_last_of('.');
+    size_t dot = kq::FindLastCharacter(path, '.');
     m_ofn.nFileExtension =
         static_cast<WORD>(dot != std::string::npos && dot > offset ? dot + 1 : path.size());
     return TRUE;
@@ -505,22 +544,22 @@ CString CFileDialog::GetFileName() const {
 
 CString CFileDialog::GetFileExt() const {
     std::string name = FileNamePart(m_current);
-    size_t dot = name.find_last_of('.');
+    size_t dot = kq::FindLastCharacter(name, '.');
     return dot == std::string::npos ? CString() : CString(name.substr(dot + 1));
 }
 
 CString CFileDialog::GetFileTitle() const {
     std::string name = FileNamePart(m_current);
-    size_t dot = name.find_last_of('.');
+    size_t dot = kq::FindLastCharacter(name, '.');
     return CString(dot == std::string::npos ? name : name.substr(0, dot));
 }
 
 CString CFileDialog::GetFolderPath() const {
     if (m_host) {
         if (auto* d = static_cast<FileDialogHost*>(m_host)->Dialog())
-            return CString(BytesOf(d->directory().absolutePath()));
+            return CString(kq::PathFromNative(d->directory().absolutePath().toStdString()));
     }
-    size_t slash = m_current.find_last_of('/');
+    size_t slash = kq::FindLastOfCharacters(m_current, "/\\");
     return slash == std::string::npos ? CString() : CString(m_current.substr(0, slash));
 }
 

@@ -2,6 +2,7 @@
 // question before it closes.
 #include "platform/App.h"
 #include "platform/CommonDialogs.h"
+#include "platform/Files.h"
 #include "platform/Document.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 
@@ -33,13 +35,14 @@ BOOL CDocument::OnNewDocument() {
 }
 
 BOOL CDocument::OnOpenDocument(LPCTSTR pathName) {
-    std::FILE* f = std::fopen(kq::NativePath(pathName ? pathName : "").c_str(), "rb");
-    if (!f) {
+    // Only a regular file opens, and at once: a FIFO would hold the program.
+    const int fd = kq::OpenOutsideFile(pathName);
+    if (fd < 0) {
         std::string text = std::string("Cannot open the file ") + (pathName ? pathName : "") + ".";
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    std::fclose(f);
+    ::close(fd);
     DeleteContents();
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -70,7 +73,7 @@ void CDocument::OnCloseDocument() {
 BOOL CDocument::SaveModified() {
     if (!IsModified()) return TRUE;
     std::string name = m_strPathName.IsEmpty() ? m_strTitle.str() : m_strPathName.str();
-    size_t cut = name.find_last_of("/\\");
+    size_t cut = kq::LastSeparator(name);
     if (cut != std::string::npos) name = name.substr(cut + 1);
     if (name.empty()) name = "Untitled";
     std::string prompt = "Save changes to " + name + "?";
@@ -124,7 +127,7 @@ void CDocument::OnFileSaveAs() {
 void CDocument::SetPathName(LPCTSTR pathName, BOOL addToMRU) {
     m_strPathName = pathName ? pathName : "";
     std::string name = m_strPathName.str();
-    size_t cut = name.find_last_of("/\\");
+    size_t cut = kq::LastSeparator(name);
     SetTitle(cut == std::string::npos ? name.c_str() : name.substr(cut + 1).c_str());
     if (addToMRU)
         if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName);

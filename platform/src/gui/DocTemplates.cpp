@@ -3,6 +3,7 @@
 #include "platform/App.h"
 #include "platform/Cursor.h"
 #include "platform/DocTemplate.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/View.h"
 
@@ -56,7 +57,7 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCTSTR pathName, CDocument*
     }
     CString filterExt;
     GetDocString(filterExt, CDocTemplate::filterExt);
-    size_t slash = path.find_last_of("/\\");
+    size_t slash = kq::LastSeparator(path);
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return maybeAttemptForeign;

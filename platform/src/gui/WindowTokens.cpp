@@ -9,10 +9,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +70,25 @@ void ReleaseBlocks() {
     if (ring >= 0) close(ring);
 }
 
+// The block files whose holders ended without giving them back (killed, or
+// ended by a signal): no one holds their lock. Called under the ring's lock,
+// under which blocks are also taken, so no file is removed while being taken.
+void RemoveUnheldBlockFiles(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = dirfd(dir);
+    while (dirent* d = readdir(dir)) {
+        if (std::strncmp(d->d_name, "token-block-", 12) != 0) continue;
+        int fd = openat(dirFd, d->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Lock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirFd, d->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
 // Takes the next free block after the one taken last by anyone; a block
 // whose holder has ended is free again (the kernel drops its lock).
 bool TakeBlockFromFolder(Blocks& b, std::uint32_t* number) {
@@ -76,6 +98,7 @@ bool TakeBlockFromFolder(Blocks& b, std::uint32_t* number) {
         if (ring >= 0) close(ring);
         return false;
     }
+    if (b.held.empty()) RemoveUnheldBlockFiles(b.folder);
     char text[32] = {};
     ssize_t n = pread(ring, text, sizeof(text) - 1, 0);
     std::uint32_t next =

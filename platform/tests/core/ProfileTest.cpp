@@ -264,3 +264,39 @@ TEST_F(Profile, ReplacedWholeWithoutFollowingALink) {
     EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link is replaced, its target left alone";
     EXPECT_EQ(Read("Network", "Port"), "8000");
 }
+
+// Files from outside are read only when they are disk files, and at once: a
+// FIFO at a profile's name, or at any other outside file's, would hold the
+// reader until a writer came. A name with the '?' that stands for a
+// character the code page cannot hold never reads the file named "?".
+TEST_F(Profile, FifosAndUnheldNamesAreRefusedAtOnce) {
+    const std::string fifo = (root / "request.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream((root / "?.ini").string()) << "[KQDataFileConversion]\nInputFile=other.kqd\n";
+    const std::string unheld = (root / "?.ini").string();
+    struct Case {
+        std::string path;
+        DWORD error;
+    } cases[] = {{fifo, ERROR_ACCESS_DENIED}, {unheld, ERROR_INVALID_NAME}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char buffer[64];
+        SetLastError(0);
+        EXPECT_EQ(GetPrivateProfileString("KQDataFileConversion", "InputFile", "NONE", buffer,
+                                          sizeof buffer, c.path.c_str()),
+                  4u);
+        EXPECT_STREQ(buffer, "NONE");
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(GetPrivateProfileInt("S", "K", 7, c.path.c_str()), 7u);
+        EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", c.path.c_str()));
+        std::string contents = "left";
+        EXPECT_FALSE(kq::ReadWholeFile(c.path.c_str(), contents));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_TRUE(contents.empty());
+        EXPECT_EQ(kq::OpenOutsideFile(c.path.c_str()), -1);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    std::string contents;
+    ASSERT_TRUE(kq::ReadWholeFile(file.c_str(), contents));
+    EXPECT_EQ(contents.substr(0, 16), "; a comment line");
+}

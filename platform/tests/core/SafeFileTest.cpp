@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <sys/stat.h>
+#include <vector>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,9 +152,12 @@ TEST_F(SafeFile, TemporaryNamesAreRecognised) {
         const char* name;
         bool matches;
     } cases[] = {
-        {"out.txt.~a1b2c3", true},   {"/x/y/out.txt.~zzzzzz", true}, {"out.txt.~a1b2c", false},
-        {"out.txt.~a1b2c3d", false}, {"out.txt.~A1B2C3", false},     {"out.txt", false},
-        {"other.txt.~a1b2c3", false}, {"out.txt.tmp", false},
+        {"out.txt.~12.a1b2c3", true},    {"/x/y/out.txt.~4194304.zzzzzz", true},
+        {"out.txt.~12.a1b2c", false},    {"out.txt.~12.a1b2c3d", false},
+        {"out.txt.~12.A1B2C3", false},   {"out.txt.~a1b2c3", false},
+        {"out.txt.~0.a1b2c3", false},    {"out.txt.~.a1b2c3", false},
+        {"out.txt", false},              {"other.txt.~12.a1b2c3", false},
+        {"out.txt.tmp", false},          {"out.txt.~12.a1b2c3.~13.d4e5f6", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kq::IsTemporaryOf(c.name, "/data/out.txt"), c.matches) << c.name;
@@ -180,4 +188,78 @@ TEST_F(SafeFile, ASignalRemovesTheLiveTemporaries) {
         EXPECT_EQ(Entries(), 1u);
         fs::remove(kept);
     }
+}
+
+// Saving over a file keeps who may read it: a private file stays 0600 and a
+// shared one keeps its own bits, whatever the umask gives a new file.
+TEST_F(SafeFile, TheReplacementKeepsTheReplacedFilesMode) {
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+        SCOPED_TRACE(mode);
+        const std::string target = Path("settings.kqv");
+        Put(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const std::string temp = Temporary(target, "new");
+        ASSERT_TRUE(kq::CommitTemporary(temp, target, true));
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(Get(target), "new");
+    }
+    // A new file gets the usual mode (0666 less the umask).
+    const mode_t mask = ::umask(022);
+    const std::string fresh = Path("fresh.kqv");
+    ASSERT_TRUE(kq::CommitTemporary(Temporary(fresh, "x"), fresh, true));
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{0644});
+    ::umask(mask);
+}
+
+// A writer killed with SIGKILL leaves its temporary; the next temporary of
+// the same target removes it (and one made beside it), while the
+// temporaries of a live process, of another target and of other forms stay.
+TEST_F(SafeFile, TemporariesOfKilledWritersAreRemovedByTheNext) {
+    const std::string target = Path("out.txt");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = -1;
+        const std::string temp = kq::CreateTemporaryBeside(target, kq::kTemporaryInfix, &fd);
+        const std::string nested = kq::CreateTemporaryBeside(temp);
+        const char done = temp.empty() || nested.empty() ? 'x' : 'k';
+        (void)!::write(pipeFds[1], &done, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char done = 0;
+    ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
+    ::close(pipeFds[0]);
+    ASSERT_EQ(done, 'k');
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(Entries(), 2u);
+
+    // A live process's temporary (this one's parent stands in for it: it
+    // outlives the test) and files of other forms.
+    const std::string live = target + ".~" + std::to_string(::getppid()) + ".abcdef";
+    Put(live, "live");
+    Put(Path("other.txt.~999999999.abcdef"), "other");
+    Put(Path("out.txt.~notapid"), "form");
+    fs::create_directory(Path("out.txt.~999999998.folder"));
+
+    const std::string temp = Temporary(target, "new");
+    ASSERT_TRUE(kq::CommitTemporary(temp, target, true));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root))
+        left.push_back(entry.path().filename().string());
+    std::vector<std::string> kept = {"other.txt.~999999999.abcdef", "out.txt",
+                                     fs::path(live).filename().string(),
+                                     "out.txt.~999999998.folder", "out.txt.~notapid"};
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
 }

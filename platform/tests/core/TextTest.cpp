@@ -157,3 +157,46 @@ TEST(Text, NamesKeepEveryByteInBothCodePages) {
         }
     }
 }
+
+// Scans for a separator step over double-byte characters: in code page 932
+// "ソ" (0x83 0x5C), "表" (0x95 0x5C) and "ポ" (0x83 0x7C) end in a byte equal
+// to a backslash or '|'. In code page 1252 every byte is a character.
+TEST(Text, SeparatorScansSkipTrailBytes) {
+    const std::string text = "a\x83\x5C|b\x95\x5C\\c\x83\x7C";
+    EXPECT_EQ(kq::FindCharacter(text, '\\', 0, 932), 7u);
+    EXPECT_EQ(kq::FindCharacter(text, '|', 0, 932), 3u);
+    EXPECT_EQ(kq::FindCharacter(text, '|', 4, 932), std::string::npos);
+    EXPECT_EQ(kq::FindLastCharacter(text, '\\', 932), 7u);
+    EXPECT_EQ(kq::FindLastOfCharacters(text, "|\\", 932), 7u);
+    EXPECT_EQ(kq::FindAnyCharacter(text, "\\|", 4, 932), 7u);
+    EXPECT_EQ(kq::FindCharacter(text, '\\', 0, 1252), 2u);
+    EXPECT_EQ(kq::FindLastCharacter(text, '|', 1252), 10u);
+}
+
+TEST_F(JapaneseBuild, CStringSearchesSkipTrailBytes) {
+    const CString path("C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.kqd"); // C:\ソフト\表.kqd
+    EXPECT_EQ(path.ReverseFind('\\'), 9);
+    EXPECT_EQ(path.Find('\\', 3), 9);
+    EXPECT_EQ(path.FindOneOf("|\\"), 2);
+    EXPECT_EQ(CString("\x83\x7C|x").SpanExcluding("|"), CString("\x83\x7C"));
+}
+
+// A name the code page cannot hold is told apart from one it can: it has no
+// code-page form that leads back to it.
+TEST(Text, NativeNamesTheCodePageCannotHold) {
+    struct Case {
+        const char* utf8;
+        UINT codePage;
+        bool held;
+    } cases[] = {
+        {"plain.ini", 932, true},
+        {"\xE6\xB8\xAC\xE5\xAE\x9A.kqd", 932, true}, // 測定
+        {"\xC3\xBC.ini", 932, false},                // ü
+        {"\xC3\xBC.ini", 1252, true},
+        {"\xE6\xB8\xAC.kqd", 1252, false},
+        {"\xF0\x9F\x98\x80.kqd", 932, false}, // an emoji
+        {"\xFF\xFE.kqd", 1252, false},        // no UTF-8 at all
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kq::NativeNameHeld(c.utf8, c.codePage), c.held) << c.utf8 << " " << c.codePage;
+}

@@ -12,6 +12,7 @@
 #include "gadget/GTimeFormat.h"
 #include "platform/Controls.h"
 #include "platform/DDX.h"
+#include "platform/Paths.h"
 #include "platform/Flavour.h"
 #include "platform/WindowDC.h"
 
@@ -156,14 +157,14 @@ void CConversionDetailsDialog::UpdateTimeTexts() {
 }
 
 std::string CConversionDetailsDialog::ShortenPath(const std::string& path, size_t limit) {
-    const size_t cut = path.find_last_of("/\\");
+    const size_t cut = kq::LastSeparator(path);
     if (cut == std::string::npos) return path;
     std::string dir = path.substr(0, cut);
     const std::string name = path.substr(cut + 1);
     const char separator = path[cut];
     std::string shown = path;
     while (shown.size() > limit) {
-        const size_t inner = dir.find_last_of("/\\");
+        const size_t inner = kq::LastSeparator(dir);
         if (inner == std::string::npos) break;
         dir.erase(inner);
         shown = dir + separator + "..." + separator + name;

@@ -17,6 +17,9 @@
 #include "gadget/GNotifyTarget.h"
 #include "platform/CmdUI.h"
 #include "platform/Files.h"
+#include "platform/Flavour.h"
+#include "platform/App.h"
+#include "platform/Resources.h"
 
 #include <sys/stat.h>
 
@@ -112,6 +115,14 @@ int CGKQDocument::LoadDataFile(const char* path) {
         return 0;
     }
     if (most == 0) ViewerFrameServices().ShowMessage(kMsgNoData, nullptr);
+    // A recording cut short opens with the scans stored whole; the user is
+    // told that the rest is missing.
+    if (access.EndsEarly())
+        AfxMessageBox(kq::ResourceText(kq::IsJapaneseBuild()
+                                           ? "ファイルが途中で終わっています。完全に残っているデータだけを表示します。"
+                                           : "The file ends early. Only the data stored whole is shown.")
+                          .c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
     SplitPath(path);
     ReadHeader(access);
     if (m_facts.channelCount <= 0) {

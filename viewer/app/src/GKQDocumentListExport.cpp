@@ -23,6 +23,7 @@
 #include "platform/CmdUI.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/Time.h"
 
 #include <cstring>
@@ -107,19 +108,18 @@ enum class Outcome { Written, Empty, Failed, Refused };
 // any other failure removes the temporary and is Failed.
 Outcome WriteBeside(const std::string& path, bool replace,
                     const std::function<int(const char*)>& write) {
-    char drive[_MAX_DRIVE], dir[_MAX_DIR];
-    _splitpath(path.c_str(), drive, dir, nullptr, nullptr);
-    std::string folder = std::string(drive) + dir;
-    if (folder.empty()) folder = ".";
-    char temp[MAX_PATH];
-    if (GetTempFileName(folder.c_str(), "kql", 0, temp) == 0) return Outcome::Failed;
+    // The temporary carries this process's id, so that one a killed export
+    // left behind is removed by the next export to the same name.
+    const std::string made = kq::CreateTemporaryBeside(path);
+    if (made.empty()) return Outcome::Failed;
+    const char* temp = made.c_str();
     const int written = write(temp);
     if (written <= 0) {
         DeleteFile(temp);
         return written == 0 ? Outcome::Empty : Outcome::Failed;
     }
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0u);
-    if (MoveFileEx(temp, path.c_str(), flags)) return Outcome::Written;
+    // A replaced list keeps its permissions.
+    if (kq::CommitTemporary(made, path, replace)) return Outcome::Written;
     const DWORD error = GetLastError();
     DeleteFile(temp);
     return error == ERROR_SHARING_VIOLATION ? Outcome::Refused : Outcome::Failed;

@@ -5,6 +5,7 @@
 #include "ViewerResource.h"
 
 #include "platform/Flavour.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <cstring>
@@ -30,7 +31,7 @@ CString LoadText(UINT id) {
 
 // The extension of the file part of path, dot included; empty without one.
 std::string ExtensionOf(const std::string& path) {
-    const size_t name = path.find_last_of("/\\");
+    const size_t name = kq::LastSeparator(path);
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || (name != std::string::npos && dot < name)) return {};
     return path.substr(dot);

@@ -689,8 +689,9 @@ TEST_F(ListExportTest, AFailedWriteKeepsTheOldFileLeavesNoTemporaryAndSaysSo) {
         WriteBytes(target, old);
         auto writer = c.writer();
         if (c.renameError)
-            kq::SetFileFaultHook([&](const char* call, const char*) -> DWORD {
-                return std::string(call) == "MoveFileEx" ? c.renameError : 0;
+            kq::SetFileFaultHook([&](const char* call, const char* path) -> DWORD {
+                // The temporary taking the list's own name.
+                return std::string(call) == "CommitTemporary" && target == path ? c.renameError : 0;
             });
         kq::RecordingMessageBoxes boxes({IDOK});
         kq::ScriptedModals script;
