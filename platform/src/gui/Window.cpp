@@ -1,4 +1,5 @@
 // CWnd: creation, destruction, geometry, state, text and relations.
+#include "GdiInternal.h"
 #include "WindowInternal.h"
 
 #include "platform/Desktop.h"
@@ -312,6 +313,9 @@ BOOL CWnd::ShowWindow(int cmd) {
     }
     st.SyncClientSize();
     if (activate && !(st.exStyle & WS_EX_NOACTIVATE)) SetActiveWindow();
+    // A top-level window is on the screen, drawn as its surface holds it,
+    // when the call returns: the program may go straight into long work.
+    if (top && m_hWnd) kq::PresentNow(this);
     return wasVisible;
 }
 
@@ -623,6 +627,7 @@ CDC* CWnd::GetDC() {
         delete dc;
         return nullptr;
     }
+    kq::MarkScreenContext(*dc, m_hWnd);
     ++m_state->dcCount;
     return dc;
 }

@@ -122,12 +122,11 @@ void CWnd::ValidateRect(LPCRECT rect) {
 }
 
 void CWnd::UpdateWindow() {
-    WindowState* st = kq::WindowState::Of(this);
     if (!m_hWnd) return;
     kq::PaintNow(this);
-    // The screen shows the new surface at once.
-    if (st->widget && st->widget->isVisible() && !st->widget->paintingActive())
-        st->widget->repaint();
+    // The screen shows the new surface at once, even for a window shown
+    // just before and not yet exposed by the window system.
+    kq::PresentNow(this);
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags) {
