@@ -4,6 +4,7 @@
 
 #include "platform/Loop.h"
 #include "platform/PostSeam.h"
+#include "platform/WaitPump.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -260,11 +261,16 @@ void KillWindowTimers(HWND hwnd) {
 } // namespace kq
 
 namespace kq {
+namespace {
+bool PumpForWait();
+} // namespace
+
 void StartPump() {
     Queue& q = TheQueue();
     std::lock_guard lock(q.mutex);
     if (q.pump) return;
     q.pump = new Pump;
+    SetWaitPump(PumpForWait, OnGuiThreadWithPump);
     if (!q.posted.empty()) Schedule(q);
 }
 
@@ -299,6 +305,39 @@ bool FireTimer(HWND hwnd, UINT_PTR id) {
 bool IsTimerSet(HWND hwnd, UINT_PTR id) {
     return g_timers.count({hwnd, id}) != 0;
 }
+
+void PumpPaintMessages() {
+    static bool inside = false;
+    if (inside || !OnGuiThreadWithPump()) return;
+    inside = true;
+    {
+        HoldMessages hold;
+        // A paint handler that pumps does not paint its own window again.
+        if (g_paintDepth == 0) RunPaints();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        FlushDrawing();
+    }
+    inside = false;
+}
+
+namespace {
+// The pump of the core's waits: the window system's expose and repaint
+// from the drawn surfaces, without WM_PAINT (the program is inside a call
+// that did not expect its handlers to run).
+bool PumpForWait() {
+    if (!OnGuiThreadWithPump()) return false;
+    static bool inside = false;
+    if (inside) return true;
+    inside = true;
+    {
+        HoldMessages hold;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        FlushDrawing();
+    }
+    inside = false;
+    return true;
+}
+} // namespace
 
 void PumpMessages() {
     if (!QCoreApplication::instance()) return;

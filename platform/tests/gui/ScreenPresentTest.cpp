@@ -1,14 +1,19 @@
 // What reaches the screen while the program is busy on its GUI thread: a
 // window shown before blocking work is drawn before the call that showed it
-// returns, and what is drawn on it during the work reaches the screen.
+// returns, drawing through a held context reaches the screen at the waits,
+// and the paint pump takes no posted message or timer tick.
 #include "GuiFixture.h"
 
 #include "platform/GdiDC.h"
+#include "platform/Time.h"
+#include "platform/WaitPump.h"
+#include "platform/Winsock.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using kqtest::GuiFixture;
@@ -82,6 +87,64 @@ TEST_F(ScreenPresentTest, BoxShownBeforeBlockingWorkIsOnTheScreenWithItsTextThro
     EXPECT_EQ(InkPixels(middle, QRect(10, 80, 120, 20)), 0);
     EXPECT_EQ(InkPixels(end, QRect(10, 80, 120, 20)), 120 * 20) << "progress reached the screen";
     box.ReleaseDC(dc);
+}
+
+// Drawing through a context the program holds reaches the screen at each of
+// the waits that keep windows painted.
+TEST_F(ScreenPresentTest, HeldContextDrawingReachesTheScreenAtEveryWait) {
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    SOCKET quiet = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(quiet, INVALID_SOCKET);
+    const struct {
+        const char* name;
+        std::function<void()> wait;
+    } waits[] = {
+        {"PumpPaintMessages", [] { kq::PumpPaintMessages(); }},
+        {"Sleep", [] { Sleep(40); }},
+        {"select with a timeout", [quiet] {
+             fd_set readable;
+             FD_ZERO(&readable);
+             FD_SET(quiet, &readable);
+             timeval wait{0, 40000};
+             select(0, &readable, nullptr, nullptr, &wait);
+         }},
+    };
+    LoggingWnd box;
+    CreateBox(box);
+    box.ShowWindow(SW_SHOW);
+    box.UpdateWindow();
+    CDC* dc = box.GetDC();
+    int row = 0;
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.name);
+        const QRect band(0, row * 20, 100, 10);
+        dc->FillSolidRect(band.x(), band.y(), band.width(), band.height(), kInk);
+        w.wait();
+        EXPECT_EQ(InkPixels(OnScreen(box), band), 100 * 10);
+        ++row;
+    }
+    box.ReleaseDC(dc);
+    closesocket(quiet);
+    WSACleanup();
+}
+
+TEST_F(ScreenPresentTest, PaintPumpHoldsPostedMessagesAndTimersUntilTheLoopRuns) {
+    kq::SetManualTimers(false);
+    Host().SetTimer(7, 10, nullptr);
+    Host().PostMessage(WM_USER + 5, 1, 2);
+    Host().InvalidateRect(nullptr, FALSE);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+    while (std::chrono::steady_clock::now() < until)
+        kq::PumpPaintMessages();
+    EXPECT_EQ(Host().Count(WM_USER + 5), 0);
+    EXPECT_EQ(Host().Count(WM_TIMER), 0);
+    EXPECT_EQ(Host().Count(WM_PAINT), 1) << "paints are what the pump delivers";
+    Pump();
+    EXPECT_EQ(Host().Count(WM_USER + 5), 1);
+    EXPECT_GE(Host().Count(WM_TIMER), 1) << "the held tick";
+    Host().KillTimer(7);
+    kq::SetManualTimers(true);
 }
 
 } // namespace
