@@ -256,6 +256,10 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 
 // ---- state and geometry --------------------------------------------------
 
+namespace {
+void ApplyPendingFrame(CWnd* wnd);
+} // namespace
+
 BOOL CWnd::ShowWindow(int cmd) {
     WindowState& st = *m_state;
     QWidget* w = st.widget;
@@ -315,7 +319,10 @@ BOOL CWnd::ShowWindow(int cmd) {
     if (activate && !(st.exStyle & WS_EX_NOACTIVATE)) SetActiveWindow();
     // A top-level window is on the screen, drawn as its surface holds it,
     // when the call returns: the program may go straight into long work.
-    if (top && m_hWnd) kq::PresentNow(this);
+    if (top && m_hWnd) {
+        kq::PresentNow(this);
+        ApplyPendingFrame(this);
+    }
     return wasVisible;
 }
 
@@ -362,6 +369,35 @@ QSize FrameExtra(const QWidget* w) {
     QRect frame = w->frameGeometry();
     return QSize(frame.width() - w->width(), frame.height() - w->height());
 }
+
+// Whether the window system has mapped the window, so that its frame
+// extents (title bar and borders of the window manager) are known.
+bool FrameKnown(const QWidget* w) {
+    return w->isVisible() && w->testAttribute(Qt::WA_Mapped);
+}
+} // namespace
+
+// A frame rectangle given before the window was mapped counted no frame:
+// now that the frame is known it is applied once more, so that the frame
+// (not the client area) has the position and size asked for, and a placement
+// saved and restored does not grow or creep by the frame each time.
+namespace {
+void ApplyPendingFrame(CWnd* wnd) {
+    WindowState& st = *WindowState::Of(wnd);
+    QWidget* w = st.widget;
+    if (!w || !(st.framePosPending || st.frameSizePending) || !FrameKnown(w)) return;
+    if (w->isMinimized() || w->isMaximized()) return;
+    if (st.frameSizePending) {
+        QSize extra = FrameExtra(w);
+        QSize size(std::max(st.pendingFrameSize.width() - extra.width(), 0),
+                   std::max(st.pendingFrameSize.height() - extra.height(), 0));
+        if (size != w->size()) kq::ResizeFrame(w, st.style, size);
+    }
+    if (st.framePosPending && w->frameGeometry().topLeft() != st.pendingFramePos)
+        w->move(st.pendingFramePos);
+    st.framePosPending = st.frameSizePending = false;
+    st.SyncClientSize();
+}
 } // namespace
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
@@ -378,14 +414,14 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     QWidget* w = st.widget;
     if (!w) return FALSE;
     bool top = kq::IsTopLevel(&st);
+    const bool frameUnknown = top && !FrameKnown(w);
     if (!(flags & SWP_NOMOVE)) {
-        if (top)
-            w->move(x, y);
-        else
-            w->move(x, y);
+        w->move(x, y);
+        if (frameUnknown) st.pendingFramePos = QPoint(x, y), st.framePosPending = true;
         SendMessage(WM_MOVE, 0, MAKELPARAM(x, y));
     }
     if (!(flags & SWP_NOSIZE)) {
+        if (frameUnknown) st.pendingFrameSize = QSize(cx, cy), st.frameSizePending = true;
         QSize extra = top ? FrameExtra(w) : QSize(0, 0);
         QSize size(std::max(cx - extra.width(), 0), std::max(cy - extra.height(), 0));
         if (top)
@@ -437,7 +473,20 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const {
 BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp) {
     if (!wp || !m_state->widget) return FALSE;
     QWidget* w = m_state->widget;
-    const RECT& r = wp->rcNormalPosition;
+    RECT r = wp->rcNormalPosition;
+    if (kq::IsTopLevel(m_state.get())) {
+        // A rectangle saved on a larger screen is brought onto this one.
+        RECT work{0, 0, 0, 0};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        const LONG workW = work.right - work.left, workH = work.bottom - work.top;
+        if (workW > 0 && workH > 0) {
+            const LONG width = std::min(r.right - r.left, workW);
+            const LONG height = std::min(r.bottom - r.top, workH);
+            const LONG left = std::clamp(r.left, work.left, work.right - width);
+            const LONG top = std::clamp(r.top, work.top, work.bottom - height);
+            r = RECT{left, top, left + width, top + height};
+        }
+    }
     if (w->isMinimized() || w->isMaximized()) w->showNormal();
     SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);

@@ -43,6 +43,13 @@ struct WindowState {
     // The widget is a whole window that Qt made (the file dialog): input to
     // it and to the widgets inside it stays with Qt.
     bool qtOwnsInput = false;
+    // A top-level window placed before the window system knew its frame:
+    // the frame rectangle asked for (position, size or both), applied again
+    // once the window is mapped and its frame extents are known.
+    QPoint pendingFramePos;
+    QSize pendingFrameSize;
+    bool framePosPending = false;
+    bool frameSizePending = false;
 
     // The client size changed (resize by code or by the user): grows or
     // shrinks the surface, sends WM_SIZE and invalidates the window.
