@@ -234,11 +234,14 @@ void PaintNow(CWnd* wnd) {
     if (!st || st->updateRegion.isEmpty()) return;
     TheQueue().needPaint.erase(wnd->m_hWnd);
     HWND h = wnd->m_hWnd;
+    const unsigned starts = st->paintStarts;
     ++g_paintDepth;
     wnd->SendMessage(WM_PAINT);
     --g_paintDepth;
-    // A handler that does not validate is not asked again and again.
-    if (LookupWindow(h) == wnd && !st->updateRegion.isEmpty()) {
+    // A handler that does not validate is not asked again and again. One
+    // that painted keeps what was invalidated during its paint: it gets
+    // another WM_PAINT, as it was scheduled.
+    if (LookupWindow(h) == wnd && !st->updateRegion.isEmpty() && st->paintStarts == starts) {
         if (st->widget) st->widget->update(st->updateRegion);
         st->updateRegion = QRegion();
         st->erasePending = false;

@@ -111,6 +111,7 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
 
 void CWnd::ValidateRect(LPCRECT rect) {
     WindowState* st = kq::WindowState::Of(this);
+    ++st->paintStarts;
     if (!rect) {
         st->updateRegion = QRegion();
         st->erasePending = false;

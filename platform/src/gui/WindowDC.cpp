@@ -30,6 +30,7 @@ void StartPaint(CWnd* wnd, CDC& dc, PAINTSTRUCT& ps) {
     ps.hdc = dc.m_hDC;
     ps.rcPaint = BoundsOf(st->updateRegion);
     bool erase = st->erasePending;
+    ++st->paintStarts;
     st->updateRegion = QRegion();
     st->erasePending = false;
     if (ps.rcPaint.right > ps.rcPaint.left) {

@@ -25,6 +25,10 @@ struct WindowState {
     QImage surface;
     QRegion updateRegion;
     bool erasePending = false;
+    // Counts the starts of painting (BeginPaint, CPaintDC) and validations:
+    // a WM_PAINT handler that painted leaves what was invalidated during its
+    // paint (a resize it caused) for another WM_PAINT.
+    unsigned paintStarts = 0;
     DWORD style = 0;
     DWORD exStyle = 0;
     int id = 0;
