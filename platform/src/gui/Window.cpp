@@ -363,17 +363,37 @@ BOOL CWnd::IsZoomed() const {
 }
 
 namespace {
-// The size the frame adds around the client area of a top-level window.
-QSize FrameExtra(const QWidget* w) {
-    if (w->parentWidget() && !w->isWindow()) return QSize(0, 0);
-    QRect frame = w->frameGeometry();
-    return QSize(frame.width() - w->width(), frame.height() - w->height());
-}
-
 // Whether the window system has mapped the window, so that its frame
 // extents (title bar and borders of the window manager) are known.
 bool FrameKnown(const QWidget* w) {
     return w->isVisible() && w->testAttribute(Qt::WA_Mapped);
+}
+
+// Whether the window manager puts a frame around the window.
+bool Decorated(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return !(w->windowFlags() & Qt::FramelessWindowHint) && type != Qt::ToolTip &&
+           type != Qt::Popup;
+}
+
+// The frame the window manager last put around a window of this program:
+// the best guess for a window it has not framed yet.
+QSize& SeenFrameExtra() {
+    static QSize extra(0, 0);
+    return extra;
+}
+
+// The size the frame adds around the client area of a top-level window.
+// Before the window is mapped, it is the frame seen on the program's other
+// windows, so that a program that sizes a window by its frame (window
+// rectangle minus client rectangle) gets the client area it meant.
+QSize FrameExtra(const QWidget* w) {
+    if (w->parentWidget() && !w->isWindow()) return QSize(0, 0);
+    if (!FrameKnown(w)) return Decorated(w) ? SeenFrameExtra() : QSize(0, 0);
+    QRect frame = w->frameGeometry();
+    QSize extra(frame.width() - w->width(), frame.height() - w->height());
+    if (Decorated(w) && !extra.isEmpty()) SeenFrameExtra() = extra;
+    return extra;
 }
 } // namespace
 
@@ -385,7 +405,9 @@ namespace {
 void ApplyPendingFrame(CWnd* wnd) {
     WindowState& st = *WindowState::Of(wnd);
     QWidget* w = st.widget;
-    if (!w || !(st.framePosPending || st.frameSizePending) || !FrameKnown(w)) return;
+    if (!w) return;
+    if (FrameKnown(w)) FrameExtra(w); // notes the frame for the program's next windows
+    if (!(st.framePosPending || st.frameSizePending) || !FrameKnown(w)) return;
     if (w->isMinimized() || w->isMaximized()) return;
     if (st.frameSizePending) {
         QSize extra = FrameExtra(w);
@@ -421,7 +443,6 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         SendMessage(WM_MOVE, 0, MAKELPARAM(x, y));
     }
     if (!(flags & SWP_NOSIZE)) {
-        if (frameUnknown) st.pendingFrameSize = QSize(cx, cy), st.frameSizePending = true;
         QSize extra = top ? FrameExtra(w) : QSize(0, 0);
         QSize size(std::max(cx - extra.width(), 0), std::max(cy - extra.height(), 0));
         if (top)
@@ -490,6 +511,11 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp) {
     if (w->isMinimized() || w->isMaximized()) w->showNormal();
     SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    // A placement is the frame's rectangle, whatever size came before.
+    if (kq::IsTopLevel(m_state.get()) && !FrameKnown(w)) {
+        m_state->pendingFrameSize = QSize(r.right - r.left, r.bottom - r.top);
+        m_state->frameSizePending = true;
+    }
     switch (wp->showCmd) {
     case SW_HIDE:
         ShowWindow(SW_HIDE);
@@ -520,6 +546,7 @@ void CWnd::GetWindowRect(LPRECT rect) const {
     }
     if (kq::IsTopLevel(m_state.get())) {
         QRect f = w->frameGeometry();
+        if (!FrameKnown(w)) f.setSize(w->size() + FrameExtra(w));
         *rect = {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
         return;
     }
