@@ -8,6 +8,7 @@
 #include "platform/View.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPrinterInfo>
 #include <QWidget>
 
@@ -320,6 +321,22 @@ TEST_F(PrintCommands, PreviewShowsThePagesInAWindow) {
     EXPECT_FALSE(kq::IsPrintPreviewShowing());
     EXPECT_EQ(record.previewsEnded, 1);
     EXPECT_FALSE(kq::ClosePrintPreview());
+    EXPECT_EQ(record.previewsEnded, 1);
+}
+
+TEST_F(PrintCommands, EscInThePreviewEndsIt) {
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    QWidget* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Print Preview") preview = w;
+    ASSERT_NE(preview, nullptr);
+    QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == preview
+                          ? QApplication::focusWidget()
+                          : preview;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::processEvents();
+    EXPECT_FALSE(kq::IsPrintPreviewShowing());
     EXPECT_EQ(record.previewsEnded, 1);
 }
 

@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
@@ -313,6 +314,14 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         QScrollArea::closeEvent(event);
         EndPreviewOf(m_owner);
+    }
+    // Esc ends the preview, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QScrollArea::keyPressEvent(event);
     }
 
 private:
