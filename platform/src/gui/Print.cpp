@@ -258,6 +258,61 @@ BOOL PrintView(CView* view, BOOL direct) {
     return TRUE;
 }
 
+namespace {
+// The preview's context: the printer's page (the default output's paper,
+// printable area and offsets) at the preview's resolution. It answers the
+// printer's device capabilities from the start of the job, before a page
+// image is attached, so that OnBeginPrinting counts the pages the printout
+// has.
+class PreviewDC : public CDC {
+public:
+    PreviewDC(const QPageLayout& layout, int dpi) : m_dpi(dpi) {
+        m_bPrinting = TRUE;
+        const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+        const QRectF page = layout.paintRect(QPageLayout::Millimeter);
+        m_paper = ToPixels(paper.size());
+        m_page = ToPixels(page.size());
+        m_offset = QPoint(qRound(page.left() / 25.4 * dpi), qRound(page.top() / 25.4 * dpi));
+    }
+    QSize PageSize() const { return m_page; }
+    int GetDeviceCaps(int index) const override {
+        switch (index) {
+        case TECHNOLOGY:
+            return DT_RASPRINTER;
+        case HORZRES:
+            return m_page.width();
+        case VERTRES:
+            return m_page.height();
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return m_dpi;
+        case PHYSICALWIDTH:
+            return m_paper.width();
+        case PHYSICALHEIGHT:
+            return m_paper.height();
+        case PHYSICALOFFSETX:
+            return m_offset.x();
+        case PHYSICALOFFSETY:
+            return m_offset.y();
+        case HORZSIZE:
+            return m_page.width() * 254 / (m_dpi * 10);
+        case VERTSIZE:
+            return m_page.height() * 254 / (m_dpi * 10);
+        default:
+            return CDC::GetDeviceCaps(index);
+        }
+    }
+
+private:
+    QSize ToPixels(QSizeF mm) const {
+        return QSize(qRound(mm.width() / 25.4 * m_dpi), qRound(mm.height() / 25.4 * m_dpi));
+    }
+    int m_dpi;
+    QSize m_paper, m_page;
+    QPoint m_offset;
+};
+} // namespace
+
 std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
     std::vector<QImage> pages;
     if (!view) return pages;
@@ -267,12 +322,9 @@ std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
     // The page of the default output, drawn at screen resolution.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    QSizeF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter).size();
     const int dpi = 96;
-    QSize size(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi));
-    auto image = std::make_unique<QImage>();
-    CDC dc;
-    dc.m_bPrinting = TRUE;
+    PreviewDC dc(printer.pageLayout(), dpi);
+    const QSize size = dc.PageSize();
     RunPages(
         view, &dc, info,
         [&](bool) {
