@@ -3,7 +3,7 @@
 # manager: a status box shown before a long read is drawn with its text
 # through the read; the calibrator takes clicks after its status bar was
 # hidden and shown; the viewer's main window comes back where it was after
-# five restarts.
+# five restarts; Print Preview opens from the menu and Esc closes it.
 
 # Absolute position of a window's client area: sets AX and AY.
 client_origin() {
@@ -97,3 +97,33 @@ changed=$(compare -metric AE "$WORK/trimlo-field-before.png" "$WORK/trimlo-field
 kill "$trimlo_pid" 2>/dev/null || true
 wait "$trimlo_pid" 2>/dev/null || true
 echo "gui-check: platform: TrimloE takes a click after its status bar was hidden and shown"
+
+# ---- VistaroE: Print Preview, Next Page, Esc --------------------------------
+"$BIN/kqgen" --demo "$WORK/data/preview" >/dev/null || fail "kqgen could not write the demo file"
+"$BIN/VistaroE" "$WORK/data/preview/demo.kqd" >"$WORK/vistaro-preview.out" 2>&1 &
+preview_pid=$!
+PIDS+=($preview_pid)
+unit=$(wait_window '^Select Unit No') || fail "VistaroE did not ask for the unit"
+sleep 0.3
+client_origin "$unit"
+xdotool mousemove $((AX + 60)) $((AY + 50)) click 1
+main=$(wait_window '^Data Viewer') || fail "VistaroE did not show its main window"
+sleep 1.5
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key alt+f
+sleep 0.5
+xdotool key v
+preview=$(wait_window '^Print Preview$') || fail "File > Preview did not open the preview"
+sleep 0.8
+shot platform-preview-open
+# Next Page (Page Down), then Esc ends the preview and the viewer goes on.
+xdotool key Next
+sleep 0.5
+shot platform-preview-next
+xdotool key Escape
+wait_gone "$preview" || fail "Esc did not close the print preview"
+kill -0 "$preview_pid" 2>/dev/null || fail "VistaroE ended with the preview"
+shot platform-preview-closed
+kill "$preview_pid" 2>/dev/null || true
+wait "$preview_pid" 2>/dev/null || true
+echo "gui-check: platform: Print Preview opens with its tool bar and Esc closes it"

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPageLayout>
@@ -382,6 +383,9 @@ public:
         m_zoomIn = bar->addAction("Zoom In", this, [this] { Zoom(1.5); });
         m_zoomOut = bar->addAction("Zoom Out", this, [this] { Zoom(1 / 1.5); });
         bar->addAction("Close", this, [this] { close(); });
+        // Page Down and Page Up step as the buttons do.
+        m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
+        m_prev->setShortcut(QKeySequence(Qt::Key_PageUp));
         m_area = new QScrollArea;
         m_area->setWidgetResizable(false);
         setCentralWidget(m_area);
