@@ -269,6 +269,14 @@ CMDIChildWnd::CMDIChildWnd() = default;
 CMDIChildWnd::~CMDIChildWnd() = default;
 
 namespace {
+// The rectangle a child window has in its normal state, kept on the
+// sub-window when it is maximised or minimised: its window placement
+// reports it and restores it.
+void NoteMdiNormalGeometry(QMdiSubWindow* sub) {
+    if (sub && !sub->isMinimized() && !sub->isMaximized())
+        sub->setProperty("kqNormalGeometry", sub->geometry());
+}
+
 // A child window in its normal state lies inside the client area, where its
 // title bar and buttons can be reached: one larger than the area is made as
 // large as the area, one that reaches past an edge is moved in.
@@ -366,9 +374,11 @@ void CMDIChildWnd::ActivateFrame(int cmdShow) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
+        NoteMdiNormalGeometry(m_sub);
         m_sub->showMinimized();
         break;
     case SW_MAXIMIZE:
+        NoteMdiNormalGeometry(m_sub);
         m_sub->showMaximized();
         break;
     case SW_RESTORE:
@@ -391,7 +401,9 @@ void CMDIChildWnd::MDIDestroy() {
 }
 
 void CMDIChildWnd::MDIMaximize() {
-    if (m_sub) m_sub->showMaximized();
+    if (!m_sub) return;
+    NoteMdiNormalGeometry(m_sub);
+    m_sub->showMaximized();
 }
 
 void CMDIChildWnd::MDIRestore() {

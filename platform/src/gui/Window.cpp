@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
@@ -465,9 +466,35 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     return TRUE;
 }
 
+namespace {
+// The MDI sub-window (title bar and frame inside the MDI client area) that
+// holds a child frame's widget, if any: the child's placement is its own.
+QMdiSubWindow* SubWindowOf(const QWidget* w) {
+    return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+}
+
+QRect NormalGeometryOf(const QMdiSubWindow* sub) {
+    if (!sub->isMinimized() && !sub->isMaximized()) return sub->geometry();
+    const QRect kept = sub->property("kqNormalGeometry").toRect();
+    return kept.isValid() ? kept : sub->geometry();
+}
+} // namespace
+
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const {
     if (!wp || !m_state->widget) return FALSE;
     const QWidget* w = m_state->widget;
+    if (const QMdiSubWindow* sub = SubWindowOf(w)) {
+        wp->length = sizeof(WINDOWPLACEMENT);
+        wp->flags = 0;
+        wp->showCmd = sub->isMinimized()   ? SW_SHOWMINIMIZED
+                      : sub->isMaximized() ? SW_SHOWMAXIMIZED
+                                           : SW_SHOWNORMAL;
+        wp->ptMinPosition = {-1, -1};
+        wp->ptMaxPosition = {-1, -1};
+        const QRect g = NormalGeometryOf(sub);
+        wp->rcNormalPosition = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        return TRUE;
+    }
     wp->length = sizeof(WINDOWPLACEMENT);
     wp->flags = 0;
     wp->showCmd = w->isMinimized()   ? SW_SHOWMINIMIZED
@@ -494,6 +521,30 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const {
 BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp) {
     if (!wp || !m_state->widget) return FALSE;
     QWidget* w = m_state->widget;
+    if (QMdiSubWindow* sub = SubWindowOf(w)) {
+        const RECT& r = wp->rcNormalPosition;
+        const QRect normal(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (sub->isMinimized() || sub->isMaximized()) sub->showNormal();
+        if (normal.isValid()) sub->setGeometry(normal);
+        sub->setProperty("kqNormalGeometry", sub->geometry());
+        switch (wp->showCmd) {
+        case SW_HIDE:
+            sub->hide();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            sub->showMinimized();
+            break;
+        case SW_SHOWMAXIMIZED:
+            sub->showMaximized();
+            break;
+        default:
+            break;
+        }
+        m_state->SyncClientSize();
+        return TRUE;
+    }
     RECT r = wp->rcNormalPosition;
     if (kq::IsTopLevel(m_state.get())) {
         // A rectangle saved on a larger screen is brought onto this one.
