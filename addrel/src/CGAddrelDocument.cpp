@@ -6,9 +6,12 @@
 #include "addrel/CGZrUdp.h"
 #include "addrel/UnitTexts.h"
 
+#include "platform/App.h"
 #include "platform/Cursor.h"
+#include "platform/Frame.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
+#include "platform/View.h"
 
 #include <cstring>
 #include <utility>
@@ -45,6 +48,18 @@ unsigned CharacterAt(const unsigned char* p, int* length) {
     *length = 1;
     return p[0];
 }
+// Runs between the short polls of every wait for the units, so that the
+// window shows what it waits for (the busy box) and repaints what was
+// uncovered. It only paints: no input and no timer are handled, so no
+// second request can start inside a wait.
+void PaintWhileWaiting() {
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd()) return;
+    main->UpdateWindow();
+    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
+        if (CView* view = frame->GetActiveView()) view->UpdateWindow();
+}
+
 } // namespace
 
 int CompareMultibyteText(const char* a, const char* b) {
@@ -84,6 +99,7 @@ CGAddrelDocument::PauseFunction CGAddrelDocument::SetCheckPause(PauseFunction pa
 CGAddrelDocument::CGAddrelDocument(CGCore* parent, int id, CGDocumentLink* document)
     : CGDocument(parent, id, document) {
     ClearTables();
+    CGZrUdp::SetWaitSlice(PaintWhileWaiting);
 }
 
 CGAddrelDocument::~CGAddrelDocument() = default;
@@ -113,7 +129,10 @@ void CGAddrelDocument::ClearTables() {
 void CGAddrelDocument::SearchAndList(BOOL showBusyBox) {
     CGAddrelRoot* root = GetRoot();
     if (root) {
+        // The cleared form and the busy box are on the screen before the
+        // wait begins.
         root->ClearForm();
+        root->Refresh();
         if (showBusyBox) root->ShowBusyBox(IDS_SEARCHING);
     }
     ClearTables();

@@ -73,16 +73,21 @@ void CGZrUdp::SearchUnits(UnitRecord* table) {
     if (!socket.Send(&request, sizeof request)) return;
 
     const UnitReplyRule rule{kUnitCommandSearch, sizeof(UnitRecord), false, 0};
-    // Each answer starts a new wait; the answers beyond the table are
+    // The whole search has one deadline, the wait from the request: answers
+    // that keep coming cannot stretch it. The answers beyond the table are
     // discarded with the socket.
+    const UnitRequestSocket::Clock::time_point deadline = StandardDeadline();
     for (int slot = 0; slot < kUnitTableSize; ++slot) {
         UnitRecord record;
-        if (socket.Receive(&record, rule, StandardDeadline()) != UnitRequestSocket::Wait::Answer)
-            return;
+        if (socket.Receive(&record, rule, deadline) != UnitRequestSocket::Wait::Answer) return;
         UnitRecordToHostOrder(&record);
         TerminateSettingsTexts(&record.settings);
         table[slot] = record;
     }
+}
+
+void CGZrUdp::SetWaitSlice(std::function<void()> slice) {
+    UnitRequestSocket::SetWaitSlice(std::move(slice));
 }
 
 void CGZrUdp::ShowSegmentPattern(DWORD serialLow, DWORD serialHigh, const BYTE* mac, DWORD word44,

@@ -3,7 +3,9 @@
 #include "UdpCallSeam.h"
 #include "UnitNetSettings.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -23,7 +25,19 @@ int AskSeam(const char* call) {
 // Large enough for the longest reply; dropped datagrams land here, never in
 // the caller's record.
 constexpr int kReceiveBufferSize = sizeof(UnitRecord);
+
+// The longest single poll of a wait.
+constexpr std::chrono::microseconds kPollSlice{10000};
+
+std::function<void()>& WaitSlice() {
+    static std::function<void()> slice;
+    return slice;
+}
 } // namespace
+
+void UnitRequestSocket::SetWaitSlice(std::function<void()> slice) {
+    WaitSlice() = std::move(slice);
+}
 
 namespace addrel {
 void SetUdpCallFaultHook(UdpCallFaultHook hook) {
@@ -83,14 +97,21 @@ UnitRequestSocket::Wait UnitRequestSocket::Receive(void* reply, const UnitReplyR
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(m_socket, &readable);
-        timeval timeout{static_cast<time_t>(left.count() / 1000000),
-                        static_cast<suseconds_t>(left.count() % 1000000)};
+        // Short polls, with the wait slice between them, so that the window
+        // repaints while the units are awaited.
+        const auto slice = std::min<std::chrono::microseconds>(left, kPollSlice);
+        timeval timeout{static_cast<time_t>(slice.count() / 1000000),
+                        static_cast<suseconds_t>(slice.count() % 1000000)};
         int ready = select(0, &readable, nullptr, nullptr, &timeout);
         if (ready == SOCKET_ERROR) {
             if (WSAGetLastError() == WSAEINTR) continue;
             return Wait::Failed;
         }
-        if (ready == 0) continue; // the loop's head decides whether time is up
+        if (ready == 0) {
+            // The loop's head decides whether time is up.
+            if (const auto& pump = WaitSlice()) pump();
+            continue;
+        }
 
         sockaddr_in from{};
         int fromLength = sizeof from;

@@ -7,6 +7,7 @@
 #include "platform/Winsock.h"
 
 #include <chrono>
+#include <functional>
 
 class UnitRequestSocket {
 public:
@@ -29,6 +30,9 @@ public:
 
     // The deadline of a wait of waitMs from now.
     static Clock::time_point DeadlineAfter(long long waitMs);
+    // What every wait calls between its polls of a few milliseconds (the
+    // window's repaint); it must not start a request. Empty: nothing.
+    static void SetWaitSlice(std::function<void()> slice);
 
 private:
     SOCKET m_socket = INVALID_SOCKET;

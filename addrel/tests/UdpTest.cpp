@@ -189,6 +189,35 @@ TEST_F(UdpTest, SearchStoresOnlyWholeRecordsEndedWithinTheirTexts) {
         ASSERT_EQ(table[i].header.length, 0u) << "slot " << i;
 }
 
+// A responder that sends a valid record well inside every wait (at once,
+// then every three quarters of a wait) cannot stretch the search: it ends
+// one wait after the request with the two records sent by then, and the
+// window's wait slice ran all along.
+TEST_F(UdpTest, TheSearchEndsByOneDeadlineHoweverTheAnswersKeepComing) {
+    ScriptedUnit unit(s_port);
+    Script script;
+    const char* serials[] = {"SN0000001", "SN0000002", "SN0000003", "SN0000004", "SN0000005"};
+    for (const char* serial : serials)
+        script.push_back({Record(serial), false, script.empty() ? 0 : kWaitMs * 3 / 4});
+    unit.Answer(script);
+    int slices = 0;
+    CGZrUdp::SetWaitSlice([&slices] { ++slices; });
+    std::vector<UnitRecord> table(kUnitTableSize);
+    std::memset(table.data(), 0, table.size() * sizeof(UnitRecord));
+    const auto start = std::chrono::steady_clock::now();
+    m_udp->SearchUnits(table.data());
+    const auto took = std::chrono::steady_clock::now() - start;
+    CGZrUdp::SetWaitSlice({});
+    unit.Finish();
+
+    EXPECT_GE(took, std::chrono::milliseconds(kWaitMs - 20));
+    EXPECT_LT(took, std::chrono::milliseconds(kWaitMs + 250));
+    EXPECT_EQ(table[0].serialNumber, PackSerial("SN0000001"));
+    EXPECT_EQ(table[1].serialNumber, PackSerial("SN0000002"));
+    EXPECT_EQ(table[2].header.length, 0u);
+    EXPECT_GE(slices, 10);
+}
+
 TEST_F(UdpTest, DisplayPatternGoesOutAndTheEchoComesBack) {
     BigEndianWriter reply(48);
     reply.Header(48, 3);

@@ -91,22 +91,41 @@ TEST_F(WindowTest, NoAnswerLeavesTheListEmptyAndAsksForASearch) {
 TEST_F(WindowTest, TheBusyBoxIsOnTheWindowWhileTheSearchBlocks) {
     StartUnits(3);
     Search();
-    root->SelectRow(1);
-    CRect box;
+    CRect box, field;
     root->m_busy->GetRectInRoot(box);
+    root->m_hostName->GetRectInRoot(field);
+    // The host name field of the cleared form, then filled by a selection.
+    Paint();
+    const QImage cleared = Surface(host).copy(field.left, field.top, field.Width(), field.Height());
+    root->SelectRow(1);
+    document->ShowRow(1);
+    root->Redraw();
+    Paint();
+    const auto unlikeCleared = [&] {
+        int n = 0;
+        for (int y = field.top; y < field.bottom; ++y)
+            for (int x = field.left; x < field.right; ++x)
+                if (!box.PtInRect(CPoint(x, y)))
+                    n += Surface(host).pixel(x, y) != cleared.pixel(x - field.left, y - field.top);
+        return n;
+    };
+    ASSERT_GT(unlikeCleared(), 0);
     std::atomic<int> sends{0};
     COLORREF seen = 0;
     bool shown = false;
+    int formLeft = -1;
     kq::SetSocketFaultHook([&](const char* call, SOCKET, int*) {
         if (std::strcmp(call, "sendto") == 0 && sends++ == 0) {
             shown = root->m_busy->HasState(GS_VISIBLE) && root->GetOpenDialog() == root->m_busy;
             seen = WindowPixel(box.left + 12, box.top + 12);
+            formLeft = unlikeCleared();
         }
         return 0;
     });
     document->SearchAndList();
     kq::SetSocketFaultHook(nullptr);
     EXPECT_TRUE(shown);
+    EXPECT_EQ(formLeft, 0) << "the form is cleared on the screen before the wait";
     EXPECT_EQ(seen, RGB(255, 255, 255)) << "the box's face is drawn before the wait";
     EXPECT_FALSE(root->m_busy->HasState(GS_VISIBLE));
     EXPECT_EQ(root->GetOpenDialog(), nullptr);

@@ -166,6 +166,7 @@ PairedFigures RunPairs(const std::function<RunFigures()>& program,
         baseWalls.push_back(b.wall);
         baseCpus.push_back(b.cpu);
         out.peakMB = std::max(out.peakMB, a.peakMB);
+        out.basePeakMB = std::max(out.basePeakMB, b.peakMB);
     }
     if (!ok) return out;
     out.ok = true;

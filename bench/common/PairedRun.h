@@ -57,6 +57,7 @@ struct PairedFigures {
     double wall = 0, cpu = 0;             // the program's medians
     double baseWall = 0, baseCpu = 0;     // the baseline's medians
     double peakMB = 0;                    // the program's largest
+    double basePeakMB = 0;                // the baseline's largest
 };
 
 // One side of a pair; `before` (when given) runs ahead of each side, to

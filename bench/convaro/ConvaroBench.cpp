@@ -13,7 +13,7 @@
 //
 // Usage: convaro_bench [--records 1250000,5000000] [--channels 1,32,128,512]
 //                      [--types ASCII,LOTUS,EXCEL]
-//                      [--pairs 5] [--cores 1,all]
+//                      [--pairs 5] [--cores 1,all] [--load]
 // Without --channels the text type runs on 1, 32, 128 and 512 channels and
 // the spreadsheet types on 32 and 128.
 //        convaro_bench --make-file CHANNELS RECORDS PATH   (writes one input)
@@ -21,9 +21,16 @@
 // turn; other files get as many bytes. The start-up of the program weighs
 // on small files (a 300,000-record input copies in a few hundredths of a
 // second), so the default sizes are those of real long measurements.
+// With --load the conversions run instead on all cores against one core,
+// in alternating pairs, first quiet and then beside a competing load that
+// the benchmark starts and stops itself (CompetingLoad.h): it prints the
+// wall and CPU seconds of both, all cores ÷ one core, the loaded all-cores
+// CPU ÷ the quiet one and the peak memory. Without --channels and --types
+// that mode converts the 1- and 32-channel files to text.
 // Options meant for other benchmark programs are ignored.
 // ConvaroE is looked up in $KQ_BIN_DIR, else in ../bin beside this program.
 #include "BenchFile.h"
+#include "CompetingLoad.h"
 #include "PairedRun.h"
 #include "kqproto/Conversion.h"
 
@@ -78,6 +85,8 @@ int main(int argc, char** argv) {
     bool allChannels = true; // the spreadsheet types only on 32 and 128
     std::vector<std::string> types = {kqreq::kAscii, kqreq::kLotus, kqreq::kExcel};
     std::vector<std::string> cores = {"1", "all"};
+    const bool loadMode = LoadModeAsked(argc, argv);
+    bool typesGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -94,10 +103,12 @@ int main(int argc, char** argv) {
         else if (a == "--channels" && more)
             channelList = SplitList(argv[++i]), allChannels = false;
         else if (a == "--types" && more)
-            types = SplitList(argv[++i]);
+            types = SplitList(argv[++i]), typesGiven = true;
         else if (a == "--cores" && more)
             cores = SplitList(argv[++i]);
     }
+    if (loadMode && allChannels) channelList = {"1", "32"};
+    if (loadMode && !typesGiven) types = {kqreq::kAscii};
     const std::string convaro = ConvaroProgram();
     const std::string cp = CpProgram();
     // Beside each other on one file system: input, copy and outputs.
@@ -106,8 +117,12 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     const fs::path outputs = folder / "out";
     fs::create_directories(outputs);
-    std::printf("%-30s %6s %7s %9s %9s %8s %8s %8s %8s %9s %6s\n", "conversion", "cores", "ratio",
-                "spread", "wall s", "CPU s", "cp s", "flush s", "peak MB", "÷ bare cp", "goal");
+    if (loadMode)
+        PrintLoadHeader("conversion");
+    else
+        std::printf("%-30s %6s %7s %9s %9s %8s %8s %8s %8s %9s %6s\n", "conversion", "cores",
+                    "ratio", "spread", "wall s", "CPU s", "cp s", "flush s", "peak MB", "÷ bare cp",
+                    "goal");
     int failures = 0;
     for (const std::string& recordText : recordList) {
         const int records = std::max(1000, std::atoi(recordText.c_str()));
@@ -138,6 +153,17 @@ int main(int argc, char** argv) {
                                        << kqreq::kConversionType << "=" << type << "\n"
                                        << kqreq::kOverwrite << "=" << kqreq::kYes << "\n";
                 const std::vector<std::string> convert = {convaro, request};
+                if (loadMode) {
+                    char name[64];
+                    std::snprintf(name, sizeof name, "ConvaroE %s %d ch x %d rec", type.c_str(),
+                                  channels, fileRecords);
+                    const LoadFigures f =
+                        MeasureUnderLoad([&](bool oneCore) { return RunProgram(convert, oneCore); },
+                                         pairs, [&] { ClearFolder(outputs); });
+                    PrintLoadFigures(name, f, 128);
+                    if (!f.loaded.ok) ++failures;
+                    continue;
+                }
                 const std::string copyPath = (folder / "copy.kqd").string();
                 const std::vector<std::string> copy = {cp, data, copyPath};
                 for (const std::string& coreText : cores) {

@@ -10,13 +10,19 @@
 // starting with "goal|" are gathered by scripts/bench.
 //   mergely_bench [--scans-per-file N] [--pairs 5] [--cores 1,all]
 //                 [--channels 16,32,128] [--sources-only FOLDER]
-//   (default 1,000,000 scans per file of 16 channels). --sources-only
+//                 [--load]
+//   (default 1,000,000 scans per file of 16 channels). With --load each
+//   measurement is synchronised on all cores against one core instead, in
+//   alternating pairs, quiet and then beside a competing load the benchmark
+//   starts and stops itself (CompetingLoad.h): wall and CPU seconds of both,
+//   all cores ÷ one core, loaded ÷ quiet CPU of all cores, peak memory. --sources-only
 //   writes the chosen measurements to FOLDER/<channels>/m1..m5.kqd and
 //   stops, to profile or compare the program on them by hand.
 #include "MergelyJob.h"
 
 #include "BenchFile.h"
 #include "BenchSource.h"
+#include "CompetingLoad.h"
 #include "PairedRun.h"
 
 #include <algorithm>
@@ -44,6 +50,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> cores = {"1", "all"};
     std::vector<std::string> channelCounts;
     std::string sourcesOnly;
+    const bool loadMode = LoadModeAsked(argc, argv);
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scans-per-file")
@@ -95,8 +102,12 @@ int main(int argc, char** argv) {
     } cases[] = {{"16 int16 ch", 16, false, 1},
                  {"32 mixed ch", 32, true, 2},
                  {"128 mixed ch", 128, true, 8}};
-    std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %8s %10s\n", "synchronise", "cores", "ratio",
-                "spread", "wall s", "CPU s", "copy s", "copy CPU", "peak MB", "M samp/s");
+    if (loadMode)
+        PrintLoadHeader("synchronise");
+    else
+        std::printf("%-22s %6s %7s %13s %8s %8s %8s %8s %8s %10s\n", "synchronise", "cores",
+                    "ratio", "spread", "wall s", "CPU s", "copy s", "copy CPU", "peak MB",
+                    "M samp/s");
     int failures = 0;
     for (const Case& c : cases) {
         if (!channelCounts.empty() && std::find(channelCounts.begin(), channelCounts.end(),
@@ -128,6 +139,15 @@ int main(int argc, char** argv) {
         std::printf("%s: %d files x %d scans, %.1f MB of source\n", c.name, kFiles, fileScans,
                     sourceBytes / 1e6);
         if (!sourcesOnly.empty()) continue;
+        if (loadMode) {
+            const LoadFigures f = MeasureUnderLoad(
+                [&](bool oneCore) { return InChild(sync, oneCore); }, pairs, clear);
+            PrintLoadFigures(std::string("MergelyE ") + c.name, f, 0);
+            if (!f.loaded.ok) ++failures;
+            for (int n = 1; n <= kFiles; ++n)
+                fs::remove(Source(base, n));
+            continue;
+        }
         const double samples = static_cast<double>(kFiles) * fileScans * c.channels;
         for (const std::string& coreText : cores) {
             const bool oneCore = coreText == "1";

@@ -1,11 +1,14 @@
 #include "gadget/GHelpers.h"
+#include "gadget/GRootMaster.h"
 
 #include "KqFormat.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -295,6 +298,31 @@ void DrawTextAt(CDC* dc, int x, int y, UINT alignFlags, COLORREF colour, CFont* 
     TextOutAligned(dc, x, y, alignFlags, colour, font, text);
 }
 
+namespace {
+// The smallest cell height a text is shrunk to so that it reads whole.
+constexpr int kSmallestFittedHeight = 9;
+} // namespace
+
+CFont* SelectSizeThatFits(CDC* dc, CFont* font, const char* text, int width) {
+    if (!dc || !font || !text || width <= 0) return nullptr;
+    const int length = static_cast<int>(std::strlen(text));
+    if (dc->GetTextExtent(text, length).cx <= width) return nullptr;
+    CGRootMaster* master = GetRootMaster();
+    LOGFONT lf{};
+    if (!master || !font->GetLogFont(&lf)) return nullptr;
+    const int height = std::abs(static_cast<int>(lf.lfHeight));
+    const int sign = lf.lfHeight < 0 ? -1 : 1;
+    for (int h = height - 1; h >= std::max(kSmallestFittedHeight, height * 2 / 3); --h) {
+        lf.lfHeight = sign * h;
+        CFont* smaller = CGFont::GetFontHandle(master->GetFontByLogFont(lf));
+        if (!smaller) break;
+        dc->SelectObject(smaller);
+        if (dc->GetTextExtent(text, length).cx <= width) return smaller;
+    }
+    dc->SelectObject(font);
+    return nullptr;
+}
+
 void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int alignment,
                     COLORREF colour, CFont* font, const char* text) {
     if (!dc) return;
@@ -316,6 +344,8 @@ void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int align
         break;
     }
     CFont* old = font ? dc->SelectObject(font) : nullptr;
+    if (alignment >= 1 && alignment <= 3 && font && text && *text)
+        SelectSizeThatFits(dc, font, text, right - left);
     TEXTMETRIC tm{};
     dc->GetTextMetrics(&tm);
     dc->SetBkMode(TRANSPARENT);
@@ -539,6 +569,40 @@ int FitTextToWidth(CDC* dc, int width, CString& text) {
     }
     text = CString(s.substr(0, kept));
     return keptWidth;
+}
+
+int FitTextToWidth(CDC* dc, int width, CString& text, CFont* font) {
+    if (!dc) return 0;
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    if (dc->GetTextExtent(text).cx > width) {
+        const std::string s = text.str();
+        const int dots = dc->GetTextExtent("...", 3).cx;
+        size_t kept = 0;
+        bool any = false;
+        for (size_t at = 0; at < s.size();) {
+            size_t next = at + 1;
+            if (IsDBCSLeadByte(static_cast<BYTE>(s[at])) && next < s.size()) ++next;
+            if (dc->GetTextExtent(s.data(), static_cast<int>(next)).cx + dots > width) break;
+            kept = next;
+            any = true;
+            at = next;
+        }
+        text = any ? CString((s.substr(0, kept) + "...").c_str()) : CString("");
+    }
+    const int left = dc->GetTextExtent(text).cx;
+    if (old) dc->SelectObject(old);
+    return left;
+}
+
+int TextWidthInFont(CGFont* font, const char* text) {
+    CFont* handle = CGFont::GetFontHandle(font);
+    if (!handle || !text || !*text) return 0;
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr)) return 0;
+    CFont* old = dc.SelectObject(handle);
+    const int width = dc.GetTextExtent(text, static_cast<int>(std::strlen(text))).cx;
+    dc.SelectObject(old);
+    return width;
 }
 
 void SecondsToTimeSpan(double seconds, CTimeSpan& span) {

@@ -90,6 +90,20 @@ void CGPageController::ArrangeChildren() {
         for (CGTabPage* p : pages)
             p->m_tabWidth = std::min(m_tabWidthLimit, needed);
     }
+    // A tab whose caption does not fit grows into the room the strip has
+    // left, so that the caption reads whole; the caption rectangle is the
+    // tab less 3 pixels on the left and 4 on the right.
+    int room = GetWidth();
+    for (CGTabPage* p : visible)
+        room -= p->m_tabWidth;
+    for (CGTabPage* p : visible) {
+        if (room <= 0) break;
+        const int needed = TextWidthInFont(p->m_font, p->m_caption) + 7 + 2;
+        const int grow = std::min(room, needed - p->m_tabWidth);
+        if (grow <= 0) continue;
+        p->m_tabWidth += grow;
+        room -= grow;
+    }
     int font = 0;
     for (CGTabPage* p : pages) {
         p->SetPositionAndSize(0, 0, GetWidth(), GetHeight());

@@ -315,8 +315,18 @@ void CGPrimitive::DrawTree(CDC* dc) {
     ForEachPrimitiveChild(this, false, [&](CGPrimitive* c) { c->DrawTree(dc); });
 }
 
+// The new picture goes into the back buffer and on to the window at once, so
+// that a change made from elsewhere (a menu command, another window) shows
+// without waiting for the window's next paint.
 void CGPrimitive::Redraw() {
-    if (CDC* back = GetBackDC()) DrawTree(back);
+    CGRoot* root = GetRoot();
+    CDC* back = root ? root->GetBackContext() : nullptr;
+    if (!back) return;
+    CWnd* window = root->GetWindow();
+    if (window && ::IsWindow(window->GetSafeHwnd()) && window->IsWindowVisible())
+        root->RefreshGadget(this);
+    else
+        DrawTree(back); // a hidden window shows the back buffer at its next paint
 }
 
 void CGPrimitive::EraseBackground(CDC* dc) {

@@ -182,7 +182,7 @@ BOOL CGRoot::OnEraseBkgnd(CDC* dc) {
 }
 
 void CGRoot::Redraw() {
-    if (m_backDC) DrawTree(m_backDC.get());
+    CGPrimitive::Redraw();
 }
 
 void CGRoot::Refresh() {
@@ -192,8 +192,8 @@ void CGRoot::Refresh() {
 void CGRoot::RefreshGadget(CGPrimitive* gadget) {
     if (!gadget) return;
     HeldDC held(this);
+    if (m_backDC) gadget->DrawTree(m_backDC.get());
     if (m_backDC && m_windowDC) {
-        gadget->DrawTree(m_backDC.get());
         gadget->ClipToVisible(m_windowDC);
         gadget->ClipToVisible(m_backDC.get());
         gadget->BlitToWindow(m_windowDC, m_backDC.get());

@@ -111,6 +111,9 @@ void CGTabPage::DrawTabCaption(CDC* dc, DWORD state, int left, int top, int righ
     CString text(caption);
     int width = right - left;
     bool enabled = (state & GS_ENABLED) != 0;
+    // A caption wider than its tab is drawn whole in a smaller size when
+    // one still reads easily; only below that it is cut and ends in dots.
+    if (CFont* smaller = SelectSizeThatFits(dc, handle, text, width)) handle = smaller;
     if (dc->GetTextExtent(text).cx > width) {
         int prefixWidth = FitTextToWidth(dc, width - 6, text);
         int f = FontHeightOf(font);

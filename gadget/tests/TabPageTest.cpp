@@ -5,6 +5,9 @@
 
 #include "platform/GdiRecording.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace gtest_gadget;
 
 namespace {
@@ -190,14 +193,26 @@ TEST_F(TabPageTest, ClickingATabSelectsItsPageWithEvents) {
     EXPECT_EQ(log, (Log{"101:down@50,60", "101:up@50,60"}));
 }
 
-TEST(TabPages, LongCaptionsEndInDotsOnAWholeCharacter) {
+TEST(TabPages, LongCaptionsShrinkAndOnlyThenEndInDotsOnAWholeCharacter) {
     kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
     CGRootMaster master(nullptr, 0);
     master.CreateManagers();
-    // 6 pixels a byte at height 12: the caption rectangle is 33 wide, the
-    // prefix may take 27. Byte-wise "A" and one and a half characters
-    // would fit.
-    CGTabPage page(nullptr, 1, GS_ACTIVE, 40, 12, "A\x82\xa0\x82\xa2\x82\xa4");
+    // 6 pixels a byte at height 12, 4 at the smallest caption height 9: in
+    // a tab 40 wide the caption rectangle is 33 wide and the 7 bytes fit
+    // whole in the smaller size.
+    {
+        CGTabPage roomy(nullptr, 1, GS_ACTIVE, 40, 12, "A\x82\xa0\x82\xa2\x82\xa4");
+        kq::CRecordingDC rec;
+        roomy.DrawTab(&rec, 0x02C0C0C0, 0x02FFFFFF, 0x02808080);
+        std::string drawn;
+        for (const kq::DrawCall& call : rec.Calls())
+            if (!call.text.empty()) drawn = call.text;
+        EXPECT_EQ(drawn, "A\x82\xa0\x82\xa2\x82\xa4");
+    }
+    // A tab 34 wide: the rectangle is 27 wide, too narrow even at height 9,
+    // and the prefix may take 21. Byte-wise "A" and one and a half
+    // characters would fit.
+    CGTabPage page(nullptr, 1, GS_ACTIVE, 34, 12, "A\x82\xa0\x82\xa2\x82\xa4");
     kq::CRecordingDC rec;
     page.DrawTab(&rec, 0x02C0C0C0, 0x02FFFFFF, 0x02808080);
     std::string drawn;
@@ -229,6 +244,58 @@ TEST(TabPages, LongCaptionsEndInDotsOnAWholeCharacter) {
         CString text(f.text);
         EXPECT_EQ(FitTextToWidth(&rec, f.width, text), f.keptWidth) << f.text;
         EXPECT_STREQ(text, f.kept) << f.text;
+    }
+    kq::SetBuildFlavour(kq::BuildFlavour::English);
+}
+
+// Measured in the installed faces: a caption wider than its tab takes the
+// room the strip has left, and only that room.
+TEST_F(TabPageTest, TabsGrowIntoTheFreeStripToShowTheirCaptions) {
+    struct Case {
+        int stripWidth;
+        bool whole; // the first caption fits its tab after the arrangement
+    } cases[] = {{400, true}, {60, false}};
+    for (const Case& k : cases) {
+        CGRootMaster master(nullptr, 0);
+        master.CreateManagers();
+        CGGroup top(nullptr, 1, GS_ACTIVE, 0, 0, 400, 200, 0, 0, 0);
+        auto* c =
+            new CGPageController(&top, 2, GS_ACTIVE, 0, 0, k.stripWidth, 140, 0, 1, 0x02A0A0A0, 0);
+        auto* all = new CGTabPage(c, 10, GS_ACTIVE, 30, 14, "All channels");
+        auto* two = new CGTabPage(c, 11, GS_ACTIVE, 30, 14, "Two");
+        c->ArrangeTree();
+        const int text = TextWidthInFont(all->m_font, "All channels");
+        ASSERT_GT(text, 30);
+        EXPECT_EQ(all->m_tabWidth - 7 >= text, k.whole) << k.stripWidth;
+        EXPECT_LE(all->m_tabWidth + two->m_tabWidth, std::max(60, k.stripWidth));
+        EXPECT_EQ(two->m_tabOffset, all->m_tabWidth);
+    }
+}
+
+TEST(TabPages, FittingWithDotsKeepsWholeCharacters) {
+    kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
+    CGRootMaster master(nullptr, 0);
+    master.CreateManagers();
+    // 6 pixels a byte at height 12; "..." takes 18.
+    struct Fit {
+        const char* text;
+        int width;
+        const char* left;
+    } fits[] = {
+        {"abcdef", 30, "ab..."},
+        {"abcdef", 36, "abcdef"},
+        {"abcdef", 23, ""},
+        {"\x82\xa0zzzz", 29, ""},
+        {"\x82\xa0zzzz", 30, "\x82\xa0..."},
+    };
+    CFont font;
+    font.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Sans");
+    kq::CRecordingDC rec;
+    for (const Fit& f : fits) {
+        CString text(f.text);
+        const int width = FitTextToWidth(&rec, f.width, text, &font);
+        EXPECT_STREQ(text, f.left) << f.text << " in " << f.width;
+        EXPECT_EQ(width, 6 * static_cast<int>(std::strlen(f.left))) << f.text;
     }
     kq::SetBuildFlavour(kq::BuildFlavour::English);
 }

@@ -464,11 +464,19 @@ void CGMainScreen::OnConnect() {
 
 void CGMainScreen::OnDisconnect() {
     if (!m_document) return;
-    // A write the user asked for that failed keeps the connection: the page
-    // stays connected so that the write can be tried again.
-    if (!m_document->Disconnect()) return;
+    // Disconnect always ends disconnected. Points that a failed write kept
+    // stay pending with the unit's information, which the page goes on
+    // showing; otherwise the unit is gone from the page.
+    if (m_document->Disconnect()) SetUnitPicture(0, false);
     SetConnectedState(false);
-    SetUnitPicture(0, false);
+    Refresh();
+}
+
+void CGMainScreen::ShowConnectionState(bool connected) {
+    SetConnectedState(connected);
+    // The host stays as typed; Connect needs one.
+    if (!connected && m_document && m_document->GetHost().empty())
+        Child(kConnectButtonId)->SetState(GS_VISIBLE);
     Refresh();
 }
 
@@ -617,7 +625,7 @@ void CGModuleButton::DrawPressedFace(CDC* dc) { DrawFace(dc, Face::Pressed); }
 
 void CGModuleButton::OnMouseEnter(int x, int y) {
     CGButton::OnMouseEnter(x, y);
-    if (m_kind < 0 || m_kind >= kCalibratableKinds || !HasState(GS_ACTIVE)) return;
+    if (m_kind < 0 || m_kind >= kCalibratableKinds || !HasEffectiveState(GS_ACTIVE)) return;
     m_hover = true;
     ShowFace(false);
 }
@@ -626,7 +634,9 @@ void CGModuleButton::OnMouseLeave(int x, int y) {
     CGButton::OnMouseLeave(x, y);
     if (!m_hover) return;
     m_hover = false;
-    ShowFace(false);
+    // A click on the button has shown a module screen over the unit page:
+    // the pointer leaving it then must not draw the hidden button there.
+    if (HasEffectiveState(GS_VISIBLE)) ShowFace(false);
 }
 
 // ---- The tree ---------------------------------------------------------------------------------

@@ -93,6 +93,7 @@ public:
 
     void Draw(CDC* dc) override;
     void ShowUnitInfo(const UnitInfo& unit) override;
+    void ShowConnectionState(bool connected) override;
 
     // Makes the page's gadgets and binds their events.
     void Build(CGCalibDocument* document);

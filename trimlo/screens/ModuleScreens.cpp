@@ -114,6 +114,11 @@ CGModuleScreen::CGModuleScreen(CGCore* parent, const ModuleScreenLayout& layout)
         chooser->AddCallback(
             GEV_CHANGED, [](CGPrimitive*, int, void* d) { ScreenOf(d)->OnChannelChosen(); },
             sizeof self, &self);
+        // The four-channel module's chooser has its caption at the left edge,
+        // as the range chooser below it does.
+        if (m_layout.firstKind == 0)
+            new CGLabel(this, 0, GS_ACTIVE, 10, m_layout.channelChooser.y, 95, 20, 0, 0, GA_LEFT,
+                        kText, 12, 0, static_cast<UINT>(IDS_CHANNEL_CAPTION));
     }
     if (m_layout.rangeChooser.x >= 0) {
         auto* chooser = new CGComboBoxEx(this, kRangeChooserId, GS_ACTIVE, m_layout.rangeChooser.x,

@@ -10,6 +10,8 @@
 #include "platform/App.h"
 #include "platform/CmdUI.h"
 #include "platform/Dialog.h"
+#include "platform/Frame.h"
+#include "platform/View.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -59,6 +61,8 @@ constexpr int kPointEntrySize = 24;
 constexpr int kRangeEntryChannels = 4;
 
 constexpr DWORD kDisplayStepPause = 200;
+// "Connecting to KQ/ZR. Please wait ...", the unit page's text for a connect.
+constexpr UINT kConnectingText = 223;
 // The display steps: C, A, L, L between two dashes on each side pass from
 // right to left through the two digits (bit 0 segment a to bit 6 segment g).
 constexpr BYTE kDisplaySteps[][2] = {{0x00, 0x40}, {0x40, 0x40}, {0x40, 0x39},
@@ -147,6 +151,18 @@ std::string FormatModuleText(int slot) {
     return text;
 }
 
+// Runs between the short polls of every wait for the unit, so that the
+// window shows what it waits for (the busy box) and repaints what was
+// uncovered. It only paints: no input and no timer are handled, so no second
+// exchange can start inside a wait.
+void PaintWhileWaiting() {
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd()) return;
+    main->UpdateWindow();
+    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
+        if (CView* view = frame->GetActiveView()) view->UpdateWindow();
+}
+
 } // namespace
 
 void ResetUnitInfo(UnitInfo& unit) {
@@ -180,6 +196,7 @@ void SetStartupPassword(const std::string& stored) {
 CGCalibDocument::CGCalibDocument(CGCore* parent, int id, CGDocumentLink* document)
     : CGDocument(parent, id, document), m_pause(Sleep) {
     ResetUnitInfo(m_unit);
+    CUnitConnection::SetWaitSlice(PaintWhileWaiting);
 }
 
 CGCalibDocument::~CGCalibDocument() = default;
@@ -188,6 +205,7 @@ CGCalibDocument::~CGCalibDocument() = default;
 
 int CGCalibDocument::OpenConnection(const char* host) {
     if (!m_connection) m_connection = std::make_unique<CUnitConnection>(nullptr);
+    if (host) m_connectedHost = host;
     return m_connection->Connect(host) ? 1 : 0;
 }
 
@@ -202,19 +220,76 @@ int CGCalibDocument::IsConnected() const {
 int CGCalibDocument::Connect(const char* host) {
     // A connection that failed half-way is closed, so that it is neither
     // shown as disconnected while still talking to the unit nor kept alive.
-    if (OpenConnection(host) && SendPcTime() && ExchangePcAddress() && ReadUnitInfo(m_unit) &&
-        ReadCalibrationData(m_unit))
-        return 1;
+    // Its failure is the caller's message (4700), not a lost connection.
+    ++m_quiet;
+    const int connected = OpenConnection(host) && SendPcTime() && ExchangePcAddress() &&
+                          ReadUnitInfo(m_unit) && ReadCalibrationData(m_unit);
+    --m_quiet;
+    if (!connected) CloseConnection();
+    m_lost = false;
+    return connected ? 1 : 0;
+}
+
+int CGCalibDocument::Reconnect() {
+    // The unit of the points still pending: the one the connection was
+    // opened to, known by its serial number.
+    const int64_t serial = m_pending ? m_pendingSerial : m_unit.serial;
+    UnitInfo answered = m_unit;
+    // The window shows what it waits for while the unit is reached.
+    auto* box = dynamic_cast<CGProgressBox*>(FindRootGadget(kProgressBoxId));
+    if (box) {
+        box->SetTextFromResource(kConnectingText);
+        box->Show(TRUE);
+        box->SetIntValue(0);
+        box->Refresh();
+    }
+    ++m_quiet;
     CloseConnection();
-    return 0;
+    const int connected = OpenConnection(nullptr) && SendPcTime() && ExchangePcAddress() &&
+                          ReadUnitInfo(answered) && answered.serial == serial;
+    --m_quiet;
+    if (box) box->Show(FALSE);
+    if (!connected) CloseConnection();
+    ShowConnectionState();
+    return connected ? 1 : 0;
 }
 
 int CGCalibDocument::Exchange(BYTE* request) {
-    if (!m_connection || !m_connection->Send(request)) return 0;
+    const bool wasOpen = IsConnected();
+    int result = 0;
     // The result word is read only from a reply the connection accepted:
     // whole, converted and answering this request.
-    if (!m_connection->Receive(g_reply)) return 0;
-    return GetMessageWord(g_reply, kUnitMessageResultOffset) == 0 ? 1 : 0;
+    if (m_connection && m_connection->Send(request) && m_connection->Receive(g_reply))
+        result = GetMessageWord(g_reply, kUnitMessageResultOffset) == 0 ? 1 : 0;
+    // A failed send or receive closes the connection; the page must not go
+    // on offering Disconnect and Check for a connection that is gone.
+    if (wasOpen && !IsConnected()) ConnectionLost();
+    return result;
+}
+
+void CGCalibDocument::ConnectionLost() {
+    if (m_quiet) return;
+    m_lost = true;
+    ShowConnectionState();
+}
+
+void CGCalibDocument::ShowConnectionState() {
+    if (auto* screen = dynamic_cast<CUnitInfoDisplay*>(FindDescendantById(kUnitInfoScreenId)))
+        screen->ShowConnectionState(IsConnected() != 0);
+}
+
+void CGCalibDocument::ReportLostConnection() {
+    if (!m_lost) return;
+    m_lost = false;
+    if (IsConnected()) return;
+    // The unit is named as it was typed; "%s" is replaced, never given to a
+    // formatter, so a host name holding a '%' stays text.
+    std::string text = kq::LoadStringText(IDS_CONNECTION_LOST);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, m_connectedHost);
+    CWnd* frame = AfxGetMainWnd();
+    ShowMessageBox(frame ? frame->GetSafeHwnd() : 0, kMessageConnectionLost, MESSAGE_KIND_WARNING,
+                   text.c_str(), 0);
 }
 
 int CGCalibDocument::SendPcTime() {
@@ -294,9 +369,16 @@ int CGCalibDocument::ReadCalibrationData(UnitInfo& unit) {
 }
 
 int CGCalibDocument::KeepAlive() {
-    if (!IsConnected()) return 1;
+    // A connection lost under an operation that did not report it yet is
+    // reported here, within one period of the timer.
+    if (!IsConnected()) {
+        ReportLostConnection();
+        return 1;
+    }
     std::vector<BYTE> request = Request(kKeepAliveCommand, kKeepAliveLength);
-    return Exchange(request.data());
+    const int result = Exchange(request.data());
+    ReportLostConnection();
+    return result;
 }
 
 // ---- Calibration ------------------------------------------------------------------------------
@@ -321,6 +403,7 @@ int CGCalibDocument::Calibrate(int module, int channel, int range, int counter, 
     // its second.
     if (kind == 1 || kind == 2 || kind == 7 || step != 0) {
         entry.pending[channel][range] = 1;
+        if (!m_pending) m_pendingSerial = m_unit.serial;
         m_pending = 1;
     }
     if (kind == kOutputModuleKind) entry.counters[channel][step != 0 ? 1 : 0] = counter;
@@ -392,25 +475,46 @@ int CGCalibDocument::WriteCalibratedValues() {
 }
 
 int CGCalibDocument::WriteAndReport() {
-    int result = WriteCalibratedValues();
+    // A connection that closed since (a unit restarted, a reply that failed)
+    // is opened again first, as the display check does; the points go only
+    // to the unit they were calibrated on.
+    // A connection that looked open may have lost its unit unnoticed (no
+    // keep-alive since): when the write closed it, it is opened once more
+    // and the points still pending are written again.
+    int result = 0;
+    for (int attempt = 0; attempt < 2 && !result; ++attempt) {
+        if (!IsConnected() && !Reconnect()) break;
+        if (m_pending && m_unit.serial != m_pendingSerial) break;
+        result = WriteCalibratedValues();
+        if (IsConnected()) break;
+    }
     if (!result) ShowMessage(kMessageWriteFailed);
+    ReportLostConnection();
     return result;
 }
 
 int CGCalibDocument::Disconnect() {
+    bool keep = false;
     if (m_pending == 1) {
         CDialog dialog(IDD_WRITE_CONFIRM, AfxGetMainWnd());
         INT_PTR answer = dialog.DoModal();
-        // Only NO drops the pending points; a write that failed, or a
-        // prompt that could not be shown, leaves everything as it was.
-        if (answer != IDOK && answer != IDCANCEL) return 0;
-        if (answer == IDOK && !WriteAndReport()) return 0;
+        // Only NO drops the pending points. A write that failed, or a prompt
+        // that could not be shown, keeps them and the unit's information, so
+        // that they can be written after the next Connect.
+        if (answer == IDOK)
+            keep = !WriteAndReport();
+        else if (answer != IDCANCEL)
+            keep = true;
     }
     CloseConnection();
-    ResetUnitInfo(m_unit);
-    m_pending = 0;
+    m_lost = false;
+    if (!keep) {
+        ResetUnitInfo(m_unit);
+        m_pending = 0;
+    }
     UpdateMainScreen();
-    return 1;
+    ShowConnectionState();
+    return keep ? 0 : 1;
 }
 
 void CGCalibDocument::UpdateWriteCommand(CCmdUI* command) {
@@ -431,6 +535,20 @@ int CGCalibDocument::SendDisplayStep(BYTE left, BYTE right) {
 }
 
 int CGCalibDocument::CheckSevenSegment() {
+    // A failed step reconnects by itself; only a connection that is still
+    // closed at the end is reported.
+    ++m_quiet;
+    const int result = RunDisplaySteps();
+    --m_quiet;
+    if (!IsConnected()) {
+        m_lost = true;
+        ShowConnectionState();
+    }
+    ReportLostConnection();
+    return result;
+}
+
+int CGCalibDocument::RunDisplaySteps() {
     int result = 0;
     for (const auto& step : kDisplaySteps) {
         result = SendDisplayStep(step[0], step[1]);

@@ -7,9 +7,12 @@
 // information screen (1124); the document finds them there by id.
 //
 // Every operation answers 1 for success and 0 for failure and shows nothing,
-// except WriteAndReport, Disconnect (the write prompt) and ShowMessage.
+// except WriteAndReport, Disconnect (the write prompt) and ShowMessage, and
+// KeepAlive, CheckSevenSegment and ReportLostConnection, which tell the user
+// once when a failed exchange has closed the connection. The unit page shows
+// the connection's state as soon as it changes.
 // Every exchange blocks the calling (GUI) thread until its reply came or the
-// connection's wait gave up.
+// connection's wait gave up; the window repaints meanwhile.
 #pragma once
 
 #include "UnitConnection.h"
@@ -46,6 +49,7 @@ constexpr int kMessageWriteFailed = 4701;
 constexpr int kMessageCalibrateFailed = 4702;
 constexpr int kMessagePasswordWrong = 4703;
 constexpr int kMessagePasswordMismatch = 4704;
+constexpr int kMessageConnectionLost = 4705;
 
 struct ModuleEntry {
     int32_t usable; // 1 when bits 0-15 of the state word are all 0
@@ -88,6 +92,9 @@ class CUnitInfoDisplay {
 public:
     virtual ~CUnitInfoDisplay() = default;
     virtual void ShowUnitInfo(const UnitInfo& unit) = 0;
+    // The connection's state as the page shows it (Connect or Disconnect
+    // and Check offered), redrawn at once.
+    virtual void ShowConnectionState(bool connected) = 0;
 };
 
 // The start-up password as the profile holds it (opaque here).
@@ -124,13 +131,21 @@ public:
     std::vector<std::pair<int, int>> ListPendingChannels() const;
     int WriteChannels(const std::vector<std::pair<int, int>>& list);
     int WriteCalibratedValues();
-    // WriteCalibratedValues, and message 4701 when it failed.
+    // WriteCalibratedValues, and message 4701 when it failed. A connection
+    // that has closed is opened again first (to the same unit: one with
+    // another serial number is not written to); when that fails nothing is
+    // written and 4701 tells so.
     int WriteAndReport();
     // The unit information screen's Disconnect: with points pending, asks
-    // (dialog 101) whether to write them first. 0 when the user chose to
-    // write and the write failed: the connection and the points stay, so
-    // that the user can try again. Otherwise closes, resets and answers 1.
+    // (dialog 101) whether to write them first; NO drops them. Always ends
+    // disconnected. Points that a write the user asked for could not write
+    // stay pending with the unit's information, to be written after the
+    // next Connect; otherwise the unit's information is reset. 0 when such
+    // points were kept, else 1.
     int Disconnect();
+    // Opens the connection to the stored host again and checks that the
+    // same unit answers; the page shows the state it ends in.
+    int Reconnect();
 
     void UpdateWriteCommand(CCmdUI* command);
     int CheckSevenSegment();
@@ -142,6 +157,10 @@ public:
 
     // Message 4700-4704 as a warning owned by the main frame window.
     static int ShowMessage(int number);
+    // When a failed exchange closed the connection since the last report:
+    // message 4705 naming the unit, once. Called by the operations the
+    // user starts, when they end.
+    void ReportLostConnection();
 
     const std::string& GetHost() const { return m_host; }
     void SetHost(const std::string& host) { m_host = host; }
@@ -161,13 +180,26 @@ private:
     // Sends the request and receives its reply; 1 when a reply the
     // connection accepted carries result 0.
     int Exchange(BYTE* request);
+    // A failed exchange closed the connection: the page shows it at once.
+    void ConnectionLost();
+    void ShowConnectionState();
     int SendDisplayStep(BYTE left, BYTE right);
+    // The nine display steps, each reconnecting once when it fails.
+    int RunDisplaySteps();
     CGPrimitive* FindRootGadget(int id);
 
     std::string m_host;
     UnitInfo m_unit;
     std::unique_ptr<CUnitConnection> m_connection;
     int m_pending = 0;
+    // The connection closed under an operation and the user was not told.
+    bool m_lost = false;
+    // Connect and the seven-segment check report their failures themselves.
+    int m_quiet = 0;
+    // The serial number of the unit the pending points were calibrated on.
+    int64_t m_pendingSerial = 0;
+    // The host of the last connection opened with a host given.
+    std::string m_connectedHost;
     std::function<void(DWORD)> m_pause;
     std::function<std::string()> m_hostNameSource;
 };

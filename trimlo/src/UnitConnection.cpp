@@ -4,6 +4,8 @@
 #include "platform/Time.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,6 +40,21 @@ int UnitPort() {
 int WaitTries() {
     static const int tries = Setting("KQ_UNIT_TCP_WAIT_TRIES", kDefaultWaitTries, 1, INT_MAX);
     return tries;
+}
+
+// How long a whole reply may take from its request: each try of the wait
+// is a 1 ms poll and a 1 ms pause, so 30000 tries are about 60 s.
+std::chrono::milliseconds ReplyBound() {
+    return std::chrono::milliseconds(2LL * WaitTries());
+}
+
+// The longest single poll of a wait: between two polls the wait slice runs
+// (the window repaints), so it stays short.
+constexpr std::chrono::milliseconds kPollSlice{10};
+
+std::function<void()>& WaitSlice() {
+    static std::function<void()> slice;
+    return slice;
 }
 
 // Numbers every message the process sends; never reset.
@@ -89,6 +106,7 @@ void CUnitConnection::Close() {
     if (m_socket != INVALID_SOCKET) SocketDestroy(m_socket);
     m_socket = INVALID_SOCKET;
     m_awaiting = false;
+    m_deadlineSet = false;
 }
 
 BOOL CUnitConnection::IsConnected() const {
@@ -112,12 +130,14 @@ BOOL CUnitConnection::Handshake(LONG* unitVersion) {
     if (SocketSend(m_socket, reinterpret_cast<const char*>(request), sizeof request, 0) !=
         static_cast<int>(sizeof request))
         return Fail();
+    StartReplyClock();
 
     BYTE reply[kUnitMessageMinimumSize];
     if (!ReceiveFrame(reply, kUnitMessageMinimumSize, kUnitMessageMinimumSize)) return Fail();
     MessageHeaderToHostOrder(reply);
     if (GetMessageWord(reply, kUnitMessageSequenceOffset) != sequence) return Fail();
     *unitVersion = GetMessageWord(reply, kUnitMessageVersionOffset);
+    m_deadlineSet = false;
     return TRUE;
 }
 
@@ -139,6 +159,7 @@ BOOL CUnitConnection::Send(BYTE* message) {
         static_cast<int>(length))
         return Fail();
     m_awaiting = true;
+    StartReplyClock();
     m_expectedSequence = sequence;
     m_expectedCode = kUnitReplyCodeBase + command;
     return TRUE;
@@ -146,8 +167,9 @@ BOOL CUnitConnection::Send(BYTE* message) {
 
 BOOL CUnitConnection::ReceiveBytes(BYTE* into, int length) {
     // A whole-length receive blocks for as long as the unit holds back the
-    // rest of a frame, so every piece is waited for within the bound and
-    // only what has arrived is read.
+    // rest of a frame, so every piece is waited for, within the one
+    // deadline of the reply, and only what has arrived is read. A unit that
+    // drips its reply a byte at a time cannot stretch the wait.
     int received = 0;
     while (received < length) {
         if (!WaitReadable()) return FALSE;
@@ -182,22 +204,41 @@ BOOL CUnitConnection::Receive(BYTE* buffer) {
         GetMessageWord(buffer, kUnitMessageCommandOffset) != m_expectedCode)
         return Fail();
     m_awaiting = false;
+    m_deadlineSet = false;
     StampReceivedVersion(buffer);
     return TRUE;
 }
 
+void CUnitConnection::StartReplyClock() {
+    m_deadline = std::chrono::steady_clock::now() + ReplyBound();
+    m_deadlineSet = true;
+}
+
+void CUnitConnection::SetWaitSlice(std::function<void()> slice) {
+    WaitSlice() = std::move(slice);
+}
+
 BOOL CUnitConnection::WaitReadable() {
     if (m_socket == INVALID_SOCKET) return FALSE;
-    const int tries = WaitTries();
-    for (int i = 0; i < tries; ++i) {
+    // Outside an exchange the wait has a bound of its own.
+    if (!m_deadlineSet) StartReplyClock();
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        const auto slice = std::min(left, kPollSlice);
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(m_socket, &readable);
-        timeval wait{0, 1000};
+        timeval wait{0, static_cast<long>(slice.count()) * 1000};
         // Readable, or a select error that the receive will then report.
         if (SocketSelect(0, &readable, nullptr, nullptr, &wait) != 0) return TRUE;
-        Sleep(1);
+        if (const auto& pump = WaitSlice()) pump();
+        // The slice may have closed nothing, but a socket closed meanwhile
+        // ends the wait.
+        if (m_socket == INVALID_SOCKET) return FALSE;
     }
+    m_deadlineSet = false;
     return FALSE;
 }
 

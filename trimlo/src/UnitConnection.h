@@ -10,11 +10,17 @@
 //
 // Settings, read once per process from the environment (a malformed value
 // keeps the default): KQ_UNIT_TCP_PORT, the unit's port (34316), and
-// KQ_UNIT_TCP_WAIT_TRIES, how many 1 ms polls a reply is waited for (30000).
+// KQ_UNIT_TCP_WAIT_TRIES, the reply's bound in tries of a 1 ms poll and a
+// 1 ms pause (30000, about 60 s). The bound runs from the request: a reply
+// whose bytes come slowly fails when it is not whole by then. While it
+// waits, the connection calls the wait slice (SetWaitSlice) every few
+// milliseconds, so that the window can repaint.
 #pragma once
 
 #include "Sockwell.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 class CUnitConnection {
@@ -41,7 +47,11 @@ public:
     BOOL Send(BYTE* message);
     // Receives the reply to the last request into a buffer of 0x6000 bytes.
     BOOL Receive(BYTE* buffer);
+    // Until the socket is readable or the reply's deadline has passed.
     BOOL WaitReadable();
+    // What every wait calls between its polls, for every connection of the
+    // process; it must not send or receive on a connection. Empty: nothing.
+    static void SetWaitSlice(std::function<void()> slice);
 
     static void AdaptToUnitVersion(LONG unitVersion, BYTE* message);
     static void StampReceivedVersion(BYTE* message);
@@ -67,4 +77,8 @@ private:
     bool m_awaiting = false;
     LONG m_expectedSequence = 0;
     LONG m_expectedCode = 0;
+    // The deadline of the reply awaited, set when its request went out.
+    void StartReplyClock();
+    std::chrono::steady_clock::time_point m_deadline{};
+    bool m_deadlineSet = false;
 };

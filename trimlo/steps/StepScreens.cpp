@@ -13,10 +13,12 @@
 #include "gadget/GLabel.h"
 #include "gadget/GPushButton.h"
 #include "gadget/GRoot.h"
+#include "gadget/GRootMaster.h"
 
 #include "platform/Resources.h"
 
 #include <algorithm>
+#include <string>
 
 GADGET_IMPLEMENT_CLASS(CGRangeScreen, CGGroup);
 GADGET_IMPLEMENT_CLASS(CGKind0StepScreen, CGRangeScreen);
@@ -41,6 +43,8 @@ const COLORREF kLabelFill = PALETTERGB(0xFF, 0xF8, 0xD0);
 const COLORREF kFrame = PALETTERGB(0x60, 0x68, 0x78);
 
 constexpr int kPageWidth = 617;
+// Room kept free on both sides of a value in its label.
+constexpr int kValueTextMargin = 2;
 constexpr int kPageHeight = 420;
 
 enum : UINT {
@@ -85,6 +89,18 @@ CGPushButton* Button(CGCore* parent, int x, UINT caption, UINT help) {
                                     kq::LoadStringText(caption).c_str());
     button->SetHelpTextFromResource(help);
     return button;
+}
+
+// The width of a value in the label's font, measured on a memory DC.
+int ValueTextWidth(CGPrimitive* label, const std::string& text) {
+    CFont* font = CGFont::GetFontHandle(label->GetFont(0));
+    CDC dc;
+    if (!font || text.empty() || !dc.CreateCompatibleDC(nullptr)) return 0;
+    CFont* old = dc.SelectObject(font);
+    const int width = static_cast<int>(dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx);
+    if (old) dc.SelectObject(old);
+    dc.DeleteDC();
+    return width;
 }
 
 } // namespace
@@ -207,6 +223,7 @@ void CGRangeScreen::OnCalibrate() {
         GoOn();
     else
         CGCalibDocument::ShowMessage(kMessageCalibrateFailed);
+    document->ReportLostConnection();
     host->HideStatus();
     if (CGSelector* selector = host->GetSelector()) selector->Refresh();
 }
@@ -227,9 +244,14 @@ void CGRangeScreen::SetLabel(int index, UINT textId, POINT place, int alignment,
                              int height) {
     CGPrimitive* label = Child(kFirstValueLabelId + index);
     if (!label) return;
-    label->SetPositionAndSize(place.x, place.y, width, height);
+    const std::string text = kq::LoadStringText(textId);
+    label->SetText(text.c_str());
+    // The label stays at its place and grows to the right until the whole
+    // value fits: a right-aligned text wider than its box would lose its
+    // first digits ("117.154 ohm" read "7.154 ohm").
+    const int fitted = std::max(width, ValueTextWidth(label, text) + 2 * kValueTextMargin);
+    label->SetPositionAndSize(place.x, place.y, fitted, height);
     label->SetAlignment(alignment);
-    label->SetText(kq::LoadStringText(textId).c_str());
     label->SetState(GS_ACTIVE);
 }
 

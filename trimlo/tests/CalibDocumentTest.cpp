@@ -112,7 +112,9 @@ public:
     RecordingScreen(CGCore* parent, int id)
         : CGGroup(parent, id, GS_ACTIVE, 0, 0, 617, 420, 0, 0, 0) {}
     void ShowUnitInfo(const UnitInfo& unit) override { shown.push_back(unit); }
+    void ShowConnectionState(bool connected) override { states.push_back(connected); }
     std::vector<UnitInfo> shown;
+    std::vector<bool> states;
 };
 
 class CalibDocumentTest : public gtest_gadget::StandardFixture {
@@ -588,6 +590,7 @@ TEST_F(CalibDocumentTest, DisconnectKeepsThePointsUnlessTheyWereWrittenOrDropped
         int result;
     } cases[] = {
         {"YES, the write fails", IDOK, true, 0},
+        {"YES, the unit is gone", IDOK, false, 0},
         {"NO", IDCANCEL, false, 1},
         {"YES, written", IDOK, false, 1},
     };
@@ -598,7 +601,11 @@ TEST_F(CalibDocumentTest, DisconnectKeepsThePointsUnlessTheyWereWrittenOrDropped
         ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
         m_sim.ClearLog();
         m_sim.ClearFaults();
+        const bool gone = c.button == IDOK && !c.writeFails && c.result == 0;
         if (c.writeFails) m_sim.SetTcpFault(0, 24, TcpFault::Refuse);
+        // The unit drops every write: the write connects once more and fails
+        // again.
+        if (gone) m_sim.SetTcpFault(0, 24, TcpFault::CloseAfterRequest);
         kq::ScriptedModals modals;
         modals.Dialog(101, {}, c.button);
         kq::RecordingMessageBoxes boxes;
@@ -607,32 +614,158 @@ TEST_F(CalibDocumentTest, DisconnectKeepsThePointsUnlessTheyWereWrittenOrDropped
 
         ASSERT_EQ(modals.Shown().size(), 1u);
         EXPECT_EQ(modals.Shown()[0].caption, "Write calibrated values");
-        const size_t writes = c.button == IDOK ? 1 : 0;
+        const size_t writes = c.button == IDOK ? (gone ? 2 : 1) : 0;
         size_t sent = 0;
         for (const auto& entry : m_sim.Log())
             sent += entry.command == 24;
         EXPECT_EQ(sent, writes);
-        EXPECT_EQ(boxes.Shown().size(), c.writeFails ? 1u : 0u);
+        // 4701, and for the unit gone the lost connection naming it.
+        EXPECT_EQ(boxes.Shown().size(), c.writeFails ? 1u : gone ? 2u : 0u);
+        // Disconnect always disconnects, and the page shows it.
+        EXPECT_EQ(doc->IsConnected(), 0);
+        ASSERT_FALSE(screen->states.empty());
+        EXPECT_FALSE(screen->states.back());
         if (c.result == 0) {
-            EXPECT_EQ(doc->IsConnected(), 1);
+            // The points that could not be written stay, with the unit's
+            // information, to be written after the next Connect.
             EXPECT_EQ(doc->GetPending(), 1);
             EXPECT_EQ(doc->IsChannelPending(1, 0), 1);
             EXPECT_EQ(Module(1).kind, 1);
         } else {
-            EXPECT_EQ(doc->IsConnected(), 0);
             EXPECT_EQ(doc->GetPending(), 0);
             for (int slot = 0; slot < 6; ++slot)
                 EXPECT_EQ(Module(slot).kind, -1);
             EXPECT_EQ(Module(1).pending[0][5], 0);
             EXPECT_EQ(screen->shown.back().modules[1].kind, -1);
         }
-        // The next round starts from a closed connection with nothing pending.
+        // The next round starts from a closed connection with nothing
+        // pending: the kept points are written after a Connect.
         if (c.result == 0) {
-            kq::ScriptedModals drop;
-            drop.Dialog(101, {}, IDCANCEL);
+            m_sim.ClearFaults();
+            ASSERT_EQ(doc->Connect(Address(0).c_str()), 1);
+            EXPECT_EQ(doc->IsChannelPending(1, 0), 1);
+            EXPECT_EQ(doc->WriteAndReport(), 1);
+            EXPECT_EQ(doc->GetPending(), 0);
             EXPECT_EQ(doc->Disconnect(), 1);
         }
     }
+}
+
+// A reply that fails a step closes the connection: the page shows it at
+// once, the user is told which unit was lost, and Write opens the
+// connection again and writes the points.
+TEST_F(CalibDocumentTest, AFailedStepShowsTheLossAndWriteReconnectsAndWrites) {
+    const TcpFault faults[] = {TcpFault::WrongSequence, TcpFault::WrongReplyCode,
+                               TcpFault::Silence, TcpFault::CloseMidReply,
+                               TcpFault::CloseAfterRequest};
+    Start({Unit(unitsim::kVersion13)});
+    for (TcpFault fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        m_sim.ClearFaults();
+        ASSERT_EQ(doc->Connect(Address(0).c_str()), 1);
+        ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
+        screen->states.clear();
+        m_sim.SetTcpFault(0, 23, fault, 1);
+        EXPECT_EQ(doc->CalibrateStep(1, 0, 6, 0), 0);
+        EXPECT_EQ(doc->IsConnected(), 0);
+        EXPECT_EQ(screen->states, std::vector<bool>{false});
+        {
+            kq::RecordingMessageBoxes boxes;
+            doc->ReportLostConnection();
+            doc->ReportLostConnection(); // told once
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text,
+                      "W4705\nThe connection to " + Address(0) +
+                          " was closed.\nThe calibrated values not yet written are kept.");
+        }
+        EXPECT_EQ(doc->IsChannelPending(1, 0), 1);
+
+        m_sim.ClearLog();
+        kq::RecordingMessageBoxes boxes;
+        EXPECT_EQ(doc->WriteAndReport(), 1);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(Commands(m_sim.Log()), (std::vector<std::uint32_t>{1, 16, 3, 4, 24, 4, 11}));
+        EXPECT_EQ(doc->IsConnected(), 1);
+        EXPECT_EQ(screen->states.back(), true);
+        EXPECT_EQ(doc->GetPending(), 0);
+        EXPECT_EQ(m_sim.State(0).written.back()[1], 0x1u);
+    }
+}
+
+// The unit stops (a keep-alive finds it gone) and starts again on the same
+// port between a calibration and Write: Write reaches the new unit. While
+// it is still away, Write says that it failed and the points stay.
+TEST_F(CalibDocumentTest, AUnitStoppedAndRestartedBetweenACalibrationAndWriteGetsThePoints) {
+    Connected();
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
+    ASSERT_EQ(doc->CalibrateStep(0, 2, 8, 1), 1);
+    m_sim.Stop();
+    {
+        kq::RecordingMessageBoxes boxes;
+        doc->KeepAlive();
+        EXPECT_EQ(doc->IsConnected(), 0);
+        EXPECT_EQ(screen->states.back(), false);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find("W4705\nThe connection to " + Address(0)),
+                  std::string::npos);
+    }
+    {
+        kq::RecordingMessageBoxes boxes;
+        EXPECT_EQ(doc->WriteAndReport(), 0);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "W4701\nFailed to write the calibrated value.");
+        EXPECT_EQ(doc->GetPending(), 1);
+        EXPECT_EQ(doc->ListPendingChannels(), (std::vector<std::pair<int, int>>{{0, 2}, {1, 0}}));
+    }
+
+    Start({Unit(unitsim::kVersion13)});
+    kq::RecordingMessageBoxes boxes;
+    box->texts.clear();
+    EXPECT_EQ(doc->WriteAndReport(), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+    // The box tells of the connect first, then of the writing.
+    ASSERT_GE(box->texts.size(), 2u);
+    EXPECT_EQ(box->texts[0], "#223");
+    EXPECT_EQ(box->texts[1], "#225");
+    EXPECT_EQ(doc->GetPending(), 0);
+    const auto written = m_sim.State(0).written;
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0][0], 0x4u);
+    EXPECT_EQ(written[1][1], 0x1u);
+    EXPECT_EQ(screen->states.back(), true);
+}
+
+// The unit restarts unnoticed (no keep-alive in between): the write finds
+// the connection gone, connects again and writes every point.
+TEST_F(CalibDocumentTest, AWriteThatFindsTheUnitRestartedConnectsAgainAndWrites) {
+    Connected();
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
+    ASSERT_EQ(doc->CalibrateStep(0, 2, 8, 1), 1);
+    m_sim.Stop();
+    Start({Unit(unitsim::kVersion13)});
+    kq::RecordingMessageBoxes boxes;
+    EXPECT_EQ(doc->WriteAndReport(), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(doc->GetPending(), 0);
+    EXPECT_EQ(doc->IsConnected(), 1);
+    EXPECT_EQ(m_sim.State(0).written.size(), 2u);
+}
+
+// Points calibrated on one unit are not written to another that answers
+// at the same address.
+TEST_F(CalibDocumentTest, WriteDoesNotReconnectToAnotherUnit) {
+    Connected();
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
+    m_sim.Stop();
+    doc->KeepAlive();
+    unitsim::UnitDescription other = Unit(unitsim::kVersion13);
+    other.serial = "KQS000043";
+    Start({other});
+    kq::RecordingMessageBoxes boxes;
+    EXPECT_EQ(doc->WriteAndReport(), 0);
+    EXPECT_TRUE(m_sim.State(0).written.empty());
+    EXPECT_EQ(doc->IsConnected(), 0);
+    EXPECT_EQ(doc->GetPending(), 1);
 }
 
 TEST_F(CalibDocumentTest, TheWritePromptAnswersAClickOnItsButtons) {

@@ -22,7 +22,11 @@
 #include "platform/ModalHooks.h"
 #include "platform/Winsock.h"
 
+#include "gadget/GLabel.h"
+
 #include <gtest/gtest.h>
+
+#include <QColor>
 
 #include <cstdlib>
 #include <string>
@@ -152,6 +156,35 @@ TEST_F(CalibScreensTest, ModuleButtonsShowTheirMarkAndTheHoverLines) {
     EXPECT_FALSE(Button(2)->IsHovered());
 }
 
+// A click on a module button shows its module screen; the pointer then
+// leaving the hidden button leaves the module screen as it was drawn.
+TEST_F(CalibScreensTest, AHiddenModuleButtonDoesNotDrawWhenThePointerLeavesIt) {
+    Start({ThreeModuleUnit()});
+    Connect(Address(0));
+    CRect r;
+    Button(0)->GetRectInRoot(r);
+    const CPoint inside(r.left + 10, r.top + 10);
+    CursorAt(inside);
+    Move(host, inside);
+    Pump();
+    ASSERT_TRUE(Button(0)->IsHovered());
+    Click(inside);
+    ASSERT_FALSE(Main()->HasState(GS_VISIBLE));
+    Paint();
+    const QImage before = Surface(host).copy();
+    const CPoint away(r.left + 10, 15);
+    CursorAt(away);
+    Move(host, away);
+    Pump();
+    EXPECT_FALSE(Button(0)->IsHovered());
+    const QImage after = Surface(host);
+    int changed = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_EQ(changed, 0);
+}
+
 // ---- Connect and disconnect -------------------------------------------------------------------
 
 TEST_F(CalibScreensTest, AnEmptyHostKeepsConnectDisabledUntilTextIsEntered) {
@@ -206,6 +239,44 @@ TEST_F(CalibScreensTest, ConnectShowsTheStatusBoxAndSwapsThePage) {
     EXPECT_EQ(Button(0)->GetKind(), -1);
 }
 
+// A unit that does not answer: while the window waits for it, what it
+// shows is the status box, already on the window's surface at the first
+// slice of the wait, over the page; the window goes on being painted.
+TEST_F(CalibScreensTest, TheStatusBoxIsOnTheScreenWhileAUnitIsAwaited) {
+    Start({ThreeModuleUnit()});
+    CRect box;
+    Gadget(kStatusBoxId)->GetRectInRoot(box);
+    const QRgb boxColour = QColor(0xF0, 0xF0, 0xF0).rgb();
+    struct Seen {
+        int slices = 0;
+        int boxPixels = 0;
+    };
+    Seen connecting, calibrating;
+    Seen* now = &connecting;
+    const CPoint probe(box.left + 8, box.top + box.Height() / 2);
+    CUnitConnection::SetWaitSlice([&] {
+        if (now->slices++ == 0)
+            now->boxPixels = Surface(host).pixel(probe.x, probe.y) == boxColour;
+    });
+    m_sim.SetTcpFault(0, 4, TcpFault::Delay, 1, 150);
+    Connect(Address(0));
+    ASSERT_EQ(doc->IsConnected(), 1);
+    // The page beneath is not the box's colour there.
+    Paint();
+    EXPECT_NE(Surface(host).pixel(probe.x, probe.y), boxColour);
+
+    now = &calibrating;
+    m_sim.SetTcpFault(0, 23, TcpFault::Delay, 1, 150);
+    Click(CentreOf(kFirstModuleButtonId + 1));
+    Click(CPoint(567, 400)); // ">>"
+    Click(CPoint(567, 400)); // "Calibrate"
+    CUnitConnection::SetWaitSlice({});
+    for (const Seen* seen : {&connecting, &calibrating}) {
+        EXPECT_GE(seen->slices, 5);
+        EXPECT_EQ(seen->boxPixels, 1);
+    }
+}
+
 TEST_F(CalibScreensTest, AKq400UnitGetsItsOwnPicture) {
     unitsim::UnitDescription unit = ThreeModuleUnit();
     unit.model = 0x00010000;
@@ -231,7 +302,7 @@ TEST_F(CalibScreensTest, AFailingUnitGivesTheConnectMessageAndStaysDisconnected)
     EXPECT_FALSE(Gadget(kStatusBoxId)->HasState(GS_VISIBLE));
 }
 
-TEST_F(CalibScreensTest, ADisconnectWhoseWriteFailsLeavesThePageConnected) {
+TEST_F(CalibScreensTest, ADisconnectWhoseWriteFailsDisconnectsAndKeepsThePoints) {
     Start({ThreeModuleUnit()});
     Connect(Address(0));
     ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
@@ -243,14 +314,45 @@ TEST_F(CalibScreensTest, ADisconnectWhoseWriteFailsLeavesThePageConnected) {
         Click(CentreOf(kDisconnectButtonId));
         EXPECT_EQ(boxes.Shown().size(), 1u);
     }
-    EXPECT_EQ(doc->IsConnected(), 1);
-    EXPECT_TRUE(Enabled(kDisconnectButtonId));
-    EXPECT_FALSE(Enabled(kConnectButtonId));
-    EXPECT_EQ(Button(1)->GetKind(), 1);
-    kq::ScriptedModals drop;
-    drop.Dialog(101, {}, IDCANCEL);
-    Click(CentreOf(kDisconnectButtonId));
     EXPECT_EQ(doc->IsConnected(), 0);
+    EXPECT_FALSE(Enabled(kDisconnectButtonId));
+    EXPECT_TRUE(Enabled(kConnectButtonId));
+    // The module and its point are still there, to be written after Connect.
+    EXPECT_EQ(Button(1)->GetKind(), 1);
+    EXPECT_EQ(doc->IsChannelPending(1, 0), 1);
+    m_sim.ClearFaults();
+    Connect(Address(0));
+    EXPECT_EQ(doc->WriteAndReport(), 1);
+    // The refused write was not carried out; this one was.
+    EXPECT_EQ(m_sim.State(0).written.size(), 1u);
+}
+
+// A keep-alive answered with a wrong sequence number closes the connection:
+// the page shows it at once and names the unit; Write then connects again.
+TEST_F(CalibScreensTest, ALostConnectionShowsOnThePageAndWriteConnectsAgain) {
+    Start({ThreeModuleUnit()});
+    Connect(Address(0));
+    ASSERT_EQ(doc->CalibrateStep(1, 0, 5, 0), 1);
+    m_sim.SetTcpFault(0, 1, TcpFault::WrongSequence, 1);
+    {
+        kq::RecordingMessageBoxes boxes;
+        calib->OnTimer(kKeepAliveTimer);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find(Address(0)), std::string::npos);
+    }
+    EXPECT_EQ(doc->IsConnected(), 0);
+    EXPECT_TRUE(Enabled(kConnectButtonId));
+    EXPECT_FALSE(Enabled(kDisconnectButtonId));
+    EXPECT_FALSE(Enabled(kCheckButtonId));
+
+    m_sim.ClearLog();
+    kq::RecordingMessageBoxes boxes;
+    EXPECT_EQ(doc->WriteAndReport(), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(m_sim.Log()[0].command, 1u); // a new handshake
+    EXPECT_FALSE(Enabled(kConnectButtonId));
+    EXPECT_TRUE(Enabled(kDisconnectButtonId));
+    EXPECT_TRUE(Enabled(kCheckButtonId));
 }
 
 // ---- Module screens ---------------------------------------------------------------------------
@@ -314,6 +416,27 @@ TEST_F(ModuleScreensTest, OpeningAModuleSelectsTheNextPointStillToCalibrate) {
         screen->ShowPending(c.entry);
         EXPECT_EQ(screen->FindNextPoint(c.from.first, c.from.second), c.expected);
     }
+}
+
+// The choosers' captions: "Channel" beside the kind-0 channel chooser and
+// "Range" beside each range chooser, at the page's left edge; the output
+// module's channel chooser has none.
+TEST_F(ModuleScreensTest, TheChoosersHaveTheirCaptions) {
+    const auto captionAt = [&](int page, int y) {
+        std::string text;
+        CGModuleScreen* screen = Page(page);
+        for (int i = 0, n = screen->GetChildCount(); i < n; ++i) {
+            auto* label = dynamic_cast<CGLabel*>(screen->GetChild(i));
+            if (!label || label->GetRect().left != 10 || label->GetRect().top != y) continue;
+            CString t;
+            label->GetText(t);
+            text = static_cast<const char*>(t);
+        }
+        return text;
+    };
+    EXPECT_EQ(captionAt(1, 180), "Channel");
+    EXPECT_EQ(captionAt(1, 205), "Range");
+    EXPECT_EQ(captionAt(5, 280), "");
 }
 
 TEST_F(ModuleScreensTest, GridClicksAndChoosersKeepOneColumnSelected) {

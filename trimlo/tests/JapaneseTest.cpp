@@ -266,7 +266,7 @@ TEST_F(TrimloJTest, ScreensMenusAndHelpReadInJapanese) {
     Click(CentreOf(kFirstModuleButtonId));
     const std::vector<std::string> module = PageTexts(1);
     for (const char* text :
-         {"KQ410-GLX-R21", "モジュール", "製造番号", "校正日時", "Ch.1", "レンジ"})
+         {"KQ410-GLX-R21", "モジュール", "製造番号", "校正日時", "Ch.1", "チャンネル", "レンジ"})
         EXPECT_NE(std::find(module.begin(), module.end(), text), module.end()) << text;
 
     // Fonts come from the font manager in the Japanese Gothic face of
@@ -319,6 +319,32 @@ TEST_F(TrimloJTest, CalibratesKind0Range9AsTrimloEDoesWithJapanesePrompts) {
     }
     EXPECT_EQ(unitsim::BeReader(japanese[1].bytes.data(), japanese[1].bytes.size()).Word(40),
               0x101000Au);
+}
+
+// The strain modules' second step in the Japanese build: the reference
+// values read whole ("117.154Ω", not "17.154Ω"), in labels wide enough for
+// them in the build's font.
+TEST_F(TrimloJTest, TheStrainReferenceLabelsShowTheirWholeValues) {
+    StartUnit();
+    ASSERT_TRUE(Start());
+    auto* page = dynamic_cast<CGRangeScreen*>(Root()->GetSelector()->GetChild(11));
+    ASSERT_NE(page, nullptr);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    const char* const values[] = {"117.154Ω", "113.010Ω", "80Ω"};
+    for (int kind = 3; kind <= 5; ++kind)
+        for (int range = 0; range < 3; ++range) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " range " << range);
+            page->SetUpStep({0, kind, 0, range, 0});
+            auto* label = dynamic_cast<CGPrimitive*>(page->FindDescendantById(kFirstValueLabelId + 3));
+            ASSERT_NE(label, nullptr);
+            CString text;
+            label->GetText(text);
+            EXPECT_EQ(Utf8(text.GetString()), values[range]);
+            CFont* old = dc.SelectObject(CGFont::GetFontHandle(label->GetFont(0)));
+            EXPECT_LE(dc.GetTextExtent(text).cx, label->GetWidth());
+            if (old) dc.SelectObject(old);
+        }
 }
 
 TEST_F(TrimloJTest, ARefusedWriteShowsW4701InJapanese) {

@@ -12,6 +12,7 @@
 #include "calgadget/GSValIconButtons.h"
 #include "calgadget/GSelector.h"
 #include "gadget/GLabel.h"
+#include "gadget/GRootMaster.h"
 
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -172,8 +173,15 @@ TEST_F(StepScreensTest, AFailedSecondStepStaysAndMarksNothing) {
         kq::RecordingMessageBoxes boxes;
         Click(kCalibrateButton);
         EXPECT_EQ(Current(), 7);
-        ASSERT_EQ(boxes.Shown().size(), 1u);
+        // A reply that did not come whole also closed the connection, which
+        // is told with the unit's name after the failed step.
+        const bool closed = fault != TcpFault::Refuse;
+        ASSERT_EQ(boxes.Shown().size(), closed ? 2u : 1u);
         EXPECT_EQ(boxes.Shown()[0].text, "W4702\nFailed to calibrate.");
+        if (closed) {
+            EXPECT_EQ(boxes.Shown()[1].text.rfind("W4705\nThe connection to ", 0), 0u);
+        }
+        EXPECT_EQ(doc->IsConnected(), closed ? 0 : 1);
         EXPECT_EQ(doc->GetUnitInfo().modules[0].pending[1][3], 0);
         EXPECT_EQ(doc->GetPending(), 0);
         EXPECT_FALSE(Gadget(kStatusBoxId)->HasState(GS_VISIBLE));
@@ -183,7 +191,7 @@ TEST_F(StepScreensTest, AFailedSecondStepStaysAndMarksNothing) {
         EXPECT_EQ(Current(), 1);
         EXPECT_EQ(doc->GetPending(), 0);
         calib->ShowPage(0);
-        Click(CentreOf(kDisconnectButtonId));
+        if (!closed) Click(CentreOf(kDisconnectButtonId));
         ASSERT_EQ(doc->IsConnected(), 0);
         m_sim.Stop();
     }
@@ -328,6 +336,77 @@ TEST_F(StepScreensTest, StrainKindsShowTheBridgeBoxOnlyForKind3) {
         EXPECT_EQ(PageGadget<CGLabel>(c.page, kFirstValueLabelId + 3)->GetAlignment(), c.alignment);
         EXPECT_EQ(LabelPlace(c.page, 3), c.inputPlace);
         EXPECT_EQ(PageText(c.page, kFirstValueLabelId), "120 ohm");
+    }
+}
+
+// Every value label of every step page reads the reference value of its
+// point and is wide enough to show all of it.
+TEST_F(StepScreensTest, EveryReferenceLabelShowsItsWholeValue) {
+    struct Case {
+        int page;
+        CalibPoint point;
+        std::vector<std::pair<int, std::string>> labels; // label index, text
+    };
+    std::vector<Case> cases;
+    const char* const fullScale[] = {"20 mV", "60 mV", "200 mV", "1 V",
+                                     "2 V",   "6 V",   "20 V",   "100 V"};
+    const char* const kind0Second[] = {"20 mV",   "60 mV",   "200 mV",  "1 V",     "2 V",
+                                       "6 V",     "20 V",    "100 V",   "200 ohm", "300 ohm",
+                                       "500 ohm", "30 ohm",  "100 ohm", "300 ohm", "250 ohm"};
+    for (int range = 0; range < 15; ++range) {
+        cases.push_back({6, {0, 0, 1, range, 0}, {{0, range < 8 ? "0V(Short)" : "0 ohm (short)"}}});
+        cases.push_back({7, {0, 0, 1, range, 0}, {{0, kind0Second[range]}}});
+    }
+    const char* const kind1Ohm[] = {"60 ohm", "200 ohm", "300 ohm"};
+    for (int range = 0; range < 11; ++range)
+        for (int page : {8, 15}) {
+            if (page == 15 && range >= 8) continue;
+            cases.push_back({page, {0, page == 8 ? 1 : 7, 0, range, 1},
+                             range < 8 ? std::vector<std::pair<int, std::string>>{
+                                             {0, "0V(Short)"}, {1, fullScale[range]}}
+                                       : std::vector<std::pair<int, std::string>>{
+                                             {0, "0 ohm (short)"}, {1, kind1Ohm[range - 8]}}});
+        }
+    const char* const kind2Ohm[] = {"20 ohm", "60 ohm", "200 ohm", "300 ohm", "2400 ohm",
+                                    "3000 ohm"};
+    for (int range = 0; range < 14; ++range)
+        cases.push_back({9, {0, 2, 0, range, 0},
+                         range < 8 ? std::vector<std::pair<int, std::string>>{
+                                         {0, "0V(Short)"}, {1, fullScale[range]}}
+                                   : std::vector<std::pair<int, std::string>>{
+                                         {0, "0 ohm (short)"}, {1, kind2Ohm[range - 8]}}});
+    const char* const strainSecond[] = {"117.154 ohm", "113.010 ohm", "80 ohm"};
+    for (int kind = 3; kind <= 5; ++kind)
+        for (int range = 0; range < 3; ++range) {
+            std::vector<std::pair<int, std::string>> arms = {
+                {0, "120 ohm"}, {1, "120 ohm"}, {2, "120 ohm"}};
+            auto first = arms, second = arms;
+            first.push_back({3, "120 ohm"});
+            second.push_back({3, strainSecond[range]});
+            cases.push_back({10, {0, kind, 0, range, 0}, first});
+            cases.push_back({11, {0, kind, 0, range, 0}, second});
+        }
+    for (int channel = 0; channel < 8; ++channel) {
+        cases.push_back({12, {0, 6, channel, 0, 0, 30000}, {{0, "0V"}}});
+        cases.push_back({13, {0, 6, channel, 0, 0, 50000}, {{0, "10V"}}});
+    }
+
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    for (const Case& c : cases) {
+        Page<CGRangeScreen>(c.page)->SetUpStep(c.point);
+        for (const auto& [index, text] : c.labels) {
+            SCOPED_TRACE(testing::Message() << "page " << c.page << " kind " << c.point.kind
+                                            << " range " << c.point.range << " label " << index);
+            auto* label = PageGadget<CGLabel>(c.page, kFirstValueLabelId + index);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(PageText(c.page, kFirstValueLabelId + index), text);
+            EXPECT_TRUE(label->HasState(GS_VISIBLE));
+            CFont* old = dc.SelectObject(CGFont::GetFontHandle(label->GetFont(0)));
+            const int needed = static_cast<int>(dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx);
+            if (old) dc.SelectObject(old);
+            EXPECT_LE(needed, label->GetWidth()) << text;
+        }
     }
 }
 

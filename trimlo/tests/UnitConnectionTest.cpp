@@ -1,5 +1,6 @@
 #include "UnitConnection.h"
 #include "UnitMessages.h"
+#include "DrippingUnit.h"
 #include "TestUnitPort.h"
 #include "unitsim/UnitSim.h"
 
@@ -291,6 +292,34 @@ TEST_F(UnitConnectionTest, NothingGoesOutOnAClosedConnection) {
     EXPECT_TRUE(connection.IsConnected());
     ASSERT_TRUE(Exchange(connection, 4, 32));
     EXPECT_EQ(m_sim.RequestCount(), 2u);
+}
+
+TEST_F(UnitConnectionTest, ADrippingUnitCannotStretchTheReplyWait) {
+    // The bound is 150 tries of 2 ms: 300 ms from the request.
+    Start({Unit(V13)}); // takes the test program's unit port
+    int slices = 0;
+    CUnitConnection::SetWaitSlice([&slices] { ++slices; });
+    for (bool dripHandshake : {true, false}) {
+        SCOPED_TRACE(dripHandshake ? "handshake" : "reply");
+        DrippingUnit unit("127.0.0.77", g_unitPort, dripHandshake);
+        ASSERT_TRUE(unit.Ready());
+        CUnitConnection connection("127.0.0.77");
+        slices = 0;
+        const auto start = std::chrono::steady_clock::now();
+        BOOL done = connection.Connect(nullptr);
+        if (!dripHandshake) {
+            ASSERT_TRUE(done);
+            done = Exchange(connection, 4, 32);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(done);
+        EXPECT_FALSE(connection.IsConnected());
+        EXPECT_GE(took, std::chrono::milliseconds(250));
+        EXPECT_LT(took, std::chrono::milliseconds(900));
+        // The window could repaint all along the wait.
+        EXPECT_GE(slices, 10);
+    }
+    CUnitConnection::SetWaitSlice({});
 }
 
 TEST(UnitConnectionVersions, RequestsAdaptToTheUnit) {

@@ -470,6 +470,12 @@ struct CDataFileConversion::ChunkSlot {
 // item whose turn it is; chunks are read into a fixed number of slots, in
 // chunk order, and a slot is free again once every item of its chunk has its
 // cells made. Memory is thus bounded by the slots and the items in flight.
+// With a writer that takes concurrent blocks, an item stays in flight until
+// its rows are written, not only until its turn has passed: a thread that
+// is held up between its turn and its write (a busy machine deschedules it)
+// must not let the others run ahead, or the writer would keep ever more
+// blocks waiting for its rows and, past its limit, take them for empty
+// rows and rewrite the file at the end.
 struct CDataFileConversion::BodyFlow {
     LONGLONG chunks = 0;
     std::vector<LONGLONG> firstItem; // of each chunk, and the item count at the end
@@ -510,6 +516,24 @@ struct CDataFileConversion::BodyFlow {
     // The item whose rows go next: its progress is posted and (unless the
     // writer orders blocks itself) its rows written.
     LONGLONG turn = 0;
+    // Concurrent blocks: every item before `written` has its rows written;
+    // `wrote` marks the items after it that are written, by item modulo the
+    // window.
+    LONGLONG written = 0;
+    std::vector<char> wrote;
+    // The oldest item still in flight: the window runs from it.
+    LONGLONG Oldest() const { return concurrent ? written : turn; }
+    // Under the lock: the rows of item are written.
+    void Wrote(LONGLONG item) {
+        wrote[static_cast<size_t>(item % window)] = 1;
+        bool moved = false;
+        while (written < turn && wrote[static_cast<size_t>(written % window)]) {
+            wrote[static_cast<size_t>(written % window)] = 0;
+            ++written;
+            moved = true;
+        }
+        if (moved) windowMoved.notify_all();
+    }
     std::vector<std::unique_ptr<ChunkSlot>> slots;
     // Items whose cells are made, waiting for their turn (writers that take
     // the blocks in order): by item, modulo the window. One thread at a time
@@ -649,7 +673,7 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
     for (;;) {
         flow.windowMoved.wait(lock, [&] {
             return flow.abort || flow.failedItem >= 0 || flow.nextItem >= flow.Items() ||
-                   flow.nextItem < flow.turn + flow.window;
+                   flow.nextItem < flow.Oldest() + flow.window;
         });
         if (flow.abort || flow.failedItem >= 0 || flow.nextItem >= flow.Items()) return;
         const LONGLONG item = flow.nextItem++;
@@ -705,6 +729,7 @@ void CDataFileConversion::RunItems(BodyFlow& flow) {
                 flow.WakeAll();
                 return;
             }
+            flow.Wrote(item);
             continue;
         }
         BodyFlow::Made& mine = flow.made[static_cast<size_t>(item % flow.window)];
@@ -799,6 +824,7 @@ int CDataFileConversion::WriteDataRows() {
     flow.concurrent = m_sheetType == kTextSheet && xportal::SheetOutput().TakesConcurrentBlocks();
     flow.window = std::clamp<LONGLONG>(2 * static_cast<LONGLONG>(threads), 2, 32);
     flow.made.resize(static_cast<size_t>(flow.window));
+    flow.wrote.resize(static_cast<size_t>(flow.window));
 
     const size_t chunkBytes = recordBytes * static_cast<size_t>(flow.chunkRecords);
     const size_t slots =

@@ -6,7 +6,9 @@
 // opens a socket of its own, bound to 0.0.0.0 on any port, broadcasts one
 // datagram to the units' port, waits for the answer, converts it, closes the
 // socket and reports a result code. Requests block the calling thread (the
-// GUI thread) for up to one wait; a search waits anew after each answer.
+// GUI thread) for up to one wait, a search too: its answers are gathered
+// until one deadline, the wait after the request. Between the short polls
+// of a wait the wait slice runs (SetWaitSlice), so that the window repaints.
 //
 // An answer counts only when its length is the reply's full size and equals
 // its length word, its header words are 16 and the request's command, it
@@ -32,6 +34,8 @@
 #include "addrel/UnitDatagrams.h"
 #include "gadget/GCore.h"
 #include "platform/Winsock.h"
+
+#include <functional>
 
 constexpr int kUdpDone = 0;
 constexpr int kUdpStartFailed = 6;
@@ -61,6 +65,9 @@ public:
     // Fills the next records of the table (256 slots, cleared by the caller)
     // with the answers, in host order; slots without an answer keep length 0.
     void SearchUnits(UnitRecord* table);
+    // What every wait of every request calls between its polls; it must not
+    // start a request. Empty: nothing.
+    static void SetWaitSlice(std::function<void()> slice);
     // Shows the two patterns on the unit's display and copies the two bytes
     // the unit echoes into echo; echo is left alone when no answer comes.
     void ShowSegmentPattern(DWORD serialLow, DWORD serialHigh, const BYTE* mac, DWORD word44,

@@ -11,6 +11,8 @@
 
 #include <initializer_list>
 
+class CGFont;
+
 // Frames and shapes.
 void Draw3DFrame(CDC* dc, int left, int top, int right, int bottom, int depth, COLORREF first,
                  COLORREF second);
@@ -54,6 +56,8 @@ void TextOutAligned(CDC* dc, int x, int y, UINT alignFlags, COLORREF colour, CFo
                     const char* text);
 void DrawTextAt(CDC* dc, int x, int y, UINT alignFlags, COLORREF colour, CFont* font,
                 const char* text);
+// A text wider than the rectangle is drawn whole in a smaller size of its
+// font when one fits (SelectSizeThatFits).
 void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int alignment,
                     COLORREF colour, CFont* font, const char* text);
 void DrawTextInsetInRect(CDC* dc, const RECT& rect, int inset, int alignment, COLORREF colour,
@@ -102,6 +106,19 @@ void TruncateMbcsText(int length, CString& text);
 // character is never split) that is at most width pixels wide in the DC's
 // current font, and answers that prefix's width.
 int FitTextToWidth(CDC* dc, int width, CString& text);
+// With the font selected (when given): a text wider than width becomes its
+// longest prefix of whole characters followed by "..." that fits, or empty
+// when none fits; the previous font is selected again. Answers the width of
+// the text as it is left.
+int FitTextToWidth(CDC* dc, int width, CString& text, CFont* font);
+// The width of the text in the font, measured on a context of the screen;
+// 0 while no font can be measured (no display, no font).
+int TextWidthInFont(CGFont* font, const char* text);
+// A text wider than width in the font (selected in the context) is to be
+// read whole: selects the largest smaller size of the font that fits, down
+// to two thirds of its height and not below 9 pixels, and answers it; none
+// (with the font left selected) when the text fits or no size does.
+CFont* SelectSizeThatFits(CDC* dc, CFont* font, const char* text, int width);
 void SecondsToTimeSpan(double seconds, CTimeSpan& span);
 inline void SpanDaysToSeconds(double seconds, CTimeSpan& span) {
     SecondsToTimeSpan(seconds, span);

@@ -82,7 +82,10 @@ WorkerPool::~WorkerPool() {
 }
 
 unsigned WorkerPool::DefaultWorkers() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The CPUs this process may run on, not the machine's: a job kept to a
+    // few of them by taskset or a container's cpuset gains nothing from
+    // more threads, which would only take turns and wait for each other.
+    const unsigned cores = UsableCores();
     return cores > 1 ? std::min(cores, 8u) - 1 : 0;
 }
 

@@ -143,8 +143,13 @@ QString MapFaceName(const std::string& face, BYTE charSet) {
 QFont MakeQFont(const LOGFONT& log) {
     std::string face(log.lfFaceName, strnlen(log.lfFaceName, LF_FACESIZE));
     QFont font(MapFaceName(face, log.lfCharSet));
-    font.setStyleStrategy(log.lfQuality == ANTIALIASED_QUALITY ? QFont::PreferAntialias
-                                                               : QFont::NoAntialias);
+    // Text is smoothed unless a description asks for hard edges, as the
+    // desktop draws it by default. The two-level rasteriser also breaks the
+    // hinted glyphs of the metric-compatible faces at dialog sizes: Liberation
+    // Sans's zero spills over its neighbours at 11 to 13 pixels, so that
+    // "3859000" reads as overlapping rings.
+    font.setStyleStrategy(log.lfQuality == NONANTIALIASED_QUALITY ? QFont::NoAntialias
+                                                                  : QFont::PreferAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     const int weight = log.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(log.lfWeight, 100, 900);
     font.setWeight(static_cast<QFont::Weight>(weight));

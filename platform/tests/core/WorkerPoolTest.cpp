@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -157,4 +158,25 @@ TEST(WorkerPool, SharedPoolIsOneForTheProcess) {
     std::atomic<int> count{0};
     pool.Run(100, [&](unsigned, size_t) { ++count; });
     EXPECT_EQ(count.load(), 100);
+}
+
+// The default size follows the CPUs the caller may run on, as taskset or a
+// cpuset limits them, not the machine's count.
+TEST(WorkerPool, DefaultWorkersFollowTheAffinity) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) allowed.push_back(cpu);
+    for (size_t take : {size_t{1}, size_t{2}, size_t{3}}) {
+        if (take > allowed.size()) break;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < take; ++i)
+            CPU_SET(allowed[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(WorkerPool::UsableCores(), take);
+        EXPECT_EQ(WorkerPool::DefaultWorkers(), take - 1);
+    }
+    sched_setaffinity(0, sizeof saved, &saved);
 }

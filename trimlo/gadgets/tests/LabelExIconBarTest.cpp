@@ -47,6 +47,36 @@ TEST_F(LabelExTest, BreaksLinesAtFeedsAndByWidth) {
            "c",
            20}}},
         {kq::BuildFlavour::Japanese, 3, 0, "\x82\xA0z", {{"\x82\xA0", 2}, {"z", 20}}},
+        // No line starts with closing punctuation: "あい。う" in two
+        // characters a line takes "い" along with "。".
+        {kq::BuildFlavour::Japanese,
+         28,
+         0,
+         "\x82\xA0\x82\xA2\x81\x42\x82\xA4",
+         {{"\x82\xA0", 2}, {"\x82\xA2\x81\x42", 20}, {"\x82\xA4", 38}}},
+        // The step back lands on the start of "あ", never on its trail byte;
+        // "、" and the small "っ" and "ー" are held back the same way, and a
+        // closing bracket ")" too.
+        {kq::BuildFlavour::Japanese,
+         28,
+         0,
+         "aa\x82\xA0\x81\x41",
+         {{"aa", 2}, {"\x82\xA0\x81\x41", 20}}},
+        {kq::BuildFlavour::Japanese,
+         28,
+         0,
+         "\x82\xA0\x82\xA2\x82\xC1",
+         {{"\x82\xA0", 2}, {"\x82\xA2\x82\xC1", 20}}},
+        {kq::BuildFlavour::Japanese,
+         28,
+         0,
+         "ab\x83\x5D\x81\x5B",
+         {{"ab", 2}, {"\x83\x5D\x81\x5B", 20}}},
+        {kq::BuildFlavour::Japanese, 35, 0, "(1 mA)", {{"(1 m", 2}, {"A)", 20}}},
+        // A character whose trail byte is "]" is not closing punctuation.
+        {kq::BuildFlavour::Japanese, 14, 0, "\x82\xA0\x83\x5D", {{"\x82\xA0", 2}, {"\x83\x5D", 20}}},
+        // Only closing punctuation: the line breaks where it fits.
+        {kq::BuildFlavour::Japanese, 14, 0, "\x81\x42\x81\x42", {{"\x81\x42", 2}, {"\x81\x42", 20}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));

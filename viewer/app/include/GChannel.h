@@ -50,6 +50,21 @@ public:
         }
         return false;
     }
+    // The alarm bytes of first..last (clamped to the samples) ORed: bit i
+    // set when alarm level i + 1 is on at any of them. This answer reads
+    // every sample; channels with range summaries answer faster.
+    virtual int GetAlarmBitsInRange(LONGLONG first, LONGLONG last) {
+        if (first < 0) first = 0;
+        const LONGLONG count = GetSampleCount64();
+        if (last >= count) last = count - 1;
+        int bits = 0;
+        for (LONGLONG i = first; i <= last; ++i) {
+            int alarms = 0, status = 0;
+            GetStatusAt(i, &alarms, &status);
+            bits |= alarms & 0xFF;
+        }
+        return bits;
+    }
     // kind 0 channel number, 1 tag comment, 2 tag number.
     virtual void GetLabel(int kind, CString& text) {}
     virtual void GetUnitText(CString& text) {}

@@ -27,6 +27,7 @@ public:
     void GetStatusAt(LONGLONG index, int* alarms, int* status) override;
     void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) override;
     bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) override;
+    int GetAlarmBitsInRange(LONGLONG first, LONGLONG last) override;
     void GetLabel(int kind, CString& text) override;
     void GetUnitText(CString& text) override;
 

@@ -48,6 +48,11 @@ public:
     bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) override {
         return AnyAlarmInRange(first, last, static_cast<BYTE>(mask));
     }
+    // The OR of the alarm bytes of first..last (clamped to the buffer).
+    BYTE AlarmBitsInRange(LONGLONG first, LONGLONG last) const;
+    int GetAlarmBitsInRange(LONGLONG first, LONGLONG last) override {
+        return AlarmBitsInRange(first, last);
+    }
     double GetMin(LONGLONG first, LONGLONG last, int* status) const;
     double GetMax(LONGLONG first, LONGLONG last, int* status) const;
     // The answers of GetMin and GetMax for the same range, read in one pass;
@@ -86,6 +91,10 @@ public:
     // buffer handed out for writing since, or no memory for them) the
     // queries read every sample.
     void BuildRangeSummaries();
+    // The same for several buffers, one buffer per part on the process's
+    // worker threads: a busy machine then holds the whole load up for at
+    // most one thread that waits for a core, not once per buffer.
+    static void BuildRangeSummaries(CGKQChannelData* const* list, int count);
     bool HasRangeSummaries() const { return m_summaries != nullptr; }
     // Off: every range query reads every sample (a baseline to measure the
     // summaries against). On by default.

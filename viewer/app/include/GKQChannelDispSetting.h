@@ -26,6 +26,7 @@ public:
     void GetUnitText(CString& text) override;
     void GetStatusAt(LONGLONG index, int* alarms, int* status) override;
     bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) override;
+    int GetAlarmBitsInRange(LONGLONG first, LONGLONG last) override;
     void GetLabel(int kind, CString& text) override;
     void SetColour(COLORREF colour) override { m_colour = colour; }
     int IsShownWithChannel() override { return m_shown && m_channel ? 1 : 0; }

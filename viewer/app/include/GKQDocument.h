@@ -276,6 +276,9 @@ public:
     // one and the relay tells the Control and Statistics windows.
     void Activate(CGCore* root);
     void Deactivate();
+    // The window of `root` goes while the document stays open: the active
+    // root no longer names it.
+    static void ForgetRoot(CGCore* root);
     static CGKQDocument* ActiveDocument() { return s_activeDocument; }
     static CGCore* ActiveRoot() { return s_activeRoot; }
     int GetTileMode() override { return m_tileMode; }

@@ -19,6 +19,9 @@ public:
     ~CKQVWApp() override;
 
     BOOL InitInstance() override;
+    // The gadgets' master (its tool tip window among them) goes while the
+    // window layer still runs, not among the process's exit handlers.
+    int ExitInstance() override;
     // Non-zero when this instance must end (another one runs).
     virtual BOOL CheckSingleInstance();
     // The shell-command step for the parsed command line: the file to open

@@ -25,6 +25,9 @@ public:
     void OnCloseDocument() override;
     void SetPathName(LPCTSTR pathName, BOOL addToMRU = TRUE) override;
     BOOL SaveModified() override;
+    // Asks, in the program's language, whether the changed display settings
+    // are saved: Yes saves, No goes on without, Cancel stops (FALSE).
+    BOOL AskSaveChanges();
 
     CGKQDocument* GetDataDocument() const { return m_document; }
 
@@ -105,7 +108,7 @@ private:
             m_owner.CDocument::SetModifiedFlag(modified);
             return TRUE;
         }
-        BOOL AskSaveModified() override { return m_owner.CDocument::SaveModified(); }
+        BOOL AskSaveModified() override { return m_owner.AskSaveChanges(); }
 
     private:
         CKQVWDoc& m_owner;

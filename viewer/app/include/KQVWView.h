@@ -47,6 +47,8 @@ protected:
     CGRoot* HostedRoot() const override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
+    // Whether the document keeps a window after this one.
+    bool HasOtherViews() const;
 
     CGKQRoot* m_root = nullptr;
     static bool s_previewShowing;

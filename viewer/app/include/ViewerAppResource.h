@@ -107,3 +107,5 @@
 #define IDS_PREVIEW_FILE_TYPE 456
 #define IDS_PREVIEW_STATUS 457
 #define IDS_PREVIEW_CHANNEL_NUM 458
+// The question before a changed document closes (the framework's number).
+#define IDS_ASK_SAVE_CHANGES 61440

@@ -260,8 +260,9 @@ void CGDetailRoot::Build() {
     for (int g = 0; g < kGroups; ++g) {
         char caption[8];
         std::snprintf(caption, sizeof caption, "%02d", g + 1);
-        auto* page =
-            new CGSmartTabPage(m_pages, 0, g == 0 ? GS_ACTIVE : GS_VISIBLE, 24, font, caption);
+        // Every page is enabled: its tab takes a click and its cells take
+        // input once it is selected.
+        auto* page = new CGSmartTabPage(m_pages, 0, GS_ACTIVE, 24, font, caption);
         page->SetTabColours(kTabHighlight, kFace, kCell, kGrey);
         CString help;
         help.Format("%s%s\n%s%s", groupWord.GetString(), caption, groupWord.GetString(), caption);

@@ -79,6 +79,11 @@ bool CGKQChannel::HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) {
     return data && data->HasAlarmInRange(first, last, mask);
 }
 
+int CGKQChannel::GetAlarmBitsInRange(LONGLONG first, LONGLONG last) {
+    CGKQChannelData* data = GetChannelData();
+    return data ? data->AlarmBitsInRange(first, last) : 0;
+}
+
 void CGKQChannel::GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) {
     CGKQChannelData* data = GetChannelData();
     if (!data) {

@@ -8,6 +8,7 @@
 #include "KqFormat.h"
 
 #include "platform/LargeBuffer.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -169,6 +170,18 @@ void CGKQChannelData::BuildRangeSummaries() {
     const chsummary::Storage storage = chsummary::StorageOf(ValueType());
     if (storage == chsummary::Storage::kNone) return;
     m_summaries = chsummary::Build(storage, m_buffer, m_sampleSize, m_count);
+}
+
+void CGKQChannelData::BuildRangeSummaries(CGKQChannelData* const* list, int count) {
+    if (count <= 0) return;
+    if (count == 1) {
+        list[0]->BuildRangeSummaries();
+        return;
+    }
+    // A buffer's own build inside a part runs on that part's thread.
+    kq::WorkerPool::Shared().Run(static_cast<size_t>(count), [list](unsigned, size_t i) {
+        if (list[i]) list[i]->BuildRangeSummaries();
+    });
 }
 
 const char* GetStatusName(int code) {
@@ -359,6 +372,17 @@ bool CGKQChannelData::AnyAlarmInRange(LONGLONG first, LONGLONG last, BYTE mask) 
     for (LONGLONG i = first; i <= last && m_buffer; ++i)
         if (StatusWord(i) & mask) return true;
     return false;
+}
+
+BYTE CGKQChannelData::AlarmBitsInRange(LONGLONG first, LONGLONG last) const {
+    if (const chsummary::Summaries* s = ActiveSummaries(); s && s->GetCount() == m_count)
+        return s->AlarmBits(m_buffer, m_sampleSize, first, last);
+    first = std::max<LONGLONG>(first, 0);
+    last = std::min<LONGLONG>(last, static_cast<LONGLONG>(m_count) - 1);
+    BYTE bits = 0;
+    for (LONGLONG i = first; i <= last && m_buffer; ++i)
+        bits |= static_cast<BYTE>(StatusWord(i));
+    return bits;
 }
 
 double CGKQChannelData::MinOrMax(LONGLONG first, LONGLONG last, int* status, bool wantMax) const {

@@ -296,7 +296,9 @@ int CGKQChannelDataReader::ReadFifo(CFilacio& access, CGKQChannel** channels, CG
     for (auto [to, from] : copies)
         std::memcpy(DataOf(slots[to])->Buffer(), DataOf(slots[from])->GetBuffer(),
                     static_cast<size_t>(scans) * DataOf(slots[from])->GetSampleSize());
+    std::vector<CGKQChannelData*> built;
     for (int i : reading)
-        DataOf(slots[i])->BuildRangeSummaries();
+        built.push_back(DataOf(slots[i]));
+    CGKQChannelData::BuildRangeSummaries(built.data(), static_cast<int>(built.size()));
     return 1;
 }

@@ -268,30 +268,35 @@ void FoldSamples(const uint8_t* p, int stride, int64_t n, MinMaxFold<Q>& f) {
     FoldEachSample<S>(p, stride, n, f);
 }
 
+// A block's extremes and flags side by side, so that a column's answer
+// reads one cache line per block it takes.
+template <typename S> struct Packed {
+    S lo, hi;
+    uint8_t flags;
+};
+
 template <typename S> class TypedSummaries : public Summaries {
 public:
     TypedSummaries(Storage storage, int64_t count) : Summaries(storage, count) {
         for (int level = 0; level < 2; ++level) {
             const int64_t n = count / (level ? kLargeBlock : kSmallBlock);
             m_blocks[level] = n;
-            m_lo[level].reset(new S[n]);
-            m_hi[level].reset(new S[n]);
-            m_flags[level].reset(new uint8_t[n]);
+            m_packed[level].reset(new Packed<S>[n]);
             m_alarms[level].reset(new uint8_t[n]);
         }
+        m_heads.reset(new uint8_t[static_cast<size_t>(m_blocks[0]) * kHead]);
     }
 
     void Put(int level, int64_t k, const Block<S>& b) {
-        m_lo[level][k] = b.lo;
-        m_hi[level][k] = b.hi;
-        m_flags[level][k] = b.flags;
+        m_packed[level][k] = {b.lo, b.hi, b.flags};
         m_alarms[level][k] = b.alarms;
     }
     Block<S> Get(int level, int64_t k) const {
         Block<S> b;
-        b.lo = m_lo[level][k];
-        b.hi = m_hi[level][k];
-        b.flags = m_flags[level][k];
+        const Packed<S>& p = m_packed[level][k];
+        b.lo = p.lo;
+        b.hi = p.hi;
+        b.flags = p.flags;
         b.alarms = m_alarms[level][k];
         return b;
     }
@@ -299,8 +304,11 @@ public:
     // Small blocks first .. end - 1 from the samples, and the large blocks
     // made wholly of them; first is a multiple of 10.
     void BuildPart(const uint8_t* buffer, int stride, int64_t first, int64_t end) {
-        for (int64_t k = first; k < end; ++k)
-            Put(0, k, Summarise<S>(buffer + k * kSmallBlock * stride, stride, kSmallBlock));
+        for (int64_t k = first; k < end; ++k) {
+            const uint8_t* p = buffer + k * kSmallBlock * stride;
+            Put(0, k, Summarise<S>(p, stride, kSmallBlock));
+            std::memcpy(&m_heads[static_cast<size_t>(k) * kHead], p, kHead);
+        }
         constexpr int per = kLargeBlock / kSmallBlock;
         for (int64_t j = first / per; j < m_blocks[1] && (j + 1) * per <= end; ++j) {
             Block<S> b = Get(0, j * per);
@@ -320,27 +328,40 @@ public:
         i = head;
         while (i + kSmallBlock <= end) {
             if (i % kLargeBlock == 0 && i + kLargeBlock <= end) {
-                const int64_t k = i / kLargeBlock;
-                Apply(f, m_flags[1][k], m_lo[1][k], m_hi[1][k]);
+                const Packed<S>& b = m_packed[1][i / kLargeBlock];
+                Apply(f, b.flags, b.lo, b.hi);
                 i += kLargeBlock;
             } else {
-                const int64_t k = i / kSmallBlock;
-                Apply(f, m_flags[0][k], m_lo[0][k], m_hi[0][k]);
+                const Packed<S>& b = m_packed[0][i / kSmallBlock];
+                Apply(f, b.flags, b.lo, b.hi);
                 i += kSmallBlock;
             }
+        }
+        if (end == i + 1 && i / kSmallBlock < m_blocks[0]) {
+            // A graph column reaches the first sample of the next column to
+            // join the line; that sample is a block's first, kept beside the
+            // summaries, so the column reads no sample at all.
+            FoldEachSample<S>(&m_heads[static_cast<size_t>(i / kSmallBlock) * kHead], kHead, 1, f);
+            return;
         }
         if (end > i) FoldSamples<S>(buffer + i * stride, stride, end - i, f);
     }
 
 private:
+    // A head holds a sample's status word and value, as a fold reads them.
+    static constexpr int kHead = 2 + static_cast<int>(sizeof(S));
     int64_t m_blocks[2] = {0, 0};
-    std::unique_ptr<S[]> m_lo[2], m_hi[2];
-    std::unique_ptr<uint8_t[]> m_flags[2];
+    std::unique_ptr<Packed<S>[]> m_packed[2];
+    // The first sample of each small block, as the buffer holds it.
+    std::unique_ptr<uint8_t[]> m_heads;
 };
 
 template <typename S>
 std::shared_ptr<const Summaries> BuildTyped(Storage storage, const uint8_t* buffer, int stride,
                                             int64_t count) {
+    // Samples narrower than the kind's value (a channel whose type and
+    // size disagree) are not summarised: the blocks would read past them.
+    if (stride < 2 + static_cast<int>(sizeof(S))) return nullptr;
     auto s = std::make_shared<TypedSummaries<S>>(storage, count);
     const int64_t blocks = count / kSmallBlock;
     // Parts of 1000 small blocks (100,000 samples), a whole number of large
@@ -455,6 +476,28 @@ bool Summaries::AnyAlarm(const uint8_t* buffer, int stride, int64_t first, int64
         i += size;
     }
     return scan(i, end);
+}
+
+uint8_t Summaries::AlarmBits(const uint8_t* buffer, int stride, int64_t first, int64_t last) const {
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, m_count - 1);
+    if (first > last || !buffer) return 0;
+    uint8_t bits = 0;
+    auto scan = [&](int64_t from, int64_t to) {
+        for (const uint8_t* p = buffer + from * stride; from < to; ++from, p += stride)
+            bits |= static_cast<uint8_t>(WordAt(p));
+    };
+    const int64_t end = last + 1;
+    int64_t i = std::min(end, (first + kSmallBlock - 1) / kSmallBlock * kSmallBlock);
+    scan(first, i);
+    while (i + kSmallBlock <= end) {
+        const bool large = i % kLargeBlock == 0 && i + kLargeBlock <= end;
+        const int size = large ? kLargeBlock : kSmallBlock;
+        bits |= m_alarms[large ? 1 : 0][i / size];
+        i += size;
+    }
+    scan(i, end);
+    return bits;
 }
 
 std::shared_ptr<const Summaries> Build(Storage storage, const uint8_t* buffer, int stride,

@@ -43,6 +43,9 @@ public:
     // bit of mask set.
     bool AnyAlarm(const uint8_t* buffer, int stride, int64_t first, int64_t last,
                   uint8_t mask) const;
+    // The OR of the alarm bytes of first..last (inside the buffer): whole
+    // blocks from the summaries, the samples at the ends one by one.
+    uint8_t AlarmBits(const uint8_t* buffer, int stride, int64_t first, int64_t last) const;
 
 protected:
     Summaries(Storage storage, int64_t count);

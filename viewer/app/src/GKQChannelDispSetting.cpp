@@ -81,6 +81,10 @@ bool CGKQChannelDispSetting::HasAlarmInRange(LONGLONG first, LONGLONG last, int 
     return m_channel && m_channel->HasAlarmInRange(first, last, mask);
 }
 
+int CGKQChannelDispSetting::GetAlarmBitsInRange(LONGLONG first, LONGLONG last) {
+    return m_channel ? m_channel->GetAlarmBitsInRange(first, last) : 0;
+}
+
 void CGKQChannelDispSetting::GetStatusAt(LONGLONG index, int* alarms, int* status) {
     if (m_channel) return m_channel->GetStatusAt(index, alarms, status);
     *alarms = 0;

@@ -300,6 +300,10 @@ void CGKQDocument::Activate(CGCore* root) {
     NotifyRelay(this);
 }
 
+void CGKQDocument::ForgetRoot(CGCore* root) {
+    if (s_activeRoot == root) s_activeRoot = nullptr;
+}
+
 void CGKQDocument::Deactivate() {
     s_activeRoot = nullptr;
     if (s_activeDocument != this) return;

@@ -95,6 +95,13 @@ CKQVWApp::~CKQVWApp() {
     m_instanceMutex = nullptr;
 }
 
+int CKQVWApp::ExitInstance() {
+    const int code = CWinApp::ExitInstance();
+    delete m_processMaster;
+    m_processMaster = nullptr;
+    return code;
+}
+
 BOOL CKQVWApp::InitInstance() {
     if (CheckSingleInstance()) return FALSE;
 

@@ -4,12 +4,15 @@
 #include "KQVWApp.h"
 #include "KQVWView.h"
 #include "MainFrm.h"
+#include "StatisticsDialog.h"
 #include "ViewerAppResource.h"
 
 #include "gadget/GRepeater.h"
 #include "platform/CmdUI.h"
 
 #include "gadget/GTimeFormat.h"
+
+#include <string>
 
 IMPLEMENT_DYNCREATE(CKQVWDoc, CDocument)
 IMPLEMENT_DYNCREATE(CKQVWDefaultDoc, CDocument)
@@ -124,6 +127,12 @@ BOOL CKQVWDoc::DoFileSave() {
 
 void CKQVWDoc::OnCloseDocument() {
     if (m_document) m_document->Deactivate();
+    // The Statistics window lets go of the file that closes: no title or
+    // values of it stay, and no pointer to it outlives it.
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        if (CStatisticsDialog* statistics = frame->GetStatisticsDialog())
+            if (m_document && statistics->GetDocument() == m_document)
+                statistics->SetDocument(nullptr);
     CDocument::OnCloseDocument();
 }
 
@@ -132,6 +141,25 @@ void CKQVWDoc::SetPathName(LPCTSTR pathName, BOOL addToMRU) {
         m_document->SetPathName(pathName, addToMRU);
     else
         CDocument::SetPathName(pathName, addToMRU);
+}
+
+BOOL CKQVWDoc::AskSaveChanges() {
+    if (!IsModified()) return TRUE;
+    std::string name = CDocument::GetPathName().IsEmpty() ? GetTitle().str()
+                                                          : CDocument::GetPathName().str();
+    const size_t cut = name.find_last_of('/');
+    if (cut != std::string::npos) name = name.substr(cut + 1);
+    CString format, prompt;
+    format.LoadString(IDS_ASK_SAVE_CHANGES);
+    prompt.Format(format.GetString(), name.c_str());
+    switch (AfxMessageBox(prompt.GetString(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        return FALSE;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return TRUE;
+    }
 }
 
 BOOL CKQVWDoc::SaveModified() {

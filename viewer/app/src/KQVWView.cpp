@@ -94,11 +94,28 @@ void CKQVWRootView::OnInitialUpdate() {
 
 void CKQVWRootView::OnDestroy() {
     if (m_root) {
-        if (CGKQDocument* document = GetDataDocument()) document->Deactivate();
+        // The document stays active while another of its windows remains
+        // (the Control window and the tools keep showing it); it is let go
+        // with its last window.
+        if (CGKQDocument* document = GetDataDocument()) {
+            if (HasOtherViews())
+                document->ForgetRoot(m_root);
+            else
+                document->Deactivate();
+        }
         delete m_root;
         m_root = nullptr;
     }
     CView::OnDestroy();
+}
+
+bool CKQVWRootView::HasOtherViews() const {
+    CDocument* owner = GetDocument();
+    if (!owner) return false;
+    POSITION pos = owner->GetFirstViewPosition();
+    while (pos)
+        if (owner->GetNextView(pos) != this) return true;
+    return false;
 }
 
 CGRoot* CKQVWRootView::HostedRoot() const {

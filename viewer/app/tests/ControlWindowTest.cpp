@@ -291,6 +291,17 @@ bool HasColour(CGRoot* root, const CRect& r, COLORREF colour) {
                 return true;
     return false;
 }
+
+// Text is drawn smoothed, so a black text's ink is any dark pixel, not only
+// pure black ones.
+bool HasInk(CGRoot* root, const CRect& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = root->GetBackContext()->GetPixel(x, y);
+            if (GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60) return true;
+        }
+    return false;
+}
 } // namespace
 
 TEST_F(CellTest, IntDigitalIsBlankWhileHiddenAndShowsItsValueOtherwise) {
@@ -298,12 +309,12 @@ TEST_F(CellTest, IntDigitalIsBlankWhileHiddenAndShowsItsValueOtherwise) {
                                        24, 88, 14);
     Paint();
     root->Redraw();
-    EXPECT_FALSE(HasColour(root, CRect(12, 12, 108, 32), kBlack));
+    EXPECT_FALSE(HasInk(root, CRect(12, 12, 108, 32)));
     EXPECT_EQ(BackPixel(50, 20), RGB(255, 255, 255));
     field->SetState(GS_ACTIVE);
     Paint();
     root->Redraw();
-    EXPECT_TRUE(HasColour(root, CRect(12, 12, 108, 32), kBlack));
+    EXPECT_TRUE(HasInk(root, CRect(12, 12, 108, 32)));
 }
 
 TEST_F(CellTest, TimeManagerShowsOneChildAndBlanksBoth) {
@@ -332,8 +343,8 @@ TEST_F(CellTest, ShortTimeTextsAreDrawnWhole) {
     label->SetText("2026/01/01 00:00:00.000");
     Paint();
     root->Redraw();
-    EXPECT_TRUE(HasColour(root, CRect(0, 0, 96, 15), kBlack));
-    EXPECT_TRUE(HasColour(root, CRect(0, 15, 96, 30), kBlack));
+    EXPECT_TRUE(HasInk(root, CRect(0, 0, 96, 15)));
+    EXPECT_TRUE(HasInk(root, CRect(0, 15, 96, 30)));
 }
 
 namespace {

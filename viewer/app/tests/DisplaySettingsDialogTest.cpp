@@ -16,7 +16,9 @@
 
 #include "GuiFixture.h"
 
+#include "gadget/GPageController.h"
 #include "gadget/GPushButton.h"
+#include "gadget/GTabPage.h"
 #include "gadget/GRootMaster.h"
 #include "gadget/GSheet.h"
 #include "gadget/GSheetArray.h"
@@ -451,6 +453,72 @@ TEST_F(DisplaySettingsTest, TheStockedTreeKeepsItsClipboardButPasteWaitsForACopy
     int first_ = 0, last = 0;
     again.GetRoot()->GetGroupSelection(again.GetRoot()->GetSelectedGroup(), first_, last);
     EXPECT_EQ(first_, -1);
+}
+
+} // namespace
+
+namespace {
+
+// Every group's page takes clicks: its tab selects it, and a click in its
+// sheet edits it. Opened on group 01, the user clicks the tab "02" and then
+// the Y-axis cell of the page's first row; opened on group 03 (the current
+// group), the cells take the click at once. The window shows each change
+// with no further paint.
+TEST_F(DisplaySettingsTest, EveryGroupsPageIsReachedAndEditedByClicks) {
+    struct Case {
+        int current;   // the document's current group when the dialog opens
+        int tabClick;  // the tab clicked first (-1: none)
+        int edited;    // the group whose page is edited
+    };
+    for (const Case c : {Case{0, 1, 1}, Case{2, -1, 2}, Case{0, 49, 49}}) {
+        SCOPED_TRACE(c.edited);
+        doc->m_currentGroup = c.current;
+        int before = -1, after = -1, selected = -1;
+        bool enabled = false, surfaceChanged = false, surfaceWhole = false;
+        kq::ScriptedModals script;
+        script.Dialog(
+            IDD_DISPLAY_SETTINGS,
+            [&](CDialog& d) {
+                CGDetailRoot* root = static_cast<CDisplaySettingsDialog&>(d).GetRoot();
+                d.UpdateWindow();
+                Pump();
+                if (c.tabClick >= 0) {
+                    // A far tab is scrolled into the strip first, as the
+                    // strip's arrow does.
+                    for (int step = 0; step < c.tabClick; ++step)
+                        root->m_pages->ScrollTabs(1, nullptr);
+                    CRect tab;
+                    root->GetGroupPage(c.tabClick)->GetTabRect(tab);
+                    Press(d, tab.CenterPoint());
+                    Release(d, tab.CenterPoint());
+                }
+                selected = root->GetSelectedGroup();
+                CGTabPage* page = root->GetGroupPage(c.edited);
+                enabled = page && page->GetEffectiveState() == GS_ACTIVE;
+                CGSheetArray* yAxis = root->GetGroupColumn(c.edited, CGDetailRoot::kYAxisId);
+                ASSERT_NE(yAxis, nullptr);
+                yAxis->GetRowInt(0, before);
+                const QImage shown = Surface(d).copy();
+                CRect cell;
+                yAxis->GetRowRect(0, cell);
+                Press(d, cell.CenterPoint());
+                Release(d, cell.CenterPoint());
+                yAxis->GetRowInt(0, after);
+                const QImage now = Surface(d).copy();
+                surfaceChanged = now != shown;
+                // What the window shows is what a full paint shows.
+                root->DrawTree(root->GetBackContext());
+                root->Refresh();
+                surfaceWhole = Surface(d) == now;
+            },
+            IDCANCEL);
+        doc->OnGeneralDisplaySettings();
+        EXPECT_EQ(selected, c.edited);
+        EXPECT_TRUE(enabled);
+        EXPECT_NE(before, after);
+        EXPECT_TRUE(surfaceChanged);
+        EXPECT_TRUE(surfaceWhole);
+    }
 }
 
 } // namespace

@@ -94,6 +94,19 @@ bool ReadAnyAlarm(const CGKQChannelData& d, LONGLONG first, LONGLONG last, BYTE 
     return false;
 }
 
+BYTE ReadAlarmBits(const CGKQChannelData& d, LONGLONG first, LONGLONG last) {
+    first = std::max<LONGLONG>(first, 0);
+    last = std::min<LONGLONG>(
+        last, static_cast<LONGLONG>(const_cast<CGKQChannelData&>(d).GetSampleCount()) - 1);
+    BYTE bits = 0;
+    for (LONGLONG i = first; i <= last; ++i) {
+        uint16_t w;
+        std::memcpy(&w, d.GetBuffer() + i * d.GetSampleSize(), 2);
+        bits |= static_cast<BYTE>(w & 0xFF);
+    }
+    return bits;
+}
+
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -203,6 +216,8 @@ std::vector<std::pair<LONGLONG, LONGLONG>> Ranges(LONGLONG count, std::mt19937& 
             const LONGLONG column =
                 static_cast<LONGLONG>(rng() % std::max<LONGLONG>(1, count / zoom));
             r.push_back({column * zoom, column * zoom + zoom - 1});
+            // A drawn column reaches the next column's first sample.
+            r.push_back({column * zoom, column * zoom + zoom});
         }
     return r;
 }
@@ -229,6 +244,9 @@ TEST(RangeSummaries, EveryKindAndStateGivesThePlainAnswer) {
                 EXPECT_EQ(ch.data->AnyAlarmInRange(first, last, mask),
                           ReadAnyAlarm(*ch.data, first, last, mask))
                     << first << ".." << last << " mask " << int(mask);
+                EXPECT_EQ(ch.data->AlarmBitsInRange(first, last),
+                          ReadAlarmBits(*ch.data, first, last))
+                    << first << ".." << last;
             }
         }
     }

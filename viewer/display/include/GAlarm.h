@@ -3,13 +3,16 @@
 // during which that level's alarm is on. One channel's strips form a group;
 // the groups of all channels lie on top of each other in one container at
 // the bottom of the plot screen, the selected channel's group drawn last.
-// Above a zoom of one sample per pixel a strip asks for an alarm per zoom
-// step, which the channel answers from its range summaries, so a redraw
-// costs time in proportion to the width, not to the samples.
+// A group asks its channel once per pixel column (zoom step) for the alarm
+// bits of the column's samples, which the channel answers from its range
+// summaries; each strip then fills its runs from its level's bit of those
+// columns, so a redraw costs time in proportion to the width, not to the
+// samples or the levels.
 #pragma once
 
 #include "gadget/GGroup.h"
 
+#include <cstdint>
 #include <vector>
 
 class CGChannel;
@@ -68,6 +71,10 @@ public:
     // the group: false only when the group's one query over the step found
     // none, so the strips need not ask for it one by one.
     bool StepMayHaveAlarm(long long from, long long to) const;
+    // The alarm bits of each step of first..last (steps of `step` samples
+    // from first), ORed over the step's samples, while the group draws that
+    // range in those steps; null otherwise.
+    const uint8_t* StepBits(long long first, long long last, long long step) const;
     void SetStripHeight(int height);
     void SetChannel(CGChannel* channel);
 
@@ -81,11 +88,12 @@ public:
     void GetPrintVisibleRect(CRect& rect) override;
 
 protected:
-    // Asks the channel once per zoom step of first..last whether any level
-    // of the visible strips is on; cleared after the drawing.
-    void FilterSteps(long long first, long long last);
+    // Asks the channel once per zoom step of first..last (once per sample
+    // at zoom 1) for the alarm bits of the step; cleared after the drawing.
+    void SummariseSteps(long long first, long long last);
+    void ClearSteps();
 
-    std::vector<char> m_stepAlarm;
+    std::vector<uint8_t> m_stepBits;
     long long m_stepFirst = 0;
     long long m_stepSize = 0;
 };

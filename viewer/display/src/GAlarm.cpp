@@ -115,7 +115,14 @@ void CGAlarm::DrawRange(CDC* dc, long long first, long long last) {
         CRect run(x1, r.top + 1, x2, r.bottom);
         dc->FillRect(&run, &brush);
     };
-    if (z > 1)
+    const long long step = z > 1 ? z : 1;
+    auto* group = dynamic_cast<CGAlarmGroup*>(GetParent());
+    if (const uint8_t* bits = group ? group->StepBits(first, last, step) : nullptr) {
+        const uint8_t mask = static_cast<uint8_t>(m_levelMask & 0xFF);
+        FillRuns(
+            first, last, step,
+            [&](long long a, long long) { return (bits[(a - first) / step] & mask) != 0; }, fill);
+    } else if (z > 1)
         FillRuns(
             first, last, z, [&](long long a, long long b) { return AnyAlarmInRange(a, b) != 0; },
             fill);
@@ -184,40 +191,52 @@ void CGAlarmGroup::DrawRange(CDC* dc, long long first, long long last) {
     CRect r;
     GetRectInRoot(r);
     dc->FillSolidRect(&r, GetBackgroundColour());
-    FilterSteps(first, last);
+    SummariseSteps(first, last);
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         auto* strip = dynamic_cast<CGAlarm*>(GetChild(i));
         if (strip && (strip->GetState() & GS_VISIBLE)) strip->DrawRange(dc, first, last);
     }
-    m_stepAlarm.clear();
+    ClearSteps();
+}
+
+void CGAlarmGroup::ClearSteps() {
+    m_stepBits.clear();
     m_stepSize = 0;
 }
 
-void CGAlarmGroup::FilterSteps(long long first, long long last) {
-    m_stepAlarm.clear();
-    m_stepSize = 0;
+void CGAlarmGroup::SummariseSteps(long long first, long long last) {
+    ClearSteps();
     CGChannel* channel = nullptr;
     CGXAxis* time = nullptr;
-    int mask = 0;
     for (int i = 0, n = GetChildCount(); i < n; ++i) {
         auto* strip = dynamic_cast<CGAlarm*>(GetChild(i));
         if (!strip || !(strip->GetState() & GS_VISIBLE)) continue;
-        // One channel for the whole group, as the window builds it.
-        if (channel && strip->GetChannel() != channel) return;
+        // One channel and one time axis for the whole group, as the window
+        // builds it.
+        if (channel && (strip->GetChannel() != channel || strip->GetTimeAxis() != time)) return;
         channel = strip->GetChannel();
         time = strip->GetTimeAxis();
-        mask |= strip->GetLevelMask();
     }
+    if (!channel || !time || first < 0 || last < first) return;
     auto* trend = dynamic_cast<CGTrendAxis*>(time);
     const long long z = trend ? trend->GetZoom() : 1;
-    if (!channel || z <= 1 || first < 0 || last < first) return;
+    const long long step = z > 1 ? z : 1;
     last = std::min<long long>(last, channel->GetSampleCount64() - 1);
     if (last < first) return;
-    m_stepAlarm.reserve(static_cast<size_t>((last - first) / z + 1));
-    for (long long a = first; a <= last; a += z)
-        m_stepAlarm.push_back(channel->HasAlarmInRange(a, a + z - 1, mask & 0xFF) ? 1 : 0);
+    m_stepBits.resize(static_cast<size_t>((last - first) / step + 1));
+    size_t k = 0;
+    if (step == 1) {
+        for (long long a = first; a <= last; ++a) {
+            int alarms = 0, status = 0;
+            channel->GetStatusAt(a, &alarms, &status);
+            m_stepBits[k++] = static_cast<uint8_t>(alarms & 0xFF);
+        }
+    } else {
+        for (long long a = first; a <= last; a += step)
+            m_stepBits[k++] = static_cast<uint8_t>(channel->GetAlarmBitsInRange(a, a + step - 1));
+    }
     m_stepFirst = first;
-    m_stepSize = z;
+    m_stepSize = step;
 }
 
 bool CGAlarmGroup::StepMayHaveAlarm(long long from, long long to) const {
@@ -225,7 +244,13 @@ bool CGAlarmGroup::StepMayHaveAlarm(long long from, long long to) const {
         (from - m_stepFirst) % m_stepSize != 0)
         return true;
     const long long k = (from - m_stepFirst) / m_stepSize;
-    return k >= static_cast<long long>(m_stepAlarm.size()) || m_stepAlarm[k];
+    return k >= static_cast<long long>(m_stepBits.size()) || m_stepBits[k];
+}
+
+const uint8_t* CGAlarmGroup::StepBits(long long first, long long last, long long step) const {
+    if (m_stepSize != step || first != m_stepFirst || last < first) return nullptr;
+    if ((last - first) / step >= static_cast<long long>(m_stepBits.size())) return nullptr;
+    return m_stepBits.data();
 }
 
 void CGAlarmGroup::DrawTree(CDC* dc) {
@@ -233,10 +258,9 @@ void CGAlarmGroup::DrawTree(CDC* dc) {
     if (auto* strip = dynamic_cast<CGAlarm*>(GetFirstChild())) time = strip->GetTimeAxis();
     long long first = 0, last = -1;
     if (time) time->GetVisibleIndexRange(first, last);
-    FilterSteps(first, last);
+    SummariseSteps(first, last);
     CGGroup::DrawTree(dc);
-    m_stepAlarm.clear();
-    m_stepSize = 0;
+    ClearSteps();
 }
 
 void CGAlarmGroup::SetStripHeight(int height) {

@@ -150,8 +150,12 @@ void CGKQListScreenSpan::StoreSpan(int startS, int startMs, int endS, int endMs)
 }
 
 void CGKQListScreenSpan::Rearrange() {
-    if (CGList* list = ListOf(this)) list->ArrangeTree();
-    if (HasEffectiveState(GS_VISIBLE)) Redraw();
+    CGList* list = ListOf(this);
+    if (list) list->ArrangeTree();
+    // The header row (captions, column widths) and the bars change with the
+    // rows: the whole list is drawn again.
+    CGPrimitive* shown = list ? static_cast<CGPrimitive*>(list) : this;
+    if (shown->HasEffectiveState(GS_VISIBLE)) shown->Redraw();
 }
 
 // ---- Alarm screen ---------------------------------------------------------------------

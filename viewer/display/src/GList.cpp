@@ -31,19 +31,7 @@ int ListFontHeight() {
 } // namespace
 
 void FitTextWithEllipsis(CDC* dc, int width, CString& text, CFont* font) {
-    if (!dc) return;
-    CFont* old = font ? dc->SelectObject(font) : nullptr;
-    if (dc->GetTextExtent(text).cx > width) {
-        int dots = dc->GetTextExtent(CString("...")).cx;
-        CString prefix = text;
-        FitTextToWidth(dc, width - dots, prefix);
-        // A prefix of no character does not fit with the dots either.
-        if (prefix.IsEmpty() || width < dots)
-            text = CString("");
-        else
-            text = prefix + "...";
-    }
-    if (old) dc->SelectObject(old);
+    FitTextToWidth(dc, width, text, font);
 }
 
 // ---- CGList ---------------------------------------------------------------------------

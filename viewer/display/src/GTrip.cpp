@@ -1,6 +1,7 @@
 #include "GTrip.h"
 
 #include "GGraph.h"
+#include "GGraphScreen.h"
 #include "GYAxis.h"
 
 #include "gadget/GHelpers.h"
@@ -208,6 +209,9 @@ void CGTrip::OnMouseDrag(UINT, int, int y) {
     if (v == m_value) return;
     m_value = v;
     RedrawArea(true);
+    // The dotted trip line across the plot follows the marker while it moves.
+    if (auto* graph = dynamic_cast<CGGraph*>(area->GetParent()))
+        if (CGGraphScreen* screen = graph->GetScreen()) screen->Redraw();
 }
 
 void CGTrip::OnLButtonUp(UINT, int, int) {

@@ -74,6 +74,43 @@ TEST_F(AlarmStripTest, EachLevelHasItsStrip) {
     EXPECT_NE(At(x, 3), kRed);
 }
 
+// Every strip of a redraw shows, column by column, whether its level is on
+// at any sample of the column, as reading every sample says: random alarm
+// bytes, each level, zooms 1, 10, 100 and 1000, scrolled to a column that
+// is not the first.
+TEST_F(AlarmStripTest, EveryColumnShowsItsLevelAsThePlainReadingSays) {
+    for (int zoom : {1, 10, 100, 1000}) {
+        SCOPED_TRACE(zoom);
+        Build(2000000);
+        unsigned seed = 17u * static_cast<unsigned>(zoom);
+        for (long long i = 0; i < 2000000; i += 1 + static_cast<long long>(seed % (3 * zoom))) {
+            seed = seed * 1103515245u + 12345u;
+            channels[0]->alarms[i] = static_cast<int>((seed >> 16) % 16);
+        }
+        graph->SetZoom(zoom);
+        graph->ScrollTo(37, 0);
+        graph->ArrangeTree();
+        screen->DrawTree(root->GetBackContext());
+        long long first = 0, last = -1;
+        time->GetVisibleIndexRange(first, last);
+        ASSERT_GT(first, 0);
+        int columns = 0;
+        for (long long a = first; a + zoom - 1 <= last && IndexX(a) < Plot().right; a += zoom) {
+            int bits = 0;
+            for (auto it = channels[0]->alarms.lower_bound(a);
+                 it != channels[0]->alarms.end() && it->first < a + zoom; ++it)
+                bits |= it->second;
+            for (int level = 0; level < kLevels; ++level)
+                EXPECT_EQ(At(IndexX(a), level) == kRed, (bits >> level & 1) != 0)
+                    << "column at " << a << " level " << level;
+            ++columns;
+        }
+        EXPECT_GT(columns, 100);
+        root->ReleaseChildren();
+        channels.clear(), axes.clear(), waves.clear();
+    }
+}
+
 TEST_F(AlarmStripTest, TheSelectedChannelsGroupIsDrawnOverTheOthers) {
     Build(1000);
     channels[0]->alarms[40] = 1;

@@ -86,6 +86,16 @@ TEST_F(TripTest, ADragChangesTheValueWithinTheRangeAndTheReleaseFires) {
     Trip(1)->GetDoubleValue(v);
     EXPECT_GT(v, 30);
     EXPECT_LT(v, 50);
+    // The dotted line across the plot has moved with it on the window.
+    {
+        CRect plot;
+        graph->GetScreen()->GetRectInRoot(plot);
+        const int y = MarkerAt(Trip(1)).y;
+        int dots = 0;
+        for (int x = plot.left; x < plot.right; ++x)
+            dots += (Surface(host).pixel(x, y) & 0xFFFFFF) == 0x00FFFFu ? 1 : 0;
+        EXPECT_GT(dots, plot.Width() / 4);
+    }
     // Far above the axis: the value stops at its high end.
     Move(host, CPoint(at.x, at.y - 400), Qt::LeftButton);
     Trip(1)->GetDoubleValue(v);

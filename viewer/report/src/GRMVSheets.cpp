@@ -56,15 +56,38 @@ void DrawStripCell(CDC* dc, const CRect& r, bool product, bool selected, CFont* 
     DrawTextInsetInRect(dc, r, kTextInset, GA_CENTRE, product ? c.headerText : kBlack, font, text);
 }
 
+// Keeps what is drawn inside one cell for its lifetime: a header text (a tag
+// holding TABs, a long caption) is cut at the cell's edge as a data cell's
+// text is, never drawn over the next cell.
+class CellClip {
+public:
+    CellClip(CDC* dc, const CRect& cell) : m_dc(dc) {
+        if (!m_dc) return;
+        m_saved = m_dc->SaveDC();
+        m_dc->IntersectClipRect(&cell);
+    }
+    ~CellClip() {
+        if (m_dc && m_saved) m_dc->RestoreDC(m_saved);
+    }
+    CellClip(const CellClip&) = delete;
+    CellClip& operator=(const CellClip&) = delete;
+
+private:
+    CDC* m_dc;
+    int m_saved = 0;
+};
+
 void DrawHeaderCell(CDC* dc, const CRect& r, bool product, CFont* font, const char* text) {
     const GSheetColours& c = GetSheetColours();
     DrawFilled3DFrame(dc, r.left, r.top, r.right, r.bottom, 1, product ? kHeaderFace : c.headerFace,
                       c.headerLight, c.headerDark);
+    CellClip clip(dc, r);
     DrawTextInRect(dc, r.left, r.top, r.right, r.bottom, GA_CENTRE, c.headerText, font, text);
 }
 
 void PrintCell(CDC* dc, const CRect& r, int edges, int alignment, CFont* font, const char* text) {
     DrawEdgeLines(dc, r.left, r.top, r.right, r.bottom, edges, kBlack);
+    CellClip clip(dc, r);
     DrawTextInsetInRect(dc, r, kTextInset * GetPrintScale(), alignment, kBlack, font, text);
 }
 
@@ -400,9 +423,11 @@ void CGRMVSLabels::SetHeaderTexts(const char* label, const char* unit) {
     m_headerUnit = unit ? unit : "";
 }
 
+// The label keeps the column's font, the unit line's, whenever it fits the
+// column; only a longer one is drawn smaller, as on paper.
 int CGRMVSLabels::FitHeaderLabelHeight(CDC* dc) {
     int available = GetWidth();
-    for (int height = m_fontHeight - 1; height > 1; --height)
+    for (int height = m_fontHeight; height > 1; --height)
         if (TextWidthIn(dc, FontOf(height), m_headerLabel) <= available) return height;
     return 1;
 }
@@ -415,6 +440,7 @@ void CGRMVSLabels::DrawTitle(CDC* dc, int top, int bottom) {
     DrawFilled3DFrame(dc, r.left, top, r.right, bottom, 1, product ? kHeaderFace : c.headerFace,
                       c.headerLight, c.headerDark);
     int middle = top + (bottom - top) / 2;
+    CellClip clip(dc, CRect(r.left, top, r.right, bottom));
     DrawTextInRect(dc, r.left, top + 2, r.right, middle + 2, GA_CENTRE, c.headerText,
                    FontOf(FitHeaderLabelHeight(dc)), m_headerLabel);
     DrawTextInRect(dc, r.left, middle - 2, r.right, bottom - 2, GA_CENTRE, c.headerText,
@@ -432,6 +458,7 @@ void CGRMVSLabels::PrintTitle(CDC* dc, int top, int bottom) {
     int height = m_fontHeight * scale;
     while (height > 1 && TextWidthIn(dc, FontOf(height), m_headerLabel) > r.Width())
         --height;
+    CellClip clip(dc, CRect(r.left, top, r.right, bottom));
     DrawTextInRect(dc, r.left, top + 2 * scale, r.right, middle + 2 * scale, GA_CENTRE, kBlack,
                    FontOf(height), m_headerLabel);
     DrawTextInRect(dc, r.left, middle - 2 * scale, r.right, bottom - 2 * scale, GA_CENTRE, kBlack,

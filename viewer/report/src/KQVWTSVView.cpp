@@ -118,7 +118,9 @@ void CKQVWTSVView::SetTitles(UINT titleId, UINT printNameId) {
 
 BOOL CKQVWTSVView::OnPreparePrinting(CPrintInfo* info) {
     CGRMVRoot* root = GetReportRoot();
-    if (!root) return FALSE;
+    // A file without a table (no blocks or no channels) prints nothing, not
+    // a blank page.
+    if (!root || !root->GetTableSheet()) return FALSE;
     const bool marks = !IsReportPreviewRunning();
     if (marks) SetFramePrinting(true);
     BOOL result = root->OnPreparePrinting(info, this);
@@ -162,7 +164,8 @@ void CKQVWTSVView::OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CVi
 }
 
 void CKQVWTSVView::OnUpdateFilePrint(CCmdUI* cmdUI) {
-    cmdUI->Enable(GetReportRoot() != nullptr);
+    CGRMVRoot* root = GetReportRoot();
+    cmdUI->Enable(root && root->GetTableSheet());
 }
 
 // ---- manual-sample view -----------------------------------------------------------------

@@ -362,7 +362,7 @@ TEST_F(ReportViewTest, HeaderAreaOnlyWithoutChannelsOrBlocks) {
 
 TEST_F(ReportViewTest, OnlyTheReportHeaderShowsTheStartTime) {
     auto* report = OpenReport("hdr/r.rpz", ReportText(1, Blocks({"Daily"})));
-    auto* manual = OpenManual("hdr/m.mnz", ManualText(1, {"t\t1"}));
+    auto* manual = OpenManual("hdr/m.mnz", ManualText(1, {"2026/03/01 10:00:00\t1"}));
     ASSERT_NE(report, nullptr);
     ASSERT_NE(manual, nullptr);
     auto values = [](CGRMVRoot* root) {
@@ -527,8 +527,9 @@ TEST_F(ReportViewTest, LongTagShrinksAndSelectedRowsAreGrey) {
     ASSERT_TRUE(canvas.AttachImage(&image));
     CDC* dc = &canvas;
     EXPECT_LT(column->FitHeaderLabelHeight(dc), 10);
+    // A label that fits keeps the column's font, the unit line's.
     column->SetHeaderTexts("1", "V");
-    EXPECT_EQ(column->FitHeaderLabelHeight(dc), 13);
+    EXPECT_EQ(column->FitHeaderLabelHeight(dc), 14);
 
     // The second row selected: its cell is filled in the selection grey.
     sheet->SetSelection(1, 1);
@@ -659,6 +660,54 @@ TEST_F(ReportViewTest, OnlyTheSelectedPagePrintsWithItsPageHeader) {
     const CRect& table = static_cast<CGReportTabDataArea*>(selected)->GetSheet()->GetPrintRect();
     EXPECT_GT(table.top, 25);
     EXPECT_EQ(table.bottom, selected->GetPrintHeight());
+}
+
+// Every printed page of a report or a manual-sample file carries the header
+// area's fields above its table; a report without blocks or channels prints
+// no page at all.
+TEST_F(ReportViewTest, PrintedPagesCarryTheHeaderAreaAndEmptyReportsPrintNothing) {
+    auto* report = OpenReport("print/hdr.rpz", ReportText(2, Blocks({"Daily", "Daily"})));
+    auto* manual = OpenManual("print/hdr.mnz", ManualText(1, {"2026/03/01 10:00:00\t1"}));
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(manual, nullptr);
+    struct Case {
+        CView* view;
+        std::vector<std::string> fields;
+    };
+    std::vector<Case> cases = {
+        {report, {"Serial No.", "SN0042", "Unit No.", "7", "Start Time", "2026/03/01 08:00:00"}},
+        {manual, {"Serial No.", "SN0099", "Unit No.", "3"}},
+    };
+    // The generator's files: 8 channels, 24 hourly blocks, 100 samples.
+    const std::string generated = rptest::MissingPath("print/gen.rpz");
+    const std::string generatedManual = rptest::MissingPath("print/gen.mnz");
+    ASSERT_EQ(std::system((std::string(KQ_RPTGEN) + " report '" + generated + "'").c_str()), 0);
+    ASSERT_EQ(std::system((std::string(KQ_RPTGEN) + " manual '" + generatedManual + "'").c_str()),
+              0);
+    auto viewOf = [&](const std::string& path) {
+        CDocument* doc = Open(path);
+        POSITION pos = doc ? doc->GetFirstViewPosition() : nullptr;
+        return pos ? doc->GetNextView(pos) : nullptr;
+    };
+    const std::vector<std::string> generatedFields = {"Serial No.", "12345678", "Unit No.", "1",
+                                                      "Start Time", "2026/01/01 00:00:00"};
+    cases.push_back({viewOf(generated), generatedFields});
+    cases.push_back({viewOf(generatedManual), {"Serial No.", "12345678", "Unit No."}});
+    for (const Case& c : cases) {
+        ASSERT_NE(c.view, nullptr);
+        std::vector<std::string> pages = PrintPages(c.view);
+        ASSERT_FALSE(pages.empty());
+        for (const std::string& page : pages)
+            for (const std::string& field : c.fields)
+                EXPECT_NE(page.find(field), std::string::npos) << field << "\n" << page;
+    }
+    for (const std::string& name : {std::string("print/noblocks.rpz"), std::string("print/nochannels.rpz")}) {
+        auto* empty = OpenReport(name, name.find("noblocks") != std::string::npos
+                                           ? ReportText(3, {})
+                                           : ReportText(0, Blocks({"Daily"})));
+        ASSERT_NE(empty, nullptr) << name;
+        EXPECT_TRUE(PrintPages(empty).empty()) << name;
+    }
 }
 
 TEST_F(ReportViewTest, TypedRangesAreClampedToThePages) {
