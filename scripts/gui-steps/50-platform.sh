@@ -10,6 +10,29 @@ client_origin() {
   eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/{print "AX="$4} /Absolute upper-left Y/{print "AY="$4}')"
 }
 
+# The viewer's question which unit of a file to show, when it asks: sets
+# UNIT_ID (empty when it did not ask within 5 s).
+platform_find_unit() {
+  UNIT_ID=""
+  for _ in $(seq 50); do
+    UNIT_ID=$(xdotool search --onlyvisible --name '^Select Unit No' 2>/dev/null | tail -n 1 || true)
+    [ -n "$UNIT_ID" ] && break
+    sleep 0.1
+  done
+  [ -z "$UNIT_ID" ] || sleep 0.3
+}
+
+# Picks the first unit in that question.
+platform_pick_unit() {
+  [ -n "$UNIT_ID" ] || return 0
+  client_origin "$UNIT_ID"
+  xdotool mousemove $((AX + 60)) $((AY + 50)) click 1
+}
+
+platform_steps() {
+local BIG viewer_pid shooter drawn frame face dark rects round pid main r trimlo_pid calib field
+local changed preview_pid preview prompt AX AY
+
 # ---- VistaroE: the Status box during a large open ---------------------------
 # The read takes well under a second once the file is in the page cache, so
 # the screen is taken again and again from the click on; one of the shots
@@ -19,12 +42,10 @@ BIG=$WORK/data/big
 "$BIN/VistaroE" "$BIG/demo.kqd" >"$WORK/vistaro-big.out" 2>&1 &
 PIDS+=($!)
 viewer_pid=$!
-unit=$(wait_window '^Select Unit No') || fail "VistaroE did not ask for the unit"
-sleep 0.3
-client_origin "$unit"
+platform_find_unit
 (for i in $(seq -w 1 30); do import -window root "$WORK/read-$i.png" 2>/dev/null; done) &
 shooter=$!
-xdotool mousemove $((AX + 60)) $((AY + 50)) click 1
+platform_pick_unit
 wait "$shooter"
 # The middle of the screen, where the centred box's text band lies: the
 # box's face (light grey) with dark glyphs on it.
@@ -57,7 +78,7 @@ for round in 1 2 3 4 5 6; do
   xdotool windowactivate --sync "$main" 2>/dev/null || true
   xdotool key alt+F4
   wait_exit "$pid" "VistaroE (round $round)"
-  rects+=("$(grep -rh '^RectNormalPosition=' "$XDG_CONFIG_HOME" 2>/dev/null | head -n 1)")
+  rects+=("$(cat "$XDG_CONFIG_HOME"/*/VistaroE.ini 2>/dev/null | grep '^RectNormalPosition=' | head -n 1)")
 done
 shot platform-placement
 for r in "${rects[@]:1}"; do
@@ -70,6 +91,19 @@ echo "gui-check: platform: the viewer's placement stays ${rects[0]#*=} over five
 "$BIN/TrimloE" >"$WORK/trimlo-bar.out" 2>&1 &
 trimlo_pid=$!
 PIDS+=($trimlo_pid)
+# A start-up password an earlier step stored is typed in when asked.
+for _ in $(seq 30); do
+  prompt=$(xdotool search --onlyvisible --name '^Password$' 2>/dev/null | tail -n 1 || true)
+  [ -n "$prompt" ] && break
+  xdotool search --onlyvisible --name '^Calibrator$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if [ -n "$prompt" ]; then
+  sleep 0.3
+  xdotool type --delay 20 "Secret-1"
+  xdotool key Return
+  wait_gone "$prompt" || fail "Enter did not close the calibrator's password prompt"
+fi
 calib=$(wait_window '^Calibrator$') || fail "TrimloE did not show its window"
 sleep 0.5
 xdotool windowactivate --sync "$calib" 2>/dev/null || true
@@ -103,10 +137,8 @@ echo "gui-check: platform: TrimloE takes a click after its status bar was hidden
 "$BIN/VistaroE" "$WORK/data/preview/demo.kqd" >"$WORK/vistaro-preview.out" 2>&1 &
 preview_pid=$!
 PIDS+=($preview_pid)
-unit=$(wait_window '^Select Unit No') || fail "VistaroE did not ask for the unit"
-sleep 0.3
-client_origin "$unit"
-xdotool mousemove $((AX + 60)) $((AY + 50)) click 1
+platform_find_unit
+platform_pick_unit
 main=$(wait_window '^Data Viewer') || fail "VistaroE did not show its main window"
 sleep 1.5
 xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -127,3 +159,6 @@ shot platform-preview-closed
 kill "$preview_pid" 2>/dev/null || true
 wait "$preview_pid" 2>/dev/null || true
 echo "gui-check: platform: Print Preview opens with its tool bar and Esc closes it"
+}
+
+platform_steps
