@@ -422,4 +422,35 @@ TEST(CommandLine, SwitchesAreKnownNamesAndPathsAreFiles) {
 }
 
 } // namespace
+// A child frame's placement is its sub-window's: a maximised child that is
+// minimised for a while (as during a print preview) and given its saved
+// placement back comes back maximised, with its normal rectangle kept.
+TEST_F(AppFixture, MaximisedChildPlacementRoundTrips) {
+    app->OpenDocumentFile(MakeFile("placed.txt").c_str());
+    Pump();
+    std::vector<CMDIChildWnd*> children = main->GetChildFrames();
+    ASSERT_EQ(children.size(), 1u);
+    CMDIChildWnd* child = children[0];
+    const QRect normal = child->GetSubWindow()->geometry();
+    child->MDIMaximize();
+    Pump();
+    WINDOWPLACEMENT saved{};
+    saved.length = sizeof saved;
+    ASSERT_TRUE(child->GetWindowPlacement(&saved));
+    EXPECT_EQ(saved.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(saved.rcNormalPosition.left, normal.left());
+    EXPECT_EQ(saved.rcNormalPosition.right - saved.rcNormalPosition.left, normal.width());
+
+    child->ActivateFrame(SW_SHOWMINNOACTIVE);
+    Pump();
+    child->ActivateFrame(SW_MAXIMIZE);
+    ASSERT_TRUE(child->SetWindowPlacement(&saved));
+    Pump();
+    EXPECT_TRUE(child->GetSubWindow()->isMaximized());
+    EXPECT_TRUE(child->GetSubWindow()->isVisible());
+    child->MDIRestore();
+    Pump();
+    EXPECT_EQ(child->GetSubWindow()->geometry(), normal);
+}
+
 } // namespace apptest

@@ -7,7 +7,9 @@
 #include "platform/StatusBar.h"
 #include "platform/View.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPrinterInfo>
 #include <QWidget>
 
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -320,6 +323,47 @@ TEST_F(PrintCommands, PreviewShowsThePagesInAWindow) {
     EXPECT_FALSE(kq::IsPrintPreviewShowing());
     EXPECT_EQ(record.previewsEnded, 1);
     EXPECT_FALSE(kq::ClosePrintPreview());
+    EXPECT_EQ(record.previewsEnded, 1);
+}
+
+TEST_F(PrintCommands, EscInThePreviewEndsIt) {
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    QWidget* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Print Preview") preview = w;
+    ASSERT_NE(preview, nullptr);
+    QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == preview
+                          ? QApplication::focusWidget()
+                          : preview;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::processEvents();
+    EXPECT_FALSE(kq::IsPrintPreviewShowing());
+    EXPECT_EQ(record.previewsEnded, 1);
+}
+
+TEST_F(PrintCommands, PreviewToolBarStepsThroughThePagesAndCloses) {
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    QWidget* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Print Preview") preview = w;
+    ASSERT_NE(preview, nullptr);
+    std::map<QString, QAction*> actions;
+    for (QAction* a : preview->findChildren<QAction*>())
+        if (!a->text().isEmpty()) actions[a->text()] = a;
+    for (const char* name :
+         {"Print...", "Next Page", "Prev Page", "Two Page", "Zoom In", "Zoom Out", "Close"})
+        ASSERT_TRUE(actions.count(name)) << name;
+    EXPECT_FALSE(actions["Prev Page"]->isEnabled());
+    actions["Next Page"]->trigger();
+    actions["Next Page"]->trigger();
+    EXPECT_TRUE(actions["Prev Page"]->isEnabled());
+    EXPECT_FALSE(actions["Next Page"]->isEnabled()) << "page 3 of 3";
+    actions["Two Page"]->trigger();
+    EXPECT_EQ(actions["Two Page"]->text(), "One Page");
+    actions["Close"]->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(kq::IsPrintPreviewShowing());
     EXPECT_EQ(record.previewsEnded, 1);
 }
 

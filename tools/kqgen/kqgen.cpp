@@ -1,11 +1,14 @@
 // kqgen: writes data files for tests and demonstrations.
-//   kqgen --demo <folder>                 a realistic demo measurement (demo.kqd)
+//   kqgen --demo <folder> [scans]         a realistic demo measurement (demo.kqd);
+//                                         more scans make a large file
 //   kqgen --sample ring|two-unit le|be <file>   the small sample files of the tests
 #include "FixtureWriter.h"
 #include "KqFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,7 +17,7 @@ using namespace kqfixture;
 
 namespace {
 
-constexpr int kDemoScans = 100000;
+constexpr int kDemoScansDefault = 100000;
 constexpr int kChannelsPerUnit = 8;
 constexpr int64_t kDemoStartPC = 1767225600000LL; // 2026-01-01 00:00:00 UTC
 constexpr int32_t kDemoStartSeconds = 1767225600;
@@ -22,7 +25,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Eight smooth waveforms per unit; channel 0 of each unit raises a high alarm
 // (level 1) above its trip point, channel 1 a low alarm (level 2) below it.
-File DemoFile() {
+File DemoFile(int scans) {
     File f;
     f.order = Order::Little;
     f.creator = 6;
@@ -32,10 +35,10 @@ File DemoFile() {
         f.guid[i] = static_cast<uint8_t>(0x40 + i * 7);
     f.fileNumber = 1;
     f.startPC = kDemoStartPC;
-    f.endPC = kDemoStartPC + int64_t{kDemoScans - 1} * 100;
+    f.endPC = kDemoStartPC + int64_t{scans - 1} * 100;
     f.startTime[0] = kDemoStartSeconds;
-    f.endTime[0] = kDemoStartSeconds + (kDemoScans - 1) / 10;
-    f.endTime[1] = ((kDemoScans - 1) % 10) * 100;
+    f.endTime[0] = kDemoStartSeconds + (scans - 1) / 10;
+    f.endTime[1] = ((scans - 1) % 10) * 100;
     f.comment = "Demo measurement: two units, 16 channels";
 
     Group group;
@@ -71,7 +74,7 @@ File DemoFile() {
         m.flags = static_cast<int16_t>(i == 3 ? 0x8381 : 0x0381);
         m.group = -1;
         m.colour = 0x0200FF00;
-        m.pcTime = kDemoStartPC + int64_t{(i + 1) * kDemoScans / 5} * 100;
+        m.pcTime = kDemoStartPC + int64_t{(i + 1) * scans / 5} * 100;
         m.text = texts[i];
         f.marks.push_back(m);
     }
@@ -83,14 +86,14 @@ File DemoFile() {
         fi.interval = 100;
         fi.word52 = kChannelsPerUnit; // the unit counts the FIFO's channels here
         fi.firstScan = 0;
-        fi.capacity = kDemoScans;
+        fi.capacity = scans;
         // Unit 1's ring has wrapped: its oldest record lies inside the storage.
-        fi.oldest = u == 0 ? 0 : 37000;
+        fi.oldest = u == 0 ? 0 : std::min(37000, scans / 2);
         fi.firstTime[0] = kDemoStartSeconds;
         fi.lastTime[0] = f.endTime[0];
         fi.lastTime[1] = f.endTime[1];
-        fi.scans.resize(kDemoScans);
-        for (int k = 0; k < kDemoScans; ++k) {
+        fi.scans.resize(scans);
+        for (int k = 0; k < scans; ++k) {
             Scan& s = fi.scans[k];
             s.pcTime = kDemoStartPC + int64_t{k} * 100;
             s.seconds = kDemoStartSeconds + k / 10;
@@ -113,7 +116,7 @@ File DemoFile() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: kqgen --demo <folder>\n"
+    std::fprintf(stderr, "usage: kqgen --demo <folder> [scans]\n"
                          "       kqgen --sample ring|two-unit le|be <file>\n");
     return 2;
 }
@@ -133,10 +136,13 @@ int Write(const File& f, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--demo") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--demo") == 0) {
+        const long scans = argc == 4 ? std::strtol(argv[3], nullptr, 10) : kDemoScansDefault;
+        if (scans < 1000 || scans > 20000000) return Usage();
         std::error_code ec;
         std::filesystem::create_directories(argv[2], ec);
-        return Write(DemoFile(), (std::filesystem::path(argv[2]) / "demo.kqd").string());
+        return Write(DemoFile(static_cast<int>(scans)),
+                     (std::filesystem::path(argv[2]) / "demo.kqd").string());
     }
     if (argc == 5 && std::strcmp(argv[1], "--sample") == 0) {
         const Order order = std::strcmp(argv[3], "be") == 0 ? Order::Big : Order::Little;

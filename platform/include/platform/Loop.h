@@ -16,6 +16,15 @@ void StartGui();
 // Handles everything that is waiting: Qt events, posted messages and
 // pending paints. Returns without waiting.
 void PumpMessages();
+// The paint-only pump for a program that waits on its GUI thread (for a
+// unit's answer, a child process): call it between short waits. It lets the
+// window system expose and repaint the windows, delivers WM_PAINT to
+// windows with something to paint and puts what was drawn through window
+// contexts on the screen. It takes no user input, and posted messages,
+// timer ticks and idle work that fall due wait until the program's own loop
+// runs again. Safe inside handlers (it does not nest); does nothing on
+// another thread or in a process without windows.
+void PumpPaintMessages();
 // Runs the thread's message loop until PostQuitMessage and answers the exit
 // code given to it. A quit posted before the loop starts ends it at once.
 int RunMessageLoop();

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/WaitPump.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -306,16 +307,20 @@ DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
     if (std::dynamic_pointer_cast<kq::OutsideProcessObject>(p)) return 0;
     long long deadline = milliseconds == INFINITE ? std::numeric_limits<long long>::max()
                                                   : kq::bus::NowMs() + milliseconds;
+    // On the GUI thread the windows stay painted: each ping is bounded by a
+    // pump slice and the pause between pings pumps.
+    const long long pingBound = kq::WaitPumpAppliesHere() ? 50 : 200;
     for (;;) {
         if (p->Poll()) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
         long long left = deadline - kq::bus::NowMs();
-        if (kq::bus::Ping(p->Pid(), static_cast<int>(std::clamp<long long>(left, 1, 200))))
+        if (kq::bus::Ping(p->Pid(), static_cast<int>(std::clamp<long long>(left, 1, pingBound))))
             return 0;
         left = deadline - kq::bus::NowMs();
         if (left <= 0) return WAIT_TIMEOUT;
+        kq::PumpWhileWaiting();
         usleep(static_cast<useconds_t>(std::min<long long>(left, 10) * 1000));
     }
 }
@@ -328,8 +333,10 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     }
     long long deadline = milliseconds == INFINITE ? std::numeric_limits<long long>::max()
                                                   : kq::bus::NowMs() + milliseconds;
+    const bool pumping = kq::WaitPumpAppliesHere();
     while (!p->Poll()) {
         if (kq::bus::NowMs() >= deadline) return WAIT_TIMEOUT;
+        if (pumping) kq::PumpWhileWaiting();
         usleep(2000);
     }
     return WAIT_OBJECT_0;

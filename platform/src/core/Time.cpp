@@ -1,5 +1,7 @@
 #include "platform/Time.h"
+#include "platform/WaitPump.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -170,5 +172,18 @@ DWORD GetTickCount() {
 }
 
 void Sleep(DWORD milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    // On the GUI thread the windows stay painted through the sleep.
+    if (milliseconds == 0 || milliseconds == 0xFFFFFFFFu || !kq::WaitPumpAppliesHere()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        kq::PumpWhileWaiting();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(
+                end - now, std::chrono::milliseconds(kq::kWaitPumpSliceMs)));
+    }
 }

@@ -268,6 +268,31 @@ void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* cmdUI) {
 CMDIChildWnd::CMDIChildWnd() = default;
 CMDIChildWnd::~CMDIChildWnd() = default;
 
+namespace {
+// The rectangle a child window has in its normal state, kept on the
+// sub-window when it is maximised or minimised: its window placement
+// reports it and restores it.
+void NoteMdiNormalGeometry(QMdiSubWindow* sub) {
+    if (sub && !sub->isMinimized() && !sub->isMaximized())
+        sub->setProperty("kqNormalGeometry", sub->geometry());
+}
+
+// A child window in its normal state lies inside the client area, where its
+// title bar and buttons can be reached: one larger than the area is made as
+// large as the area, one that reaches past an edge is moved in.
+void KeepInsideArea(QMdiSubWindow* sub) {
+    if (!sub || sub->isMinimized() || sub->isMaximized() || !sub->mdiArea()) return;
+    if (!sub->mdiArea()->viewport()->isVisible()) return;
+    const QSize area = sub->mdiArea()->viewport()->size();
+    if (area.width() <= 0 || area.height() <= 0) return;
+    QRect r = sub->geometry();
+    r.setSize(r.size().boundedTo(area));
+    r.moveLeft(std::clamp(r.left(), 0, area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), 0, area.height() - r.height()));
+    if (r != sub->geometry()) sub->setGeometry(r);
+}
+} // namespace
+
 QMdiSubWindow* CMDIChildWnd::GetSubWindow() const {
     return m_sub;
 }
@@ -349,9 +374,11 @@ void CMDIChildWnd::ActivateFrame(int cmdShow) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
+        NoteMdiNormalGeometry(m_sub);
         m_sub->showMinimized();
         break;
     case SW_MAXIMIZE:
+        NoteMdiNormalGeometry(m_sub);
         m_sub->showMaximized();
         break;
     case SW_RESTORE:
@@ -361,6 +388,7 @@ void CMDIChildWnd::ActivateFrame(int cmdShow) {
         m_sub->show();
         break;
     }
+    KeepInsideArea(m_sub);
     if (cmdShow != SW_SHOWMINNOACTIVE) MDIActivate();
 }
 
@@ -373,7 +401,9 @@ void CMDIChildWnd::MDIDestroy() {
 }
 
 void CMDIChildWnd::MDIMaximize() {
-    if (m_sub) m_sub->showMaximized();
+    if (!m_sub) return;
+    NoteMdiNormalGeometry(m_sub);
+    m_sub->showMaximized();
 }
 
 void CMDIChildWnd::MDIRestore() {

@@ -82,6 +82,17 @@ QImage* DcTarget::ImageOf(const CDC& dc) {
     }
     return s.image;
 }
+
+QImage* DcTarget::WriteTarget(const CDC& dc) {
+    QImage* image = ImageOf(dc);
+    if (image && dc.m_state->screenWindow && !dc.m_state->memory)
+        NoteSurfaceDrawn(dc.m_state->screenWindow);
+    return image;
+}
+
+void MarkScreenContext(CDC& dc, HWND hwnd) {
+    DcTarget::StateOf(dc).screenWindow = hwnd;
+}
 } // namespace kq
 
 CDC::CDC() : m_state(std::make_unique<DcState>()) {
@@ -105,6 +116,7 @@ CDC* CDC::FromHandle(HDC dc) {
 static void ClearTarget(CDC& dc, DcState& s) {
     dc.DetachDevice();
     s.image = nullptr;
+    s.screenWindow = 0;
     if (s.memory) {
         Swap(s.cur.bitmap, HBITMAP{});
         for (DcAttributes& saved : s.saved)
@@ -128,6 +140,7 @@ BOOL CDC::AttachImage(QImage* image) {
 QImage* CDC::DetachImage() {
     QImage* image = m_state->image;
     m_state->image = nullptr;
+    m_state->screenWindow = 0;
     return image;
 }
 

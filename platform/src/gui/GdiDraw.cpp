@@ -15,7 +15,7 @@ namespace kq {
 
 PaintScope::PaintScope(const CDC& dc) {
     DcState& s = DcTarget::StateOf(dc);
-    if (QImage* image = DcTarget::ImageOf(dc)) {
+    if (QImage* image = DcTarget::WriteTarget(dc)) {
         if (image->isNull()) return;
         m_own.emplace(image);
         if (!m_own->isActive()) return;
@@ -231,7 +231,7 @@ struct Pixels {
 
 Pixels PixelsOf(const CDC& dc) {
     Pixels px;
-    QImage* image = DcTarget::ImageOf(dc);
+    QImage* image = DcTarget::WriteTarget(dc);
     if (!image || image->isNull()) return px;
     const DcAttributes& a = DcTarget::StateOf(dc).cur;
     px.area = QRegion(image->rect());
@@ -414,7 +414,7 @@ struct FastLines {
 bool FastLinesOf(const CDC& dc, FastLines& f) {
     const DcAttributes& a = DcTarget::StateOf(dc).cur;
     if (a.rop2 != R2_COPYPEN || (a.hasClip && a.clip.rectCount() > 1)) return false;
-    QImage* image = DcTarget::ImageOf(dc);
+    QImage* image = DcTarget::WriteTarget(dc);
     if (!image || image->isNull() || image->depth() != 32) return false;
     const PenInfo pen = PenOf(a);
     if (pen.null || pen.width > 1 || pen.style != PS_SOLID) return false;

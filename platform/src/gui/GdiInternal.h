@@ -104,6 +104,12 @@ void ReleaseSelection(HGDIOBJ handle);
 // Frees an icon's data (icons are not GDI objects for DeleteObject).
 BOOL FreeIcon(HICON icon);
 
+// A context on a window's surface used outside WM_PAINT (GetDC, CClientDC):
+// what it draws is noted for the screen (the window layer's
+// NoteSurfaceDrawn). Attaching another target forgets the window.
+void MarkScreenContext(CDC& dc, HWND hwnd);
+void NoteSurfaceDrawn(HWND hwnd);
+
 // The stock 1 x 1 bitmap of a fresh memory context.
 HBITMAP DefaultBitmap();
 
@@ -154,6 +160,7 @@ struct DcState {
     std::vector<DcAttributes> saved;
     bool memory = false;     // a memory context: draws into its bitmap
     QImage* image = nullptr; // attached image
+    HWND screenWindow = 0;   // the window whose surface the image is, outside WM_PAINT
     QPaintDevice* device = nullptr;
     std::unique_ptr<QPainter> devicePainter;
     int logPixelsX = 96;
@@ -164,6 +171,9 @@ struct DcState {
 // or a painter for other devices.
 struct DcTarget {
     static QImage* ImageOf(const CDC& dc);
+    // The image a drawing call is about to change; a window surface drawn
+    // on outside WM_PAINT is noted for the screen.
+    static QImage* WriteTarget(const CDC& dc);
     static DcState& StateOf(const CDC& dc) { return *dc.m_state; }
 };
 

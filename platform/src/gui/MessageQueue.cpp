@@ -4,6 +4,7 @@
 
 #include "platform/Loop.h"
 #include "platform/PostSeam.h"
+#include "platform/WaitPump.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -56,6 +57,9 @@ void Schedule(Queue& q) {
     QCoreApplication::postEvent(q.pump, new QEvent(kDrainEvent));
 }
 
+bool HoldingMessages();
+void NoteDrainHeld();
+
 void RunPaints() {
     Queue& q = TheQueue();
     while (!q.needPaint.empty()) {
@@ -71,6 +75,10 @@ bool Pump::event(QEvent* e) {
         Queue& q = TheQueue();
         std::lock_guard lock(q.mutex);
         q.scheduled = false;
+    }
+    if (HoldingMessages()) {
+        NoteDrainHeld();
+        return true;
     }
     DrainPosted();
     RunPaints();
@@ -92,9 +100,23 @@ IdleHandler g_idle;
 bool g_idleArmed = false;
 long g_idleCount = 0;
 
+// While a paint pump runs (a wait that keeps the windows painted, the wait
+// for a shown window to be exposed), posted messages, timers and idle work
+// are held back: the program is inside a call and must not see them before
+// it returns. What came meanwhile is delivered when the last pump ends.
+int g_holdDepth = 0;
+int g_paintDepth = 0;
+bool g_drainHeld = false;
+bool g_idleHeld = false;
+std::set<TimerKey> g_heldTimers;
+
 void RunIdle() {
     g_idleArmed = false;
     if (!g_idle) return;
+    if (g_holdDepth > 0) {
+        g_idleHeld = true;
+        return;
+    }
     {
         Queue& q = TheQueue();
         std::lock_guard lock(q.mutex);
@@ -109,8 +131,20 @@ void RunIdle() {
 }
 
 void DeliverTimer(HWND hwnd, UINT_PTR id) {
+    if (g_holdDepth > 0) {
+        // One tick per timer waits, as the system keeps one WM_TIMER.
+        g_heldTimers.insert({hwnd, id});
+        return;
+    }
     MSG m{hwnd, WM_TIMER, id, 0, 0, {0, 0}};
     DispatchMessage(&m);
+}
+
+void DeliverHeldTimers() {
+    std::set<TimerKey> due = std::move(g_heldTimers);
+    g_heldTimers.clear();
+    for (const TimerKey& key : due)
+        if (g_timers.count(key)) DeliverTimer(key.hwnd, key.id);
 }
 
 bool OnGuiThread() {
@@ -118,7 +152,41 @@ bool OnGuiThread() {
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+bool HoldingMessages() {
+    return g_holdDepth > 0;
+}
+
+void NoteDrainHeld() {
+    g_drainHeld = true;
+}
+
 } // namespace
+
+HoldMessages::HoldMessages() {
+    ++g_holdDepth;
+}
+
+HoldMessages::~HoldMessages() {
+    if (--g_holdDepth > 0) return;
+    Queue& q = TheQueue();
+    if (g_drainHeld) {
+        g_drainHeld = false;
+        std::lock_guard lock(q.mutex);
+        Schedule(q);
+    }
+    if (!g_heldTimers.empty() && q.pump) QTimer::singleShot(0, q.pump, DeliverHeldTimers);
+    if (g_idleHeld) {
+        g_idleHeld = false;
+        if (g_idle && !g_idleArmed && q.pump) {
+            g_idleArmed = true;
+            QTimer::singleShot(0, q.pump, RunIdle);
+        }
+    }
+}
+
+bool OnGuiThreadWithPump() {
+    return OnGuiThread() && TheQueue().pump;
+}
 
 void DrainPosted() {
     Queue& q = TheQueue();
@@ -166,9 +234,14 @@ void PaintNow(CWnd* wnd) {
     if (!st || st->updateRegion.isEmpty()) return;
     TheQueue().needPaint.erase(wnd->m_hWnd);
     HWND h = wnd->m_hWnd;
+    const unsigned starts = st->paintStarts;
+    ++g_paintDepth;
     wnd->SendMessage(WM_PAINT);
-    // A handler that does not validate is not asked again and again.
-    if (LookupWindow(h) == wnd && !st->updateRegion.isEmpty()) {
+    --g_paintDepth;
+    // A handler that does not validate is not asked again and again. One
+    // that painted keeps what was invalidated during its paint: it gets
+    // another WM_PAINT, as it was scheduled.
+    if (LookupWindow(h) == wnd && !st->updateRegion.isEmpty() && st->paintStarts == starts) {
         if (st->widget) st->widget->update(st->updateRegion);
         st->updateRegion = QRegion();
         st->erasePending = false;
@@ -191,11 +264,16 @@ void KillWindowTimers(HWND hwnd) {
 } // namespace kq
 
 namespace kq {
+namespace {
+bool PumpForWait();
+} // namespace
+
 void StartPump() {
     Queue& q = TheQueue();
     std::lock_guard lock(q.mutex);
     if (q.pump) return;
     q.pump = new Pump;
+    SetWaitPump(PumpForWait, OnGuiThreadWithPump);
     if (!q.posted.empty()) Schedule(q);
 }
 
@@ -230,6 +308,39 @@ bool FireTimer(HWND hwnd, UINT_PTR id) {
 bool IsTimerSet(HWND hwnd, UINT_PTR id) {
     return g_timers.count({hwnd, id}) != 0;
 }
+
+void PumpPaintMessages() {
+    static bool inside = false;
+    if (inside || !OnGuiThreadWithPump()) return;
+    inside = true;
+    {
+        HoldMessages hold;
+        // A paint handler that pumps does not paint its own window again.
+        if (g_paintDepth == 0) RunPaints();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        FlushDrawing();
+    }
+    inside = false;
+}
+
+namespace {
+// The pump of the core's waits: the window system's expose and repaint
+// from the drawn surfaces, without WM_PAINT (the program is inside a call
+// that did not expect its handlers to run).
+bool PumpForWait() {
+    if (!OnGuiThreadWithPump()) return false;
+    static bool inside = false;
+    if (inside) return true;
+    inside = true;
+    {
+        HoldMessages hold;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        FlushDrawing();
+    }
+    inside = false;
+    return true;
+}
+} // namespace
 
 void PumpMessages() {
     if (!QCoreApplication::instance()) return;

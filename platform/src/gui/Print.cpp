@@ -13,16 +13,22 @@
 #include "platform/PrintDialog.h"
 #include "platform/View.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollArea>
-#include <QVBoxLayout>
+#include <QToolBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -257,6 +263,61 @@ BOOL PrintView(CView* view, BOOL direct) {
     return TRUE;
 }
 
+namespace {
+// The preview's context: the printer's page (the default output's paper,
+// printable area and offsets) at the preview's resolution. It answers the
+// printer's device capabilities from the start of the job, before a page
+// image is attached, so that OnBeginPrinting counts the pages the printout
+// has.
+class PreviewDC : public CDC {
+public:
+    PreviewDC(const QPageLayout& layout, int dpi) : m_dpi(dpi) {
+        m_bPrinting = TRUE;
+        const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+        const QRectF page = layout.paintRect(QPageLayout::Millimeter);
+        m_paper = ToPixels(paper.size());
+        m_page = ToPixels(page.size());
+        m_offset = QPoint(qRound(page.left() / 25.4 * dpi), qRound(page.top() / 25.4 * dpi));
+    }
+    QSize PageSize() const { return m_page; }
+    int GetDeviceCaps(int index) const override {
+        switch (index) {
+        case TECHNOLOGY:
+            return DT_RASPRINTER;
+        case HORZRES:
+            return m_page.width();
+        case VERTRES:
+            return m_page.height();
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return m_dpi;
+        case PHYSICALWIDTH:
+            return m_paper.width();
+        case PHYSICALHEIGHT:
+            return m_paper.height();
+        case PHYSICALOFFSETX:
+            return m_offset.x();
+        case PHYSICALOFFSETY:
+            return m_offset.y();
+        case HORZSIZE:
+            return m_page.width() * 254 / (m_dpi * 10);
+        case VERTSIZE:
+            return m_page.height() * 254 / (m_dpi * 10);
+        default:
+            return CDC::GetDeviceCaps(index);
+        }
+    }
+
+private:
+    QSize ToPixels(QSizeF mm) const {
+        return QSize(qRound(mm.width() / 25.4 * m_dpi), qRound(mm.height() / 25.4 * m_dpi));
+    }
+    int m_dpi;
+    QSize m_paper, m_page;
+    QPoint m_offset;
+};
+} // namespace
+
 std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
     std::vector<QImage> pages;
     if (!view) return pages;
@@ -266,12 +327,9 @@ std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
     // The page of the default output, drawn at screen resolution.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    QSizeF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter).size();
     const int dpi = 96;
-    QSize size(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi));
-    auto image = std::make_unique<QImage>();
-    CDC dc;
-    dc.m_bPrinting = TRUE;
+    PreviewDC dc(printer.pageLayout(), dpi);
+    const QSize size = dc.PageSize();
     RunPages(
         view, &dc, info,
         [&](bool) {
@@ -290,7 +348,7 @@ std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
 namespace {
 // The preview window showing now, and the view whose preview it is (0 once
 // that preview has ended).
-QPointer<QScrollArea> g_previewWindow;
+QPointer<QWidget> g_previewWindow;
 std::shared_ptr<HWND> g_previewView;
 
 // The view's end of preview, once, when its window still exists.
@@ -303,20 +361,108 @@ void EndPreviewOf(const std::shared_ptr<HWND>& owner) {
         view->OnEndPrintPreview(nullptr, nullptr, POINT{0, 0}, view);
 }
 
-// The preview's window: closing it ends its view's preview at once.
-class PreviewWindow : public QScrollArea {
+// The preview's window: a tool bar over the pages (Print..., Next Page,
+// Prev Page, One Page / Two Page, Zoom In, Zoom Out, Close). Closing it,
+// by its Close button, Esc or the window manager, ends its view's preview
+// at once.
+class PreviewWindow : public QMainWindow {
 public:
-    explicit PreviewWindow(std::shared_ptr<HWND> owner) : m_owner(std::move(owner)) {}
+    PreviewWindow(std::shared_ptr<HWND> owner, std::vector<QImage> pages)
+        : m_owner(std::move(owner)), m_pages(std::move(pages)) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle("Print Preview");
+        QToolBar* bar = addToolBar("Print Preview");
+        bar->setMovable(false);
+        bar->addAction("Print...", this, [this] { PrintFromPreview(); });
+        m_next = bar->addAction("Next Page", this, [this] { Step(+1); });
+        m_prev = bar->addAction("Prev Page", this, [this] { Step(-1); });
+        m_pagesAction = bar->addAction("Two Page", this, [this] {
+            m_twoPages = !m_twoPages;
+            Layout();
+        });
+        m_zoomIn = bar->addAction("Zoom In", this, [this] { Zoom(1.5); });
+        m_zoomOut = bar->addAction("Zoom Out", this, [this] { Zoom(1 / 1.5); });
+        bar->addAction("Close", this, [this] { close(); });
+        // Page Down and Page Up step as the buttons do.
+        m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
+        m_prev->setShortcut(QKeySequence(Qt::Key_PageUp));
+        m_area = new QScrollArea;
+        m_area->setWidgetResizable(false);
+        setCentralWidget(m_area);
+        Layout();
+        resize(m_pages.empty() ? 600 : m_pages.front().width() + 40, 760);
+    }
     ~PreviewWindow() override { EndPreviewOf(m_owner); }
+
+    int CurrentPage() const { return m_current; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        QScrollArea::closeEvent(event);
+        QMainWindow::closeEvent(event);
         EndPreviewOf(m_owner);
+    }
+    // Esc ends the preview, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QMainWindow::keyPressEvent(event);
     }
 
 private:
+    int Shown() const { return m_twoPages ? 2 : 1; }
+
+    // Shows the current page (and the next in two-page mode) at the zoom.
+    void Layout() {
+        auto* box = new QWidget;
+        auto* grid = new QHBoxLayout(box);
+        grid->setSpacing(16);
+        for (int i = m_current; i < m_current + Shown() && i < static_cast<int>(m_pages.size());
+             ++i) {
+            auto* label = new QLabel;
+            const QImage& page = m_pages[static_cast<size_t>(i)];
+            label->setPixmap(QPixmap::fromImage(
+                m_zoom == 1.0 ? page
+                              : page.scaled(page.size() * m_zoom, Qt::KeepAspectRatio,
+                                            Qt::SmoothTransformation)));
+            label->setFrameShape(QFrame::Box);
+            grid->addWidget(label);
+        }
+        m_area->setWidget(box);
+        const int last = static_cast<int>(m_pages.size()) - 1;
+        m_next->setEnabled(m_current + Shown() <= last);
+        m_prev->setEnabled(m_current > 0);
+        m_pagesAction->setText(m_twoPages ? "One Page" : "Two Page");
+        m_pagesAction->setEnabled(m_pages.size() > 1);
+        m_zoomIn->setEnabled(m_zoom < 4.0);
+        m_zoomOut->setEnabled(m_zoom > 0.3);
+    }
+    void Step(int direction) {
+        const int last = static_cast<int>(m_pages.size()) - 1;
+        m_current = std::clamp(m_current + direction * Shown(), 0, std::max(last, 0));
+        Layout();
+    }
+    void Zoom(double factor) {
+        m_zoom = std::clamp(m_zoom * factor, 0.25, 4.0);
+        Layout();
+    }
+    // Print... ends the preview and prints the view as File > Print does.
+    void PrintFromPreview() {
+        const HWND viewWindow = m_owner ? *m_owner : 0;
+        close();
+        if (auto* view = dynamic_cast<CView*>(CWnd::FromHandle(viewWindow)))
+            view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    }
+
     std::shared_ptr<HWND> m_owner;
+    std::vector<QImage> m_pages;
+    QScrollArea* m_area = nullptr;
+    QAction *m_next = nullptr, *m_prev = nullptr, *m_pagesAction = nullptr;
+    QAction *m_zoomIn = nullptr, *m_zoomOut = nullptr;
+    int m_current = 0;
+    bool m_twoPages = false;
+    double m_zoom = 1.0;
 };
 } // namespace
 
@@ -326,21 +472,10 @@ BOOL PrintPreview(CView* view) {
     std::vector<QImage> pages = RenderPreviewPages(view, 200);
     if (pages.empty()) return FALSE;
     auto owner = std::make_shared<HWND>(view->GetSafeHwnd());
-    auto* area = new PreviewWindow(owner);
-    area->setAttribute(Qt::WA_DeleteOnClose);
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    for (const QImage& page : pages) {
-        auto* label = new QLabel;
-        label->setPixmap(QPixmap::fromImage(page));
-        layout->addWidget(label);
-    }
-    area->setWidget(box);
-    area->setWindowTitle("Print Preview");
-    area->resize(pages.front().width() + 40, 700);
-    g_previewWindow = area;
+    auto* window = new PreviewWindow(owner, std::move(pages));
+    g_previewWindow = window;
     g_previewView = owner;
-    area->show();
+    window->show();
     return TRUE;
 }
 
@@ -350,7 +485,7 @@ bool IsPrintPreviewShowing() {
 
 bool ClosePrintPreview() {
     if (g_previewWindow.isNull()) return false;
-    QScrollArea* area = g_previewWindow.data();
+    QWidget* area = g_previewWindow.data();
     std::shared_ptr<HWND> owner = g_previewView;
     g_previewWindow.clear();
     g_previewView.reset();

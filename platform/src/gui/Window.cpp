@@ -1,4 +1,5 @@
 // CWnd: creation, destruction, geometry, state, text and relations.
+#include "GdiInternal.h"
 #include "WindowInternal.h"
 
 #include "platform/Desktop.h"
@@ -7,6 +8,7 @@
 #include "platform/Text.h"
 
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
@@ -255,6 +257,10 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 
 // ---- state and geometry --------------------------------------------------
 
+namespace {
+void ApplyPendingFrame(CWnd* wnd);
+} // namespace
+
 BOOL CWnd::ShowWindow(int cmd) {
     WindowState& st = *m_state;
     QWidget* w = st.widget;
@@ -312,6 +318,12 @@ BOOL CWnd::ShowWindow(int cmd) {
     }
     st.SyncClientSize();
     if (activate && !(st.exStyle & WS_EX_NOACTIVATE)) SetActiveWindow();
+    // A top-level window is on the screen, drawn as its surface holds it,
+    // when the call returns: the program may go straight into long work.
+    if (top && m_hWnd) {
+        kq::PresentNow(this);
+        ApplyPendingFrame(this);
+    }
     return wasVisible;
 }
 
@@ -352,11 +364,62 @@ BOOL CWnd::IsZoomed() const {
 }
 
 namespace {
+// Whether the window system has mapped the window, so that its frame
+// extents (title bar and borders of the window manager) are known.
+bool FrameKnown(const QWidget* w) {
+    return w->isVisible() && w->testAttribute(Qt::WA_Mapped);
+}
+
+// Whether the window manager puts a frame around the window.
+bool Decorated(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return !(w->windowFlags() & Qt::FramelessWindowHint) && type != Qt::ToolTip &&
+           type != Qt::Popup;
+}
+
+// The frame the window manager last put around a window of this program:
+// the best guess for a window it has not framed yet.
+QSize& SeenFrameExtra() {
+    static QSize extra(0, 0);
+    return extra;
+}
+
 // The size the frame adds around the client area of a top-level window.
+// Before the window is mapped, it is the frame seen on the program's other
+// windows, so that a program that sizes a window by its frame (window
+// rectangle minus client rectangle) gets the client area it meant.
 QSize FrameExtra(const QWidget* w) {
     if (w->parentWidget() && !w->isWindow()) return QSize(0, 0);
+    if (!FrameKnown(w)) return Decorated(w) ? SeenFrameExtra() : QSize(0, 0);
     QRect frame = w->frameGeometry();
-    return QSize(frame.width() - w->width(), frame.height() - w->height());
+    QSize extra(frame.width() - w->width(), frame.height() - w->height());
+    if (Decorated(w) && !extra.isEmpty()) SeenFrameExtra() = extra;
+    return extra;
+}
+} // namespace
+
+// A frame rectangle given before the window was mapped counted no frame:
+// now that the frame is known it is applied once more, so that the frame
+// (not the client area) has the position and size asked for, and a placement
+// saved and restored does not grow or creep by the frame each time.
+namespace {
+void ApplyPendingFrame(CWnd* wnd) {
+    WindowState& st = *WindowState::Of(wnd);
+    QWidget* w = st.widget;
+    if (!w) return;
+    if (FrameKnown(w)) FrameExtra(w); // notes the frame for the program's next windows
+    if (!(st.framePosPending || st.frameSizePending) || !FrameKnown(w)) return;
+    if (w->isMinimized() || w->isMaximized()) return;
+    if (st.frameSizePending) {
+        QSize extra = FrameExtra(w);
+        QSize size(std::max(st.pendingFrameSize.width() - extra.width(), 0),
+                   std::max(st.pendingFrameSize.height() - extra.height(), 0));
+        if (size != w->size()) kq::ResizeFrame(w, st.style, size);
+    }
+    if (st.framePosPending && w->frameGeometry().topLeft() != st.pendingFramePos)
+        w->move(st.pendingFramePos);
+    st.framePosPending = st.frameSizePending = false;
+    st.SyncClientSize();
 }
 } // namespace
 
@@ -374,11 +437,10 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     QWidget* w = st.widget;
     if (!w) return FALSE;
     bool top = kq::IsTopLevel(&st);
+    const bool frameUnknown = top && !FrameKnown(w);
     if (!(flags & SWP_NOMOVE)) {
-        if (top)
-            w->move(x, y);
-        else
-            w->move(x, y);
+        w->move(x, y);
+        if (frameUnknown) st.pendingFramePos = QPoint(x, y), st.framePosPending = true;
         SendMessage(WM_MOVE, 0, MAKELPARAM(x, y));
     }
     if (!(flags & SWP_NOSIZE)) {
@@ -404,9 +466,35 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     return TRUE;
 }
 
+namespace {
+// The MDI sub-window (title bar and frame inside the MDI client area) that
+// holds a child frame's widget, if any: the child's placement is its own.
+QMdiSubWindow* SubWindowOf(const QWidget* w) {
+    return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+}
+
+QRect NormalGeometryOf(const QMdiSubWindow* sub) {
+    if (!sub->isMinimized() && !sub->isMaximized()) return sub->geometry();
+    const QRect kept = sub->property("kqNormalGeometry").toRect();
+    return kept.isValid() ? kept : sub->geometry();
+}
+} // namespace
+
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const {
     if (!wp || !m_state->widget) return FALSE;
     const QWidget* w = m_state->widget;
+    if (const QMdiSubWindow* sub = SubWindowOf(w)) {
+        wp->length = sizeof(WINDOWPLACEMENT);
+        wp->flags = 0;
+        wp->showCmd = sub->isMinimized()   ? SW_SHOWMINIMIZED
+                      : sub->isMaximized() ? SW_SHOWMAXIMIZED
+                                           : SW_SHOWNORMAL;
+        wp->ptMinPosition = {-1, -1};
+        wp->ptMaxPosition = {-1, -1};
+        const QRect g = NormalGeometryOf(sub);
+        wp->rcNormalPosition = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        return TRUE;
+    }
     wp->length = sizeof(WINDOWPLACEMENT);
     wp->flags = 0;
     wp->showCmd = w->isMinimized()   ? SW_SHOWMINIMIZED
@@ -433,10 +521,52 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const {
 BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp) {
     if (!wp || !m_state->widget) return FALSE;
     QWidget* w = m_state->widget;
-    const RECT& r = wp->rcNormalPosition;
+    if (QMdiSubWindow* sub = SubWindowOf(w)) {
+        const RECT& r = wp->rcNormalPosition;
+        const QRect normal(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (sub->isMinimized() || sub->isMaximized()) sub->showNormal();
+        if (normal.isValid()) sub->setGeometry(normal);
+        sub->setProperty("kqNormalGeometry", sub->geometry());
+        switch (wp->showCmd) {
+        case SW_HIDE:
+            sub->hide();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            sub->showMinimized();
+            break;
+        case SW_SHOWMAXIMIZED:
+            sub->showMaximized();
+            break;
+        default:
+            break;
+        }
+        m_state->SyncClientSize();
+        return TRUE;
+    }
+    RECT r = wp->rcNormalPosition;
+    if (kq::IsTopLevel(m_state.get())) {
+        // A rectangle saved on a larger screen is brought onto this one.
+        RECT work{0, 0, 0, 0};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        const LONG workW = work.right - work.left, workH = work.bottom - work.top;
+        if (workW > 0 && workH > 0) {
+            const LONG width = std::min(r.right - r.left, workW);
+            const LONG height = std::min(r.bottom - r.top, workH);
+            const LONG left = std::clamp(r.left, work.left, work.right - width);
+            const LONG top = std::clamp(r.top, work.top, work.bottom - height);
+            r = RECT{left, top, left + width, top + height};
+        }
+    }
     if (w->isMinimized() || w->isMaximized()) w->showNormal();
     SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    // A placement is the frame's rectangle, whatever size came before.
+    if (kq::IsTopLevel(m_state.get()) && !FrameKnown(w)) {
+        m_state->pendingFrameSize = QSize(r.right - r.left, r.bottom - r.top);
+        m_state->frameSizePending = true;
+    }
     switch (wp->showCmd) {
     case SW_HIDE:
         ShowWindow(SW_HIDE);
@@ -467,6 +597,7 @@ void CWnd::GetWindowRect(LPRECT rect) const {
     }
     if (kq::IsTopLevel(m_state.get())) {
         QRect f = w->frameGeometry();
+        if (!FrameKnown(w)) f.setSize(w->size() + FrameExtra(w));
         *rect = {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
         return;
     }
@@ -623,6 +754,7 @@ CDC* CWnd::GetDC() {
         delete dc;
         return nullptr;
     }
+    kq::MarkScreenContext(*dc, m_hWnd);
     ++m_state->dcCount;
     return dc;
 }

@@ -111,6 +111,7 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
 
 void CWnd::ValidateRect(LPCRECT rect) {
     WindowState* st = kq::WindowState::Of(this);
+    ++st->paintStarts;
     if (!rect) {
         st->updateRegion = QRegion();
         st->erasePending = false;
@@ -122,12 +123,11 @@ void CWnd::ValidateRect(LPCRECT rect) {
 }
 
 void CWnd::UpdateWindow() {
-    WindowState* st = kq::WindowState::Of(this);
     if (!m_hWnd) return;
     kq::PaintNow(this);
-    // The screen shows the new surface at once.
-    if (st->widget && st->widget->isVisible() && !st->widget->paintingActive())
-        st->widget->repaint();
+    // The screen shows the new surface at once, even for a window shown
+    // just before and not yet exposed by the window system.
+    kq::PresentNow(this);
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags) {

@@ -1,4 +1,5 @@
 // Contexts on window surfaces and the begin/end of painting.
+#include "GdiInternal.h"
 #include "WindowInternal.h"
 
 #include "platform/WindowDC.h"
@@ -29,6 +30,7 @@ void StartPaint(CWnd* wnd, CDC& dc, PAINTSTRUCT& ps) {
     ps.hdc = dc.m_hDC;
     ps.rcPaint = BoundsOf(st->updateRegion);
     bool erase = st->erasePending;
+    ++st->paintStarts;
     st->updateRegion = QRegion();
     st->erasePending = false;
     if (ps.rcPaint.right > ps.rcPaint.left) {
@@ -45,24 +47,10 @@ void FinishPaint(CWnd* wnd, const PAINTSTRUCT& ps) {
 }
 } // namespace
 
-namespace kq {
-void ShowDrawing(WindowState* st) {
-    if (!st || !st->widget) return;
-    QWidget* widget = st->widget;
-    // Still drawing (another context is open), hidden, or inside Qt's own
-    // paint: the next paint shows it.
-    if (st->dcCount > 0 || !widget->isVisible() || widget->paintingActive() ||
-        !widget->updatesEnabled()) {
-        widget->update();
-        return;
-    }
-    widget->repaint();
-}
-} // namespace kq
-
 CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : 0) {
     if (kq::WindowState* st = StateOf(m_hWnd)) {
         AttachImage(&st->surface);
+        kq::MarkScreenContext(*this, m_hWnd);
         ++st->dcCount;
     }
 }

@@ -25,6 +25,10 @@ struct WindowState {
     QImage surface;
     QRegion updateRegion;
     bool erasePending = false;
+    // Counts the starts of painting (BeginPaint, CPaintDC) and validations:
+    // a WM_PAINT handler that painted leaves what was invalidated during its
+    // paint (a resize it caused) for another WM_PAINT.
+    unsigned paintStarts = 0;
     DWORD style = 0;
     DWORD exStyle = 0;
     int id = 0;
@@ -43,6 +47,13 @@ struct WindowState {
     // The widget is a whole window that Qt made (the file dialog): input to
     // it and to the widgets inside it stays with Qt.
     bool qtOwnsInput = false;
+    // A top-level window placed before the window system knew its frame:
+    // the frame rectangle asked for (position, size or both), applied again
+    // once the window is mapped and its frame extents are known.
+    QPoint pendingFramePos;
+    QSize pendingFrameSize;
+    bool framePosPending = false;
+    bool frameSizePending = false;
 
     // The client size changed (resize by code or by the user): grows or
     // shrinks the surface, sends WM_SIZE and invalidates the window.
@@ -95,6 +106,28 @@ void KillWindowTimers(HWND hwnd);
 // long work, an animation that waits between frames) reaches the screen
 // when its last context is released, without a return to the event loop.
 void ShowDrawing(WindowState* st);
+// Holds posted messages, timers and idle work back while it lives (a paint
+// pump inside a call); what came meanwhile follows once the last one ends.
+class HoldMessages {
+public:
+    HoldMessages();
+    ~HoldMessages();
+    HoldMessages(const HoldMessages&) = delete;
+    HoldMessages& operator=(const HoldMessages&) = delete;
+};
+// Whether the caller is the GUI thread and the message pump runs.
+bool OnGuiThreadWithPump();
+// A context on a window's surface outside WM_PAINT drew: the window is
+// brought up to date on the screen at the next flush (release of a context,
+// UpdateWindow, a paint pump) or event-loop turn.
+void NoteSurfaceDrawn(HWND hwnd);
+// Shows on the screen what was drawn through contexts since the last flush.
+void FlushDrawing();
+// Puts the window's surface (and its children's) on the screen before it
+// returns: a top-level window that the window system has not yet mapped
+// and exposed is waited for (bounded, taking no input), then the window is
+// repainted from its surface and the display server has the picture.
+void PresentNow(CWnd* wnd);
 // The thread's message filter (Loop.h); true when it took the message.
 bool FilterMessage(MSG* msg);
 // A message was handled: idle processing follows once the queue is empty.

@@ -1,7 +1,10 @@
 #include "SystemSockets.h"
 #include "WinsockState.h"
 
+#include "platform/WaitPump.h"
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -150,6 +153,46 @@ int Receive(const char* call, SOCKET s, char* buf, int len, int flags, sockaddr*
     // A datagram longer than the buffer fills it and is reported as an error.
     if (truncated) return Fail(WSAEMSGSIZE);
     return rc;
+}
+
+// Waits until a watched socket is ready or the timeout (none: forever) has
+// passed, as ppoll does. On the GUI thread the wait goes in slices with the
+// windows pumped between them, so that they stay painted.
+int WaitReady(std::vector<pollfd>& polled, const timeval* timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto length = timeout ? std::chrono::seconds(timeout->tv_sec) +
+                                      std::chrono::microseconds(timeout->tv_usec)
+                                : Clock::duration::max();
+    const bool pumping = kq::WaitPumpAppliesHere() &&
+                         length > std::chrono::milliseconds(kq::kWaitPumpSliceMs);
+    if (!pumping) {
+        timespec wait{};
+        if (timeout) {
+            wait.tv_sec = timeout->tv_sec + timeout->tv_usec / 1000000;
+            wait.tv_nsec = (timeout->tv_usec % 1000000) * 1000;
+        }
+        return ::ppoll(polled.data(), polled.size(), timeout ? &wait : nullptr, nullptr);
+    }
+    const auto start = Clock::now();
+    for (;;) {
+        auto left = std::chrono::milliseconds(kq::kWaitPumpSliceMs);
+        if (timeout) {
+            const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                length - (Clock::now() - start));
+            if (rest.count() < 0)
+                left = std::chrono::milliseconds(0);
+            else if (rest < left)
+                left = std::chrono::ceil<std::chrono::milliseconds>(rest);
+        }
+        timespec wait{static_cast<time_t>(left.count() / 1000),
+                      static_cast<long>((left.count() % 1000) * 1000000)};
+        for (pollfd& p : polled)
+            p.revents = 0;
+        int rc = ::ppoll(polled.data(), polled.size(), &wait, nullptr);
+        if (rc != 0) return rc;
+        if (timeout && Clock::now() - start >= length) return 0;
+        kq::PumpWhileWaiting();
+    }
 }
 } // namespace
 
@@ -343,14 +386,8 @@ int select(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const time
     // Winsock refuses a wait on no socket at all.
     if (polled.empty()) return Fail(WSAEINVAL);
 
-    timespec wait{};
-    if (timeout) {
-        if (timeout->tv_sec < 0 || timeout->tv_usec < 0) return Fail(WSAEINVAL);
-        wait.tv_sec = timeout->tv_sec + timeout->tv_usec / 1000000;
-        wait.tv_nsec = (timeout->tv_usec % 1000000) * 1000;
-    }
-    if (::ppoll(polled.data(), polled.size(), timeout ? &wait : nullptr, nullptr) < 0)
-        return FailFromErrno();
+    if (timeout && (timeout->tv_sec < 0 || timeout->tv_usec < 0)) return Fail(WSAEINVAL);
+    if (WaitReady(polled, timeout) < 0) return FailFromErrno();
     for (const pollfd& p : polled)
         if (p.revents & POLLNVAL) return Fail(WSAENOTSOCK);
 
