@@ -9,6 +9,7 @@
 #include "platform/App.h"
 #include "platform/Cursor.h"
 #include "platform/Frame.h"
+#include "platform/Loop.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 #include "platform/View.h"
@@ -47,17 +48,6 @@ unsigned CharacterAt(const unsigned char* p, int* length) {
     }
     *length = 1;
     return p[0];
-}
-// Runs between the short polls of every wait for the units, so that the
-// window shows what it waits for (the busy box) and repaints what was
-// uncovered. It only paints: no input and no timer are handled, so no
-// second request can start inside a wait.
-void PaintWhileWaiting() {
-    CWnd* main = AfxGetMainWnd();
-    if (!main || !main->GetSafeHwnd()) return;
-    main->UpdateWindow();
-    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
-        if (CView* view = frame->GetActiveView()) view->UpdateWindow();
 }
 
 } // namespace
@@ -99,7 +89,10 @@ CGAddrelDocument::PauseFunction CGAddrelDocument::SetCheckPause(PauseFunction pa
 CGAddrelDocument::CGAddrelDocument(CGCore* parent, int id, CGDocumentLink* document)
     : CGDocument(parent, id, document) {
     ClearTables();
-    CGZrUdp::SetWaitSlice(PaintWhileWaiting);
+    // Between the short polls of every wait the windows repaint (the busy box
+    // shows what is awaited); no input or timer is handled, so no second
+    // exchange can start inside a wait.
+    CGZrUdp::SetWaitSlice(kq::PumpPaintMessages);
 }
 
 CGAddrelDocument::~CGAddrelDocument() = default;

@@ -11,6 +11,7 @@
 #include "platform/CmdUI.h"
 #include "platform/Dialog.h"
 #include "platform/Frame.h"
+#include "platform/Loop.h"
 #include "platform/View.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -151,18 +152,6 @@ std::string FormatModuleText(int slot) {
     return text;
 }
 
-// Runs between the short polls of every wait for the unit, so that the
-// window shows what it waits for (the busy box) and repaints what was
-// uncovered. It only paints: no input and no timer are handled, so no second
-// exchange can start inside a wait.
-void PaintWhileWaiting() {
-    CWnd* main = AfxGetMainWnd();
-    if (!main || !main->GetSafeHwnd()) return;
-    main->UpdateWindow();
-    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
-        if (CView* view = frame->GetActiveView()) view->UpdateWindow();
-}
-
 } // namespace
 
 void ResetUnitInfo(UnitInfo& unit) {
@@ -196,7 +185,10 @@ void SetStartupPassword(const std::string& stored) {
 CGCalibDocument::CGCalibDocument(CGCore* parent, int id, CGDocumentLink* document)
     : CGDocument(parent, id, document), m_pause(Sleep) {
     ResetUnitInfo(m_unit);
-    CUnitConnection::SetWaitSlice(PaintWhileWaiting);
+    // Between the short polls of every wait the windows repaint (the busy box
+    // shows what is awaited); no input or timer is handled, so no second
+    // exchange can start inside a wait.
+    CUnitConnection::SetWaitSlice(kq::PumpPaintMessages);
 }
 
 CGCalibDocument::~CGCalibDocument() = default;

@@ -137,6 +137,9 @@ TEST_F(ConvaroDialogTest, StatusWindowShowsWithProgressOnlyAndIgnoresClosingWhil
             static_cast<CGLabel*>(dialog.StatusRoot()->FindChildById(1))->GetText(text);
             EXPECT_STREQ(text.GetString(), "Converting ...");
         } else {
+            // Sized to nothing: no client area (a frame, if the window
+            // system gives one, is all that is left).
+            dialog.GetClientRect(&r);
             EXPECT_EQ(r.right - r.left, 0);
             EXPECT_EQ(dialog.StatusRoot()->GetState(), 0u);
         }

@@ -107,10 +107,15 @@ TEST_F(StatusDialogTest, ShownViewHasItsGadgetsAndTheCaptionOfTheMode) {
         dialog->GetWindowRect(&r);
         EXPECT_EQ(r.left, 0);
         EXPECT_EQ(r.top, 0);
-        // The whole view shows.
-        dialog->GetClientRect(&r);
-        EXPECT_GE(r.right, 400);
-        EXPECT_GE(r.bottom, 150);
+        // The frame is about the 400 x 150 the dialog asks for (sized before
+        // the window system framed it, by the frame of the program's other
+        // windows), the client area what the frame leaves of it.
+        EXPECT_NEAR(r.right, 400, 8);
+        EXPECT_NEAR(r.bottom, 150, 8);
+        RECT client;
+        dialog->GetClientRect(&client);
+        EXPECT_GT(client.right, 300);
+        EXPECT_GT(client.bottom, 100);
         CGKQSPRoot* root = dialog->StatusRoot();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->GetChildCount(), 5);
