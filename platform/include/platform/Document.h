@@ -68,6 +68,9 @@ public:
     BOOL m_bEmbedded = FALSE;
 
 protected:
+    // SaveModified's question with the program's own text: prompt holds one
+    // %s for the document's name (the last part of its path, else its title).
+    BOOL AskToSaveModified(const char* prompt);
     afx_msg void OnFileClose();
     afx_msg void OnFileSave();
     afx_msg void OnFileSaveAs();

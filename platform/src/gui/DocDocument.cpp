@@ -71,13 +71,18 @@ void CDocument::OnCloseDocument() {
 }
 
 BOOL CDocument::SaveModified() {
+    return AskToSaveModified("Save changes to %s?");
+}
+
+BOOL CDocument::AskToSaveModified(const char* prompt) {
     if (!IsModified()) return TRUE;
     std::string name = m_strPathName.IsEmpty() ? m_strTitle.str() : m_strPathName.str();
     size_t cut = kq::LastSeparator(name);
     if (cut != std::string::npos) name = name.substr(cut + 1);
     if (name.empty()) name = "Untitled";
-    std::string prompt = "Save changes to " + name + "?";
-    switch (AfxMessageBox(prompt.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    CString question;
+    question.Format(prompt, name.c_str());
+    switch (AfxMessageBox(question.GetString(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDCANCEL:
         return FALSE;
     case IDYES:

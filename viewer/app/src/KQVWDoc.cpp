@@ -144,22 +144,9 @@ void CKQVWDoc::SetPathName(LPCTSTR pathName, BOOL addToMRU) {
 }
 
 BOOL CKQVWDoc::AskSaveChanges() {
-    if (!IsModified()) return TRUE;
-    std::string name = CDocument::GetPathName().IsEmpty() ? GetTitle().str()
-                                                          : CDocument::GetPathName().str();
-    const size_t cut = name.find_last_of('/');
-    if (cut != std::string::npos) name = name.substr(cut + 1);
-    CString format, prompt;
-    format.LoadString(IDS_ASK_SAVE_CHANGES);
-    prompt.Format(format.GetString(), name.c_str());
-    switch (AfxMessageBox(prompt.GetString(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDCANCEL:
-        return FALSE;
-    case IDYES:
-        return DoFileSave();
-    default:
-        return TRUE;
-    }
+    CString prompt;
+    prompt.LoadString(IDS_ASK_SAVE_CHANGES);
+    return AskToSaveModified(prompt.GetString());
 }
 
 BOOL CKQVWDoc::SaveModified() {
