@@ -3,6 +3,7 @@
 // group box caption must fit its box as the platform draws it. The offenders
 // are listed by program, language, dialog, control id and text.
 #include "RcCompiler.h"
+#include "ScriptSource.h"
 
 #include "platform/Dialog.h"
 #include "platform/Flavour.h"
@@ -35,21 +36,8 @@ void EnsureApp() {
     new QApplication(argc, argv);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 kqrc::Script Parse(const std::string& program, const fs::path& script) {
-    kqrc::CompileOptions options;
-    options.includeDirs = {kSource.string(), (kSource / "platform/include").string()};
-    for (const char* sub : {"", "src", "app", "include"})
-        options.includeDirs.push_back((kSource / program / sub).string());
-    return kqrc::ParseScript(script.string(), ReadFile, options);
+    return rccheck::ParseProgramScript(kSource, program, script);
 }
 
 std::string WithoutMnemonic(const std::string& text) {

@@ -2,6 +2,7 @@
 // programs are found by listing resources/*/en, so a new program's scripts
 // are checked as soon as they exist.
 #include "RcCompiler.h"
+#include "ScriptSource.h"
 #include "ScriptCheck.h"
 
 #include <gtest/gtest.h>
@@ -115,24 +116,8 @@ const std::vector<rccheck::FixedString> kFixed = {
     {"viewer", 301, "Lotus-J Files (*.wj2) |*.wj2|"},
 };
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in && !in.eof()) return std::nullopt;
-    return content.str();
-}
-
-// A program's headers sit in its own folder or in its src, app or include
-// folder; scripts name them either way.
 kqrc::Script Parse(const std::string& program, const fs::path& script) {
-    kqrc::CompileOptions options;
-    options.includeDirs = {kSource.string(), (kSource / "platform/include").string()};
-    for (const char* sub : {"", "src", "app", "include"})
-        options.includeDirs.push_back((kSource / program / sub).string());
-    return kqrc::ParseScript(script.string(), ReadFile, options);
+    return rccheck::ParseProgramScript(kSource, program, script);
 }
 
 std::vector<std::string> Programs() {
