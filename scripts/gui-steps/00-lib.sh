@@ -41,6 +41,9 @@
 #                                   at (x, y), then waits until the program
 #                                   <pid> shows one more window (the menu);
 #                                   clicks again when it does not (3 tries)
+#   write_calibration_unit <file>   the simulated unit the calibrator steps
+#                                   talk to (tools/unitsim's description):
+#                                   serial KQS000042, modules MOD000001-4
 #   click_rel <id> <x> <y> [mods]   a click at a point of the window (its own
 #                                   coordinates), holding the keys in mods
 #                                   (e.g. ctrl) while it clicks
@@ -254,4 +257,21 @@ open_menu() {
     done
   done
   return 1
+}
+
+write_calibration_unit() {
+  cat >"$1" <<'UNIT'
+unit
+model 0x00100005
+options 0x10002
+firmware 0x03120000
+serial KQS000042
+mac 00:80:4c:10:00:01
+frequency 60
+protocol 0x01020000
+module 0 code=0xF0000010 serial=MOD000001 times=1700000000,-1,1700000300,1700000600
+module 1 code=0xF0001C10 serial=MOD000002 times=1600000000
+module 2 code=0x0080C010 serial=MOD000003 counters=100/9000
+module 3 code=0x01004010 serial=MOD000004
+UNIT
 }

@@ -15,19 +15,7 @@ for program in TrimloE unitsim; do
 done
 TDIR=$WORK/trimlo
 mkdir -p "$TDIR"
-cat >"$TDIR/unit.txt" <<'UNIT'
-unit
-model 0x00100005
-options 0x10002
-firmware 0x03120000
-serial KQS000042
-mac 00:80:4c:10:00:01
-frequency 60
-protocol 0x01020000
-module 0 code=0xF0000010 serial=MOD000001 times=1700000000,-1,1700000300,1700000600
-module 1 code=0xF0001C10 serial=MOD000002 times=1600000000
-module 2 code=0x0080C010 serial=MOD000003 counters=100/9000
-UNIT
+write_calibration_unit "$TDIR/unit.txt"
 "$BIN/unitsim" "$TDIR/unit.txt" --seconds 300 >"$TDIR/unitsim.out" 2>&1 &
 UNITSIM_PID=$!
 PIDS+=("$UNITSIM_PID")

@@ -32,20 +32,7 @@ calib_unit_stop() { # ends the unit; its record is then in its log file
   wait "$CALIB_PID" 2>/dev/null || true
 }
 
-cat >"$WORK/calib-unit.txt" <<'UNIT'
-unit
-model 0x00100005
-options 0x10002
-firmware 0x03120000
-serial KQS000042
-mac 00:80:4c:10:00:01
-frequency 60
-protocol 0x01020000
-module 0 code=0xF0000010 serial=MOD000001 times=1700000000,-1,1700000300,1700000600
-module 1 code=0xF0001C10 serial=MOD000002 times=1600000000
-module 2 code=0x0080C010 serial=MOD000003 counters=100/9000
-module 3 code=0x01004010 serial=MOD000004
-UNIT
+write_calibration_unit "$WORK/calib-unit.txt"
 
 if [ -x "$BIN/unitsim" ] && [ -x "$BIN/TrimloE" ] && [ -x "$BIN/TrimloJ" ]; then
   for CALIB_PROGRAM in TrimloE TrimloJ; do
