@@ -1,14 +1,12 @@
 # Small helpers shared by every folder's CMakeLists.txt.
 
-# kq_add_test(<name> [PER_CASE] [SHARDS <n>] SOURCES <files...> LIBS <targets...>)
+# kq_add_test(<name> [PER_CASE] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable. It runs as one CTest test: its cases run one
 # after another in one process, each with fresh private XDG folders and its
 # starting environment and working folder given back when it ends (see
-# platform/testing/TestMain.cpp). SHARDS <n> splits the cases over n CTest
-# tests (GoogleTest's own sharding) so a long binary runs on several cores.
-# PER_CASE (or -DKQ_TEST_PER_CASE=ON for every binary) runs each case as its
-# own CTest test in its own process, for cases that leave state in the
-# process behind them.
+# platform/testing/TestMain.cpp). PER_CASE (or -DKQ_TEST_PER_CASE=ON for
+# every binary) runs each case as its own CTest test in its own process, for
+# cases that leave state in the process behind them.
 option(KQ_TEST_PER_CASE "Run every test case in its own process" OFF)
 # Binaries whose cases leave process-wide state behind (the application
 # object and its main window, the window bus, frames kept by the framework):
@@ -21,7 +19,7 @@ function(kq_add_test name)
   if(NOT KQ_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "PER_CASE" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PER_CASE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kq_testmain GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -29,13 +27,6 @@ function(kq_add_test name)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       DISCOVERY_TIMEOUT 60)
-  elseif(T_SHARDS AND T_SHARDS GREATER 1)
-    math(EXPR last "${T_SHARDS} - 1")
-    foreach(shard RANGE ${last})
-      add_test(NAME ${name}/${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-      set_tests_properties(${name}/${shard} PROPERTIES
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
-    endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
