@@ -1,19 +1,35 @@
 # Small helpers shared by every folder's CMakeLists.txt.
 
-# kq_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; each test case runs as its own CTest test with
-# private XDG folders (see platform/testing/TestMain.cpp).
+# kq_add_test(<name> [PER_CASE] SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable. It runs as one CTest test: its cases run one
+# after another in one process, each with fresh private XDG folders and its
+# starting environment and working folder given back when it ends (see
+# platform/testing/TestMain.cpp). PER_CASE (or -DKQ_TEST_PER_CASE=ON for
+# every binary) runs each case as its own CTest test in its own process, for
+# cases that leave state in the process behind them.
+option(KQ_TEST_PER_CASE "Run every test case in its own process" OFF)
+# Binaries whose cases leave process-wide state behind (the application
+# object and its main window, the window bus, frames kept by the framework):
+# a later case in the same process sees it, so each case keeps its own
+# process.
+set(KQ_PER_CASE_TESTS
+  platform_app_test platform_bus_test viewer_children_test viewer_app_test
+  viewer_conversion_test convaro_window_test trimlo_app_test)
 function(kq_add_test name)
   if(NOT KQ_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PER_CASE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kq_testmain GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_TIMEOUT 60)
+  if(T_PER_CASE OR KQ_TEST_PER_CASE OR name IN_LIST KQ_PER_CASE_TESTS)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      DISCOVERY_TIMEOUT 60)
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
 endfunction()
 
 # kq_add_program(<name> FLAVOUR E|J SOURCES <files...> LIBS <targets...>)

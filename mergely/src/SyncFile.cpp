@@ -439,7 +439,11 @@ int CGKQSyncFile::WriteGroupInWindows(const Group& group) {
     auto writeArena = [&](int arena) {
         for (LONG j = 0; j < channels; ++j) {
             Piece& piece = pieces[arena][j];
-            write(piece.at, piece.count, grids[j].outputSize, arenas[arena].get() + slotOffsets[j]);
+            // An arena that holds no samples may be unallocated: its slot
+            // address is formed only when there is something to write.
+            if (piece.count > 0)
+                write(piece.at, piece.count, grids[j].outputSize,
+                      arenas[arena].get() + slotOffsets[j]);
             piece.count = 0;
         }
     };

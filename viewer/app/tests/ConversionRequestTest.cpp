@@ -594,8 +594,9 @@ TEST_F(ConversionTest, SpreadsheetsFromTheConvertorReadBackWithTheSelectedGroup)
     doc->m_currentGroup = 1; // channels 32..39
     const std::string excel = TempPath("sheets-out.xls");
     const std::string lotus = TempPath("sheets-out.wrk");
-    for (const auto& [kind, out] : {std::pair{2, excel}, std::pair{1, lotus}}) {
+    for (const auto& [kind, path] : {std::pair{2, excel}, std::pair{1, lotus}}) {
         RecordingServices services;
+        const std::string& out = path; // clang 14 cannot capture a structured binding
         Convert(*doc, kind, [&](CDialog& dlg) {
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONV_GROUP_MODE, BN_CLICKED), 0);
             KillFocus(dlg, IDC_CONV_START, "3");
