@@ -172,7 +172,9 @@ TEST_F(DialogCommonTest, APathOneByteTooLongIsRefusedWhole) {
         script.File(path);
         CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, kFilter, &Host());
         EXPECT_EQ(dlg.DoModal(), length < MAX_PATH ? IDOK : IDCANCEL);
-        if (length < MAX_PATH) EXPECT_EQ(dlg.GetPathName().str(), path);
+        if (length < MAX_PATH) {
+            EXPECT_EQ(dlg.GetPathName().str(), path);
+        }
         EXPECT_EQ(boxes.Shown().size(), length < MAX_PATH ? 0u : 1u);
     }
 }
