@@ -147,12 +147,13 @@ TEST_F(DialogCommonTest, NamesOpenWholeOrAreRefused) {
             ASSERT_EQ(dlg.DoModal(), IDOK);
             EXPECT_EQ(dlg.GetPathName().str(), c.valid ? path : fresh);
             ASSERT_EQ(boxes.Shown().size(), 1u);
-            if (!c.valid)
+            if (!c.valid) {
                 EXPECT_NE(boxes.Shown()[0].text.find(
                               c.flavour == kq::BuildFlavour::Japanese
                                   ? kq::FromUtf8("ファイル名が正しくありません。", 932)
                                   : std::string("not valid")),
                           std::string::npos);
+            }
         }
     }
     kq::SetBuildFlavour(kq::BuildFlavour::English);
