@@ -597,7 +597,9 @@ void CWnd::GetWindowRect(LPRECT rect) const {
     }
     if (kq::IsTopLevel(m_state.get())) {
         QRect f = w->frameGeometry();
-        if (!FrameKnown(w)) f.setSize(w->size() + FrameExtra(w));
+        // A window sized to nothing (a silent status window) has no frame
+        // to count, framed or not.
+        if (!FrameKnown(w) && !w->size().isEmpty()) f.setSize(w->size() + FrameExtra(w));
         *rect = {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
         return;
     }
