@@ -10,6 +10,7 @@
 #include "GChannel.h"
 #include "GTrendAxis.h"
 #include "GYAxis.h"
+#include "PrintColumns.h"
 
 #include <algorithm>
 
@@ -43,75 +44,56 @@ int CGGraphData::PrintYOfExtreme(double value, int& status) {
 }
 
 bool CGGraphData::PrintColumns(CDC* dc, long long first, long long last) {
-    int status;
-    const int x0 = m_timeAxis->IndexToPrintX(first, status);
-    const int x1 = m_timeAxis->IndexToPrintX(last, status);
-    const long long columns = static_cast<long long>(x1) - x0 + 1;
+    const long long columns = printcolumns::Count(m_timeAxis, first, last);
     // A few samples a column: every sample is drawn.
     if (columns <= 0 || last - first + 1 <= 2 * columns) return false;
-    const double perColumn = static_cast<double>(last - first + 1) / static_cast<double>(columns);
     const CPoint o = ScreenPrintOrigin();
     bool joined = false; // the current position is the previous column's last sample
     int previousX = 0, previousY = 0;
-    for (long long a = first; a <= last;) {
-        const int x = m_timeAxis->IndexToPrintX(a, status);
-        // The column's last sample: estimated, then moved until the next
-        // sample lies in another column.
-        long long b = std::min(last, a + std::max<long long>(0, static_cast<long long>(perColumn) - 1));
-        while (b > a && m_timeAxis->IndexToPrintX(b, status) != x)
-            --b;
-        while (b < last && m_timeAxis->IndexToPrintX(b + 1, status) == x)
-            ++b;
+    // The print y of a sample, or false when it is not drawn.
+    auto sampleY = [&](long long index, int& y) {
+        double v;
+        int status;
+        ReadSample(index, v, status);
+        if (!IsDrawn(status)) return false;
+        y = std::clamp(m_valueAxis->ValueToPrintY(v, status) + o.y, kLow, kHigh);
+        return status != GAS_NONE;
+    };
+    printcolumns::ForEach(m_timeAxis, first, last, columns, [&](long long a, long long b, int x) {
         double lo, hi;
+        int status;
         ReadMinMax(a, b, lo, hi, status);
-        if (status != GAS_VALUE) {
-            joined = false;
-            a = b + 1;
-            continue;
+        int loStatus = GAS_NONE, hiStatus = GAS_NONE;
+        int yLo = 0, yHi = 0;
+        if (status == GAS_VALUE) {
+            yLo = PrintYOfExtreme(lo, loStatus);
+            yHi = PrintYOfExtreme(hi, hiStatus);
         }
-        int loStatus, hiStatus;
-        int yLo = PrintYOfExtreme(lo, loStatus);
-        int yHi = PrintYOfExtreme(hi, hiStatus);
         if (loStatus == GAS_NONE || hiStatus == GAS_NONE) {
             joined = false;
-            a = b + 1;
-            continue;
+            return;
         }
         yLo = std::clamp(yLo + o.y, kLow, kHigh);
         yHi = std::clamp(yHi + o.y, kLow, kHigh);
-        double v;
-        ReadSample(a, v, status);
-        if (joined && IsDrawn(status)) {
-            int s = status;
-            const int y = std::clamp(m_valueAxis->ValueToPrintY(v, s) + o.y, kLow, kHigh);
-            if (s != GAS_NONE) {
-                if (x == previousX + 1) {
-                    // The step from the neighbouring column is part of
-                    // this column's span.
-                    yLo = std::max(yLo, std::max(previousY, y));
-                    yHi = std::min(yHi, std::min(previousY, y));
-                } else {
-                    dc->MoveTo(previousX, previousY);
-                    dc->LineTo(x, y);
-                }
+        int y;
+        if (joined && sampleY(a, y)) {
+            if (x == previousX + 1) {
+                // The step from the neighbouring column is part of this
+                // column's span.
+                yLo = std::max(yLo, std::max(previousY, y));
+                yHi = std::min(yHi, std::min(previousY, y));
+            } else {
+                dc->MoveTo(previousX + o.x, previousY);
+                dc->LineTo(x + o.x, y);
             }
         }
         // The column's span, its last pixel included.
         const int top = std::min(yLo, yHi), bottom = std::max(yLo, yHi);
-        dc->MoveTo(x, top);
-        dc->LineTo(x, bottom + 1);
-        ReadSample(b, v, status);
-        joined = false;
-        if (IsDrawn(status)) {
-            int s = status;
-            const int y = std::clamp(m_valueAxis->ValueToPrintY(v, s) + o.y, kLow, kHigh);
-            if (s != GAS_NONE) {
-                joined = true;
-                previousX = x;
-                previousY = y;
-            }
-        }
-        a = b + 1;
-    }
+        dc->MoveTo(x + o.x, top);
+        dc->LineTo(x + o.x, bottom + 1);
+        joined = sampleY(b, y);
+        previousX = x;
+        previousY = y;
+    });
     return true;
 }
