@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     std::printf("viewer_graph_print_bench: 32 channels x %d scans, %.1f MB, median of %d pairs\n",
                 scans, std::filesystem::file_size(path) / 1e6, pairs);
     std::fflush(stdout);
-    bool ok = MeasureOneCoreThenAll(
-        [&](const char* cores) { return Measure(path, pdf, pairs, cores); });
+    bool ok =
+        MeasureOneCoreThenAll([&](const char* cores) { return Measure(path, pdf, pairs, cores); });
     std::filesystem::remove_all(folder);
     if (!ok) {
         std::fprintf(stderr, "viewer_graph_print_bench: a side failed\n");

@@ -225,7 +225,6 @@ TEST_F(WaveformTest, PrintDrawsEverySampleWhateverTheZoom) {
     EXPECT_EQ(lines[0].pen.lopnColor & 0xFFFFFF, 0u); // black without colour printing
 }
 
-
 // With many samples a column, each printer column is drawn from its samples'
 // minimum and maximum (joined to the column before), so the drawing grows
 // with the page's width, not with the samples, and covers what a line
@@ -257,7 +256,8 @@ TEST_F(WaveformTest, PrintWithManySamplesAColumnDrawsEachColumnsSpan) {
         std::map<int, std::pair<int, int>> out;
         auto cover = [&](int x, int y) {
             auto [it, fresh] = out.try_emplace(x, y, y);
-            if (!fresh) it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+            if (!fresh)
+                it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
         };
         for (const kq::DrawCall& c : rec.CallsOf("LineTo")) {
             const int x0 = c.args[0], y0 = c.args[1], x1 = c.args[2], y1 = c.args[3];
