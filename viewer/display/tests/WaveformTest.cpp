@@ -1,7 +1,8 @@
 // Waveforms: the polyline below zoom 10 and min-max columns from it, runs
 // across the 256-point buffer and split by gaps, lone samples as marks,
 // coordinates limited for thin and thick pens, over-range samples pinned,
-// and printing every sample whatever the zoom.
+// printing every sample whatever the zoom, and printing a column's span
+// when a printer column holds many samples.
 #include "StandardFixture.h"
 
 #include "GChannel.h"
