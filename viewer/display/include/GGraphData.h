@@ -41,6 +41,10 @@ public:
     void SetChannel(CGChannel* channel) { m_channel = channel; }
     void ReadSample(long long index, double& value, int& status);
     int GetPenWidth() const { return m_penWidth; }
+    // Printing a column at a time from the summaries (on unless a
+    // benchmark compares it with printing every sample).
+    static void SetPrintColumnsEnabled(bool enabled);
+    static bool PrintColumnsEnabled();
     CGYAxis* GetValueAxis() const { return m_valueAxis; }
 
 protected:
@@ -51,6 +55,11 @@ protected:
     // The plot screen's origin in root (the coordinates the axes answer in).
     CPoint ScreenOrigin();
     CPoint ScreenPrintOrigin();
+    // Prints [first, last] a printer column at a time from the columns'
+    // minimum and maximum when the range has more than two samples a
+    // column; false when it has not (the samples are then drawn one by one).
+    bool PrintColumns(CDC* dc, long long first, long long last);
+    int PrintYOfExtreme(double value, int& status);
 
     COLORREF m_colour;
     CGTrendAxis* m_timeAxis;

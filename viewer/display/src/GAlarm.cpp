@@ -144,6 +144,7 @@ void CGAlarm::PrintRange(CDC* dc, CPrintInfo*, long long first, long long last) 
     if (last >= n) last = n - 1;
     if (last < first || !m_timeAxis) return;
     CBrush brush(GetPrintForegroundColour());
+    if (PrintColumns(dc, first, last, p, g, brush)) return;
     FillRuns(
         first, last, 1, [&](long long a, long long) { return IsAlarmOn(a) != 0; },
         [&](long long from, long long to) {

@@ -335,6 +335,10 @@ void CGGraphData::PrintRange(CDC* dc, CPrintInfo*, long long first, long long la
     if (last < first || !m_timeAxis || !m_valueAxis) return;
     CPen pen(PS_SOLID, m_penWidth, GetPrintForegroundColour());
     CPen* oldPen = dc->SelectObject(&pen);
+    if (PrintColumnsEnabled() && PrintColumns(dc, first, last)) {
+        dc->SelectObject(oldPen);
+        return;
+    }
     const CPoint o = ScreenPrintOrigin();
     PointRun run(DrawMoveLine);
     for (long long i = first; i <= last; ++i) {
