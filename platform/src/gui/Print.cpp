@@ -11,6 +11,7 @@
 #include "platform/StatusBar.h"
 #include "platform/Text.h"
 #include "platform/PrintDialog.h"
+#include "platform/Resources.h"
 #include "platform/View.h"
 
 #include <QAction>
@@ -381,6 +382,13 @@ void EndPreviewOf(const std::shared_ptr<HWND>& owner) {
         view->OnEndPrintPreview(nullptr, nullptr, POINT{0, 0}, view);
 }
 
+// A text of the preview's window from the program's string table, else
+// the English one.
+QString PreviewText(UINT id, const char* english) {
+    const char* text = FindStringUtf8(id);
+    return QString::fromUtf8(text && *text ? text : english);
+}
+
 // The preview's window: a tool bar over the pages (Print..., Next Page,
 // Prev Page, One Page / Two Page, Zoom In, Zoom Out, Close). Closing it,
 // by its Close button, Esc or the window manager, ends its view's preview
@@ -390,19 +398,24 @@ public:
     PreviewWindow(std::shared_ptr<HWND> owner, std::vector<QImage> pages)
         : m_owner(std::move(owner)), m_pages(std::move(pages)) {
         setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle("Print Preview");
-        QToolBar* bar = addToolBar("Print Preview");
+        setWindowTitle(PreviewText(AFX_IDS_PREVIEW_TITLE, "Print Preview"));
+        QToolBar* bar = addToolBar(windowTitle());
         bar->setMovable(false);
-        bar->addAction("Print...", this, [this] { PrintFromPreview(); });
-        m_next = bar->addAction("Next Page", this, [this] { Step(+1); });
-        m_prev = bar->addAction("Prev Page", this, [this] { Step(-1); });
-        m_pagesAction = bar->addAction("Two Page", this, [this] {
+        bar->addAction(PreviewText(AFX_IDS_PREVIEW_PRINT, "Print..."), this,
+                       [this] { PrintFromPreview(); });
+        m_next = bar->addAction(PreviewText(AFX_IDS_PREVIEW_NEXT, "Next Page"), this,
+                                [this] { Step(+1); });
+        m_prev = bar->addAction(PreviewText(AFX_IDS_PREVIEW_PREV, "Prev Page"), this,
+                                [this] { Step(-1); });
+        m_pagesAction = bar->addAction(QString(), this, [this] {
             m_twoPages = !m_twoPages;
             Layout();
         });
-        m_zoomIn = bar->addAction("Zoom In", this, [this] { Zoom(1.5); });
-        m_zoomOut = bar->addAction("Zoom Out", this, [this] { Zoom(1 / 1.5); });
-        bar->addAction("Close", this, [this] { close(); });
+        m_zoomIn = bar->addAction(PreviewText(AFX_IDS_PREVIEW_ZOOMIN, "Zoom In"), this,
+                                  [this] { Zoom(1.5); });
+        m_zoomOut = bar->addAction(PreviewText(AFX_IDS_PREVIEW_ZOOMOUT, "Zoom Out"), this,
+                                   [this] { Zoom(1 / 1.5); });
+        bar->addAction(PreviewText(AFX_IDS_PREVIEW_CLOSE, "Close"), this, [this] { close(); });
         // Page Down and Page Up step as the buttons do.
         m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
         m_prev->setShortcut(QKeySequence(Qt::Key_PageUp));
@@ -453,7 +466,8 @@ private:
         const int last = static_cast<int>(m_pages.size()) - 1;
         m_next->setEnabled(m_current + Shown() <= last);
         m_prev->setEnabled(m_current > 0);
-        m_pagesAction->setText(m_twoPages ? "One Page" : "Two Page");
+        m_pagesAction->setText(m_twoPages ? PreviewText(AFX_IDS_ONEPAGE, "One Page")
+                                          : PreviewText(AFX_IDS_TWOPAGE, "Two Page"));
         m_pagesAction->setEnabled(m_pages.size() > 1);
         m_zoomIn->setEnabled(m_zoom < 4.0);
         m_zoomOut->setEnabled(m_zoom > 0.3);
