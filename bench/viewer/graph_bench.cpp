@@ -111,23 +111,30 @@ struct Bench {
     CGAlarmGroupManager* alarms = nullptr;
 };
 
-// The queries a redraw makes: a min-max per column from zoom 10, else
-// every visible sample.
+// The queries a redraw makes: a min-max per column from zoom 10 (asked
+// for all of a waveform's columns at once, as it draws them), else every
+// visible sample.
 void Queries(Bench& b) {
     const long long z = b.time->GetZoom();
+    std::vector<double> lows, highs;
+    std::vector<int> states;
     for (int i = 0; i < b.screen->GetWaveformCount(); ++i) {
         CGGraphData* wave = b.screen->GetWaveform(i);
         CGChannel* ch = wave->GetChannel();
         long long first, last;
         wave->GetDrawRange(first, last);
-        double lo, hi, v;
+        double v;
         int status;
-        if (z >= 10)
-            for (long long a = first; a <= last; a += z)
-                ch->GetMinMax(a, a + z, &lo, &hi, &status);
-        else
+        if (z >= 10) {
+            const int n = static_cast<int>((last - first) / z + 1);
+            lows.resize(n);
+            highs.resize(n);
+            states.resize(n);
+            ch->GetMinMaxColumns(first, z, z + 1, n, lows.data(), highs.data(), states.data());
+        } else {
             for (long long a = first; a <= last; ++a)
                 ch->GetValue(a, &v, &status);
+        }
     }
 }
 

@@ -396,6 +396,24 @@ void FoldTyped(Storage storage, const uint8_t* buffer, int stride, int64_t count
         FoldSamples<S>(buffer + first * stride, stride, last - first + 1, f);
 }
 
+template <typename S>
+void FoldTypedColumns(Storage storage, const uint8_t* buffer, int stride, int64_t count,
+                      int64_t first, int64_t step, int64_t length, int n,
+                      const Summaries* summaries, MinMaxFold<int32_t>* folds) {
+    if (!buffer) return;
+    const TypedSummaries<S>* typed = As<S>(summaries, storage);
+    if (typed && typed->GetCount() != count) typed = nullptr;
+    for (int k = 0; k < n; ++k) {
+        const int64_t from = std::max<int64_t>(first + k * step, 0);
+        const int64_t to = std::min<int64_t>(first + k * step + length - 1, count - 1);
+        if (from > to) continue;
+        if (typed)
+            typed->Fold(buffer, stride, from, to, folds[k]);
+        else
+            FoldSamples<S>(buffer + from * stride, stride, to - from + 1, folds[k]);
+    }
+}
+
 template <typename S> bool Extremes16(const uint8_t* p, int64_t n, int32_t& lo, int32_t& hi) {
     int32_t l = INT32_MAX, h = INT32_MIN;
     while (n > 0) {
@@ -532,6 +550,24 @@ void FoldInt(Storage storage, const uint8_t* buffer, int stride, int64_t count, 
         return FoldTyped<uint16_t>(storage, buffer, stride, count, first, last, summaries, fold);
     case Storage::kInt32:
         return FoldTyped<int32_t>(storage, buffer, stride, count, first, last, summaries, fold);
+    default:
+        return;
+    }
+}
+
+void FoldIntColumns(Storage storage, const uint8_t* buffer, int stride, int64_t count,
+                    int64_t first, int64_t step, int64_t length, int n, const Summaries* summaries,
+                    MinMaxFold<int32_t>* folds) {
+    switch (storage) {
+    case Storage::kInt16:
+        return FoldTypedColumns<int16_t>(storage, buffer, stride, count, first, step, length, n,
+                                         summaries, folds);
+    case Storage::kUInt16:
+        return FoldTypedColumns<uint16_t>(storage, buffer, stride, count, first, step, length, n,
+                                          summaries, folds);
+    case Storage::kInt32:
+        return FoldTypedColumns<int32_t>(storage, buffer, stride, count, first, step, length, n,
+                                         summaries, folds);
     default:
         return;
     }
