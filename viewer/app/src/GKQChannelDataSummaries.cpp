@@ -90,7 +90,8 @@ template <typename S> struct Run {
 // even lanes and values in the odd ones on a little-endian machine.
 using Lanes16 = int16_t __attribute__((vector_size(16)));
 
-template <typename S> Run<S> ScanRun(const uint8_t* p, int stride, int n) {
+template <typename S>
+__attribute__((always_inline)) inline Run<S> ScanRun(const uint8_t* p, int stride, int n) {
     if constexpr (sizeof(S) == 2 && std::endian::native == std::endian::little) {
         if (n % 4 == 0) {
             // Unsigned values compare as signed ones once their top bit is
@@ -302,20 +303,58 @@ public:
     }
 
     // Small blocks first .. end - 1 from the samples, and the large blocks
-    // made wholly of them; first is a multiple of 10.
+    // made wholly of them; first is a multiple of 10. A large block is made
+    // while its small ones are read: when all of them hold plain values its
+    // extremes are theirs, else the small blocks are joined in order.
     void BuildPart(const uint8_t* buffer, int stride, int64_t first, int64_t end) {
-        for (int64_t k = first; k < end; ++k) {
-            const uint8_t* p = buffer + k * kSmallBlock * stride;
-            Put(0, k, Summarise<S>(p, stride, kSmallBlock));
-            std::memcpy(&m_heads[static_cast<size_t>(k) * kHead], p, kHead);
-        }
         constexpr int per = kLargeBlock / kSmallBlock;
-        for (int64_t j = first / per; j < m_blocks[1] && (j + 1) * per <= end; ++j) {
-            Block<S> b = Get(0, j * per);
-            for (int i = 1; i < per; ++i)
-                b = Join(b, Get(0, j * per + i));
-            Put(1, j, b);
+        const SmallOut out{m_packed[0].get(), m_alarms[0].get(), m_heads.get()};
+        int64_t k = first;
+        for (; k + per <= end && k / per < m_blocks[1]; k += per) {
+            const Block<S> head = SmallBlock(out, buffer, stride, k);
+            bool plain = head.flags == (kHasLow | kHasHigh);
+            S lo = head.lo, hi = head.hi;
+            uint8_t alarms = head.alarms;
+            for (int i = 1; i < per; ++i) {
+                const Block<S> b = SmallBlock(out, buffer, stride, k + i);
+                plain = plain && b.flags == (kHasLow | kHasHigh);
+                lo = std::min(lo, b.lo);
+                hi = std::max(hi, b.hi);
+                alarms |= b.alarms;
+            }
+            if (plain) {
+                Block<S> b;
+                b.lo = lo;
+                b.hi = hi;
+                b.alarms = alarms;
+                Put(1, k / per, b);
+            } else {
+                Block<S> b = Get(0, k);
+                for (int i = 1; i < per; ++i)
+                    b = Join(b, Get(0, k + i));
+                Put(1, k / per, b);
+            }
         }
+        for (; k < end; ++k)
+            SmallBlock(out, buffer, stride, k);
+    }
+
+    // Where the small blocks go, held apart from the object: stores through
+    // the byte arrays would otherwise make the compiler reload every array
+    // pointer per block.
+    struct SmallOut {
+        Packed<S>* packed;
+        uint8_t* alarms;
+        uint8_t* heads;
+    };
+    // Small block k from the samples, kept with its first sample.
+    static Block<S> SmallBlock(const SmallOut& out, const uint8_t* buffer, int stride, int64_t k) {
+        const uint8_t* p = buffer + k * kSmallBlock * stride;
+        const Block<S> b = Summarise<S>(p, stride, kSmallBlock);
+        out.packed[k] = {b.lo, b.hi, b.flags};
+        out.alarms[k] = b.alarms;
+        std::memcpy(out.heads + static_cast<size_t>(k) * kHead, p, kHead);
+        return b;
     }
 
     template <typename Q>

@@ -238,6 +238,11 @@ TEST(RangeSummaries, EveryKindAndStateGivesThePlainAnswer) {
                     ExpectPlainAnswer(ch, type, first, last);
             }
             CGKQChannelData::SetRangeSummariesEnabled(true);
+            // Every block of both sizes on its own, as a column answered
+            // from that level alone.
+            for (LONGLONG size : {100LL, 1000LL})
+                for (LONGLONG first = 0; first + size <= count; first += size)
+                    ExpectPlainAnswer(ch, type, first, first + size - 1);
             for (const auto& [first, last] : Ranges(count, rng, 100)) {
                 const BYTE mask =
                     static_cast<BYTE>(1u << (rng() % 8)) | (rng() % 4 == 0 ? 0xF0 : 0);
