@@ -403,9 +403,11 @@ std::shared_ptr<const Summaries> BuildTyped(Storage storage, const uint8_t* buff
     if (stride < 2 + static_cast<int>(sizeof(S))) return nullptr;
     auto s = std::make_shared<TypedSummaries<S>>(storage, count);
     const int64_t blocks = count / kSmallBlock;
-    // Parts of 1000 small blocks (100,000 samples), a whole number of large
-    // blocks each, run on the process's worker threads.
-    constexpr int64_t perPart = 1000;
+    // Parts of 5000 small blocks (500,000 samples), a whole number of large
+    // blocks each, run on the process's worker threads. A part is some tens
+    // of microseconds of work: smaller ones cost more in waking the workers
+    // on a busy machine than they spread.
+    constexpr int64_t perPart = 5000;
     const int64_t parts = (blocks + perPart - 1) / perPart;
     auto part = [&](unsigned, size_t p) {
         const int64_t first = static_cast<int64_t>(p) * perPart;
