@@ -134,6 +134,10 @@ protected:
     // Visible groups from the last child to the first, the selected one
     // last.
     template <typename Visit> void ForEachGroupInOrder(Visit visit);
+    // The same, leaving out every group that a group drawn after it covers
+    // wholly with its filled background: the groups lie one over another,
+    // so on the screen most of them would only be painted over.
+    template <typename Visit> void ForEachGroupSeen(Visit visit);
 
     int m_selected = 0;
 };

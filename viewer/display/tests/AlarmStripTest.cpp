@@ -131,6 +131,30 @@ TEST_F(AlarmStripTest, TheSelectedChannelsGroupIsDrawnOverTheOthers) {
     EXPECT_EQ(At(x, 0), kGreen);
 }
 
+// A group drawn under a lower one keeps the strips that stick out below
+// it; a group wholly under another is not seen.
+TEST_F(AlarmStripTest, StripsBelowAShorterGroupOnTopStayShown) {
+    Build(1000);
+    channels[0]->alarms[40] = 0x0F;
+    channels[1]->alarms[40] = 0x0F;
+    auto* top = alarms->GetGroup(1);
+    for (int level = 2; level < kLevels; ++level)
+        static_cast<CGPrimitive*>(top->GetChild(level))->SetState(GS_ACTIVE & ~GS_VISIBLE);
+    graph->ArrangeTree();
+    screen->SetHighlightedWaveform(1);
+    screen->DrawTree(root->GetBackContext());
+    const int x = IndexX(40);
+    EXPECT_EQ(At(x, 0), kBlue);
+    EXPECT_EQ(At(x, 1), kBlue);
+    EXPECT_EQ(At(x, 2), kRed);
+    EXPECT_EQ(At(x, 3), kRed);
+    // The taller group on top hides the shorter one wholly.
+    screen->SetHighlightedWaveform(0);
+    screen->DrawTree(root->GetBackContext());
+    for (int level = 0; level < kLevels; ++level)
+        EXPECT_EQ(At(x, level), kRed) << level;
+}
+
 TEST_F(AlarmStripTest, AScrollRepaintsTheNewStripAsAFullRedrawWould) {
     Build(3000);
     for (long long i = 600; i < 660; ++i)
