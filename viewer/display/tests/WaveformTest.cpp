@@ -294,7 +294,9 @@ TEST_F(WaveformTest, PrintWithManySamplesAColumnDrawsEachColumnsSpan) {
         if (drawn != span) ++differing;
         EXPECT_LE(drawn.first, span.first + 1) << x;
         EXPECT_GE(drawn.second, span.second - 1) << x;
-        auto near = [&](int column) { return every.count(column) ? every.at(column) : span; };
+        auto near = [&every, own = span](int column) {
+            return every.count(column) ? every.at(column) : own;
+        };
         const int low = std::min({span.first, near(x - 1).first, near(x + 1).first});
         const int high = std::max({span.second, near(x - 1).second, near(x + 1).second});
         EXPECT_GE(drawn.first, low) << x;
