@@ -8,7 +8,8 @@
 #include <algorithm>
 
 GADGET_IMPLEMENT_CLASS(CGPullButton, CGButton);
-GADGET_IMPLEMENT_CLASS(CGPullRightButton, CGPullButton);
+GADGET_IMPLEMENT_CLASS(CGPullTabButton, CGPullButton);
+GADGET_IMPLEMENT_CLASS(CGPullRightButton, CGPullTabButton);
 
 namespace {
 constexpr COLORREF kBlack = 0x02000000;
@@ -89,45 +90,34 @@ void CGPullButton::OnMouseLeave(int x, int y) {
     ShowFace(false);
 }
 
-// ---- Pull-right button -------------------------------------------------------------------------
+// ---- Tab-shaped pull buttons ------------------------------------------------------------------
 
-void CGPullRightButton::DrawRaisedFace(CDC* dc) {
+void CGPullTabButton::DrawRaisedFace(CDC* dc) {
     DrawTab(dc, kGrey, kArrow);
 }
 
-void CGPullRightButton::DrawPressedFace(CDC* dc) {
+void CGPullTabButton::DrawPressedFace(CDC* dc) {
     DrawTab(dc, kHoverTab, kBlack);
 }
 
-void CGPullRightButton::DrawDisabledRaisedFace(CDC* dc) {
+void CGPullTabButton::DrawDisabledRaisedFace(CDC* dc) {
     DrawTab(dc, kHoverTab, kArrow);
 }
 
-void CGPullRightButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
-    CRect r;
-    GetRectInRoot(r);
-    int w = r.Width(), h = r.Height();
-    COLORREF background = GetBackgroundColour();
-    if (background != static_cast<COLORREF>(-1)) dc->FillSolidRect(&r, background);
-    int left = r.left + 1, top = r.top + 1, right = r.right - 2, bottom = r.bottom - 2;
-    int half = (right - left) / 2;
-    POINT outline[4] = {{left, top}, {left, bottom}, {right, bottom - half}, {right, top + half}};
-    DrawFilledPolygon(dc, 4, outline, tab, kBlack);
-    DrawLine(dc, left, bottom, left, top, 1, kWhite);
-    DrawLine(dc, left, top, right, top + half, 1, kWhite);
-
-    // The arrow points the way the click will move the panel's edge.
-    int a = w - 3;
-    int cy = top + h / 2;
-    int halfHeight = static_cast<int>(0.3 * w);
+void CGPullTabButton::DrawArrow(CDC* dc, int left, int top, int width, int height,
+                                bool pointsLeftWhenShown, COLORREF arrow) {
+    int a = width - 3;
+    int cy = top + height / 2;
+    int halfHeight = static_cast<int>(0.3 * width);
     int tip = left + static_cast<int>(0.25 * a) + 1;
     int base = left + static_cast<int>(0.75 * a) + 1;
+    if (!pointsLeftWhenShown) std::swap(tip, base);
     if (!m_panel || m_panel->GetState() == 0) std::swap(tip, base);
     POINT triangle[3] = {{tip, cy}, {base, cy - halfHeight}, {base, cy + halfHeight}};
     DrawFilledPolygon(dc, 3, triangle, arrow, kBlack);
 }
 
-void CGPullRightButton::OnClick() {
+void CGPullTabButton::OnClick() {
     CGPrimitive* parent = PrimitiveParent(this);
     if (m_panel && parent) {
         int step = std::max(1, m_panel->GetWidth() / 10);
@@ -139,6 +129,26 @@ void CGPullRightButton::OnClick() {
         SetIntValue(m_panel->GetState() == 0);
     }
     FireCallback(GEV_CHANGED);
+}
+
+void CGPullTabButton::WaitFrame() {
+    g_wait(kFrameMs);
+}
+
+// ---- Pull-right button -------------------------------------------------------------------------
+
+void CGPullRightButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
+    CRect r;
+    GetRectInRoot(r);
+    COLORREF background = GetBackgroundColour();
+    if (background != static_cast<COLORREF>(-1)) dc->FillSolidRect(&r, background);
+    int left = r.left + 1, top = r.top + 1, right = r.right - 2, bottom = r.bottom - 2;
+    int half = (right - left) / 2;
+    POINT outline[4] = {{left, top}, {left, bottom}, {right, bottom - half}, {right, top + half}};
+    DrawFilledPolygon(dc, 4, outline, tab, kBlack);
+    DrawLine(dc, left, bottom, left, top, 1, kWhite);
+    DrawLine(dc, left, top, right, top + half, 1, kWhite);
+    DrawArrow(dc, left, top, r.Width(), r.Height(), true, arrow);
 }
 
 // The new layout slides in from the left: ever wider strips of the back
@@ -163,7 +173,7 @@ void CGPullRightButton::SlideOpen(CGPrimitive* parent, int step) {
         width += step;
         window->BitBlt(pr.left, y, width, h, back, pr.left + c, y, SRCCOPY);
         if (wnd) wnd->UpdateWindow();
-        g_wait(kFrameMs);
+        WaitFrame();
     }
     parent->BlitToWindow(window, back);
 }
@@ -189,7 +199,7 @@ void CGPullRightButton::SlideShut(CGPrimitive* parent, int step) {
             right -= step;
             window->BitBlt(pr.left, y, right, h, back, pr.left + c, y, SRCCOPY);
             if (wnd) wnd->UpdateWindow();
-            g_wait(kFrameMs);
+            WaitFrame();
         }
     }
     m_panel->SetState(0);
