@@ -35,6 +35,17 @@ bool IsDrawnStatus(int status) {
     return status == GAS_VALUE || status == GAS_PLUS_OVER || status == GAS_MINUS_OVER;
 }
 
+// The y of a sample on the screen (on the page when print), before the
+// origin is added; false for a sample that is not drawn there.
+bool SampleY(CGGraphData* data, CGYAxis* axis, long long index, bool print, int& y) {
+    double v;
+    int status;
+    data->ReadSample(index, v, status);
+    if (!IsDrawnStatus(status)) return false;
+    y = print ? axis->ValueToPrintY(v, status) : axis->ValueToY(v, status);
+    return status == GAS_VALUE;
+}
+
 // A run of polyline points with the buffer rules: equal neighbours are
 // dropped; a full buffer is drawn and continues from its last point; any
 // other flush ends the run.
@@ -208,15 +219,8 @@ void CGGraphData::DrawThin(CDC* dc, long long first, long long last) {
         for (long long i = first; i <= last; ++i) {
             int xs;
             int x = m_timeAxis->IndexToX(i, xs) + o.x;
-            double v;
-            int status;
-            ReadSample(i, v, status);
-            if (!IsDrawnStatus(status)) {
-                run.End(dc);
-                continue;
-            }
-            int y = m_valueAxis->ValueToY(v, status);
-            if (status != GAS_VALUE) {
+            int y;
+            if (!SampleY(this, m_valueAxis, i, false, y)) {
                 run.End(dc);
                 continue;
             }
@@ -282,15 +286,8 @@ void CGGraphData::DrawThick(CDC* dc, long long first, long long last) {
         for (long long i = first; i <= last; ++i) {
             int xs;
             int x = m_timeAxis->IndexToX(i, xs) + o.x;
-            double v;
-            int status;
-            ReadSample(i, v, status);
-            if (!IsDrawnStatus(status)) {
-                flush(false);
-                continue;
-            }
-            int y = m_valueAxis->ValueToY(v, status);
-            if (status != GAS_VALUE) {
+            int y;
+            if (!SampleY(this, m_valueAxis, i, false, y)) {
                 flush(false);
                 continue;
             }
@@ -340,15 +337,8 @@ void CGGraphData::PrintRange(CDC* dc, CPrintInfo*, long long first, long long la
     for (long long i = first; i <= last; ++i) {
         int xs;
         int x = m_timeAxis->IndexToPrintX(i, xs) + o.x;
-        double v;
-        int status;
-        ReadSample(i, v, status);
-        if (!IsDrawnStatus(status)) {
-            run.End(dc);
-            continue;
-        }
-        int y = m_valueAxis->ValueToPrintY(v, status);
-        if (status != GAS_VALUE) {
+        int y;
+        if (!SampleY(this, m_valueAxis, i, true, y)) {
             run.End(dc);
             continue;
         }
