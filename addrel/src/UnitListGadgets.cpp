@@ -214,59 +214,29 @@ void CGPullLeftButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
 
 // The picture from the button's left edge moves right a step at a time; the
 // strip it uncovers takes the button's background.
-void CGPullLeftButton::SlideShut(CGPrimitive* parent, int step) {
-    CDC* back = GetBackDC();
-    CDC* window = GetWindowDC();
-    if (back && window) {
-        parent->ClipToVisible(window);
-        parent->ClipToVisible(back);
-        CRect pr, br;
-        parent->GetRectInRoot(pr);
-        GetRectInRoot(br);
-        int y = br.top, h = br.Height();
-        int source = br.left;
-        int width = pr.right - br.left;
-        COLORREF fill = GetBackgroundColour();
-        if (fill == static_cast<COLORREF>(-1)) fill = parent->GetBackgroundColour();
-        CWnd* wnd = GetWindow();
-        int span = m_panel->GetWidth();
-        for (int d = step; d <= span && width - d > 0; d += step) {
-            window->FillSolidRect(source + d - step, y, step, h, fill);
-            window->BitBlt(source + d, y, width - d, h, back, source, y, SRCCOPY);
-            if (wnd) wnd->UpdateWindow();
-            WaitFrame();
-        }
+void CGPullLeftButton::ShutFrames(CDC* window, CDC* back, const CRect& parent,
+                                  const CRect& button, int step, COLORREF fill) {
+    int y = button.top, h = button.Height();
+    int source = button.left;
+    int width = parent.right - button.left;
+    int span = m_panel->GetWidth();
+    for (int d = step; d <= span && width - d > 0; d += step) {
+        window->FillSolidRect(source + d - step, y, step, h, fill);
+        window->BitBlt(source + d, y, width - d, h, back, source, y, SRCCOPY);
+        ShowFrame();
     }
-    m_panel->SetState(0);
-    parent->ArrangeTree();
-    parent->Redraw();
-    parent->ShowOnScreen();
 }
 
 // The new layout comes in from the right: the picture from the button's new
 // left edge is copied ever further left.
-void CGPullLeftButton::SlideOpen(CGPrimitive* parent, int step) {
-    m_panel->SetState(GS_ACTIVE);
-    parent->ArrangeTree();
-    CDC* back = GetBackDC();
-    CDC* window = GetWindowDC();
-    if (!back) return;
-    parent->DrawTree(back);
-    if (!window) return;
-    parent->ClipToVisible(window);
-    parent->ClipToVisible(back);
-    CRect pr, br;
-    parent->GetRectInRoot(pr);
-    GetRectInRoot(br);
-    int y = br.top, h = br.Height();
-    int source = br.left;
+void CGPullLeftButton::OpenFrames(CDC* window, CDC* back, const CRect& parent,
+                                  const CRect& button, int step) {
+    int y = button.top, h = button.Height();
+    int source = button.left;
     int span = m_panel->GetWidth();
-    CWnd* wnd = GetWindow();
     for (int d = step; d <= span; d += step) {
         int left = source + span - d;
-        window->BitBlt(left, y, pr.right - left, h, back, source, y, SRCCOPY);
-        if (wnd) wnd->UpdateWindow();
-        WaitFrame();
+        window->BitBlt(left, y, parent.right - left, h, back, source, y, SRCCOPY);
+        ShowFrame();
     }
-    parent->BlitToWindow(window, back);
 }

@@ -131,8 +131,45 @@ void CGPullTabButton::OnClick() {
     FireCallback(GEV_CHANGED);
 }
 
-void CGPullTabButton::WaitFrame() {
+void CGPullTabButton::ShowFrame() {
+    if (CWnd* wnd = GetWindow()) wnd->UpdateWindow();
     g_wait(kFrameMs);
+}
+
+void CGPullTabButton::SlideOpen(CGPrimitive* parent, int step) {
+    m_panel->SetState(GS_ACTIVE);
+    parent->ArrangeTree();
+    CDC* back = GetBackDC();
+    CDC* window = GetWindowDC();
+    if (!back) return;
+    parent->DrawTree(back);
+    if (!window) return;
+    parent->ClipToVisible(window);
+    parent->ClipToVisible(back);
+    CRect pr, br;
+    parent->GetRectInRoot(pr);
+    GetRectInRoot(br);
+    OpenFrames(window, back, pr, br, step);
+    parent->BlitToWindow(window, back);
+}
+
+void CGPullTabButton::SlideShut(CGPrimitive* parent, int step) {
+    CDC* back = GetBackDC();
+    CDC* window = GetWindowDC();
+    if (back && window) {
+        parent->ClipToVisible(window);
+        parent->ClipToVisible(back);
+        CRect pr, br;
+        parent->GetRectInRoot(pr);
+        GetRectInRoot(br);
+        COLORREF fill = GetBackgroundColour();
+        if (fill == static_cast<COLORREF>(-1)) fill = parent->GetBackgroundColour();
+        ShutFrames(window, back, pr, br, step, fill);
+    }
+    m_panel->SetState(0);
+    parent->ArrangeTree();
+    parent->Redraw();
+    parent->ShowOnScreen();
 }
 
 // ---- Pull-right button -------------------------------------------------------------------------
@@ -154,56 +191,26 @@ void CGPullRightButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
 // The new layout slides in from the left: ever wider strips of the back
 // buffer ending at the button's right edge are copied to the parent's left
 // edge.
-void CGPullRightButton::SlideOpen(CGPrimitive* parent, int step) {
-    m_panel->SetState(GS_ACTIVE);
-    parent->ArrangeTree();
-    CDC* back = GetBackDC();
-    CDC* window = GetWindowDC();
-    if (!back) return;
-    parent->DrawTree(back);
-    if (!window) return;
-    parent->ClipToVisible(window);
-    parent->ClipToVisible(back);
-    CRect pr, br;
-    parent->GetRectInRoot(pr);
-    GetRectInRoot(br);
-    int y = br.top, h = br.Height(), width = br.Width();
-    CWnd* wnd = GetWindow();
+void CGPullRightButton::OpenFrames(CDC* window, CDC* back, const CRect& parent,
+                                   const CRect& button, int step) {
+    int y = button.top, h = button.Height(), width = button.Width();
     for (int c = m_rect.left - step; c >= 0; c -= step) {
         width += step;
-        window->BitBlt(pr.left, y, width, h, back, pr.left + c, y, SRCCOPY);
-        if (wnd) wnd->UpdateWindow();
-        WaitFrame();
+        window->BitBlt(parent.left, y, width, h, back, parent.left + c, y, SRCCOPY);
+        ShowFrame();
     }
-    parent->BlitToWindow(window, back);
 }
 
 // The old picture slides out to the left; the strip it leaves at the
 // right is filled with the button's background.
-void CGPullRightButton::SlideShut(CGPrimitive* parent, int step) {
-    CDC* back = GetBackDC();
-    CDC* window = GetWindowDC();
-    if (back && window) {
-        parent->ClipToVisible(window);
-        parent->ClipToVisible(back);
-        CRect pr, br;
-        parent->GetRectInRoot(pr);
-        GetRectInRoot(br);
-        int y = br.top, h = br.Height();
-        int right = m_rect.right;
-        COLORREF fill = GetBackgroundColour();
-        if (fill == static_cast<COLORREF>(-1)) fill = parent->GetBackgroundColour();
-        CWnd* wnd = GetWindow();
-        for (int c = step; c <= m_rect.left; c += step) {
-            window->FillSolidRect(pr.left + right, y, step, h, fill);
-            right -= step;
-            window->BitBlt(pr.left, y, right, h, back, pr.left + c, y, SRCCOPY);
-            if (wnd) wnd->UpdateWindow();
-            WaitFrame();
-        }
+void CGPullRightButton::ShutFrames(CDC* window, CDC* back, const CRect& parent,
+                                   const CRect& button, int step, COLORREF fill) {
+    int y = button.top, h = button.Height();
+    int right = m_rect.right;
+    for (int c = step; c <= m_rect.left; c += step) {
+        window->FillSolidRect(parent.left + right, y, step, h, fill);
+        right -= step;
+        window->BitBlt(parent.left, y, right, h, back, parent.left + c, y, SRCCOPY);
+        ShowFrame();
     }
-    m_panel->SetState(0);
-    parent->ArrangeTree();
-    parent->Redraw();
-    parent->ShowOnScreen();
 }

@@ -85,6 +85,8 @@ public:
 
 protected:
     void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) override;
-    void SlideOpen(CGPrimitive* parent, int step) override;
-    void SlideShut(CGPrimitive* parent, int step) override;
+    void OpenFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button,
+                    int step) override;
+    void ShutFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button, int step,
+                    COLORREF fill) override;
 };

@@ -58,15 +58,26 @@ public:
 
 protected:
     virtual void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) = 0;
-    virtual void SlideOpen(CGPrimitive* parent, int step) = 0;
-    virtual void SlideShut(CGPrimitive* parent, int step) = 0;
+    // The frames of a slide, drawn onto the window from the back buffer
+    // (which holds the new layout while opening, the old one while
+    // shutting); parent and button are root rectangles, fill the colour of
+    // the strip a shutting panel uncovers. Each frame ends with ShowFrame.
+    virtual void OpenFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button,
+                            int step) = 0;
+    virtual void ShutFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button,
+                            int step, COLORREF fill) = 0;
+    // Shows the panel, lays out and draws the parent anew and slides the new
+    // picture in.
+    void SlideOpen(CGPrimitive* parent, int step);
+    // Slides the old picture out, then hides the panel and redraws the parent.
+    void SlideShut(CGPrimitive* parent, int step);
+    // Brings a frame onto the screen and waits before the next.
+    void ShowFrame();
     // The arrow in a tab of the given width and height whose inner corner is
     // (left, top): it points the way the next click moves the panel's edge,
     // towards the left while the panel is shown when pointsLeftWhenShown.
     void DrawArrow(CDC* dc, int left, int top, int width, int height, bool pointsLeftWhenShown,
                    COLORREF arrow);
-    // The pause after one frame of a slide.
-    static void WaitFrame();
 };
 
 class CGPullRightButton : public CGPullTabButton {
@@ -77,8 +88,10 @@ public:
 
 protected:
     void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) override;
-    void SlideOpen(CGPrimitive* parent, int step) override;
-    void SlideShut(CGPrimitive* parent, int step) override;
+    void OpenFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button,
+                    int step) override;
+    void ShutFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button, int step,
+                    COLORREF fill) override;
 };
 
 // The pause between two frames of the slide (15 ms). Tests replace it to
