@@ -30,19 +30,19 @@ using Channel = BenchChannel;
 volatile double g_sink;
 
 // One query per pixel column and channel, the columns of a graph scrolled
-// to the middle of the samples.
+// to the middle of the samples, each channel asked for all of its columns
+// at once as a waveform asks.
 void Redraw(std::vector<std::unique_ptr<Channel>>& channels, int samples, long long zoom) {
     const long long columns = samples / zoom;
     const long long scroll = std::max(0LL, (columns - kColumns) / 2);
     double sum = 0;
-    for (auto& ch : channels)
-        for (int x = 0; x < kColumns; ++x) {
-            const long long first = (scroll + x) * zoom;
-            double lo = 0, hi = 0;
-            int status = 0;
-            ch->channel.GetMinMax(first, first + zoom - 1, &lo, &hi, &status);
-            sum += lo + hi;
-        }
+    static double lo[kColumns], hi[kColumns];
+    static int status[kColumns];
+    for (auto& ch : channels) {
+        ch->channel.GetMinMaxColumns(scroll * zoom, zoom, zoom, kColumns, lo, hi, status);
+        for (int x = 0; x < kColumns; ++x)
+            sum += lo[x] + hi[x];
+    }
     g_sink = sum;
 }
 

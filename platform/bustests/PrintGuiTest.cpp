@@ -4,6 +4,7 @@
 #include "platform/ModalHooks.h"
 #include "platform/Print.h"
 #include "platform/PrintDialog.h"
+#include "platform/Resources.h"
 #include "platform/StatusBar.h"
 #include "platform/View.h"
 
@@ -365,6 +366,40 @@ TEST_F(PrintCommands, PreviewToolBarStepsThroughThePagesAndCloses) {
     QApplication::processEvents();
     EXPECT_FALSE(kq::IsPrintPreviewShowing());
     EXPECT_EQ(record.previewsEnded, 1);
+}
+
+TEST_F(PrintCommands, PreviewTitleAndToolBarTakeTheProgramsTexts) {
+    static const kq::StringResource strings[] = {
+        {AFX_IDS_PREVIEW_TITLE, "印刷プレビュー"}, {AFX_IDS_PREVIEW_PRINT, "印刷..."},
+        {AFX_IDS_PREVIEW_NEXT, "次ページ"},       {AFX_IDS_PREVIEW_PREV, "前ページ"},
+        {AFX_IDS_ONEPAGE, "1 ページ"},            {AFX_IDS_TWOPAGE, "2 ページ"},
+        {AFX_IDS_PREVIEW_ZOOMIN, "拡大"},         {AFX_IDS_PREVIEW_ZOOMOUT, "縮小"},
+        {AFX_IDS_PREVIEW_CLOSE, "閉じる"}};
+    const kq::ResourceSet set{strings, std::size(strings), nullptr, 0, nullptr, 0, nullptr, 0,
+                              nullptr, 0,       nullptr,           0, kq::ResourceFlavour::Any};
+    kq::RegisterResources(set);
+    struct Unregister {
+        const kq::ResourceSet& set;
+        ~Unregister() { kq::UnregisterResources(set); }
+    } unregister{set};
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    QWidget* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8("印刷プレビュー")) preview = w;
+    ASSERT_NE(preview, nullptr);
+    std::map<QString, QAction*> actions;
+    for (QAction* a : preview->findChildren<QAction*>())
+        if (!a->text().isEmpty()) actions[a->text()] = a;
+    for (const char* name : {"印刷...", "次ページ", "前ページ", "2 ページ", "拡大", "縮小", "閉じる"})
+        EXPECT_TRUE(actions.count(QString::fromUtf8(name))) << name;
+    QAction* pages = actions[QString::fromUtf8("2 ページ")];
+    QAction* close = actions[QString::fromUtf8("閉じる")];
+    ASSERT_TRUE(pages && close);
+    pages->trigger();
+    EXPECT_EQ(pages->text(), QString::fromUtf8("1 ページ"));
+    close->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(kq::IsPrintPreviewShowing());
 }
 
 TEST_F(PrintCommands, ASecondPreviewOrACloseRequestEndsTheFirst) {

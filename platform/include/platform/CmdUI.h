@@ -88,3 +88,14 @@ public:
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDS_APP_TITLE 0xE000
 #define AFX_IDS_IDLEMESSAGE 0xE001
+// The Print Preview window's title and tool bar texts (English when a
+// program's string table has none).
+#define AFX_IDS_PREVIEW_TITLE 0xF1E0
+#define AFX_IDS_PREVIEW_PRINT 0xF1E1
+#define AFX_IDS_PREVIEW_NEXT 0xF1E2
+#define AFX_IDS_PREVIEW_PREV 0xF1E3
+#define AFX_IDS_ONEPAGE 0xF1E4
+#define AFX_IDS_TWOPAGE 0xF1E5
+#define AFX_IDS_PREVIEW_ZOOMIN 0xF1E6
+#define AFX_IDS_PREVIEW_ZOOMOUT 0xF1E7
+#define AFX_IDS_PREVIEW_CLOSE 0xF1E8

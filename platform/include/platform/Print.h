@@ -114,8 +114,9 @@ BOOL DoPreparePrinting(CView* view, CPrintInfo* info);
 // OnPrepareDC and OnPrint for every page of the range, OnEndPrinting.
 // FALSE when nothing was printed (cancelled or the printer failed).
 BOOL PrintView(CView* view, BOOL direct = FALSE);
-// Renders the pages a preview of the view shows (at most maxPages), at the
-// printer's page size scaled to screen resolution.
+// Renders the pages a preview of the view shows (at most maxPages): each is
+// drawn on the printer's page at the printer's resolution, through the same
+// calls as the printout, and kept scaled to screen resolution (96 dpi).
 std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages);
 // Shows the preview pages of the view in a window of their own. Closing
 // that window ends the view's preview (OnEndPrintPreview), as does a

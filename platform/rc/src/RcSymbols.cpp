@@ -371,6 +371,15 @@ const std::vector<std::pair<const char*, uint32_t>>& BuiltinSymbols() {
             {"AFX_IDS_APP_TITLE", 0xE000},
             {"AFX_IDS_IDLEMESSAGE", 0xE001},
             {"AFX_IDS_HELPMODEMESSAGE", 0xE002},
+            {"AFX_IDS_PREVIEW_TITLE", 0xF1E0},
+            {"AFX_IDS_PREVIEW_PRINT", 0xF1E1},
+            {"AFX_IDS_PREVIEW_NEXT", 0xF1E2},
+            {"AFX_IDS_PREVIEW_PREV", 0xF1E3},
+            {"AFX_IDS_ONEPAGE", 0xF1E4},
+            {"AFX_IDS_TWOPAGE", 0xF1E5},
+            {"AFX_IDS_PREVIEW_ZOOMIN", 0xF1E6},
+            {"AFX_IDS_PREVIEW_ZOOMOUT", 0xF1E7},
+            {"AFX_IDS_PREVIEW_CLOSE", 0xF1E8},
         };
         static const char* const fkeys[] = {
             "VK_F1",  "VK_F2",  "VK_F3",  "VK_F4",  "VK_F5",  "VK_F6",  "VK_F7",  "VK_F8",

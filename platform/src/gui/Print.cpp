@@ -11,6 +11,7 @@
 #include "platform/StatusBar.h"
 #include "platform/Text.h"
 #include "platform/PrintDialog.h"
+#include "platform/Resources.h"
 #include "platform/View.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace kq {
@@ -52,6 +54,48 @@ void ReportOutput(CView* view, const std::string& path) {
 
 constexpr int kPdfResolution = 300;
 } // namespace
+
+void SetUpPrinter(QPrinter& printer, bool pdf) {
+    if (!pdf) return;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(kPdfResolution);
+}
+
+PrinterPage PrinterPage::Of(const QPrinter& printer) {
+    PrinterPage p;
+    p.dpi = printer.resolution();
+    p.paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    p.page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    return p;
+}
+
+std::optional<int> PrinterPage::Caps(int index) const {
+    switch (index) {
+    case TECHNOLOGY:
+        return DT_RASPRINTER;
+    case HORZRES:
+        return page.width();
+    case VERTRES:
+        return page.height();
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return dpi;
+    case PHYSICALWIDTH:
+        return paper.width();
+    case PHYSICALHEIGHT:
+        return paper.height();
+    case PHYSICALOFFSETX:
+        return page.left() - paper.left();
+    case PHYSICALOFFSETY:
+        return page.top() - paper.top();
+    case HORZSIZE:
+        return dpi > 0 ? page.width() * 254 / (dpi * 10) : 0;
+    case VERTSIZE:
+        return dpi > 0 ? page.height() * 254 / (dpi * 10) : 0;
+    default:
+        return std::nullopt;
+    }
+}
 } // namespace kq
 
 CPrinterDC::CPrinterDC() {
@@ -65,11 +109,8 @@ CPrinterDC::~CPrinterDC() {
 BOOL CPrinterDC::Open(const std::string& pdfPath, const std::string& title) {
     Close();
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!pdfPath.empty()) {
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setOutputFileName(QString::fromStdString(pdfPath));
-        m_printer->setResolution(kq::kPdfResolution);
-    }
+    kq::SetUpPrinter(*m_printer, !pdfPath.empty());
+    if (!pdfPath.empty()) m_printer->setOutputFileName(QString::fromStdString(pdfPath));
     m_printer->setDocName(QString::fromStdString(title));
     int dpi = m_printer->resolution();
     if (!AttachDevice(m_printer.get(), dpi, dpi)) {
@@ -92,32 +133,7 @@ void CPrinterDC::Close() {
 
 int CPrinterDC::GetDeviceCaps(int index) const {
     if (!m_printer) return CDC::GetDeviceCaps(index);
-    const int dpi = m_printer->resolution();
-    QRect paper = m_printer->paperRect(QPrinter::DevicePixel).toRect();
-    QRect page = m_printer->pageRect(QPrinter::DevicePixel).toRect();
-    switch (index) {
-    case HORZRES:
-        return page.width();
-    case VERTRES:
-        return page.height();
-    case LOGPIXELSX:
-    case LOGPIXELSY:
-        return dpi;
-    case PHYSICALWIDTH:
-        return paper.width();
-    case PHYSICALHEIGHT:
-        return paper.height();
-    case PHYSICALOFFSETX:
-        return page.left() - paper.left();
-    case PHYSICALOFFSETY:
-        return page.top() - paper.top();
-    case HORZSIZE:
-        return page.width() * 254 / (dpi * 10);
-    case VERTSIZE:
-        return page.height() * 254 / (dpi * 10);
-    default:
-        return CDC::GetDeviceCaps(index);
-    }
+    return kq::PrinterPage::Of(*m_printer).Caps(index).value_or(CDC::GetDeviceCaps(index));
 }
 
 CPrintInfo::CPrintInfo()
@@ -264,58 +280,47 @@ BOOL PrintView(CView* view, BOOL direct) {
 }
 
 namespace {
-// The preview's context: the printer's page (the default output's paper,
-// printable area and offsets) at the preview's resolution. It answers the
-// printer's device capabilities from the start of the job, before a page
-// image is attached, so that OnBeginPrinting counts the pages the printout
-// has.
+// The preview's context: the printer's page exactly as the printer's
+// context sees it (resolution, paper, printable area and offsets, in the
+// printer's device units), answered from the start of the job so that
+// OnBeginPrinting lays the job out as for the printout. Each page is drawn
+// into an image of the printable area at that resolution.
 class PreviewDC : public CDC {
 public:
-    PreviewDC(const QPageLayout& layout, int dpi) : m_dpi(dpi) {
-        m_bPrinting = TRUE;
-        const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
-        const QRectF page = layout.paintRect(QPageLayout::Millimeter);
-        m_paper = ToPixels(paper.size());
-        m_page = ToPixels(page.size());
-        m_offset = QPoint(qRound(page.left() / 25.4 * dpi), qRound(page.top() / 25.4 * dpi));
-    }
-    QSize PageSize() const { return m_page; }
+    explicit PreviewDC(const PrinterPage& page) : m_page(page) { m_bPrinting = TRUE; }
     int GetDeviceCaps(int index) const override {
-        switch (index) {
-        case TECHNOLOGY:
-            return DT_RASPRINTER;
-        case HORZRES:
-            return m_page.width();
-        case VERTRES:
-            return m_page.height();
-        case LOGPIXELSX:
-        case LOGPIXELSY:
-            return m_dpi;
-        case PHYSICALWIDTH:
-            return m_paper.width();
-        case PHYSICALHEIGHT:
-            return m_paper.height();
-        case PHYSICALOFFSETX:
-            return m_offset.x();
-        case PHYSICALOFFSETY:
-            return m_offset.y();
-        case HORZSIZE:
-            return m_page.width() * 254 / (m_dpi * 10);
-        case VERTSIZE:
-            return m_page.height() * 254 / (m_dpi * 10);
-        default:
-            return CDC::GetDeviceCaps(index);
-        }
+        return m_page.Caps(index).value_or(CDC::GetDeviceCaps(index));
     }
 
 private:
-    QSize ToPixels(QSizeF mm) const {
-        return QSize(qRound(mm.width() / 25.4 * m_dpi), qRound(mm.height() / 25.4 * m_dpi));
-    }
-    int m_dpi;
-    QSize m_paper, m_page;
-    QPoint m_offset;
+    PrinterPage m_page;
 };
+
+// The largest page image the preview draws at once (pixels, 4 bytes each):
+// A4 and Letter at 600 dpi. A larger page is drawn at the printer's
+// resolution divided by the smallest whole number that fits it.
+constexpr qint64 kMaxPagePixels = 48'000'000;
+
+PrinterPage PreviewPageOf(CView* view) {
+    CDocument* doc = view->GetDocument();
+    const std::string title = doc ? doc->GetTitle().str() : std::string();
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPrinter(printer, !ChoosePrintOutput(title).folder.empty());
+    const PrinterPage full = PrinterPage::Of(printer);
+    PrinterPage page = full;
+    for (int divisor = 2; page.dpi > 96 &&
+                          qint64(page.page.width()) * page.page.height() > kMaxPagePixels;
+         ++divisor) {
+        auto scaled = [divisor](const QRect& r) {
+            return QRect(r.left() / divisor, r.top() / divisor, r.width() / divisor,
+                         r.height() / divisor);
+        };
+        page.dpi = full.dpi / divisor;
+        page.paper = scaled(full.paper);
+        page.page = scaled(full.page);
+    }
+    return page;
+}
 } // namespace
 
 std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
@@ -324,23 +329,39 @@ std::vector<QImage> RenderPreviewPages(CView* view, UINT maxPages) {
     CPrintInfo info;
     info.m_bPreview = TRUE;
     if (!view->OnPreparePrinting(&info)) return pages;
-    // The page of the default output, drawn at screen resolution.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const int dpi = 96;
-    PreviewDC dc(printer.pageLayout(), dpi);
-    const QSize size = dc.PageSize();
+    const PrinterPage page = PreviewPageOf(view);
+    PreviewDC dc(page);
+    // Each page is drawn at the printer's resolution, then kept at the
+    // preview's (96 dpi), which the preview's zoom scales.
+    constexpr int kShownDpi = 96;
+    const QSize full = page.page.size();
+    const QSize shown(std::max(1, qRound(full.width() * double(kShownDpi) / page.dpi)),
+                      std::max(1, qRound(full.height() * double(kShownDpi) / page.dpi)));
+    QImage drawn(full, QImage::Format_RGB32);
+    if (drawn.isNull()) return pages;
+    drawn.setDotsPerMeterX(qRound(page.dpi / 0.0254));
+    drawn.setDotsPerMeterY(qRound(page.dpi / 0.0254));
+    bool pending = false; // a page is drawn and not yet kept
+    auto keep = [&] {
+        if (!pending) return;
+        pending = false;
+        pages.back() = drawn.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pages.back().setDotsPerMeterX(qRound(kShownDpi / 0.0254));
+        pages.back().setDotsPerMeterY(qRound(kShownDpi / 0.0254));
+    };
     RunPages(
         view, &dc, info,
         [&](bool) {
+            keep();
             if (pages.size() >= maxPages) return false;
-            pages.emplace_back(size, QImage::Format_RGB32);
-            pages.back().fill(Qt::white);
-            pages.back().setDotsPerMeterX(qRound(dpi / 0.0254));
-            pages.back().setDotsPerMeterY(qRound(dpi / 0.0254));
-            return dc.AttachImage(&pages.back()) != FALSE;
+            pages.emplace_back();
+            drawn.fill(Qt::white);
+            pending = dc.AttachImage(&drawn) != FALSE;
+            if (!pending) pages.pop_back();
+            return pending;
         },
-        size.width(), size.height());
+        full.width(), full.height());
+    keep();
     dc.DetachImage();
     return pages;
 }
@@ -361,6 +382,13 @@ void EndPreviewOf(const std::shared_ptr<HWND>& owner) {
         view->OnEndPrintPreview(nullptr, nullptr, POINT{0, 0}, view);
 }
 
+// A text of the preview's window from the program's string table, else
+// the English one.
+QString PreviewText(UINT id, const char* english) {
+    const char* text = FindStringUtf8(id);
+    return QString::fromUtf8(text && *text ? text : english);
+}
+
 // The preview's window: a tool bar over the pages (Print..., Next Page,
 // Prev Page, One Page / Two Page, Zoom In, Zoom Out, Close). Closing it,
 // by its Close button, Esc or the window manager, ends its view's preview
@@ -370,19 +398,24 @@ public:
     PreviewWindow(std::shared_ptr<HWND> owner, std::vector<QImage> pages)
         : m_owner(std::move(owner)), m_pages(std::move(pages)) {
         setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle("Print Preview");
-        QToolBar* bar = addToolBar("Print Preview");
+        setWindowTitle(PreviewText(AFX_IDS_PREVIEW_TITLE, "Print Preview"));
+        QToolBar* bar = addToolBar(windowTitle());
         bar->setMovable(false);
-        bar->addAction("Print...", this, [this] { PrintFromPreview(); });
-        m_next = bar->addAction("Next Page", this, [this] { Step(+1); });
-        m_prev = bar->addAction("Prev Page", this, [this] { Step(-1); });
-        m_pagesAction = bar->addAction("Two Page", this, [this] {
+        bar->addAction(PreviewText(AFX_IDS_PREVIEW_PRINT, "Print..."), this,
+                       [this] { PrintFromPreview(); });
+        m_next = bar->addAction(PreviewText(AFX_IDS_PREVIEW_NEXT, "Next Page"), this,
+                                [this] { Step(+1); });
+        m_prev = bar->addAction(PreviewText(AFX_IDS_PREVIEW_PREV, "Prev Page"), this,
+                                [this] { Step(-1); });
+        m_pagesAction = bar->addAction(QString(), this, [this] {
             m_twoPages = !m_twoPages;
             Layout();
         });
-        m_zoomIn = bar->addAction("Zoom In", this, [this] { Zoom(1.5); });
-        m_zoomOut = bar->addAction("Zoom Out", this, [this] { Zoom(1 / 1.5); });
-        bar->addAction("Close", this, [this] { close(); });
+        m_zoomIn = bar->addAction(PreviewText(AFX_IDS_PREVIEW_ZOOMIN, "Zoom In"), this,
+                                  [this] { Zoom(1.5); });
+        m_zoomOut = bar->addAction(PreviewText(AFX_IDS_PREVIEW_ZOOMOUT, "Zoom Out"), this,
+                                   [this] { Zoom(1 / 1.5); });
+        bar->addAction(PreviewText(AFX_IDS_PREVIEW_CLOSE, "Close"), this, [this] { close(); });
         // Page Down and Page Up step as the buttons do.
         m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
         m_prev->setShortcut(QKeySequence(Qt::Key_PageUp));
@@ -433,7 +466,8 @@ private:
         const int last = static_cast<int>(m_pages.size()) - 1;
         m_next->setEnabled(m_current + Shown() <= last);
         m_prev->setEnabled(m_current > 0);
-        m_pagesAction->setText(m_twoPages ? "One Page" : "Two Page");
+        m_pagesAction->setText(m_twoPages ? PreviewText(AFX_IDS_ONEPAGE, "One Page")
+                                          : PreviewText(AFX_IDS_TWOPAGE, "Two Page"));
         m_pagesAction->setEnabled(m_pages.size() > 1);
         m_zoomIn->setEnabled(m_zoom < 4.0);
         m_zoomOut->setEnabled(m_zoom > 0.3);

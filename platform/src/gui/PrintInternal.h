@@ -1,9 +1,29 @@
 // Where a print job goes, shared by the print loop and the output files.
 #pragma once
 
+#include <QRect>
+
+#include <optional>
 #include <string>
 
+class QPrinter;
+
 namespace kq {
+
+// Sets a printer up as a job's output: a PDF at the resolution PDFs are
+// printed at, else the default printer at its own resolution.
+void SetUpPrinter(QPrinter& printer, bool pdf);
+
+// A printer's page in its device units: the resolution, the paper and the
+// printable area (the context's origin is the printable area's corner).
+struct PrinterPage {
+    int dpi = 96;
+    QRect paper, page;
+    static PrinterPage Of(const QPrinter& printer);
+    // The device capability a printer context answers from its page (the
+    // sizes, resolution, offsets and technology); none for the others.
+    std::optional<int> Caps(int index) const;
+};
 
 // The output of one job. A PDF is written to a temporary beside its target
 // and takes the target's name only when the job is complete.

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -78,6 +79,28 @@ size_t KeepLineStartsClean(const std::string& s, size_t taken) {
     return taken;
 }
 
+// True where a cut at `at` (a character boundary) would split a word of
+// single-byte letters or digits in two. Characters are walked from the
+// start, so that a trail byte is never taken for a letter.
+bool SplitsAWord(const std::string& s, size_t at) {
+    if (at == 0 || at >= s.size()) return false;
+    size_t previous = 0;
+    for (size_t i = 0; i < at; i += CharLength(s, i))
+        previous = i;
+    auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    return previous == at - 1 && letter(s[previous]) && CharLength(s, at) == 1 && letter(s[at]);
+}
+
+// The last space before `taken` at which a line may break instead of inside
+// a word, or npos. Characters are walked from the start, so that a trail
+// byte is never taken for a space.
+size_t LastSpaceBefore(const std::string& s, size_t taken) {
+    size_t space = std::string::npos;
+    for (size_t at = 0; at < taken; at += CharLength(s, at))
+        if (s[at] == ' ' && at > 0) space = at;
+    return space;
+}
+
 } // namespace
 
 std::vector<CString> CGLabelEx::BreakLines(CDC* dc, int width, const CString& text) {
@@ -98,6 +121,18 @@ std::vector<CString> CGLabelEx::BreakLines(CDC* dc, int width, const CString& te
                 line = CString(rest.substr(0, taken));
             }
         }
+        // A line cut inside a word of Latin letters breaks at the space before
+        // that word instead, so no word is split over two lines; the space a
+        // line breaks at starts neither line.
+        bool dropSpace = taken > 0 && taken < end && rest[taken] == ' ';
+        if (taken > 0 && taken < end && SplitsAWord(rest, taken)) {
+            const size_t space = LastSpaceBefore(rest, taken);
+            if (space != std::string::npos) {
+                taken = space;
+                line = CString(rest.substr(0, taken));
+                dropSpace = true;
+            }
+        }
         // A box narrower than one character still shows one per line, so
         // the text always shrinks.
         if (taken == 0 && feed != 0) {
@@ -105,7 +140,7 @@ std::vector<CString> CGLabelEx::BreakLines(CDC* dc, int width, const CString& te
             line = CString(rest.substr(0, taken));
         }
         lines.push_back(line);
-        rest.erase(0, taken);
+        rest.erase(0, taken + (dropSpace ? 1 : 0));
         if (!rest.empty() && rest[0] == '\n') rest.erase(0, 1);
     }
     return lines;

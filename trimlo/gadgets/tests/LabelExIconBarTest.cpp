@@ -32,7 +32,11 @@ TEST_F(LabelExTest, BreaksLinesAtFeedsAndByWidth) {
         Lines lines;
     } cases[] = {
         {kq::BuildFlavour::English, 100, 0, "A\n\nB", {{"A", 2}, {"B", 38}}}, // empty middle line
-        {kq::BuildFlavour::English, 35, 0, "Hello world", {{"Hello", 2}, {" worl", 20}, {"d", 38}}},
+        // A word is never split: the line breaks at the space before it, and
+        // a word wider than the box is cut where it must be.
+        {kq::BuildFlavour::English, 35, 0, "Hello world", {{"Hello", 2}, {"world", 20}}},
+        {kq::BuildFlavour::English, 70, 0, "Go on operation.", {{"Go on", 2}, {"operation.", 20}}},
+        {kq::BuildFlavour::English, 28, 0, "Calibrate", {{"Cali", 2}, {"brat", 20}, {"e", 38}}},
         {kq::BuildFlavour::English, 100, 0, "AB\n", {{"AB", 2}}},
         {kq::BuildFlavour::English, 3, 0, "AB", {{"A", 2}, {"B", 20}}}, // narrower than a byte
         {kq::BuildFlavour::English, 39, 2, "ABCDEF", {{"ABCDE", 4}, {"F", 22}}}, // inside frame
@@ -72,7 +76,7 @@ TEST_F(LabelExTest, BreaksLinesAtFeedsAndByWidth) {
          0,
          "ab\x83\x5D\x81\x5B",
          {{"ab", 2}, {"\x83\x5D\x81\x5B", 20}}},
-        {kq::BuildFlavour::Japanese, 35, 0, "(1 mA)", {{"(1 m", 2}, {"A)", 20}}},
+        {kq::BuildFlavour::Japanese, 35, 0, "(1 mA)", {{"(1", 2}, {"mA)", 20}}},
         // A character whose trail byte is "]" is not closing punctuation.
         {kq::BuildFlavour::Japanese, 14, 0, "\x82\xA0\x83\x5D", {{"\x82\xA0", 2}, {"\x83\x5D", 20}}},
         // Only closing punctuation: the line breaks where it fits.

@@ -36,6 +36,17 @@ public:
     virtual void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) {
         *status = kqformat::kStateNoValue;
     }
+    // GetMinMax of count ranges of length samples, range k starting at
+    // first + k * step, answered into min[k], max[k] and status[k]. A graph
+    // asks for all of its pixel columns at once; channels with range
+    // summaries answer them in one pass.
+    virtual void GetMinMaxColumns(LONGLONG first, LONGLONG step, LONGLONG length, int count,
+                                  double* min, double* max, int* status) {
+        for (int k = 0; k < count; ++k) {
+            const LONGLONG from = first + k * step;
+            GetMinMax(from, from + length - 1, &min[k], &max[k], &status[k]);
+        }
+    }
     // True when a sample of first..last (clamped to the samples) has one of
     // the alarm bits of mask on. This answer reads every sample; channels
     // with range summaries answer faster.

@@ -26,6 +26,8 @@ public:
     void GetValue(LONGLONG index, double* value, int* status) override;
     void GetStatusAt(LONGLONG index, int* alarms, int* status) override;
     void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) override;
+    void GetMinMaxColumns(LONGLONG first, LONGLONG step, LONGLONG length, int count, double* min,
+                          double* max, int* status) override;
     bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) override;
     int GetAlarmBitsInRange(LONGLONG first, LONGLONG last) override;
     void GetLabel(int kind, CString& text) override;

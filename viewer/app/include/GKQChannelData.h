@@ -41,6 +41,15 @@ public:
     // only the samples at the ends are read; the answers are the same.
     void GetMinMaxUInt32(LONGLONG first, LONGLONG last, DWORD* min, DWORD* max, int* status) const;
     void GetMinMaxInt(LONGLONG first, LONGLONG last, LONG* min, LONG* max, int* status) const;
+    // GetMinMaxInt for a caller that knows the channel's value type (the
+    // owning channel itself), without looking the channel up per query.
+    void GetMinMaxIntOfType(LONG valueType, LONGLONG first, LONGLONG last, LONG* min, LONG* max,
+                            int* status) const;
+    // GetMinMaxIntOfType of count ranges of length samples, range k
+    // starting at first + k * step, into min[k], max[k] and status[k]: the
+    // kind and the summaries are looked up once for all of them.
+    void GetMinMaxIntColumns(LONG valueType, LONGLONG first, LONGLONG step, LONGLONG length,
+                             int count, LONG* min, LONG* max, int* status) const;
     void GetMinMaxFloat(LONGLONG first, LONGLONG last, double* min, double* max, int* status) const;
     // True when a sample of first..last (clamped to the buffer) has one of
     // the alarm bits of mask on.

@@ -23,6 +23,8 @@ public:
     int GetNumber() override { return m_number; }
     void GetValue(LONGLONG index, double* value, int* status) override;
     void GetMinMax(LONGLONG first, LONGLONG last, double* min, double* max, int* status) override;
+    void GetMinMaxColumns(LONGLONG first, LONGLONG step, LONGLONG length, int count, double* min,
+                          double* max, int* status) override;
     void GetUnitText(CString& text) override;
     void GetStatusAt(LONGLONG index, int* alarms, int* status) override;
     bool HasAlarmInRange(LONGLONG first, LONGLONG last, int mask) override;

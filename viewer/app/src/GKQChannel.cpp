@@ -4,7 +4,9 @@
 
 #include "KqFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace kqformat;
@@ -108,7 +110,7 @@ void CGKQChannel::GetMinMax(LONGLONG first, LONGLONG last, double* min, double* 
     case kTypeUInt16:
     case kTypeInt32: {
         LONG lo, hi;
-        data->GetMinMaxInt(first, last, &lo, &hi, status);
+        data->GetMinMaxIntOfType(ValueType(m_record.type), first, last, &lo, &hi, status);
         auto scale = [this](LONG raw) {
             if (raw == INT32_MIN) return -kFloatLimit;
             if (raw == INT32_MAX) return kFloatLimit;
@@ -126,6 +128,39 @@ void CGKQChannel::GetMinMax(LONGLONG first, LONGLONG last, double* min, double* 
         break;
     }
     if (*status == kqformat::kStateNoValue) *min = *max = GetNoDataValue();
+}
+
+void CGKQChannel::GetMinMaxColumns(LONGLONG first, LONGLONG step, LONGLONG length, int count,
+                                   double* min, double* max, int* status) {
+    CGKQChannelData* data = GetChannelData();
+    const LONG type = ValueType(m_record.type);
+    if (!data || (type != kTypeInt16 && type != kTypeUInt16 && type != kTypeInt32)) {
+        CGChannel::GetMinMaxColumns(first, step, length, count, min, max, status);
+        return;
+    }
+    // The integer kinds in one pass of the buffer's queries, a piece of
+    // columns at a time; each answer as GetMinMax gives it.
+    constexpr int kPiece = 256;
+    LONG lo[kPiece], hi[kPiece];
+    for (int done = 0; done < count; done += kPiece) {
+        const int n = std::min(kPiece, count - done);
+        data->GetMinMaxIntColumns(type, first + done * step, step, length, n, lo, hi,
+                                  status + done);
+        for (int k = 0; k < n; ++k) {
+            double& a = min[done + k];
+            double& b = max[done + k];
+            if (status[done + k] == kqformat::kStateNoValue) {
+                a = b = GetNoDataValue();
+                continue;
+            }
+            a = lo[k] == INT32_MIN   ? -kFloatLimit
+                : lo[k] == INT32_MAX ? kFloatLimit
+                                     : ScaleInt(lo[k]);
+            b = hi[k] == INT32_MIN   ? -kFloatLimit
+                : hi[k] == INT32_MAX ? kFloatLimit
+                                     : ScaleInt(hi[k]);
+        }
+    }
 }
 
 void CGKQChannel::GetLabel(int kind, CString& text) {

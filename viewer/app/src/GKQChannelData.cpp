@@ -323,8 +323,13 @@ int CGKQChannelData::ForEachValue(LONGLONG first, LONGLONG last, Take take) cons
 // converts every value (saturated) and reads every sample.
 void CGKQChannelData::GetMinMaxInt(LONGLONG first, LONGLONG last, LONG* min, LONG* max,
                                    int* status) const {
+    GetMinMaxIntOfType(ValueType(), first, last, min, max, status);
+}
+
+void CGKQChannelData::GetMinMaxIntOfType(LONG valueType, LONGLONG first, LONGLONG last, LONG* min,
+                                         LONG* max, int* status) const {
     chsummary::MinMaxFold<int32_t> fold{INT32_MAX, INT32_MIN};
-    const chsummary::Storage storage = chsummary::StorageOf(ValueType());
+    const chsummary::Storage storage = chsummary::StorageOf(valueType);
     const bool direct =
         ((storage == chsummary::Storage::kInt16 || storage == chsummary::Storage::kUInt16) &&
          m_sampleSize == 4) ||
@@ -337,6 +342,33 @@ void CGKQChannelData::GetMinMaxInt(LONGLONG first, LONGLONG last, LONG* min, LON
                      [&](double v, int s) { TakeInto(fold, Saturated<int32_t>(v), s); });
     }
     Answer(fold, min, max, status);
+}
+
+void CGKQChannelData::GetMinMaxIntColumns(LONG valueType, LONGLONG first, LONGLONG step,
+                                          LONGLONG length, int count, LONG* min, LONG* max,
+                                          int* status) const {
+    const chsummary::Storage storage = chsummary::StorageOf(valueType);
+    const bool direct =
+        ((storage == chsummary::Storage::kInt16 || storage == chsummary::Storage::kUInt16) &&
+         m_sampleSize == 4) ||
+        (storage == chsummary::Storage::kInt32 && m_sampleSize == 6);
+    if (!direct) {
+        for (int k = 0; k < count; ++k) {
+            const LONGLONG from = first + k * step;
+            GetMinMaxIntOfType(valueType, from, from + length - 1, &min[k], &max[k], &status[k]);
+        }
+        return;
+    }
+    constexpr int kPiece = 256;
+    chsummary::MinMaxFold<int32_t> folds[kPiece];
+    for (int done = 0; done < count; done += kPiece) {
+        const int n = std::min(kPiece, count - done);
+        std::fill(folds, folds + n, chsummary::MinMaxFold<int32_t>{INT32_MAX, INT32_MIN});
+        chsummary::FoldIntColumns(storage, m_buffer, m_sampleSize, m_count, first + done * step,
+                                  step, length, n, ActiveSummaries(), folds);
+        for (int k = 0; k < n; ++k)
+            Answer(folds[k], &min[done + k], &max[done + k], &status[done + k]);
+    }
 }
 
 void CGKQChannelData::GetMinMaxUInt32(LONGLONG first, LONGLONG last, DWORD* min, DWORD* max,

@@ -90,7 +90,8 @@ template <typename S> struct Run {
 // even lanes and values in the odd ones on a little-endian machine.
 using Lanes16 = int16_t __attribute__((vector_size(16)));
 
-template <typename S> Run<S> ScanRun(const uint8_t* p, int stride, int n) {
+template <typename S>
+__attribute__((always_inline)) inline Run<S> ScanRun(const uint8_t* p, int stride, int n) {
     if constexpr (sizeof(S) == 2 && std::endian::native == std::endian::little) {
         if (n % 4 == 0) {
             // Unsigned values compare as signed ones once their top bit is
@@ -302,20 +303,58 @@ public:
     }
 
     // Small blocks first .. end - 1 from the samples, and the large blocks
-    // made wholly of them; first is a multiple of 10.
+    // made wholly of them; first is a multiple of 10. A large block is made
+    // while its small ones are read: when all of them hold plain values its
+    // extremes are theirs, else the small blocks are joined in order.
     void BuildPart(const uint8_t* buffer, int stride, int64_t first, int64_t end) {
-        for (int64_t k = first; k < end; ++k) {
-            const uint8_t* p = buffer + k * kSmallBlock * stride;
-            Put(0, k, Summarise<S>(p, stride, kSmallBlock));
-            std::memcpy(&m_heads[static_cast<size_t>(k) * kHead], p, kHead);
-        }
         constexpr int per = kLargeBlock / kSmallBlock;
-        for (int64_t j = first / per; j < m_blocks[1] && (j + 1) * per <= end; ++j) {
-            Block<S> b = Get(0, j * per);
-            for (int i = 1; i < per; ++i)
-                b = Join(b, Get(0, j * per + i));
-            Put(1, j, b);
+        const SmallOut out{m_packed[0].get(), m_alarms[0].get(), m_heads.get()};
+        int64_t k = first;
+        for (; k + per <= end && k / per < m_blocks[1]; k += per) {
+            const Block<S> head = SmallBlock(out, buffer, stride, k);
+            bool plain = head.flags == (kHasLow | kHasHigh);
+            S lo = head.lo, hi = head.hi;
+            uint8_t alarms = head.alarms;
+            for (int i = 1; i < per; ++i) {
+                const Block<S> b = SmallBlock(out, buffer, stride, k + i);
+                plain = plain && b.flags == (kHasLow | kHasHigh);
+                lo = std::min(lo, b.lo);
+                hi = std::max(hi, b.hi);
+                alarms |= b.alarms;
+            }
+            if (plain) {
+                Block<S> b;
+                b.lo = lo;
+                b.hi = hi;
+                b.alarms = alarms;
+                Put(1, k / per, b);
+            } else {
+                Block<S> b = Get(0, k);
+                for (int i = 1; i < per; ++i)
+                    b = Join(b, Get(0, k + i));
+                Put(1, k / per, b);
+            }
         }
+        for (; k < end; ++k)
+            SmallBlock(out, buffer, stride, k);
+    }
+
+    // Where the small blocks go, held apart from the object: stores through
+    // the byte arrays would otherwise make the compiler reload every array
+    // pointer per block.
+    struct SmallOut {
+        Packed<S>* packed;
+        uint8_t* alarms;
+        uint8_t* heads;
+    };
+    // Small block k from the samples, kept with its first sample.
+    static Block<S> SmallBlock(const SmallOut& out, const uint8_t* buffer, int stride, int64_t k) {
+        const uint8_t* p = buffer + k * kSmallBlock * stride;
+        const Block<S> b = Summarise<S>(p, stride, kSmallBlock);
+        out.packed[k] = {b.lo, b.hi, b.flags};
+        out.alarms[k] = b.alarms;
+        std::memcpy(out.heads + static_cast<size_t>(k) * kHead, p, kHead);
+        return b;
     }
 
     template <typename Q>
@@ -364,9 +403,11 @@ std::shared_ptr<const Summaries> BuildTyped(Storage storage, const uint8_t* buff
     if (stride < 2 + static_cast<int>(sizeof(S))) return nullptr;
     auto s = std::make_shared<TypedSummaries<S>>(storage, count);
     const int64_t blocks = count / kSmallBlock;
-    // Parts of 1000 small blocks (100,000 samples), a whole number of large
-    // blocks each, run on the process's worker threads.
-    constexpr int64_t perPart = 1000;
+    // Parts of 5000 small blocks (500,000 samples), a whole number of large
+    // blocks each, run on the process's worker threads. A part is some tens
+    // of microseconds of work: smaller ones cost more in waking the workers
+    // on a busy machine than they spread.
+    constexpr int64_t perPart = 5000;
     const int64_t parts = (blocks + perPart - 1) / perPart;
     auto part = [&](unsigned, size_t p) {
         const int64_t first = static_cast<int64_t>(p) * perPart;
@@ -394,6 +435,24 @@ void FoldTyped(Storage storage, const uint8_t* buffer, int stride, int64_t count
         typed->Fold(buffer, stride, first, last, f);
     else
         FoldSamples<S>(buffer + first * stride, stride, last - first + 1, f);
+}
+
+template <typename S>
+void FoldTypedColumns(Storage storage, const uint8_t* buffer, int stride, int64_t count,
+                      int64_t first, int64_t step, int64_t length, int n,
+                      const Summaries* summaries, MinMaxFold<int32_t>* folds) {
+    if (!buffer) return;
+    const TypedSummaries<S>* typed = As<S>(summaries, storage);
+    if (typed && typed->GetCount() != count) typed = nullptr;
+    for (int k = 0; k < n; ++k) {
+        const int64_t from = std::max<int64_t>(first + k * step, 0);
+        const int64_t to = std::min<int64_t>(first + k * step + length - 1, count - 1);
+        if (from > to) continue;
+        if (typed)
+            typed->Fold(buffer, stride, from, to, folds[k]);
+        else
+            FoldSamples<S>(buffer + from * stride, stride, to - from + 1, folds[k]);
+    }
 }
 
 template <typename S> bool Extremes16(const uint8_t* p, int64_t n, int32_t& lo, int32_t& hi) {
@@ -532,6 +591,24 @@ void FoldInt(Storage storage, const uint8_t* buffer, int stride, int64_t count, 
         return FoldTyped<uint16_t>(storage, buffer, stride, count, first, last, summaries, fold);
     case Storage::kInt32:
         return FoldTyped<int32_t>(storage, buffer, stride, count, first, last, summaries, fold);
+    default:
+        return;
+    }
+}
+
+void FoldIntColumns(Storage storage, const uint8_t* buffer, int stride, int64_t count,
+                    int64_t first, int64_t step, int64_t length, int n, const Summaries* summaries,
+                    MinMaxFold<int32_t>* folds) {
+    switch (storage) {
+    case Storage::kInt16:
+        return FoldTypedColumns<int16_t>(storage, buffer, stride, count, first, step, length, n,
+                                         summaries, folds);
+    case Storage::kUInt16:
+        return FoldTypedColumns<uint16_t>(storage, buffer, stride, count, first, step, length, n,
+                                          summaries, folds);
+    case Storage::kInt32:
+        return FoldTypedColumns<int32_t>(storage, buffer, stride, count, first, step, length, n,
+                                         summaries, folds);
     default:
         return;
     }

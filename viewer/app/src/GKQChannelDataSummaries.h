@@ -69,6 +69,11 @@ template <typename Q> struct MinMaxFold { Q lo, hi; };
 // the buffer's own and of that storage), else every sample.
 void FoldInt(Storage storage, const uint8_t* buffer, int stride, int64_t count, int64_t first,
              int64_t last, const Summaries* summaries, MinMaxFold<int32_t>& fold);
+// FoldInt of n ranges of length samples, range k starting at first + k *
+// step, into folds[k]; the storage and the summaries are resolved once.
+void FoldIntColumns(Storage storage, const uint8_t* buffer, int stride, int64_t count,
+                    int64_t first, int64_t step, int64_t length, int n, const Summaries* summaries,
+                    MinMaxFold<int32_t>* folds);
 void FoldUInt32(const uint8_t* buffer, int stride, int64_t count, int64_t first, int64_t last,
                 const Summaries* summaries, MinMaxFold<uint32_t>& fold);
 void FoldFloat(const uint8_t* buffer, int stride, int64_t count, int64_t first, int64_t last,

@@ -73,6 +73,14 @@ void CGKQChannelDispSetting::GetMinMax(LONGLONG first, LONGLONG last, double* mi
         *status = kqformat::kStateNoValue;
 }
 
+void CGKQChannelDispSetting::GetMinMaxColumns(LONGLONG first, LONGLONG step, LONGLONG length,
+                                              int count, double* min, double* max, int* status) {
+    if (m_channel)
+        m_channel->GetMinMaxColumns(first, step, length, count, min, max, status);
+    else
+        std::fill(status, status + std::max(count, 0), kqformat::kStateNoValue);
+}
+
 void CGKQChannelDispSetting::GetUnitText(CString& text) {
     if (m_channel) m_channel->GetUnitText(text);
 }

@@ -238,6 +238,11 @@ TEST(RangeSummaries, EveryKindAndStateGivesThePlainAnswer) {
                     ExpectPlainAnswer(ch, type, first, last);
             }
             CGKQChannelData::SetRangeSummariesEnabled(true);
+            // Every block of both sizes on its own, as a column answered
+            // from that level alone.
+            for (LONGLONG size : {100LL, 1000LL})
+                for (LONGLONG first = 0; first + size <= count; first += size)
+                    ExpectPlainAnswer(ch, type, first, first + size - 1);
             for (const auto& [first, last] : Ranges(count, rng, 100)) {
                 const BYTE mask =
                     static_cast<BYTE>(1u << (rng() % 8)) | (rng() % 4 == 0 ? 0xF0 : 0);
@@ -249,6 +254,44 @@ TEST(RangeSummaries, EveryKindAndStateGivesThePlainAnswer) {
                     << first << ".." << last;
             }
         }
+    }
+}
+
+// A graph's columns asked at once get, column by column, the answers of
+// single queries: every kind, with and without summaries, columns of the
+// zooms a graph uses, reaching the next column or not, starting before the
+// samples and running past their end.
+TEST(RangeSummaries, ColumnsAskedAtOnceAnswerAsSingleQueries) {
+    std::mt19937 rng(20261218);
+    for (LONG type : kTypes) {
+        Channel ch(type, MixedSamples(type, 23456, rng));
+        for (bool summaries : {true, false}) {
+            CGKQChannelData::SetRangeSummariesEnabled(summaries);
+            const struct {
+                LONGLONG first, step, length;
+                int count;
+            } shapes[] = {{0, 1000, 1001, 23},    {0, 1000, 1000, 30}, {-2500, 1000, 1001, 9},
+                          {500, 100, 101, 300},   {13, 10, 11, 600},   {20000, 250, 251, 20},
+                          {23000, 1000, 1001, 3}, {7, 3000, 3000, 1},  {0, 100, 100, 0}};
+            for (const auto& s : shapes) {
+                std::vector<double> lo(s.count + 1, -1), hi(s.count + 1, -1);
+                std::vector<int> status(s.count + 1, -1);
+                ch.channel.GetMinMaxColumns(s.first, s.step, s.length, s.count, lo.data(),
+                                            hi.data(), status.data());
+                for (int k = 0; k < s.count; ++k) {
+                    const LONGLONG from = s.first + k * s.step;
+                    double a = 0, b = 0;
+                    int st = -1;
+                    ch.channel.GetMinMax(from, from + s.length - 1, &a, &b, &st);
+                    EXPECT_EQ(status[k], st) << std::hex << type << std::dec << " at " << from;
+                    EXPECT_TRUE(SameBits(lo[k], a) && SameBits(hi[k], b))
+                        << std::hex << type << std::dec << " at " << from << ": " << lo[k] << ", "
+                        << hi[k] << " against " << a << ", " << b;
+                }
+                EXPECT_EQ(status[s.count], -1); // nothing written past the columns
+            }
+        }
+        CGKQChannelData::SetRangeSummariesEnabled(true);
     }
 }
 

@@ -32,6 +32,11 @@ public:
     virtual int AnyAlarmInRange(long long first, long long last);
     virtual int IsAlarmOn(long long index);
     virtual void PrintRange(CDC* dc, CPrintInfo* info, long long first, long long last);
+    // Prints the strip a printer column at a time when the range has more
+    // than two samples a column: a column is filled when any of its samples
+    // has the alarm (the channel's range query); false when it has not.
+    bool PrintColumns(CDC* dc, long long first, long long last, const CRect& strip,
+                      const CRect& graph, CBrush& brush);
 
     void Draw(CDC* dc) override;
     void DrawPrint(CDC* dc, CPrintInfo* info) override;
@@ -129,6 +134,10 @@ protected:
     // Visible groups from the last child to the first, the selected one
     // last.
     template <typename Visit> void ForEachGroupInOrder(Visit visit);
+    // The same, leaving out every group that a group drawn after it covers
+    // wholly with its filled background: the groups lie one over another,
+    // so on the screen most of them would only be painted over.
+    template <typename Visit> void ForEachGroupSeen(Visit visit);
 
     int m_selected = 0;
 };

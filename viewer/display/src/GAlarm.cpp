@@ -9,6 +9,7 @@
 #include "gadget/GHelpers.h"
 
 #include <algorithm>
+#include <vector>
 
 GADGET_IMPLEMENT_CLASS(CGAlarm, CGPrimitive);
 GADGET_IMPLEMENT_CLASS(CGAlarmGroup, CGGroup);
@@ -144,6 +145,7 @@ void CGAlarm::PrintRange(CDC* dc, CPrintInfo*, long long first, long long last) 
     if (last >= n) last = n - 1;
     if (last < first || !m_timeAxis) return;
     CBrush brush(GetPrintForegroundColour());
+    if (PrintColumns(dc, first, last, p, g, brush)) return;
     FillRuns(
         first, last, 1, [&](long long a, long long) { return IsAlarmOn(a) != 0; },
         [&](long long from, long long to) {
@@ -354,9 +356,25 @@ template <typename Visit> void CGAlarmGroupManager::ForEachGroupInOrder(Visit vi
     if (shown(GetGroup(m_selected))) visit(GetGroup(m_selected));
 }
 
+template <typename Visit> void CGAlarmGroupManager::ForEachGroupSeen(Visit visit) {
+    std::vector<CGAlarmGroup*> order;
+    ForEachGroupInOrder([&](CGAlarmGroup* g) { order.push_back(g); });
+    std::vector<CRect> rects(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->GetRectInRoot(rects[i]);
+    for (size_t i = 0; i < order.size(); ++i) {
+        bool covered = false;
+        for (size_t j = i + 1; j < order.size() && !covered; ++j)
+            covered = order[j]->GetBackgroundFlag() == 1 && rects[j].left <= rects[i].left &&
+                      rects[j].top <= rects[i].top && rects[j].right >= rects[i].right &&
+                      rects[j].bottom >= rects[i].bottom;
+        if (!covered) visit(order[i]);
+    }
+}
+
 void CGAlarmGroupManager::DrawRange(CDC* dc, long long first, long long last) {
     if (!dc || !(GetEffectiveState() & GS_VISIBLE)) return;
-    ForEachGroupInOrder([&](CGAlarmGroup* g) { g->DrawRange(dc, first, last); });
+    ForEachGroupSeen([&](CGAlarmGroup* g) { g->DrawRange(dc, first, last); });
 }
 
 void CGAlarmGroupManager::DrawTree(CDC* dc) {
@@ -365,7 +383,7 @@ void CGAlarmGroupManager::DrawTree(CDC* dc) {
     GetVisibleRect(visible);
     if (visible.IsRectEmpty()) return;
     ClipDCToRect(dc, visible);
-    ForEachGroupInOrder([&](CGAlarmGroup* g) { g->DrawTree(dc); });
+    ForEachGroupSeen([&](CGAlarmGroup* g) { g->DrawTree(dc); });
 }
 
 void CGAlarmGroupManager::PrintTree(CDC* dc, CPrintInfo* info) {

@@ -124,6 +124,31 @@ void CGGraphData::ReadMinMax(long long first, long long last, double& minimum, d
     if (m_channel) m_channel->GetMinMax(first, last, &minimum, &maximum, &status);
 }
 
+void CGGraphData::ReadMinMaxColumns(long long first, long long step, long long length, int count,
+                                    double* minimum, double* maximum, int* status) {
+    std::fill(minimum, minimum + count, 0.0);
+    std::fill(maximum, maximum + count, 0.0);
+    std::fill(status, status + count, GAS_NONE);
+    if (m_channel)
+        m_channel->GetMinMaxColumns(first, step, length, count, minimum, maximum, status);
+}
+
+// Calls draw(first sample, minimum, maximum, status) for every pixel column
+// of z samples from first to last, each column reaching the next column's
+// first sample; the columns are read a buffer at a time.
+template <typename Visit>
+void CGGraphData::ForEachColumn(long long first, long long last, long long z, Visit draw) {
+    constexpr int kColumns = 256;
+    double lo[kColumns], hi[kColumns];
+    int status[kColumns];
+    for (long long a = first; a <= last; a += kColumns * z) {
+        const int n = static_cast<int>(std::min<long long>(kColumns, (last - a) / z + 1));
+        ReadMinMaxColumns(a, z, z + 1, n, lo, hi, status);
+        for (int k = 0; k < n; ++k)
+            draw(a + k * z, lo[k], hi[k], status[k]);
+    }
+}
+
 CPoint CGGraphData::ScreenOrigin() {
     CPoint o(0, 0);
     if (CGPrimitive* screen = PrimitiveParent(this)) screen->GetOriginInRoot(o);
@@ -198,22 +223,19 @@ void CGGraphData::DrawThin(CDC* dc, long long first, long long last) {
     const CPoint o = ScreenOrigin();
     const bool normal = m_valueAxis->GetLow() < m_valueAxis->GetHigh();
     if (z >= 10) {
-        for (long long a = first; a <= last; a += z) {
-            double lo, hi;
-            int status;
-            ReadMinMax(a, a + z, lo, hi, status);
-            if (status != GAS_VALUE) continue;
+        ForEachColumn(first, last, z, [&](long long a, double lo, double hi, int status) {
+            if (status != GAS_VALUE) return;
             int xs;
             int x = m_timeAxis->IndexToX(a, xs) + o.x;
-            if (xs != 0) continue;
+            if (xs != 0) return;
             int y1, y2, ys;
             m_valueAxis->ValueRangeToY(lo, hi, y1, y2, ys);
-            if (ys != GAS_VALUE) continue;
+            if (ys != GAS_VALUE) return;
             y1 = Limit(y1 + o.y, kThinLow, kThinHigh);
             y2 = Limit(y2 + o.y + (normal ? -1 : 1), kThinLow, kThinHigh);
             dc->MoveTo(x, y1);
             dc->LineTo(x, y2);
-        }
+        });
     } else {
         PointRun run(DrawPolyline);
         for (long long i = first; i <= last; ++i) {
@@ -241,23 +263,20 @@ void CGGraphData::DrawThick(CDC* dc, long long first, long long last) {
     const CPoint o = ScreenOrigin();
     const bool normal = m_valueAxis->GetLow() < m_valueAxis->GetHigh();
     if (z >= 10) {
-        for (long long a = first; a <= last; a += z) {
-            double lo, hi;
-            int status;
-            ReadMinMax(a, a + z, lo, hi, status);
-            if (status != GAS_VALUE) continue;
+        ForEachColumn(first, last, z, [&](long long a, double lo, double hi, int status) {
+            if (status != GAS_VALUE) return;
             int xs;
             int x = m_timeAxis->IndexToX(a, xs) + o.x;
-            if (xs != 0) continue;
+            if (xs != 0) return;
             int y1, y2, ys;
             m_valueAxis->ValueRangeToY(lo, hi, y1, y2, ys);
-            if (ys != GAS_VALUE) continue;
+            if (ys != GAS_VALUE) return;
             y1 += o.y, y2 += o.y;
             int from = normal ? y1 + half : y1 - half;
             int to = normal ? y2 - half - 1 : y2 + half + 1;
             dc->MoveTo(x, Limit(from, kThickLow, kThickHigh));
             dc->LineTo(x, Limit(to, kThickLow, kThickHigh));
-        }
+        });
     } else {
         // Pairs live in the middle-out layout: upper points run backwards
         // from kPairs - 1, lower points forwards from kPairs, so the band's
@@ -332,6 +351,10 @@ void CGGraphData::PrintRange(CDC* dc, CPrintInfo*, long long first, long long la
     if (last < first || !m_timeAxis || !m_valueAxis) return;
     CPen pen(PS_SOLID, m_penWidth, GetPrintForegroundColour());
     CPen* oldPen = dc->SelectObject(&pen);
+    if (PrintColumnsEnabled() && PrintColumns(dc, first, last)) {
+        dc->SelectObject(oldPen);
+        return;
+    }
     const CPoint o = ScreenPrintOrigin();
     PointRun run(DrawMoveLine);
     for (long long i = first; i <= last; ++i) {

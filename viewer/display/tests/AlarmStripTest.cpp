@@ -3,6 +3,10 @@
 // the container takes.
 #include "GraphPartsFixture.h"
 
+#include "platform/GdiRecording.h"
+
+#include <set>
+
 using namespace gtest_gadget;
 
 namespace {
@@ -127,6 +131,30 @@ TEST_F(AlarmStripTest, TheSelectedChannelsGroupIsDrawnOverTheOthers) {
     EXPECT_EQ(At(x, 0), kGreen);
 }
 
+// A group drawn under a lower one keeps the strips that stick out below
+// it; a group wholly under another is not seen.
+TEST_F(AlarmStripTest, StripsBelowAShorterGroupOnTopStayShown) {
+    Build(1000);
+    channels[0]->alarms[40] = 0x0F;
+    channels[1]->alarms[40] = 0x0F;
+    auto* top = alarms->GetGroup(1);
+    for (int level = 2; level < kLevels; ++level)
+        static_cast<CGPrimitive*>(top->GetChild(level))->SetState(GS_ACTIVE & ~GS_VISIBLE);
+    graph->ArrangeTree();
+    screen->SetHighlightedWaveform(1);
+    screen->DrawTree(root->GetBackContext());
+    const int x = IndexX(40);
+    EXPECT_EQ(At(x, 0), kBlue);
+    EXPECT_EQ(At(x, 1), kBlue);
+    EXPECT_EQ(At(x, 2), kRed);
+    EXPECT_EQ(At(x, 3), kRed);
+    // The taller group on top hides the shorter one wholly.
+    screen->SetHighlightedWaveform(0);
+    screen->DrawTree(root->GetBackContext());
+    for (int level = 0; level < kLevels; ++level)
+        EXPECT_EQ(At(x, level), kRed) << level;
+}
+
 TEST_F(AlarmStripTest, AScrollRepaintsTheNewStripAsAFullRedrawWould) {
     Build(3000);
     for (long long i = 600; i < 660; ++i)
@@ -170,6 +198,55 @@ TEST_F(AlarmStripTest, OnPaperStripsAreAQuarterHigherAtTheBottomOfThePlot) {
     EXPECT_EQ(alarms->GetPrintHeight(), kLevels * 2 * kStripHeight * 5 / 4);
     EXPECT_EQ(alarms->GetPrintRect().bottom, screen->GetPrintHeight());
     EXPECT_EQ(screen->GetPrintAlarmAreaHeight(), alarms->GetPrintHeight() + 4 * GetPrintScale());
+}
+
+} // namespace
+
+namespace {
+
+// With many samples a printer column, a strip is printed a column at a time
+// from the channel's range query, and fills the same pixels as reading the
+// status of every sample.
+TEST_F(AlarmStripTest, OnPaperManySamplesAColumnFillTheColumnsEverySampleWould) {
+    Build(200000);
+    // Lone alarm samples, a long run, and a run that ends a column early.
+    for (long long i = 0; i < 200000; i += 7919)
+        channels[0]->alarms[i] = 1;
+    for (long long i = 90000; i < 120000; ++i)
+        channels[0]->alarms[i] = 0b10;
+    for (long long i = 150001; i < 150150; ++i)
+        channels[1]->alarms[i] = 0b101;
+    root->SetPrintRect(0, 0, 2 * 760, 2 * 400);
+    graph->SetPrintRect(0, 0, 2 * 640, 2 * 320);
+    graph->ArrangePrintTree(2);
+    // No cursors: the whole channel on the page.
+    struct Host : CGTimeAxisHost {
+        int GetTimeScrollX() override { return 0; }
+        void GetGraphRectInRoot(CRect& r) override { r.SetRect(0, 0, 1280, 640); }
+        int GetAxisBackgroundBottom() override { return 640; }
+        void GetCursorIndexes(long long& a, long long& b) override { a = b = -1; }
+        long long GetCursorSampleCount() override { return 200000; }
+    } host;
+    time->SetHost(&host);
+    time->UpdatePrintRange();
+    // The filled pixels of each strip, by the strip's top.
+    auto filled = [&] {
+        kq::CRecordingDC rec;
+        alarms->PrintTree(&rec, nullptr);
+        std::map<int, std::set<int>> out;
+        for (const kq::DrawCall& c : rec.CallsOf("FillRect"))
+            for (int x = c.args[0]; x < c.args[2]; ++x)
+                out[c.args[1]].insert(x);
+        return std::make_pair(out, rec.Calls().size());
+    };
+    CGGraphData::SetPrintColumnsEnabled(false);
+    const auto every = filled();
+    CGGraphData::SetPrintColumnsEnabled(true);
+    const auto columns = filled();
+    time->SetHost(nullptr);
+    ASSERT_FALSE(every.first.empty());
+    EXPECT_EQ(columns.first, every.first);
+    EXPECT_LE(columns.second, every.second);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "GKQGraphRoot.h"
 #include "GKQGroupData.h"
 #include "GKQGroupDataManager.h"
+#include "GKQMarkDataManager.h"
+#include "GKQMarkManager.h"
 #include "GKQPrintHeader.h"
 #include "GKQWindows.h"
 #include "GWave.h"
@@ -437,6 +439,48 @@ TEST_F(GraphPrintTest, MarginsAndThePlacesOfTheToolWindows) {
         }
         root->EndPrinting(&dc, &info);
     }
+}
+
+// Two flags on one sample overlap: the one the screen draws last (the first
+// of the strip's flags) lies on top on paper too, in every pane printed.
+TEST_F(GraphPrintTest, OverlappingFlagsLieInTheScreensOrder) {
+    Open("flags.kqd", 4);
+    CGKQMarkDataManager* marks = document->GetMarkManager();
+    marks->ReleaseChildren();
+    ASSERT_EQ(marks->AddMark(-1, kStartSeconds + 1, 0, "older", 0x020000FF, GMS_CENTER), 0);
+    ASSERT_EQ(marks->AddMark(-1, kStartSeconds + 1, 0, "newer", 0x02FF0000, GMS_CENTER), 0);
+    Build();
+    // The flags' texts in the order they are drawn.
+    auto order = [](const kq::CRecordingDC& rec) {
+        std::vector<std::string> texts;
+        for (const kq::DrawCall& call : rec.Calls())
+            if (call.text == "older" || call.text == "newer") texts.push_back(call.text);
+        return texts;
+    };
+    auto* container = static_cast<CGPrimitive*>(root->FindDescendantById(IDG_PANE_CONTAINER));
+    CGKQWave* wave = nullptr;
+    for (int n = 0; n < container->GetChildCount() && !wave; ++n)
+        wave = dynamic_cast<CGKQWave*>(container->GetChild(n));
+    ASSERT_NE(wave, nullptr);
+    kq::CRecordingDC screen;
+    static_cast<CGPrimitive*>(wave->GetTrendGraph()->GetMarkStrip())->DrawTree(&screen);
+    const std::vector<std::string> onScreen = order(screen);
+    ASSERT_EQ(onScreen.size(), 2u);
+    CString top;
+    static_cast<CGMark*>(wave->GetTrendGraph()->GetMarkStrip()->GetFirstChild())->GetText(top);
+    EXPECT_EQ(onScreen.back(), top.GetString());
+
+    PageDC paper(3300, 2400, 300);
+    CPrintInfo info;
+    root->BeginPrinting(&paper, &info);
+    info.m_nCurPage = 1;
+    root->Print(&paper, &info);
+    root->EndPrinting(&paper, &info);
+    const std::vector<std::string> onPaper = order(paper);
+    ASSERT_FALSE(onPaper.empty());
+    ASSERT_EQ(onPaper.size() % 2, 0u);
+    for (size_t k = 0; k < onPaper.size(); k += 2)
+        EXPECT_EQ(std::vector<std::string>(onPaper.begin() + k, onPaper.begin() + k + 2), onScreen);
 }
 
 // ---- whole jobs to PDF -----------------------------------------------------------------

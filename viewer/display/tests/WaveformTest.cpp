@@ -1,7 +1,8 @@
 // Waveforms: the polyline below zoom 10 and min-max columns from it, runs
 // across the 256-point buffer and split by gaps, lone samples as marks,
 // coordinates limited for thin and thick pens, over-range samples pinned,
-// and printing every sample whatever the zoom.
+// printing every sample whatever the zoom, and printing a column's span
+// when a printer column holds many samples.
 #include "StandardFixture.h"
 
 #include "GChannel.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace gtest_gadget;
 
@@ -222,6 +224,83 @@ TEST_F(WaveformTest, PrintDrawsEverySampleWhateverTheZoom) {
     EXPECT_EQ(lines[0].args[0], 100);
     EXPECT_EQ(lines[598].args[2], 100 + 600);
     EXPECT_EQ(lines[0].pen.lopnColor & 0xFFFFFF, 0u); // black without colour printing
+}
+
+// With many samples a column, each printer column is drawn from its samples'
+// minimum and maximum (joined to the column before), so the drawing grows
+// with the page's width, not with the samples, and covers what a line
+// through every sample covers.
+TEST_F(WaveformTest, PrintWithManySamplesAColumnDrawsEachColumnsSpan) {
+    const int n = 60000;
+    channel.Fill(n);
+    for (int i = 0; i < n; ++i)
+        channel.values[i] = 80 * std::sin(i * 0.0005) + ((i * 7919) % 13 - 6);
+    // A gap and an over-range sample.
+    for (int i = 30000; i < 30500; ++i)
+        channel.statuses[i] = GAS_NONE;
+    channel.statuses[45000] = GAS_PLUS_OVER;
+    channel.values[45000] = 3.4028234663852886e38;
+    time->SetPrintRect(100, 221, 601, 5);
+    value->SetPrintRect(95, 20, 5, 201);
+    screen->SetPrintRect(100, 20, 600, 201);
+    struct Host : CGTimeAxisHost {
+        int GetTimeScrollX() override { return 0; }
+        void GetGraphRectInRoot(CRect& r) override { r.SetRect(0, 0, 800, 300); }
+        int GetAxisBackgroundBottom() override { return 300; }
+        void GetCursorIndexes(long long& a, long long& b) override { a = b = -1; }
+        long long GetCursorSampleCount() override { return 60000; }
+    } host;
+    time->SetHost(&host);
+    time->UpdatePrintRange();
+    // Each column's lowest and highest y covered by the drawn lines.
+    auto spans = [](const kq::CRecordingDC& rec) {
+        std::map<int, std::pair<int, int>> out;
+        auto cover = [&](int x, int y) {
+            auto [it, fresh] = out.try_emplace(x, y, y);
+            if (!fresh)
+                it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+        };
+        for (const kq::DrawCall& c : rec.CallsOf("LineTo")) {
+            const int x0 = c.args[0], y0 = c.args[1], x1 = c.args[2], y1 = c.args[3];
+            if (x0 == x1) {
+                cover(x0, y0);
+                cover(x0, y1 - (y1 > y0 ? 1 : y1 < y0 ? -1 : 0));
+            } else {
+                cover(x0, y0);
+                cover(x1, y1);
+            }
+        }
+        return out;
+    };
+    CGGraphData::SetPrintColumnsEnabled(false);
+    wave->DrawPrint(&dc, nullptr);
+    const auto every = spans(dc);
+    const size_t everyCalls = dc.Calls().size();
+    dc.Clear();
+    CGGraphData::SetPrintColumnsEnabled(true);
+    wave->DrawPrint(&dc, nullptr);
+    const auto columns = spans(dc);
+    time->SetHost(nullptr);
+    EXPECT_LT(dc.Calls().size() * 20, everyCalls);
+    EXPECT_LE(dc.CallsOf("LineTo").size(), 2u * 601u);
+    // The same columns are inked, each over the same span but for the step
+    // joining it to the column before, which one picture gives to the left
+    // column and the other to the right one.
+    ASSERT_EQ(columns.size(), every.size());
+    int differing = 0;
+    for (const auto& [x, span] : every) {
+        ASSERT_TRUE(columns.count(x)) << x;
+        const auto& drawn = columns.at(x);
+        if (drawn != span) ++differing;
+        EXPECT_LE(drawn.first, span.first + 1) << x;
+        EXPECT_GE(drawn.second, span.second - 1) << x;
+        auto near = [&](int column) { return every.count(column) ? every.at(column) : span; };
+        const int low = std::min({span.first, near(x - 1).first, near(x + 1).first});
+        const int high = std::max({span.second, near(x - 1).second, near(x + 1).second});
+        EXPECT_GE(drawn.first, low) << x;
+        EXPECT_LE(drawn.second, high) << x;
+    }
+    EXPECT_LT(differing, 60);
 }
 
 } // namespace
