@@ -35,6 +35,20 @@ bool IsDrawnStatus(int status) {
     return status == GAS_VALUE || status == GAS_PLUS_OVER || status == GAS_MINUS_OVER;
 }
 
+// A pixel column of samples from index first on the screen: its x and the
+// ys of its minimum and maximum, before the origin is added; false for a
+// column that is not drawn.
+bool ColumnPlace(CGTrendAxis* time, CGYAxis* values, long long first, double lo, double hi,
+                 int status, int& x, int& y1, int& y2) {
+    if (status != GAS_VALUE) return false;
+    int xs;
+    x = time->IndexToX(first, xs);
+    if (xs != 0) return false;
+    int ys;
+    values->ValueRangeToY(lo, hi, y1, y2, ys);
+    return ys == GAS_VALUE;
+}
+
 // The y of a sample on the screen (on the page when print), before the
 // origin is added; false for a sample that is not drawn there.
 bool SampleY(CGGraphData* data, CGYAxis* axis, long long index, bool print, int& y) {
@@ -224,13 +238,9 @@ void CGGraphData::DrawThin(CDC* dc, long long first, long long last) {
     const bool normal = m_valueAxis->GetLow() < m_valueAxis->GetHigh();
     if (z >= 10) {
         ForEachColumn(first, last, z, [&](long long a, double lo, double hi, int status) {
-            if (status != GAS_VALUE) return;
-            int xs;
-            int x = m_timeAxis->IndexToX(a, xs) + o.x;
-            if (xs != 0) return;
-            int y1, y2, ys;
-            m_valueAxis->ValueRangeToY(lo, hi, y1, y2, ys);
-            if (ys != GAS_VALUE) return;
+            int x, y1, y2;
+            if (!ColumnPlace(m_timeAxis, m_valueAxis, a, lo, hi, status, x, y1, y2)) return;
+            x += o.x;
             y1 = Limit(y1 + o.y, kThinLow, kThinHigh);
             y2 = Limit(y2 + o.y + (normal ? -1 : 1), kThinLow, kThinHigh);
             dc->MoveTo(x, y1);
@@ -264,13 +274,9 @@ void CGGraphData::DrawThick(CDC* dc, long long first, long long last) {
     const bool normal = m_valueAxis->GetLow() < m_valueAxis->GetHigh();
     if (z >= 10) {
         ForEachColumn(first, last, z, [&](long long a, double lo, double hi, int status) {
-            if (status != GAS_VALUE) return;
-            int xs;
-            int x = m_timeAxis->IndexToX(a, xs) + o.x;
-            if (xs != 0) return;
-            int y1, y2, ys;
-            m_valueAxis->ValueRangeToY(lo, hi, y1, y2, ys);
-            if (ys != GAS_VALUE) return;
+            int x, y1, y2;
+            if (!ColumnPlace(m_timeAxis, m_valueAxis, a, lo, hi, status, x, y1, y2)) return;
+            x += o.x;
             y1 += o.y, y2 += o.y;
             int from = normal ? y1 + half : y1 - half;
             int to = normal ? y2 - half - 1 : y2 + half + 1;
