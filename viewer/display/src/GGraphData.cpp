@@ -110,6 +110,23 @@ void DrawMoveLine(CDC* dc, const POINT* points, int count) {
     for (int i = 1; i < count; ++i)
         dc->LineTo(points[i].x, points[i].y);
 }
+// Draws samples first to last on the screen (on the page when print) as
+// thin line points of run; a sample that is not drawn ends the run.
+void DrawSampleRun(CDC* dc, PointRun& run, CGGraphData* data, CGTrendAxis* time, CGYAxis* values,
+                   long long first, long long last, bool print, const CPoint& o) {
+    for (long long i = first; i <= last; ++i) {
+        int xs;
+        int x = (print ? time->IndexToPrintX(i, xs) : time->IndexToX(i, xs)) + o.x;
+        int y;
+        if (!SampleY(data, values, i, print, y)) {
+            run.End(dc);
+            continue;
+        }
+        run.Add(dc, POINT{x, Limit(y + o.y, kThinLow, kThinHigh)}, i == last);
+    }
+    run.End(dc);
+}
+
 } // namespace
 
 CGGraphData::CGGraphData(CGCore* screen, int id, DWORD state, int penWidth, CGTrendAxis* timeAxis,
@@ -248,17 +265,7 @@ void CGGraphData::DrawThin(CDC* dc, long long first, long long last) {
         });
     } else {
         PointRun run(DrawPolyline);
-        for (long long i = first; i <= last; ++i) {
-            int xs;
-            int x = m_timeAxis->IndexToX(i, xs) + o.x;
-            int y;
-            if (!SampleY(this, m_valueAxis, i, false, y)) {
-                run.End(dc);
-                continue;
-            }
-            run.Add(dc, POINT{x, Limit(y + o.y, kThinLow, kThinHigh)}, i == last);
-        }
-        run.End(dc);
+        DrawSampleRun(dc, run, this, m_timeAxis, m_valueAxis, first, last, false, o);
     }
     dc->SelectObject(oldPen);
 }
@@ -363,16 +370,6 @@ void CGGraphData::PrintRange(CDC* dc, CPrintInfo*, long long first, long long la
     }
     const CPoint o = ScreenPrintOrigin();
     PointRun run(DrawMoveLine);
-    for (long long i = first; i <= last; ++i) {
-        int xs;
-        int x = m_timeAxis->IndexToPrintX(i, xs) + o.x;
-        int y;
-        if (!SampleY(this, m_valueAxis, i, true, y)) {
-            run.End(dc);
-            continue;
-        }
-        run.Add(dc, POINT{x, Limit(y + o.y, kThinLow, kThinHigh)}, i == last);
-    }
-    run.End(dc);
+    DrawSampleRun(dc, run, this, m_timeAxis, m_valueAxis, first, last, true, o);
     dc->SelectObject(oldPen);
 }
