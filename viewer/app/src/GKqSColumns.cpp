@@ -166,8 +166,7 @@ CGKqSIntValues::CGKqSIntValues(CGCore* parent, int id, DWORD state, int perRowSt
                                COLORREF selectedBackground, COLORREF unselectedBackground)
     : CGSIntValues(parent, id, state, perRowStates, width, frameWidth, fontHeight, title, minimum,
                    maximum, initialValues),
-      m_headerColour(headerColour), m_selectedBackground(selectedBackground),
-      m_unselectedBackground(unselectedBackground) {}
+      GKqCellColours{headerColour, selectedBackground, unselectedBackground} {}
 
 void CGKqSIntValues::Draw(CDC* dc) {
     DrawVisibleRows(this, [&](int row) { DrawRow(dc, row); });
@@ -196,8 +195,7 @@ CGKqSValuesEx::CGKqSValuesEx(CGCore* parent, int id, DWORD state, int perRowStat
                              COLORREF unselectedBackground)
     : CGSValuesEx(parent, id, state, perRowStates, width, frameWidth, fontHeight, title, lower,
                   upper, initialValues, initialDecimals),
-      m_headerColour(headerColour), m_selectedBackground(selectedBackground),
-      m_unselectedBackground(unselectedBackground) {}
+      GKqCellColours{headerColour, selectedBackground, unselectedBackground} {}
 
 void CGKqSValuesEx::Draw(CDC* dc) {
     DrawVisibleRows(this, [&](int row) { DrawRow(dc, row); });
@@ -230,8 +228,7 @@ CGKqSTogIconButtons::CGKqSTogIconButtons(CGCore* parent, int id, DWORD state, in
                                          COLORREF unselectedBackground)
     : CGSTogIconButtons(parent, id, state, perRowStates, width, frameWidth, fontHeight, title,
                         faceCount, faceWidth, faceHeight, faceBitmapId, maskBitmapId),
-      m_headerColour(headerColour), m_selectedBackground(selectedBackground),
-      m_unselectedBackground(unselectedBackground) {}
+      GKqCellColours{headerColour, selectedBackground, unselectedBackground} {}
 
 bool CGKqSTogIconButtons::MeetsParentView() {
     CGPrimitive* parent = PrimitiveParent(this);
