@@ -10,7 +10,7 @@
 
 GADGET_IMPLEMENT_CLASS(CGOneSelectSLine, CGSLine);
 GADGET_IMPLEMENT_CLASS(CGSPushIconButtons, CGSLabels);
-GADGET_IMPLEMENT_CLASS(CGPullLeftButton, CGPullButton);
+GADGET_IMPLEMENT_CLASS(CGPullLeftButton, CGPullTabButton);
 
 // ---- Row-number strip ---------------------------------------------------------------------------
 
@@ -185,37 +185,13 @@ void CGSPushIconButtons::OnClick() {
 namespace {
 constexpr COLORREF kBlack = 0x02000000;
 constexpr COLORREF kWhite = 0x02FFFFFF;
-constexpr COLORREF kGrey = 0x02C0C0C0;
-// A plain RGB value: the pressed and hover tabs are pale blue.
-constexpr COLORREF kHoverTab = 0x00FFC0C0;
-constexpr COLORREF kArrow = 0x02CA9696;
-constexpr DWORD kFrameMs = 15;
-
-// The framework's pause between two frames of a slide (tests replace it).
-void WaitFrame() {
-    GFrameWait wait = SetPullFrameWait(nullptr);
-    SetPullFrameWait(wait);
-    wait(kFrameMs);
-}
 } // namespace
 
 CGPullLeftButton::CGPullLeftButton(CGCore* parent, int id, DWORD state, int x, int y, int width,
                                    int height, CGPrimitive* panel)
-    : CGPullButton(parent, id, state, x, y, width, height, panel) {}
+    : CGPullTabButton(parent, id, state, x, y, width, height, panel) {}
 
 CGPullLeftButton::~CGPullLeftButton() = default;
-
-void CGPullLeftButton::DrawRaisedFace(CDC* dc) {
-    DrawTab(dc, kGrey, kArrow);
-}
-
-void CGPullLeftButton::DrawPressedFace(CDC* dc) {
-    DrawTab(dc, kHoverTab, kBlack);
-}
-
-void CGPullLeftButton::DrawDisabledRaisedFace(CDC* dc) {
-    DrawTab(dc, kHoverTab, kArrow);
-}
 
 void CGPullLeftButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
     if (!dc) return;
@@ -231,88 +207,36 @@ void CGPullLeftButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
     DrawLine(dc, left, bottom - half, left, top + half, 1, kWhite);
     DrawLine(dc, left, top + half, right, top, 1, kWhite);
 
-    // The arrow points the way the click moves the panel's edge: right while
-    // the panel is shown (it slides out), left while it is hidden.
-    int a = w - 3;
-    int h = r.Height();
-    int cy = top + h / 2;
-    int halfHeight = static_cast<int>(0.3 * w);
-    int tip = left + static_cast<int>(0.75 * a) + 1;
-    int base = left + static_cast<int>(0.25 * a) + 1;
-    if (!m_panel || m_panel->GetState() == 0) std::swap(tip, base);
-    POINT triangle[3] = {{tip, cy}, {base, cy - halfHeight}, {base, cy + halfHeight}};
-    DrawFilledPolygon(dc, 3, triangle, arrow, kBlack);
-}
-
-void CGPullLeftButton::OnClick() {
-    CGPrimitive* parent = PrimitiveParent(this);
-    if (m_panel && parent) {
-        int step = std::max(1, m_panel->GetWidth() / 10);
-        if (m_panel->GetState() == 0)
-            SlideIn(parent, step);
-        else
-            SlideOut(parent, step);
-    } else if (m_panel) {
-        SetIntValue(m_panel->GetState() == 0);
-    }
-    CGPullButton::OnClick();
+    // The arrow points right while the panel is shown (it slides out), left
+    // while it is hidden.
+    DrawArrow(dc, left, top, w, r.Height(), false, arrow);
 }
 
 // The picture from the button's left edge moves right a step at a time; the
 // strip it uncovers takes the button's background.
-void CGPullLeftButton::SlideOut(CGPrimitive* parent, int step) {
-    CDC* back = GetBackDC();
-    CDC* window = GetWindowDC();
-    if (back && window) {
-        parent->ClipToVisible(window);
-        parent->ClipToVisible(back);
-        CRect pr, br;
-        parent->GetRectInRoot(pr);
-        GetRectInRoot(br);
-        int y = br.top, h = br.Height();
-        int source = br.left;
-        int width = pr.right - br.left;
-        COLORREF fill = GetBackgroundColour();
-        if (fill == static_cast<COLORREF>(-1)) fill = parent->GetBackgroundColour();
-        CWnd* wnd = GetWindow();
-        int span = m_panel->GetWidth();
-        for (int d = step; d <= span && width - d > 0; d += step) {
-            window->FillSolidRect(source + d - step, y, step, h, fill);
-            window->BitBlt(source + d, y, width - d, h, back, source, y, SRCCOPY);
-            if (wnd) wnd->UpdateWindow();
-            WaitFrame();
-        }
+void CGPullLeftButton::ShutFrames(CDC* window, CDC* back, const CRect& parent,
+                                  const CRect& button, int step, COLORREF fill) {
+    int y = button.top, h = button.Height();
+    int source = button.left;
+    int width = parent.right - button.left;
+    int span = m_panel->GetWidth();
+    for (int d = step; d <= span && width - d > 0; d += step) {
+        window->FillSolidRect(source + d - step, y, step, h, fill);
+        window->BitBlt(source + d, y, width - d, h, back, source, y, SRCCOPY);
+        ShowFrame();
     }
-    m_panel->SetState(0);
-    parent->ArrangeTree();
-    parent->Redraw();
-    parent->ShowOnScreen();
 }
 
 // The new layout comes in from the right: the picture from the button's new
 // left edge is copied ever further left.
-void CGPullLeftButton::SlideIn(CGPrimitive* parent, int step) {
-    m_panel->SetState(GS_ACTIVE);
-    parent->ArrangeTree();
-    CDC* back = GetBackDC();
-    CDC* window = GetWindowDC();
-    if (!back) return;
-    parent->DrawTree(back);
-    if (!window) return;
-    parent->ClipToVisible(window);
-    parent->ClipToVisible(back);
-    CRect pr, br;
-    parent->GetRectInRoot(pr);
-    GetRectInRoot(br);
-    int y = br.top, h = br.Height();
-    int source = br.left;
+void CGPullLeftButton::OpenFrames(CDC* window, CDC* back, const CRect& parent,
+                                  const CRect& button, int step) {
+    int y = button.top, h = button.Height();
+    int source = button.left;
     int span = m_panel->GetWidth();
-    CWnd* wnd = GetWindow();
     for (int d = step; d <= span; d += step) {
         int left = source + span - d;
-        window->BitBlt(left, y, pr.right - left, h, back, source, y, SRCCOPY);
-        if (wnd) wnd->UpdateWindow();
-        WaitFrame();
+        window->BitBlt(left, y, parent.right - left, h, back, source, y, SRCCOPY);
+        ShowFrame();
     }
-    parent->BlitToWindow(window, back);
 }

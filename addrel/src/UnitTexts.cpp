@@ -1,5 +1,8 @@
 #include "addrel/UnitTexts.h"
+#include "addrel/AddrelIds.h"
 #include "addrel/UnitDatagrams.h"
+
+#include "platform/Resources.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,11 +35,11 @@ void SerialNumberText(ULONGLONG serial, char* text, size_t size) {
 
 void ModelText(DWORD modelCode, char* text, size_t size) {
     if (!Writable(text, size)) return;
-    std::snprintf(text, size, "%s", AddrelString(kStringModelName));
+    std::snprintf(text, size, "%s", kq::LoadStringText(IDS_MODEL_NAME).c_str());
     int special = static_cast<int>(modelCode & 0xFFFF);
     if (special == 0) return;
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, AddrelString(kStringSpecialVersion), special);
+    std::snprintf(suffix, sizeof suffix, kq::LoadStringText(IDS_SPECIAL_VERSION).c_str(), special);
     Append(text, size, suffix);
 }
 
@@ -48,16 +51,16 @@ void FirmwareText(DWORD version, char* text, size_t size) {
 
 void OptionText(DWORD optionBits, char* text, size_t size) {
     if (!Writable(text, size)) return;
-    if (optionBits & kUnitOptionF4) std::snprintf(text, size, "%s", AddrelString(kStringOptionF4));
-    if (optionBits & kUnitOptionF7) std::snprintf(text, size, "%s", AddrelString(kStringOptionF7));
+    if (optionBits & kUnitOptionF4) std::snprintf(text, size, "%s", kq::LoadStringText(IDS_OPTION_F4).c_str());
+    if (optionBits & kUnitOptionF7) std::snprintf(text, size, "%s", kq::LoadStringText(IDS_OPTION_F7).c_str());
     const struct {
         DWORD bit;
         UINT string;
-    } appended[] = {{kUnitOptionY2, kStringOptionY2}, {kUnitOptionY5, kStringOptionY5}};
+    } appended[] = {{kUnitOptionY2, IDS_OPTION_Y2}, {kUnitOptionY5, IDS_OPTION_Y5}};
     for (const auto& option : appended) {
         if (!(optionBits & option.bit)) continue;
         if (text[0] != '\0') Append(text, size, " ");
-        Append(text, size, AddrelString(option.string));
+        Append(text, size, kq::LoadStringText(option.string).c_str());
     }
 }
 

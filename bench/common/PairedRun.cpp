@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -193,6 +194,22 @@ std::vector<std::string> SplitList(const std::string& text) {
     for (std::string item; std::getline(in, item, ',');)
         if (!item.empty()) items.push_back(item);
     return items;
+}
+
+bool ReadPairOption(int argc, char** argv, int& i, int& pairs, std::vector<std::string>& cores) {
+    if (i + 1 >= argc) return false;
+    const std::string option = argv[i];
+    if (option == "--pairs")
+        pairs = std::max(1, std::atoi(argv[++i]));
+    else if (option == "--cores")
+        cores = SplitList(argv[++i]);
+    else
+        return false;
+    return true;
+}
+
+std::string CoresName(const std::string& coreText) {
+    return coreText + (coreText == "1" ? " core" : " cores");
 }
 
 void PrintGoal(const std::string& measure, const PairedFigures& f, double goal) {

@@ -69,6 +69,13 @@ PairedFigures RunPairs(const std::function<RunFigures()>& program,
 double Median(std::vector<double> values);
 std::vector<std::string> SplitList(const std::string& text); // comma-separated
 
+// The options of every paired benchmark: --pairs N (at least 1) and
+// --cores 1,all. Reads the one at argv[i] with its value and moves i past
+// it; false (i unchanged) for any other option.
+bool ReadPairOption(int argc, char** argv, int& i, int& pairs, std::vector<std::string>& cores);
+// A --cores item as the tables name it: "1 core", "all cores".
+std::string CoresName(const std::string& coreText);
+
 // The "goal|measure|median|spread|goal|verdict" line of a ratio (goal 0:
 // none, no verdict); a ratio meets its goal when at least the goal.
 void PrintGoal(const std::string& measure, const PairedFigures& f, double goal);

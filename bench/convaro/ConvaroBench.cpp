@@ -96,16 +96,13 @@ int main(int argc, char** argv) {
             if (!ok) std::fprintf(stderr, "cannot write %s\n", argv[i + 3]);
             return ok ? 0 : 1;
         }
+        if (ReadPairOption(argc, argv, i, pairs, cores)) continue;
         if (a == "--records" && more)
             recordList = SplitList(argv[++i]);
-        else if (a == "--pairs" && more)
-            pairs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--channels" && more)
             channelList = SplitList(argv[++i]), allChannels = false;
         else if (a == "--types" && more)
             types = SplitList(argv[++i]), typesGiven = true;
-        else if (a == "--cores" && more)
-            cores = SplitList(argv[++i]);
     }
     if (loadMode && allChannels) channelList = {"1", "32"};
     if (loadMode && !typesGiven) types = {kqreq::kAscii};
@@ -195,11 +192,11 @@ int main(int argc, char** argv) {
                                 name, coreText.c_str(), f.median, f.low, f.high, f.wall, f.cpu,
                                 bareCopy, std::max(0.0, f.baseWall - bareCopy), f.peakMB, bareCopy / f.wall, goal);
                     PrintGoal("ConvaroE " + type + " " + std::to_string(channels) + " ch ÷ cp, " +
-                                  coreText + (oneCore ? " core" : " cores"),
+                                  CoresName(coreText),
                               f, goal);
-                    std::printf("goal|ConvaroE %s %d ch peak memory, %s core%s|%.1f MB||128|%s\n",
-                                type.c_str(), channels, coreText.c_str(), oneCore ? "" : "s",
-                                f.peakMB, f.peakMB < 128 ? "met" : "NOT met");
+                    std::printf("goal|ConvaroE %s %d ch peak memory, %s|%.1f MB||128|%s\n",
+                                type.c_str(), channels, CoresName(coreText).c_str(), f.peakMB,
+                                f.peakMB < 128 ? "met" : "NOT met");
                     std::fflush(stdout);
                 }
             }

@@ -121,12 +121,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> types = {"text", "LOTUS", "EXCEL"};
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
+        if (ReadPairOption(argc, argv, i, pairs, cores)) continue;
         if (a == "--rows")
             rows = std::max(1000, std::atoi(argv[++i]));
-        else if (a == "--pairs")
-            pairs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--cores")
-            cores = SplitList(argv[++i]);
         else if (a == "--types")
             types = SplitList(argv[++i]);
     }
@@ -169,8 +166,7 @@ int main(int argc, char** argv) {
             std::printf("%-22s %6s %9d %8.2f %6.2f-%6.2f %8.3f %8.3f %8.3f %8.1f\n", c.name,
                         coreText.c_str(), c.rows, f.median, f.low, f.high, f.wall, f.cpu,
                         f.baseWall, f.peakMB);
-            PrintGoal(std::string("Sheetcvt ") + c.name + " ÷ snprintf+fwrite, " + coreText +
-                          (oneCore ? " core" : " cores"),
+            PrintGoal(std::string("Sheetcvt ") + c.name + " ÷ snprintf+fwrite, " + CoresName(coreText),
                       f, 0);
         }
     }

@@ -15,40 +15,22 @@
 #include "platform/MessageBox.h"
 
 #include "FuzzInputFile.h"
+#include "RingFifoFile.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Two channels in one ring FIFO of 40 scans; channel 0 raises alarms.
 kqfixture::File AlarmFile() {
-    kqfixture::File f;
-    f.startTime[0] = 1767225600;
-    f.endTime[0] = 1767225603;
-    f.startPC = 1767225600000LL;
-    f.endPC = f.startPC + 3900;
-    f.channels.resize(2);
-    for (int c = 0; c < 2; ++c) {
-        f.channels[c].number = c;
-        f.channels[c].scanPosition = c;
-    }
-    kqfixture::Unit unit;
-    unit.fifos.resize(1);
-    unit.fifos[0].firstTime[0] = f.startTime[0];
-    unit.fifos[0].lastTime[0] = f.endTime[0];
-    unit.fifos[0].lastTime[1] = 900;
-    for (int s = 0; s < 40; ++s) {
-        kqfixture::Scan scan;
-        scan.pcTime = f.startPC + s * 100;
+    return fuzzfiles::RingFifoFile(2, 40, [](int s) -> std::vector<kqfixture::Sample> {
         const uint16_t alarms = s >= 10 && s < 20 ? 0x01 : s >= 30 ? 0x06 : 0;
-        scan.samples = {{alarms, s}, {0, -s}};
-        unit.fifos[0].scans.push_back(scan);
-    }
-    f.units = {unit};
-    return f;
+        return {{alarms, s}, {0, -s}};
+    });
 }
 
 CGKQDocument* Document() {

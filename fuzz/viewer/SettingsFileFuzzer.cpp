@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 
 #include "FuzzInputFile.h"
+#include "RingFifoFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,31 +48,12 @@ public:
 
 // Four channels in one ring FIFO of 30 scans, with a mark.
 kqfixture::File SmallFile() {
-    kqfixture::File f;
+    kqfixture::File f = fuzzfiles::RingFifoFile(4, 30, [](int s) -> std::vector<kqfixture::Sample> {
+        return {{0, s}, {0, -s}, {0, 2 * s}, {0, 3}};
+    });
     f.guid[3] = 9;
     f.fileNumber = 77;
-    f.startTime[0] = 1767225600;
-    f.endTime[0] = 1767225602;
     f.endTime[1] = 900;
-    f.startPC = 1767225600000LL;
-    f.endPC = f.startPC + 2900;
-    f.channels.resize(4);
-    for (int c = 0; c < 4; ++c) {
-        f.channels[c].number = c;
-        f.channels[c].scanPosition = c;
-    }
-    kqfixture::Unit unit;
-    unit.fifos.resize(1);
-    unit.fifos[0].firstTime[0] = f.startTime[0];
-    unit.fifos[0].lastTime[0] = f.endTime[0];
-    unit.fifos[0].lastTime[1] = 900;
-    for (int s = 0; s < 30; ++s) {
-        kqfixture::Scan scan;
-        scan.pcTime = f.startPC + s * 100;
-        scan.samples = {{0, s}, {0, -s}, {0, 2 * s}, {0, 3}};
-        unit.fifos[0].scans.push_back(scan);
-    }
-    f.units = {unit};
     kqfixture::Mark mark;
     mark.flags = 1;
     mark.pcTime = f.startPC + 1000;

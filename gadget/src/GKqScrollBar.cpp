@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 GADGET_IMPLEMENT_CLASS(CGKqHBar, CGHBar);
 GADGET_IMPLEMENT_CLASS(CGKqVBar, CGVBar);
@@ -67,9 +68,7 @@ ThumbPlace DrawKqThumb(CDC* dc, CGPrimitive* thumb, CGScrollBar* bar, bool verti
     return place;
 }
 
-enum class Arrow { Up, Down, Left, Right };
-
-void DrawKqArrow(CDC* dc, CGButton* button, Arrow direction, bool pressed, int depth) {
+void DrawKqArrow(CDC* dc, CGButton* button, GKqArrow direction, bool pressed, int depth) {
     button->ClipToVisible(dc);
     CGPrimitive* parent = PrimitiveParent(button);
     COLORREF c = parent ? parent->GetBackgroundColour() : 0, light, dark;
@@ -85,16 +84,16 @@ void DrawKqArrow(CDC* dc, CGButton* button, Arrow direction, bool pressed, int d
     int q = static_cast<int>(0.25 * m), p = static_cast<int>(0.3 * m);
     POINT t[3];
     switch (direction) {
-    case Arrow::Down:
+    case GKqArrow::Down:
         t[0] = {cx, cy + q}, t[1] = {cx - p, cy - q}, t[2] = {cx + p, cy - q};
         break;
-    case Arrow::Up:
+    case GKqArrow::Up:
         t[0] = {cx, cy - q}, t[1] = {cx - p, cy + q}, t[2] = {cx + p, cy + q};
         break;
-    case Arrow::Left:
+    case GKqArrow::Left:
         t[0] = {cx - q, cy}, t[1] = {cx + q, cy - p}, t[2] = {cx + q, cy + p};
         break;
-    case Arrow::Right:
+    case GKqArrow::Right:
         t[0] = {cx + q, cy}, t[1] = {cx - q, cy - p}, t[2] = {cx - q, cy + p};
         break;
     }
@@ -105,31 +104,23 @@ void DrawKqArrow(CDC* dc, CGButton* button, Arrow direction, bool pressed, int d
 
 // ---- Thumbs ------------------------------------------------------------------------------------
 
-CGKqHBar::CGKqHBar(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-                   int frameDepth)
-    : CGHBar(parent, id, state, x, y, width, height, frameDepth),
-      m_troughColour(CGBar::GetForegroundColour()) {}
+template <class Base>
+CGKqBarOf<Base>::CGKqBarOf(CGCore* parent, int id, DWORD state, int x, int y, int width,
+                           int height, int frameDepth)
+    : Base(parent, id, state, x, y, width, height, frameDepth),
+      m_troughColour(this->CGBar::GetForegroundColour()) {}
 
-void CGKqHBar::Draw(CDC* dc) {
-    CGScrollBar* bar = ParentBar();
-    if (!bar || !bar->IsKindOf(GRECORD(CGHScrollBar))) return;
-    ThumbPlace place = DrawKqThumb(dc, this, bar, false, m_troughColour, m_frameDepth);
-    m_thumbOffset = place.offset;
-    m_thumbLength = place.length;
+template <class Base> void CGKqBarOf<Base>::Draw(CDC* dc) {
+    constexpr bool vertical = std::is_same_v<Base, CGVBar>;
+    CGScrollBar* bar = this->ParentBar();
+    if (!bar || !bar->IsKindOf(vertical ? GRECORD(CGVScrollBar) : GRECORD(CGHScrollBar))) return;
+    ThumbPlace place = DrawKqThumb(dc, this, bar, vertical, m_troughColour, this->m_frameDepth);
+    this->m_thumbOffset = place.offset;
+    this->m_thumbLength = place.length;
 }
 
-CGKqVBar::CGKqVBar(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-                   int frameDepth)
-    : CGVBar(parent, id, state, x, y, width, height, frameDepth),
-      m_troughColour(CGBar::GetForegroundColour()) {}
-
-void CGKqVBar::Draw(CDC* dc) {
-    CGScrollBar* bar = ParentBar();
-    if (!bar || !bar->IsKindOf(GRECORD(CGVScrollBar))) return;
-    ThumbPlace place = DrawKqThumb(dc, this, bar, true, m_troughColour, m_frameDepth);
-    m_thumbOffset = place.offset;
-    m_thumbLength = place.length;
-}
+template class CGKqBarOf<CGHBar>;
+template class CGKqBarOf<CGVBar>;
 
 // ---- Bars --------------------------------------------------------------------------------------
 
@@ -191,50 +182,23 @@ int CGKqVScrollBar::CreateParts(int frameStyle) {
 
 // ---- Arrows ------------------------------------------------------------------------------------
 
-CGKqScrollUpButton::CGKqScrollUpButton(CGCore* parent, int id, DWORD state, int x, int y, int width,
-                                       int height, int frameStyle)
-    : CGScrollUpButton(parent, id, state, x, y, width, height, frameStyle, kRepeatMs) {}
+template <class Base, GKqArrow Direction>
+CGKqScrollArrow<Base, Direction>::CGKqScrollArrow(CGCore* parent, int id, DWORD state, int x,
+                                                  int y, int width, int height, int frameStyle)
+    : Base(parent, id, state, x, y, width, height, frameStyle, kRepeatMs) {}
 
-void CGKqScrollUpButton::DrawRaisedFace(CDC* dc) {
-    DrawKqArrow(dc, this, Arrow::Up, false, m_frameStyle);
+template <class Base, GKqArrow Direction>
+void CGKqScrollArrow<Base, Direction>::DrawRaisedFace(CDC* dc) {
+    constexpr bool vertical = Direction == GKqArrow::Up || Direction == GKqArrow::Down;
+    DrawKqArrow(dc, this, Direction, false, vertical ? this->m_frameStyle : 1);
 }
 
-void CGKqScrollUpButton::DrawPressedFace(CDC* dc) {
-    DrawKqArrow(dc, this, Arrow::Up, true, 1);
+template <class Base, GKqArrow Direction>
+void CGKqScrollArrow<Base, Direction>::DrawPressedFace(CDC* dc) {
+    DrawKqArrow(dc, this, Direction, true, 1);
 }
 
-CGKqScrollDownButton::CGKqScrollDownButton(CGCore* parent, int id, DWORD state, int x, int y,
-                                           int width, int height, int frameStyle)
-    : CGScrollDownButton(parent, id, state, x, y, width, height, frameStyle, kRepeatMs) {}
-
-void CGKqScrollDownButton::DrawRaisedFace(CDC* dc) {
-    DrawKqArrow(dc, this, Arrow::Down, false, m_frameStyle);
-}
-
-void CGKqScrollDownButton::DrawPressedFace(CDC* dc) {
-    DrawKqArrow(dc, this, Arrow::Down, true, 1);
-}
-
-CGKqScrollLeftButton::CGKqScrollLeftButton(CGCore* parent, int id, DWORD state, int x, int y,
-                                           int width, int height, int frameStyle)
-    : CGScrollLeftButton(parent, id, state, x, y, width, height, frameStyle, kRepeatMs) {}
-
-void CGKqScrollLeftButton::DrawRaisedFace(CDC* dc) {
-    DrawKqArrow(dc, this, Arrow::Left, false, 1);
-}
-
-void CGKqScrollLeftButton::DrawPressedFace(CDC* dc) {
-    DrawKqArrow(dc, this, Arrow::Left, true, 1);
-}
-
-CGKqScrollRightButton::CGKqScrollRightButton(CGCore* parent, int id, DWORD state, int x, int y,
-                                             int width, int height, int frameStyle)
-    : CGScrollRightButton(parent, id, state, x, y, width, height, frameStyle, kRepeatMs) {}
-
-void CGKqScrollRightButton::DrawRaisedFace(CDC* dc) {
-    DrawKqArrow(dc, this, Arrow::Right, false, 1);
-}
-
-void CGKqScrollRightButton::DrawPressedFace(CDC* dc) {
-    DrawKqArrow(dc, this, Arrow::Right, true, 1);
-}
+template class CGKqScrollArrow<CGScrollUpButton, GKqArrow::Up>;
+template class CGKqScrollArrow<CGScrollDownButton, GKqArrow::Down>;
+template class CGKqScrollArrow<CGScrollLeftButton, GKqArrow::Left>;
+template class CGKqScrollArrow<CGScrollRightButton, GKqArrow::Right>;

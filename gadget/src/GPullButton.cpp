@@ -8,7 +8,8 @@
 #include <algorithm>
 
 GADGET_IMPLEMENT_CLASS(CGPullButton, CGButton);
-GADGET_IMPLEMENT_CLASS(CGPullRightButton, CGPullButton);
+GADGET_IMPLEMENT_CLASS(CGPullTabButton, CGPullButton);
+GADGET_IMPLEMENT_CLASS(CGPullRightButton, CGPullTabButton);
 
 namespace {
 constexpr COLORREF kBlack = 0x02000000;
@@ -89,45 +90,34 @@ void CGPullButton::OnMouseLeave(int x, int y) {
     ShowFace(false);
 }
 
-// ---- Pull-right button -------------------------------------------------------------------------
+// ---- Tab-shaped pull buttons ------------------------------------------------------------------
 
-void CGPullRightButton::DrawRaisedFace(CDC* dc) {
+void CGPullTabButton::DrawRaisedFace(CDC* dc) {
     DrawTab(dc, kGrey, kArrow);
 }
 
-void CGPullRightButton::DrawPressedFace(CDC* dc) {
+void CGPullTabButton::DrawPressedFace(CDC* dc) {
     DrawTab(dc, kHoverTab, kBlack);
 }
 
-void CGPullRightButton::DrawDisabledRaisedFace(CDC* dc) {
+void CGPullTabButton::DrawDisabledRaisedFace(CDC* dc) {
     DrawTab(dc, kHoverTab, kArrow);
 }
 
-void CGPullRightButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
-    CRect r;
-    GetRectInRoot(r);
-    int w = r.Width(), h = r.Height();
-    COLORREF background = GetBackgroundColour();
-    if (background != static_cast<COLORREF>(-1)) dc->FillSolidRect(&r, background);
-    int left = r.left + 1, top = r.top + 1, right = r.right - 2, bottom = r.bottom - 2;
-    int half = (right - left) / 2;
-    POINT outline[4] = {{left, top}, {left, bottom}, {right, bottom - half}, {right, top + half}};
-    DrawFilledPolygon(dc, 4, outline, tab, kBlack);
-    DrawLine(dc, left, bottom, left, top, 1, kWhite);
-    DrawLine(dc, left, top, right, top + half, 1, kWhite);
-
-    // The arrow points the way the click will move the panel's edge.
-    int a = w - 3;
-    int cy = top + h / 2;
-    int halfHeight = static_cast<int>(0.3 * w);
+void CGPullTabButton::DrawArrow(CDC* dc, int left, int top, int width, int height,
+                                bool pointsLeftWhenShown, COLORREF arrow) {
+    int a = width - 3;
+    int cy = top + height / 2;
+    int halfHeight = static_cast<int>(0.3 * width);
     int tip = left + static_cast<int>(0.25 * a) + 1;
     int base = left + static_cast<int>(0.75 * a) + 1;
+    if (!pointsLeftWhenShown) std::swap(tip, base);
     if (!m_panel || m_panel->GetState() == 0) std::swap(tip, base);
     POINT triangle[3] = {{tip, cy}, {base, cy - halfHeight}, {base, cy + halfHeight}};
     DrawFilledPolygon(dc, 3, triangle, arrow, kBlack);
 }
 
-void CGPullRightButton::OnClick() {
+void CGPullTabButton::OnClick() {
     CGPrimitive* parent = PrimitiveParent(this);
     if (m_panel && parent) {
         int step = std::max(1, m_panel->GetWidth() / 10);
@@ -141,10 +131,12 @@ void CGPullRightButton::OnClick() {
     FireCallback(GEV_CHANGED);
 }
 
-// The new layout slides in from the left: ever wider strips of the back
-// buffer ending at the button's right edge are copied to the parent's left
-// edge.
-void CGPullRightButton::SlideOpen(CGPrimitive* parent, int step) {
+void CGPullTabButton::ShowFrame() {
+    if (CWnd* wnd = GetWindow()) wnd->UpdateWindow();
+    g_wait(kFrameMs);
+}
+
+void CGPullTabButton::SlideOpen(CGPrimitive* parent, int step) {
     m_panel->SetState(GS_ACTIVE);
     parent->ArrangeTree();
     CDC* back = GetBackDC();
@@ -157,20 +149,11 @@ void CGPullRightButton::SlideOpen(CGPrimitive* parent, int step) {
     CRect pr, br;
     parent->GetRectInRoot(pr);
     GetRectInRoot(br);
-    int y = br.top, h = br.Height(), width = br.Width();
-    CWnd* wnd = GetWindow();
-    for (int c = m_rect.left - step; c >= 0; c -= step) {
-        width += step;
-        window->BitBlt(pr.left, y, width, h, back, pr.left + c, y, SRCCOPY);
-        if (wnd) wnd->UpdateWindow();
-        g_wait(kFrameMs);
-    }
+    OpenFrames(window, back, pr, br, step);
     parent->BlitToWindow(window, back);
 }
 
-// The old picture slides out to the left; the strip it leaves at the
-// right is filled with the button's background.
-void CGPullRightButton::SlideShut(CGPrimitive* parent, int step) {
+void CGPullTabButton::SlideShut(CGPrimitive* parent, int step) {
     CDC* back = GetBackDC();
     CDC* window = GetWindowDC();
     if (back && window) {
@@ -179,21 +162,55 @@ void CGPullRightButton::SlideShut(CGPrimitive* parent, int step) {
         CRect pr, br;
         parent->GetRectInRoot(pr);
         GetRectInRoot(br);
-        int y = br.top, h = br.Height();
-        int right = m_rect.right;
         COLORREF fill = GetBackgroundColour();
         if (fill == static_cast<COLORREF>(-1)) fill = parent->GetBackgroundColour();
-        CWnd* wnd = GetWindow();
-        for (int c = step; c <= m_rect.left; c += step) {
-            window->FillSolidRect(pr.left + right, y, step, h, fill);
-            right -= step;
-            window->BitBlt(pr.left, y, right, h, back, pr.left + c, y, SRCCOPY);
-            if (wnd) wnd->UpdateWindow();
-            g_wait(kFrameMs);
-        }
+        ShutFrames(window, back, pr, br, step, fill);
     }
     m_panel->SetState(0);
     parent->ArrangeTree();
     parent->Redraw();
     parent->ShowOnScreen();
+}
+
+// ---- Pull-right button -------------------------------------------------------------------------
+
+void CGPullRightButton::DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) {
+    CRect r;
+    GetRectInRoot(r);
+    COLORREF background = GetBackgroundColour();
+    if (background != static_cast<COLORREF>(-1)) dc->FillSolidRect(&r, background);
+    int left = r.left + 1, top = r.top + 1, right = r.right - 2, bottom = r.bottom - 2;
+    int half = (right - left) / 2;
+    POINT outline[4] = {{left, top}, {left, bottom}, {right, bottom - half}, {right, top + half}};
+    DrawFilledPolygon(dc, 4, outline, tab, kBlack);
+    DrawLine(dc, left, bottom, left, top, 1, kWhite);
+    DrawLine(dc, left, top, right, top + half, 1, kWhite);
+    DrawArrow(dc, left, top, r.Width(), r.Height(), true, arrow);
+}
+
+// The new layout slides in from the left: ever wider strips of the back
+// buffer ending at the button's right edge are copied to the parent's left
+// edge.
+void CGPullRightButton::OpenFrames(CDC* window, CDC* back, const CRect& parent,
+                                   const CRect& button, int step) {
+    int y = button.top, h = button.Height(), width = button.Width();
+    for (int c = m_rect.left - step; c >= 0; c -= step) {
+        width += step;
+        window->BitBlt(parent.left, y, width, h, back, parent.left + c, y, SRCCOPY);
+        ShowFrame();
+    }
+}
+
+// The old picture slides out to the left; the strip it leaves at the
+// right is filled with the button's background.
+void CGPullRightButton::ShutFrames(CDC* window, CDC* back, const CRect& parent,
+                                   const CRect& button, int step, COLORREF fill) {
+    int y = button.top, h = button.Height();
+    int right = m_rect.right;
+    for (int c = step; c <= m_rect.left; c += step) {
+        window->FillSolidRect(parent.left + right, y, step, h, fill);
+        right -= step;
+        window->BitBlt(parent.left, y, right, h, back, parent.left + c, y, SRCCOPY);
+        ShowFrame();
+    }
 }

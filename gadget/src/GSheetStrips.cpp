@@ -33,6 +33,21 @@ bool IsShown(const CGPrimitive* gadget) {
 bool IsTitleButton(CGSheetArray* column) {
     return column->GetState() == GS_ACTIVE && column->GetTitleButton();
 }
+
+// Calls visit(column) for the sheet columns among the screen's children in
+// their order, until visit answers true.
+template <class Visit> void VisitColumns(const CGCore* screen, Visit visit) {
+    CGCore* c = screen->GetFirstChild();
+    int count = screen->GetChildCount();
+    for (int i = 0; i < count && c; ++i, c = c->GetNext())
+        if (c->IsKindOf(GRECORD(CGSheetArray)) && visit(static_cast<CGSheetArray*>(c))) return;
+}
+
+// A row's top, kept well inside the int range for rows far off the screen.
+int RowTop(long long top) {
+    return static_cast<int>(
+        std::clamp(top, static_cast<long long>(INT_MIN) / 2, static_cast<long long>(INT_MAX) / 2));
+}
 } // namespace
 
 // Accepts plain text, "%%" and exactly one conversion of an int (d, i, o,
@@ -97,16 +112,12 @@ void CGSColumn::Draw(CDC* dc) {
     GetRectInRoot(strip);
     if (CGSheetScreen* screen = sheet->GetSheetScreen()) {
         int viewLeft = screen->m_scrollX, viewRight = screen->m_scrollX + screen->GetWidth();
-        CGCore* first = screen->GetFirstChild();
-        int count = screen->GetChildCount();
-        CGCore* c = first;
-        for (int i = 0; i < count && c; ++i, c = c->GetNext()) {
-            if (!c->IsKindOf(GRECORD(CGSheetArray))) continue;
-            auto* column = static_cast<CGSheetArray*>(c);
+        VisitColumns(screen, [&](CGSheetArray* column) {
             const CRect& r = column->GetRect();
             if ((column->GetState() & GS_VISIBLE) && r.right >= viewLeft && r.left < viewRight)
                 column->DrawTitle(dc, strip.top, strip.bottom);
-        }
+            return false;
+        });
     }
     if (IsShown(sheet->m_rowHeader)) sheet->m_rowHeader->DrawTitle(dc, strip.top, strip.bottom);
 }
@@ -151,26 +162,26 @@ void CGSColumn::ShowTitleRect(const CRect& rect) {
     if (::IntersectRect(&shown, &visible, &rect)) BlitRectToWindow(shown);
 }
 
-void CGSColumn::DrawReleased(CDC* dc) {
-    if (!dc || !m_pressedTitle) return;
-    CRect strip, title, visible, clip;
+bool CGSColumn::ClipToPressedTitle(CDC* dc, CRect& strip) {
+    if (!dc || !m_pressedTitle) return false;
+    CRect title, visible, clip;
     GetRectInRoot(strip);
     GetPressedTitleRect(title);
     GetVisibleRect(visible);
-    if (!::IntersectRect(&clip, &visible, &title)) return;
+    if (!::IntersectRect(&clip, &visible, &title)) return false;
     ClipDCToRect(dc, clip);
-    m_pressedTitle->DrawTitle(dc, strip.top, strip.bottom);
+    return true;
+}
+
+void CGSColumn::DrawReleased(CDC* dc) {
+    CRect strip;
+    if (ClipToPressedTitle(dc, strip)) m_pressedTitle->DrawTitle(dc, strip.top, strip.bottom);
 }
 
 void CGSColumn::DrawPressed(CDC* dc) {
-    if (!dc || !m_pressedTitle) return;
-    CRect strip, title, visible, clip;
-    GetRectInRoot(strip);
-    GetPressedTitleRect(title);
-    GetVisibleRect(visible);
-    if (!::IntersectRect(&clip, &visible, &title)) return;
-    ClipDCToRect(dc, clip);
-    m_pressedTitle->DrawTitlePressed(dc, strip.top, strip.bottom);
+    CRect strip;
+    if (ClipToPressedTitle(dc, strip))
+        m_pressedTitle->DrawTitlePressed(dc, strip.top, strip.bottom);
 }
 
 void CGSColumn::OnLButtonDown(UINT flags, int x, int y) {
@@ -185,16 +196,12 @@ void CGSColumn::OnLButtonDown(UINT flags, int x, int y) {
     } else if (CGScroll* screen = sheet->m_screen) {
         int content = x - screen->GetRect().left + screen->m_scrollX;
         if (content >= screen->m_scrollX) {
-            CGCore* first = screen->GetFirstChild();
-            int count = screen->GetChildCount();
-            CGCore* c = first;
-            for (int i = 0; i < count && c && !m_pressedTitle; ++i, c = c->GetNext()) {
-                if (!c->IsKindOf(GRECORD(CGSheetArray))) continue;
-                auto* column = static_cast<CGSheetArray*>(c);
+            VisitColumns(screen, [&](CGSheetArray* column) {
                 if (IsTitleButton(column) && content >= column->GetRect().left &&
                     content < column->GetRect().right)
                     m_pressedTitle = column;
-            }
+                return m_pressedTitle != nullptr;
+            });
         }
     }
     if (!m_pressedTitle) return;
@@ -259,15 +266,11 @@ void CGSColumn::DrawPrint(CDC* dc, CPrintInfo* info) {
     CRect strip;
     GetPrintRectInRoot(strip);
     if (CGSheetScreen* screen = sheet->GetSheetScreen()) {
-        CGCore* first = screen->GetFirstChild();
-        int count = screen->GetChildCount();
-        CGCore* c = first;
-        for (int i = 0; i < count && c; ++i, c = c->GetNext()) {
-            if (!c->IsKindOf(GRECORD(CGSheetArray))) continue;
-            auto* column = static_cast<CGSheetArray*>(c);
+        VisitColumns(screen, [&](CGSheetArray* column) {
             if ((column->GetState() & GS_VISIBLE) && column->IsInPrintPage())
                 column->PrintTitle(dc, strip.top, strip.bottom);
-        }
+            return false;
+        });
     }
     if (IsShown(sheet->m_rowHeader)) sheet->m_rowHeader->PrintTitle(dc, strip.top, strip.bottom);
 }
@@ -307,10 +310,8 @@ void CGSLine::FormatRowNumber(int row, CString& text) {
 void CGSLine::GetRowRect(int row, CRect& rect) {
     GetRectInRoot(rect);
     CGSheetScreen* screen = GetScreen();
-    long long top =
-        rect.top + static_cast<long long>(row) * GetRowHeight() - (screen ? screen->m_scrollY : 0);
-    rect.top = static_cast<int>(
-        std::clamp(top, static_cast<long long>(INT_MIN) / 2, static_cast<long long>(INT_MAX) / 2));
+    rect.top = RowTop(rect.top + static_cast<long long>(row) * GetRowHeight() -
+                      (screen ? screen->m_scrollY : 0));
     rect.bottom = rect.top + GetRowHeight();
 }
 
@@ -470,10 +471,8 @@ void CGSLine::GetPrintRowRect(int row, CRect& rect) {
     GetPrintRectInRoot(rect);
     CGSheetScreen* screen = GetScreen();
     int height = GetPrintRowHeight();
-    long long top =
-        rect.top + static_cast<long long>(row) * height - (screen ? screen->m_printScrollY : 0);
-    rect.top = static_cast<int>(
-        std::clamp(top, static_cast<long long>(INT_MIN) / 2, static_cast<long long>(INT_MAX) / 2));
+    rect.top =
+        RowTop(rect.top + static_cast<long long>(row) * height - (screen ? screen->m_printScrollY : 0));
     rect.bottom = rect.top + height;
 }
 

@@ -7,16 +7,6 @@
 
 GADGET_IMPLEMENT_CLASS(CGSmartTabPage, CGTabPage);
 
-namespace {
-CGPageController* ControllerOf(const CGCore* node) {
-    CGCore* parent = node->GetParent();
-    return parent && parent->IsKindOf(GRECORD(CGPageController))
-               ? static_cast<CGPageController*>(parent)
-               : nullptr;
-}
-
-} // namespace
-
 CGSmartTabPage::CGSmartTabPage(CGCore* parent, int id, DWORD state, int tabWidth, int fontHeight,
                                const char* caption)
     : CGTabPage(parent, id, state, tabWidth, fontHeight, caption) {}
@@ -30,7 +20,7 @@ void CGSmartTabPage::SetTabColours(COLORREF background, COLORREF selected, COLOR
 }
 
 int CGSmartTabPage::GetControllerTabHeight() {
-    CGPageController* c = ControllerOf(this);
+    CGPageController* c = GetController();
     return c ? c->m_stripHeight : 0;
 }
 
@@ -62,7 +52,7 @@ void CGSmartTabPage::Draw(CDC* dc) {
                     light);
     } else {
         bool first = false;
-        if (CGPageController* c = ControllerOf(this))
+        if (CGPageController* c = GetController())
             for (CGTabPage* p : c->GetVisiblePages())
                 if (p->GetState() == GS_ACTIVE) {
                     first = p == this;

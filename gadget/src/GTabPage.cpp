@@ -12,13 +12,6 @@
 GADGET_IMPLEMENT_CLASS(CGTabPage, CGGroup);
 
 namespace {
-CGPageController* ControllerOf(const CGCore* node) {
-    CGCore* parent = node->GetParent();
-    return parent && parent->IsKindOf(GRECORD(CGPageController))
-               ? static_cast<CGPageController*>(parent)
-               : nullptr;
-}
-
 int FontHeightOf(const CGFont* font) {
     return font ? std::abs(static_cast<int>(font->m_description.lfHeight)) : 0;
 }
@@ -33,31 +26,38 @@ CGTabPage::CGTabPage(CGCore* parent, int id, DWORD state, int tabWidth, int font
     m_tabWidth = tabWidth > 0 ? tabWidth : fontHeight * m_caption.GetLength() / 2 + 6;
 }
 
+CGPageController* CGTabPage::GetController() const {
+    CGCore* parent = GetParent();
+    return parent && parent->IsKindOf(GRECORD(CGPageController))
+               ? static_cast<CGPageController*>(parent)
+               : nullptr;
+}
+
 int CGTabPage::GetNeededTabWidth() const {
     return std::max(m_fontHeight / 2 * m_caption.GetLength() + 7, 16);
 }
 
 int CGTabPage::GetTabStripHeight() {
-    if (CGPageController* c = ControllerOf(this)) return c->m_stripHeight;
+    if (CGPageController* c = GetController()) return c->m_stripHeight;
     return FontHeightOf(m_font) + 8;
 }
 
 void CGTabPage::GetTabRect(CRect& rect) {
     CRect r;
     GetRectInRoot(r);
-    CGPageController* c = ControllerOf(this);
+    CGPageController* c = GetController();
     int left = r.left + m_tabOffset - (c ? c->GetFirstShownOffset() : 0);
     rect = CRect(left, r.top, left + m_tabWidth, r.top + (c ? c->m_stripHeight : 0));
 }
 
 int CGTabPage::IsCurrentPage() {
-    CGPageController* c = ControllerOf(this);
+    CGPageController* c = GetController();
     return c && GetIndexOfKind(GRECORD(CGTabPage)) == c->m_selected ? 1 : 0;
 }
 
 BOOL CGTabPage::TabHolds(int x, int y) {
     if (m_state != GS_ACTIVE) return FALSE;
-    CGPageController* c = ControllerOf(this);
+    CGPageController* c = GetController();
     int px = x - m_rect.left + (c ? c->GetFirstShownOffset() : 0);
     int py = y - m_rect.top;
     return py <= GetTabStripHeight() && px >= m_tabOffset && px <= m_tabOffset + m_tabWidth;

@@ -74,23 +74,19 @@ private:
     void ShowRowFace(int row, bool pressed);
 };
 
-class CGPullLeftButton : public CGPullButton {
+class CGPullLeftButton : public CGPullTabButton {
     GADGET_DECLARE_CLASS()
 
 public:
+    // Slides the panel out to the right (or in from the right).
     CGPullLeftButton(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
                      CGPrimitive* panel);
     ~CGPullLeftButton() override;
 
-    // Slides the panel out to the right (or in from the right), then fires
-    // event 1.
-    void OnClick() override;
-    void DrawRaisedFace(CDC* dc) override;
-    void DrawPressedFace(CDC* dc) override;
-    void DrawDisabledRaisedFace(CDC* dc) override;
-
-private:
-    void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow);
-    void SlideOut(CGPrimitive* parent, int step);
-    void SlideIn(CGPrimitive* parent, int step);
+protected:
+    void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) override;
+    void OpenFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button,
+                    int step) override;
+    void ShutFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button, int step,
+                    COLORREF fill) override;
 };

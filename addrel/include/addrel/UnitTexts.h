@@ -2,23 +2,14 @@
 // and the reading of a typed IPv4 address.
 //
 // Each form writes a NUL-terminated text into a caller's field of the given
-// size and cuts it to that size; a size of 0 writes nothing.
+// size and cuts it to that size; a size of 0 writes nothing. The model name,
+// the special-version text and the option names come from the program's
+// string table (IDS_MODEL_NAME to IDS_OPTION_Y5).
 #pragma once
 
 #include "platform/WinTypes.h"
 
 #include <cstddef>
-
-// The tool's string-table texts used by the forms.
-constexpr UINT kStringModelName = 166;      // "Zorvex"
-constexpr UINT kStringSpecialVersion = 167; // "(Sp. %d)"
-constexpr UINT kStringOptionY2 = 168;       // "/Y2"
-constexpr UINT kStringOptionF4 = 169;       // "/F4"
-constexpr UINT kStringOptionF7 = 170;       // "/F7"
-constexpr UINT kStringOptionY5 = 172;       // "/Y5"
-
-// The text of one of the numbers above; empty for any other number.
-const char* AddrelString(UINT id);
 
 // The nine 7-bit characters from the most significant end; a character of
 // value 0 ends the text.

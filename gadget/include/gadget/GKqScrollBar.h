@@ -14,14 +14,12 @@ void MakeEdgeColours(COLORREF colour, COLORREF& light, COLORREF& dark);
 
 // The thumbs: the whole track filled in the trough colour, the thumb a
 // flat frame in the background colour. A range that the page covers shows
-// the trough only.
-class CGKqHBar : public CGHBar {
-    GADGET_DECLARE_CLASS()
-
+// the trough only. Base is the standard thumb of the bar's direction.
+template <class Base> class CGKqBarOf : public Base {
 public:
     // The trough colour starts as the standard thumb's colour.
-    CGKqHBar(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-             int frameDepth);
+    CGKqBarOf(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+              int frameDepth);
 
     void Draw(CDC* dc) override;
     // Sets the trough colour.
@@ -32,19 +30,21 @@ protected:
     COLORREF m_troughColour;
 };
 
-class CGKqVBar : public CGVBar {
+extern template class CGKqBarOf<CGHBar>;
+extern template class CGKqBarOf<CGVBar>;
+
+class CGKqHBar : public CGKqBarOf<CGHBar> {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGKqVBar(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-             int frameDepth);
+    using CGKqBarOf::CGKqBarOf;
+};
 
-    void Draw(CDC* dc) override;
-    void SetForegroundColour(COLORREF colour) override { m_troughColour = colour; }
-    COLORREF GetTroughColour() const { return m_troughColour; }
+class CGKqVBar : public CGKqBarOf<CGVBar> {
+    GADGET_DECLARE_CLASS()
 
-protected:
-    COLORREF m_troughColour;
+public:
+    using CGKqBarOf::CGKqBarOf;
 };
 
 class CGKqHScrollBar : public CGHScrollBar {
@@ -73,43 +73,48 @@ public:
 };
 
 // The arrows: a flat frame in the parent's colour with the arrow, framed
-// with both edges dark while pressed.
-class CGKqScrollUpButton : public CGScrollUpButton {
-    GADGET_DECLARE_CLASS()
+// with both edges dark while pressed. The raised frame of the up and down
+// arrows is as deep as their frame style, that of the left and right ones
+// one pixel. Base is the standard arrow of the direction.
+enum class GKqArrow { Up, Down, Left, Right };
 
+template <class Base, GKqArrow Direction> class CGKqScrollArrow : public Base {
 public:
-    CGKqScrollUpButton(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-                       int frameStyle);
+    CGKqScrollArrow(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
+                    int frameStyle);
     void DrawRaisedFace(CDC* dc) override;
     void DrawPressedFace(CDC* dc) override;
 };
 
-class CGKqScrollDownButton : public CGScrollDownButton {
+extern template class CGKqScrollArrow<CGScrollUpButton, GKqArrow::Up>;
+extern template class CGKqScrollArrow<CGScrollDownButton, GKqArrow::Down>;
+extern template class CGKqScrollArrow<CGScrollLeftButton, GKqArrow::Left>;
+extern template class CGKqScrollArrow<CGScrollRightButton, GKqArrow::Right>;
+
+class CGKqScrollUpButton : public CGKqScrollArrow<CGScrollUpButton, GKqArrow::Up> {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGKqScrollDownButton(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-                         int frameStyle);
-    void DrawRaisedFace(CDC* dc) override;
-    void DrawPressedFace(CDC* dc) override;
+    using CGKqScrollArrow::CGKqScrollArrow;
 };
 
-class CGKqScrollLeftButton : public CGScrollLeftButton {
+class CGKqScrollDownButton : public CGKqScrollArrow<CGScrollDownButton, GKqArrow::Down> {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGKqScrollLeftButton(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-                         int frameStyle);
-    void DrawRaisedFace(CDC* dc) override;
-    void DrawPressedFace(CDC* dc) override;
+    using CGKqScrollArrow::CGKqScrollArrow;
 };
 
-class CGKqScrollRightButton : public CGScrollRightButton {
+class CGKqScrollLeftButton : public CGKqScrollArrow<CGScrollLeftButton, GKqArrow::Left> {
     GADGET_DECLARE_CLASS()
 
 public:
-    CGKqScrollRightButton(CGCore* parent, int id, DWORD state, int x, int y, int width, int height,
-                          int frameStyle);
-    void DrawRaisedFace(CDC* dc) override;
-    void DrawPressedFace(CDC* dc) override;
+    using CGKqScrollArrow::CGKqScrollArrow;
+};
+
+class CGKqScrollRightButton : public CGKqScrollArrow<CGScrollRightButton, GKqArrow::Right> {
+    GADGET_DECLARE_CLASS()
+
+public:
+    using CGKqScrollArrow::CGKqScrollArrow;
 };

@@ -1,7 +1,8 @@
 // Buttons beside a panel that show and hide it. The panel's own state is
-// the value: 0 hidden, 3 shown. CGPullRightButton is drawn as a tab with an
+// the value: 0 hidden, 3 shown. CGPullTabButton is drawn as a tab with an
 // arrow and slides the panel open and shut with a short animation drawn
-// straight onto the window.
+// straight onto the window; CGPullRightButton is the tab at a panel's right
+// edge.
 #pragma once
 
 #include "gadget/GButton.h"
@@ -41,22 +42,56 @@ protected:
     COLORREF m_backgroundColour = static_cast<COLORREF>(-1);
 };
 
-class CGPullRightButton : public CGPullButton {
+// A pull button drawn as a tab with an arrow: a click slides the panel open
+// or shut, then fires event 1. The sides differ in the tab's outline and in
+// the way the picture moves.
+class CGPullTabButton : public CGPullButton {
     GADGET_DECLARE_CLASS()
 
 public:
     using CGPullButton::CGPullButton;
 
-    // Slides the panel in or out, then fires event 1.
     void OnClick() override;
     void DrawRaisedFace(CDC* dc) override;
     void DrawPressedFace(CDC* dc) override;
     void DrawDisabledRaisedFace(CDC* dc) override;
 
 protected:
-    void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow);
+    virtual void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) = 0;
+    // The frames of a slide, drawn onto the window from the back buffer
+    // (which holds the new layout while opening, the old one while
+    // shutting); parent and button are root rectangles, fill the colour of
+    // the strip a shutting panel uncovers. Each frame ends with ShowFrame.
+    virtual void OpenFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button,
+                            int step) = 0;
+    virtual void ShutFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button,
+                            int step, COLORREF fill) = 0;
+    // Shows the panel, lays out and draws the parent anew and slides the new
+    // picture in.
     void SlideOpen(CGPrimitive* parent, int step);
+    // Slides the old picture out, then hides the panel and redraws the parent.
     void SlideShut(CGPrimitive* parent, int step);
+    // Brings a frame onto the screen and waits before the next.
+    void ShowFrame();
+    // The arrow in a tab of the given width and height whose inner corner is
+    // (left, top): it points the way the next click moves the panel's edge,
+    // towards the left while the panel is shown when pointsLeftWhenShown.
+    void DrawArrow(CDC* dc, int left, int top, int width, int height, bool pointsLeftWhenShown,
+                   COLORREF arrow);
+};
+
+class CGPullRightButton : public CGPullTabButton {
+    GADGET_DECLARE_CLASS()
+
+public:
+    using CGPullTabButton::CGPullTabButton;
+
+protected:
+    void DrawTab(CDC* dc, COLORREF tab, COLORREF arrow) override;
+    void OpenFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button,
+                    int step) override;
+    void ShutFrames(CDC* window, CDC* back, const CRect& parent, const CRect& button, int step,
+                    COLORREF fill) override;
 };
 
 // The pause between two frames of the slide (15 ms). Tests replace it to

@@ -41,6 +41,9 @@ public:
 protected:
     // The pressed title's cell in root coordinates.
     void GetPressedTitleRect(CRect& rect);
+    // Clips dc to the visible part of the pressed title's cell and gives the
+    // strip's rectangle in root coordinates; false when no part shows.
+    bool ClipToPressedTitle(CDC* dc, CRect& strip);
     // Whether a point of the parent's coordinates lies in the pressed title.
     BOOL IsInPressedTitle(int x, int y);
     // Copies a root rectangle, clipped to the strip's visible part, to the

@@ -6,6 +6,7 @@
 #include "gadget/GGroup.h"
 
 class CGFont;
+class CGPageController;
 
 class CGTabPage : public CGGroup {
     GADGET_DECLARE_CLASS()
@@ -39,6 +40,9 @@ public:
     // Whether a point in the coordinates of the page's rectangle lies on the
     // tab; only a page in state 3 exactly has a tab to hit.
     BOOL TabHolds(int x, int y);
+
+    // The page-controller parent, or null.
+    CGPageController* GetController() const;
 
     COLORREF m_textColour = 0x02000000;
     CGFont* m_font;

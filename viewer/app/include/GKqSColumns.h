@@ -9,6 +9,14 @@
 #include "gadget/GSToggleButtons.h"
 #include "gadget/GSValues.h"
 
+// The colours of a value column's title and of its cells on selected and
+// unselected rows.
+struct GKqCellColours {
+    COLORREF m_headerColour;
+    COLORREF m_selectedBackground;
+    COLORREF m_unselectedBackground;
+};
+
 // A label of a fixed list per row with a cycle marker at the right.
 class CGKqSCyclicLabels : public CGSCyclicLabels {
     GADGET_DECLARE_CLASS()
@@ -36,7 +44,7 @@ private:
     int ShownLabel(int row);
 };
 
-class CGKqSIntValues : public CGSIntValues {
+class CGKqSIntValues : public CGSIntValues, public GKqCellColours {
     GADGET_DECLARE_CLASS()
 
 public:
@@ -49,13 +57,9 @@ public:
     void DrawRow(CDC* dc, int row) override;
     void DrawTitleCell(CDC* dc, int left, int top, int right, int bottom, int pressed, CGFont* font,
                        const char* text) override;
-
-    COLORREF m_headerColour;
-    COLORREF m_selectedBackground;
-    COLORREF m_unselectedBackground;
 };
 
-class CGKqSValuesEx : public CGSValuesEx {
+class CGKqSValuesEx : public CGSValuesEx, public GKqCellColours {
     GADGET_DECLARE_CLASS()
 
 public:
@@ -68,13 +72,9 @@ public:
     void DrawRow(CDC* dc, int row) override;
     void DrawTitleCell(CDC* dc, int left, int top, int right, int bottom, int pressed, CGFont* font,
                        const char* text) override;
-
-    COLORREF m_headerColour;
-    COLORREF m_selectedBackground;
-    COLORREF m_unselectedBackground;
 };
 
-class CGKqSTogIconButtons : public CGSTogIconButtons {
+class CGKqSTogIconButtons : public CGSTogIconButtons, public GKqCellColours {
     GADGET_DECLARE_CLASS()
 
 public:
@@ -90,10 +90,6 @@ public:
     void DrawRow(CDC* dc, int row) override;
     void DrawTitleCell(CDC* dc, int left, int top, int right, int bottom, int pressed, CGFont* font,
                        const char* text) override;
-
-    COLORREF m_headerColour;
-    COLORREF m_selectedBackground;
-    COLORREF m_unselectedBackground;
 
 protected:
     void DrawCell(CDC* dc, int row) override;

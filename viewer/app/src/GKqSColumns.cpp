@@ -31,6 +31,27 @@ void DrawValueText(CGSheetArray* column, CDC* dc, const CRect& cell, DWORD state
                TA_RIGHT | TA_TOP, colour, CGFont::GetFontHandle(column->m_font), text);
 }
 
+// A value cell of a row: the background by the row's selection, then, on a
+// shown row, the text that text() makes.
+template <typename Text>
+void DrawFlatValueCell(CGSheetArray* column, CDC* dc, int row, COLORREF selectedBackground,
+                       COLORREF unselectedBackground, Text text) {
+    CRect cell;
+    column->GetRowRect(row, cell);
+    const bool selected = column->IsRowSelected(row);
+    FillValueCell(dc, cell, selected ? selectedBackground : unselectedBackground);
+    const DWORD state = column->GetEffectiveRowState(row);
+    if (!(state & GS_VISIBLE)) return;
+    DrawValueText(column, dc, cell, state, selected, text());
+}
+
+// A flat title cell in the header colour, darker while pressed.
+void DrawHeaderTitle(CGSheetArray* column, CDC* dc, int left, int top, int right, int bottom,
+                     int pressed, COLORREF header, CGFont* font, const char* text) {
+    DrawFlatTitleCell(column, dc, left, top, right, bottom,
+                      pressed ? DarkenColour(header) : header, font, text);
+}
+
 // Draws each visible row with `cell`.
 template <typename Cell> void DrawVisibleRows(CGSheetArray* column, Cell cell) {
     int first = 0, last = -1;
@@ -134,9 +155,7 @@ void CGKqSCyclicLabels::DrawRow(CDC* dc, int row) {
 
 void CGKqSCyclicLabels::DrawTitleCell(CDC* dc, int left, int top, int right, int bottom,
                                       int pressed, CGFont* font, const char* text) {
-    DrawFlatTitleCell(this, dc, left, top, right, bottom,
-                      pressed ? DarkenColour(m_selectedBackground) : m_selectedBackground, font,
-                      text);
+    DrawHeaderTitle(this, dc, left, top, right, bottom, pressed, m_selectedBackground, font, text);
 }
 
 // ---- Integer and real values -------------------------------------------------------------
@@ -147,8 +166,7 @@ CGKqSIntValues::CGKqSIntValues(CGCore* parent, int id, DWORD state, int perRowSt
                                COLORREF selectedBackground, COLORREF unselectedBackground)
     : CGSIntValues(parent, id, state, perRowStates, width, frameWidth, fontHeight, title, minimum,
                    maximum, initialValues),
-      m_headerColour(headerColour), m_selectedBackground(selectedBackground),
-      m_unselectedBackground(unselectedBackground) {}
+      GKqCellColours{headerColour, selectedBackground, unselectedBackground} {}
 
 void CGKqSIntValues::Draw(CDC* dc) {
     DrawVisibleRows(this, [&](int row) { DrawRow(dc, row); });
@@ -156,23 +174,18 @@ void CGKqSIntValues::Draw(CDC* dc) {
 
 void CGKqSIntValues::DrawRow(CDC* dc, int row) {
     if (!HasRow(row)) return;
-    CRect cell;
-    GetRowRect(row, cell);
-    const bool selected = IsRowSelected(row);
-    FillValueCell(dc, cell, selected ? m_selectedBackground : m_unselectedBackground);
-    const DWORD state = GetEffectiveRowState(row);
-    if (!(state & GS_VISIBLE)) return;
-    int value = 0;
-    GetRowInt(row, value);
-    CString text;
-    text.Format("%d", value);
-    DrawValueText(this, dc, cell, state, selected, text);
+    DrawFlatValueCell(this, dc, row, m_selectedBackground, m_unselectedBackground, [&] {
+        int value = 0;
+        GetRowInt(row, value);
+        CString text;
+        text.Format("%d", value);
+        return text;
+    });
 }
 
 void CGKqSIntValues::DrawTitleCell(CDC* dc, int left, int top, int right, int bottom, int pressed,
                                    CGFont* font, const char* text) {
-    DrawFlatTitleCell(this, dc, left, top, right, bottom,
-                      pressed ? DarkenColour(m_headerColour) : m_headerColour, font, text);
+    DrawHeaderTitle(this, dc, left, top, right, bottom, pressed, m_headerColour, font, text);
 }
 
 CGKqSValuesEx::CGKqSValuesEx(CGCore* parent, int id, DWORD state, int perRowStates, int width,
@@ -182,8 +195,7 @@ CGKqSValuesEx::CGKqSValuesEx(CGCore* parent, int id, DWORD state, int perRowStat
                              COLORREF unselectedBackground)
     : CGSValuesEx(parent, id, state, perRowStates, width, frameWidth, fontHeight, title, lower,
                   upper, initialValues, initialDecimals),
-      m_headerColour(headerColour), m_selectedBackground(selectedBackground),
-      m_unselectedBackground(unselectedBackground) {}
+      GKqCellColours{headerColour, selectedBackground, unselectedBackground} {}
 
 void CGKqSValuesEx::Draw(CDC* dc) {
     DrawVisibleRows(this, [&](int row) { DrawRow(dc, row); });
@@ -191,24 +203,19 @@ void CGKqSValuesEx::Draw(CDC* dc) {
 
 void CGKqSValuesEx::DrawRow(CDC* dc, int row) {
     if (!HasRow(row)) return;
-    CRect cell;
-    GetRowRect(row, cell);
-    const bool selected = IsRowSelected(row);
-    FillValueCell(dc, cell, selected ? m_selectedBackground : m_unselectedBackground);
-    const DWORD state = GetEffectiveRowState(row);
-    if (!(state & GS_VISIBLE)) return;
-    double value = 0.0;
-    GetRowDouble(row, value);
-    CString format, text;
-    GetValueFormat(row, format);
-    text.Format(format, value);
-    DrawValueText(this, dc, cell, state, selected, text);
+    DrawFlatValueCell(this, dc, row, m_selectedBackground, m_unselectedBackground, [&] {
+        double value = 0.0;
+        GetRowDouble(row, value);
+        CString format, text;
+        GetValueFormat(row, format);
+        text.Format(format, value);
+        return text;
+    });
 }
 
 void CGKqSValuesEx::DrawTitleCell(CDC* dc, int left, int top, int right, int bottom, int pressed,
                                   CGFont* font, const char* text) {
-    DrawFlatTitleCell(this, dc, left, top, right, bottom,
-                      pressed ? DarkenColour(m_headerColour) : m_headerColour, font, text);
+    DrawHeaderTitle(this, dc, left, top, right, bottom, pressed, m_headerColour, font, text);
 }
 
 // ---- Toggle icons ------------------------------------------------------------------------
@@ -221,8 +228,7 @@ CGKqSTogIconButtons::CGKqSTogIconButtons(CGCore* parent, int id, DWORD state, in
                                          COLORREF unselectedBackground)
     : CGSTogIconButtons(parent, id, state, perRowStates, width, frameWidth, fontHeight, title,
                         faceCount, faceWidth, faceHeight, faceBitmapId, maskBitmapId),
-      m_headerColour(headerColour), m_selectedBackground(selectedBackground),
-      m_unselectedBackground(unselectedBackground) {}
+      GKqCellColours{headerColour, selectedBackground, unselectedBackground} {}
 
 bool CGKqSTogIconButtons::MeetsParentView() {
     CGPrimitive* parent = PrimitiveParent(this);
@@ -270,6 +276,5 @@ void CGKqSTogIconButtons::DrawCell(CDC* dc, int row) {
 
 void CGKqSTogIconButtons::DrawTitleCell(CDC* dc, int left, int top, int right, int bottom,
                                         int pressed, CGFont* font, const char* text) {
-    DrawFlatTitleCell(this, dc, left, top, right, bottom,
-                      pressed ? DarkenColour(m_headerColour) : m_headerColour, font, text);
+    DrawHeaderTitle(this, dc, left, top, right, bottom, pressed, m_headerColour, font, text);
 }

@@ -35,6 +35,31 @@ bool IsDrawnStatus(int status) {
     return status == GAS_VALUE || status == GAS_PLUS_OVER || status == GAS_MINUS_OVER;
 }
 
+// A pixel column of samples from index first on the screen: its x and the
+// ys of its minimum and maximum, before the origin is added; false for a
+// column that is not drawn.
+bool ColumnPlace(CGTrendAxis* time, CGYAxis* values, long long first, double lo, double hi,
+                 int status, int& x, int& y1, int& y2) {
+    if (status != GAS_VALUE) return false;
+    int xs;
+    x = time->IndexToX(first, xs);
+    if (xs != 0) return false;
+    int ys;
+    values->ValueRangeToY(lo, hi, y1, y2, ys);
+    return ys == GAS_VALUE;
+}
+
+// The y of a sample on the screen (on the page when print), before the
+// origin is added; false for a sample that is not drawn there.
+bool SampleY(CGGraphData* data, CGYAxis* axis, long long index, bool print, int& y) {
+    double v;
+    int status;
+    data->ReadSample(index, v, status);
+    if (!IsDrawnStatus(status)) return false;
+    y = print ? axis->ValueToPrintY(v, status) : axis->ValueToY(v, status);
+    return status == GAS_VALUE;
+}
+
 // A run of polyline points with the buffer rules: equal neighbours are
 // dropped; a full buffer is drawn and continues from its last point; any
 // other flush ends the run.
@@ -85,6 +110,23 @@ void DrawMoveLine(CDC* dc, const POINT* points, int count) {
     for (int i = 1; i < count; ++i)
         dc->LineTo(points[i].x, points[i].y);
 }
+// Draws samples first to last on the screen (on the page when print) as
+// thin line points of run; a sample that is not drawn ends the run.
+void DrawSampleRun(CDC* dc, PointRun& run, CGGraphData* data, CGTrendAxis* time, CGYAxis* values,
+                   long long first, long long last, bool print, const CPoint& o) {
+    for (long long i = first; i <= last; ++i) {
+        int xs;
+        int x = (print ? time->IndexToPrintX(i, xs) : time->IndexToX(i, xs)) + o.x;
+        int y;
+        if (!SampleY(data, values, i, print, y)) {
+            run.End(dc);
+            continue;
+        }
+        run.Add(dc, POINT{x, Limit(y + o.y, kThinLow, kThinHigh)}, i == last);
+    }
+    run.End(dc);
+}
+
 } // namespace
 
 CGGraphData::CGGraphData(CGCore* screen, int id, DWORD state, int penWidth, CGTrendAxis* timeAxis,
@@ -213,13 +255,9 @@ void CGGraphData::DrawThin(CDC* dc, long long first, long long last) {
     const bool normal = m_valueAxis->GetLow() < m_valueAxis->GetHigh();
     if (z >= 10) {
         ForEachColumn(first, last, z, [&](long long a, double lo, double hi, int status) {
-            if (status != GAS_VALUE) return;
-            int xs;
-            int x = m_timeAxis->IndexToX(a, xs) + o.x;
-            if (xs != 0) return;
-            int y1, y2, ys;
-            m_valueAxis->ValueRangeToY(lo, hi, y1, y2, ys);
-            if (ys != GAS_VALUE) return;
+            int x, y1, y2;
+            if (!ColumnPlace(m_timeAxis, m_valueAxis, a, lo, hi, status, x, y1, y2)) return;
+            x += o.x;
             y1 = Limit(y1 + o.y, kThinLow, kThinHigh);
             y2 = Limit(y2 + o.y + (normal ? -1 : 1), kThinLow, kThinHigh);
             dc->MoveTo(x, y1);
@@ -227,24 +265,7 @@ void CGGraphData::DrawThin(CDC* dc, long long first, long long last) {
         });
     } else {
         PointRun run(DrawPolyline);
-        for (long long i = first; i <= last; ++i) {
-            int xs;
-            int x = m_timeAxis->IndexToX(i, xs) + o.x;
-            double v;
-            int status;
-            ReadSample(i, v, status);
-            if (!IsDrawnStatus(status)) {
-                run.End(dc);
-                continue;
-            }
-            int y = m_valueAxis->ValueToY(v, status);
-            if (status != GAS_VALUE) {
-                run.End(dc);
-                continue;
-            }
-            run.Add(dc, POINT{x, Limit(y + o.y, kThinLow, kThinHigh)}, i == last);
-        }
-        run.End(dc);
+        DrawSampleRun(dc, run, this, m_timeAxis, m_valueAxis, first, last, false, o);
     }
     dc->SelectObject(oldPen);
 }
@@ -260,13 +281,9 @@ void CGGraphData::DrawThick(CDC* dc, long long first, long long last) {
     const bool normal = m_valueAxis->GetLow() < m_valueAxis->GetHigh();
     if (z >= 10) {
         ForEachColumn(first, last, z, [&](long long a, double lo, double hi, int status) {
-            if (status != GAS_VALUE) return;
-            int xs;
-            int x = m_timeAxis->IndexToX(a, xs) + o.x;
-            if (xs != 0) return;
-            int y1, y2, ys;
-            m_valueAxis->ValueRangeToY(lo, hi, y1, y2, ys);
-            if (ys != GAS_VALUE) return;
+            int x, y1, y2;
+            if (!ColumnPlace(m_timeAxis, m_valueAxis, a, lo, hi, status, x, y1, y2)) return;
+            x += o.x;
             y1 += o.y, y2 += o.y;
             int from = normal ? y1 + half : y1 - half;
             int to = normal ? y2 - half - 1 : y2 + half + 1;
@@ -301,15 +318,8 @@ void CGGraphData::DrawThick(CDC* dc, long long first, long long last) {
         for (long long i = first; i <= last; ++i) {
             int xs;
             int x = m_timeAxis->IndexToX(i, xs) + o.x;
-            double v;
-            int status;
-            ReadSample(i, v, status);
-            if (!IsDrawnStatus(status)) {
-                flush(false);
-                continue;
-            }
-            int y = m_valueAxis->ValueToY(v, status);
-            if (status != GAS_VALUE) {
+            int y;
+            if (!SampleY(this, m_valueAxis, i, false, y)) {
                 flush(false);
                 continue;
             }
@@ -360,23 +370,6 @@ void CGGraphData::PrintRange(CDC* dc, CPrintInfo*, long long first, long long la
     }
     const CPoint o = ScreenPrintOrigin();
     PointRun run(DrawMoveLine);
-    for (long long i = first; i <= last; ++i) {
-        int xs;
-        int x = m_timeAxis->IndexToPrintX(i, xs) + o.x;
-        double v;
-        int status;
-        ReadSample(i, v, status);
-        if (!IsDrawnStatus(status)) {
-            run.End(dc);
-            continue;
-        }
-        int y = m_valueAxis->ValueToPrintY(v, status);
-        if (status != GAS_VALUE) {
-            run.End(dc);
-            continue;
-        }
-        run.Add(dc, POINT{x, Limit(y + o.y, kThinLow, kThinHigh)}, i == last);
-    }
-    run.End(dc);
+    DrawSampleRun(dc, run, this, m_timeAxis, m_valueAxis, first, last, true, o);
     dc->SelectObject(oldPen);
 }
