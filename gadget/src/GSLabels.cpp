@@ -158,8 +158,9 @@ void CGSCyclicLabels::DrawContent(CDC* dc, const CRect& cell, DWORD state, bool 
     COLORREF fill = (state & GS_ENABLED) ? kCycleMarkFill : GetSheetColours().disabledText;
     DrawFilledPolygon(dc, 5, mark, fill, kCycleMarkOutline);
     if (label < 0) return;
-    DrawDataTextInsetInRect(dc, cell, 2, GA_LEFT, GetSheetCellTextColour(selected, state),
-                            Handle(m_font), m_labels[label]);
+    // A choice reads whole left of its mark, in a smaller size when it must.
+    DrawTextInRect(dc, cell.left + 2, cell.top + 2, x0 - 1, cell.bottom - 2, GA_LEFT,
+                   GetSheetCellTextColour(selected, state), Handle(m_font), m_labels[label]);
 }
 
 void CGSCyclicLabels::DrawRowReleased(CDC* dc, int row) {

@@ -1,7 +1,7 @@
 // Every caption of the viewer's windows, in both builds, measured in the
 // font it is drawn in against its box: the Graph, Sheet and Alarm/Mark List
-// windows over a generated file, the Control window and the Statistics
-// window. One binary holds both resource sets.
+// windows over a generated file, the Control and Statistics windows and the
+// display-settings sheet. One binary holds both resource sets.
 // The data model's headers come before Qt's, whose "slots" would clash.
 #include "DocumentWindowFixture.h"
 
@@ -9,6 +9,7 @@
 
 #include "GKQCalculate.h"
 #include "GKQCursorControl.h"
+#include "GDetailRoot.h"
 #include "GKQWindows.h"
 
 #include "gadget/GRepeater.h"
@@ -82,6 +83,12 @@ TEST_P(CaptionFit, EveryWindowCaptionFitsItsBox) {
         repeater = new CGRepeater(document.get(), CGKQDocument::kRepeaterId, control);
         document->Activate(nullptr);
         return control;
+    });
+    Check(check, "display settings", 800, 480, [&](CWnd* w) {
+        auto* settings = new CGDetailRoot(master.get());
+        settings->AttachWindow(w);
+        settings->Load(document.get());
+        return settings;
     });
     Check(check, "statistics", 900, 400,
           [&](CWnd* w) { return new CGKQCalculateRoot(master.get(), w); });
