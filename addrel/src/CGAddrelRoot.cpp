@@ -34,6 +34,7 @@ constexpr COLORREF kBusyColour = 0x02FFFFFF;
 constexpr int kRowHeight = 18;
 constexpr int kFormWidth = 286;
 constexpr int kPullWidth = 12;
+constexpr int kModelColumn = 2;
 constexpr int kOptionColumn = 4;
 constexpr int kOptionMinimumWidth = 65;
 constexpr int kOptionPadding = 14;
@@ -41,7 +42,7 @@ constexpr int kOptionPadding = 14;
 constexpr int kCharacterWidth = 7;
 constexpr int kHeaderClicked = 8;
 
-constexpr UINT kColumnTitles[6] = {IDS_TITLE_HOST_NAME, IDS_TITLE_SERIAL,  IDS_TITLE_MODEL,
+constexpr UINT kColumnTitles[6] = {IDS_TITLE_HOST_NAME, IDS_TITLE_SERIAL, IDS_TITLE_MODEL,
                                    IDS_TITLE_VERSION,   IDS_TITLE_OPTION, IDS_TITLE_MAC};
 constexpr int kColumnWidths[6] = {127, 80, 90, 65, 65, 125};
 
@@ -128,19 +129,22 @@ void CGAddrelRoot::BuildListPanel(CGRowColumn* parent) {
     m_search->AddCallback(GEV_CLICKED, OnSearchClicked, 0, nullptr);
     m_message = new CGLabel(bar, IDG_MESSAGE, GS_ACTIVE, 75, 0, 550, 20, 0, kPanelColour, GA_LEFT,
                             kMessageColour, kFontHeight, 0, "");
-    m_messageIcon = new CGIcon(bar, IDG_MESSAGE_ICON, GS_ACTIVE, 60, 4, 12, 13, 0,
-                               IDB_SEARCH_MARK, IDB_SEARCH_MARK_MASK);
-    m_hint = new CGLabel(bar, IDG_HINT, 0, 420, 0, 215, 20, 0, kPanelColour, GA_RIGHT,
-                         kMessageColour, kFontHeight, 0, static_cast<UINT>(IDS_SETS_IN_RIGHT));
-    m_hintIcon = new CGIcon(bar, IDG_HINT_ICON, 0, 635, 4, 12, 13, 0, IDB_RIGHT_MARK,
+    m_messageIcon = new CGIcon(bar, IDG_MESSAGE_ICON, GS_ACTIVE, 60, 4, 12, 13, 0, IDB_SEARCH_MARK,
+                               IDB_SEARCH_MARK_MASK);
+    // The hint shows while the form is open beside the list: it ends at the
+    // list panel's right edge there, its mark pointing at the form.
+    const int hintEnd = kWidth - kFormWidth - kPullWidth - 2 * 7;
+    m_hint =
+        new CGLabel(bar, IDG_HINT, 0, 75, 0, hintEnd - 12 - 2 - 75, 20, 0, kPanelColour, GA_RIGHT,
+                    kMessageColour, kFontHeight, 0, static_cast<UINT>(IDS_SETS_IN_RIGHT));
+    m_hintIcon = new CGIcon(bar, IDG_HINT_ICON, 0, hintEnd - 12, 4, 12, 13, 0, IDB_RIGHT_MARK,
                             IDB_RIGHT_MARK_MASK);
 
-    m_sheet = new CGSheet(panel, IDG_LIST, GS_ACTIVE, 0, 30, 668, 380, 1, 16, kListRows,
-                          kRowHeight);
+    m_sheet =
+        new CGSheet(panel, IDG_LIST, GS_ACTIVE, 0, 30, 668, 380, 1, 16, kListRows, kRowHeight);
     m_sheet->SetBackgroundColour(kCellColour);
-    m_numbers = new CGOneSelectSLine(m_sheet, IDG_NUMBERS, GS_ACTIVE, 0, 30, 1, kFontHeight, "",
-                                     2, 1, "%d", 20, 10, 13, IDB_LINE_PICTURE_A,
-                                     IDB_LINE_PICTURE_B);
+    m_numbers = new CGOneSelectSLine(m_sheet, IDG_NUMBERS, GS_ACTIVE, 0, 30, 1, kFontHeight, "", 2,
+                                     1, "%d", 20, 10, 13, IDB_LINE_PICTURE_A, IDB_LINE_PICTURE_B);
     m_numbers->SetTextFromResource(IDS_TITLE_NUMBER);
     m_numbers->AddCallback(GEV_CHANGED, OnRowClicked, 0, nullptr);
     (new CGVScrollBar(m_sheet, 0, 0, 0, 0, 0, 0, 16))->CreateParts(1);
@@ -168,7 +172,8 @@ void CGAddrelRoot::BuildListPanel(CGRowColumn* parent) {
 // error line and mark, the Edit button); the fields follow.
 void CGAddrelRoot::BuildForm(CGRowColumn* parent) {
     m_form = new CGGroup(parent, 0, GS_ACTIVE, 0, 0, kFormWidth, kHeight, 0, 1, kPanelColour);
-    m_unitPicture = new CGIcon(m_form, IDG_UNIT_PICTURE, GS_ACTIVE, 7, 7, 34, 41, 0, IDB_UNIT, IDB_UNIT_MASK);
+    m_unitPicture =
+        new CGIcon(m_form, IDG_UNIT_PICTURE, GS_ACTIVE, 7, 7, 34, 41, 0, IDB_UNIT, IDB_UNIT_MASK);
     m_errorLine = new CGLabel(m_form, IDG_ERROR_LINE, 0, 70, 30, 190, 20, 0, kPanelColour, GA_LEFT,
                               kMessageColour, kFontHeight, 0, "");
     m_errorMark = new CGIcon(m_form, IDG_ERROR_MARK, 0, 55, 35, 11, 11, 0, IDB_ERROR_MARK,
@@ -280,21 +285,29 @@ void CGAddrelRoot::FillList(const UnitRow* rows) {
     ArrangeTree();
 }
 
+// The option column takes the width of its widest text; the model column
+// keeps its width unless a name (a special version's suffix included) needs
+// more, so that every model reads whole.
 void CGAddrelRoot::FitColumnWidths() {
-    CGSLabels* column = m_columns[kOptionColumn];
-    if (!column) return;
-    int widest = 0;
     CDC* dc = GetBackDC();
-    CFont* font = CGFont::GetFontHandle(column->m_font);
-    CFont* previous = dc && font ? dc->SelectObject(font) : nullptr;
-    for (int row = 0; row < column->GetRowCount(); ++row) {
-        CString text;
-        column->GetRowText(row, text);
-        int width = dc && font ? dc->GetTextExtent(text).cx : kCharacterWidth * text.GetLength();
-        widest = std::max(widest, width);
-    }
-    if (previous) dc->SelectObject(previous);
-    column->SetWidth(std::max(widest + kOptionPadding, kOptionMinimumWidth));
+    const auto widest = [&](CGSLabels* column) {
+        int most = 0;
+        CFont* font = CGFont::GetFontHandle(column->m_font);
+        CFont* previous = dc && font ? dc->SelectObject(font) : nullptr;
+        for (int row = 0; row < column->GetRowCount(); ++row) {
+            CString text;
+            column->GetRowText(row, text);
+            int width =
+                dc && font ? dc->GetTextExtent(text).cx : kCharacterWidth * text.GetLength();
+            most = std::max(most, width);
+        }
+        if (previous) dc->SelectObject(previous);
+        return most;
+    };
+    if (CGSLabels* column = m_columns[kOptionColumn])
+        column->SetWidth(std::max(widest(column) + kOptionPadding, kOptionMinimumWidth));
+    if (CGSLabels* column = m_columns[kModelColumn])
+        column->SetWidth(std::max(widest(column) + kOptionPadding, kColumnWidths[kModelColumn]));
 }
 
 void CGAddrelRoot::SelectRow(int row) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 int R(COLORREF c) {
@@ -303,28 +304,59 @@ namespace {
 constexpr int kSmallestFittedHeight = 9;
 } // namespace
 
+namespace {
+WholeTextWatcher& Watcher() {
+    static WholeTextWatcher watcher;
+    return watcher;
+}
+
+void ReportWhole(const char* text, int room, int width) {
+    if (Watcher()) Watcher()(text, room, width);
+}
+} // namespace
+
+void SetWholeTextWatcher(WholeTextWatcher watcher) {
+    Watcher() = std::move(watcher);
+}
+
 CFont* SelectSizeThatFits(CDC* dc, CFont* font, const char* text, int width) {
     if (!dc || !font || !text || width <= 0) return nullptr;
     const int length = static_cast<int>(std::strlen(text));
-    if (dc->GetTextExtent(text, length).cx <= width) return nullptr;
+    const int full = dc->GetTextExtent(text, length).cx;
+    if (full <= width) {
+        ReportWhole(text, width, full);
+        return nullptr;
+    }
     CGRootMaster* master = GetRootMaster();
     LOGFONT lf{};
-    if (!master || !font->GetLogFont(&lf)) return nullptr;
+    if (!master || !font->GetLogFont(&lf)) {
+        ReportWhole(text, width, full);
+        return nullptr;
+    }
     const int height = std::abs(static_cast<int>(lf.lfHeight));
     const int sign = lf.lfHeight < 0 ? -1 : 1;
+    int smallest = full;
     for (int h = height - 1; h >= std::max(kSmallestFittedHeight, height * 2 / 3); --h) {
         lf.lfHeight = sign * h;
         CFont* smaller = CGFont::GetFontHandle(master->GetFontByLogFont(lf));
         if (!smaller) break;
         dc->SelectObject(smaller);
-        if (dc->GetTextExtent(text, length).cx <= width) return smaller;
+        smallest = dc->GetTextExtent(text, length).cx;
+        if (smallest <= width) {
+            ReportWhole(text, width, smallest);
+            return smaller;
+        }
     }
     dc->SelectObject(font);
+    ReportWhole(text, width, smallest);
     return nullptr;
 }
 
-void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int alignment,
-                    COLORREF colour, CFont* font, const char* text) {
+namespace {
+// A caption steps down to a size that fits; a data text keeps its font and
+// ends in dots where it is cut.
+void DrawAlignedText(CDC* dc, int left, int top, int right, int bottom, int alignment,
+                     COLORREF colour, CFont* font, const char* text, bool data) {
     if (!dc) return;
     int x = 0;
     switch (alignment) {
@@ -344,20 +376,42 @@ void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int align
         break;
     }
     CFont* old = font ? dc->SelectObject(font) : nullptr;
-    if (alignment >= 1 && alignment <= 3 && font && text && *text)
-        SelectSizeThatFits(dc, font, text, right - left);
+    CString shown(text ? text : "");
+    if (alignment >= 1 && alignment <= 3 && !shown.IsEmpty()) {
+        if (data)
+            FitTextToWidth(dc, std::max(0, right - left), shown, nullptr);
+        else if (font)
+            SelectSizeThatFits(dc, font, text, right - left);
+    }
     TEXTMETRIC tm{};
     dc->GetTextMetrics(&tm);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(colour);
-    if (text && *text) dc->TextOut(x, (top + bottom) / 2 - tm.tmHeight / 2, text, -1);
+    if (!shown.IsEmpty()) dc->TextOut(x, (top + bottom) / 2 - tm.tmHeight / 2, shown, -1);
     if (old) dc->SelectObject(old);
+}
+} // namespace
+
+void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int alignment,
+                    COLORREF colour, CFont* font, const char* text) {
+    DrawAlignedText(dc, left, top, right, bottom, alignment, colour, font, text, false);
 }
 
 void DrawTextInsetInRect(CDC* dc, const RECT& rect, int inset, int alignment, COLORREF colour,
                          CFont* font, const char* text) {
     DrawTextInRect(dc, rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset,
                    alignment, colour, font, text);
+}
+
+void DrawDataTextInRect(CDC* dc, int left, int top, int right, int bottom, int alignment,
+                        COLORREF colour, CFont* font, const char* text) {
+    DrawAlignedText(dc, left, top, right, bottom, alignment, colour, font, text, true);
+}
+
+void DrawDataTextInsetInRect(CDC* dc, const RECT& rect, int inset, int alignment, COLORREF colour,
+                             CFont* font, const char* text) {
+    DrawDataTextInRect(dc, rect.left + inset, rect.top + inset, rect.right - inset,
+                       rect.bottom - inset, alignment, colour, font, text);
 }
 
 void DrawTextFilled(CDC* dc, int left, int top, int right, int bottom, int fillFlag,

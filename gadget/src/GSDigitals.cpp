@@ -69,8 +69,9 @@ void CGSDigitals::DrawCell(CDC* dc, int row) {
     if (m_frameWidth > 0) FillFramedCell(dc, cell, m_frameWidth, CellBackground(selected));
     CString text;
     GetRowValueText(row, text);
-    DrawTextInsetInRect(dc, cell, 5, GA_RIGHT, GetSheetCellTextColour(selected, GetRowState(row)),
-                        Handle(m_font), text);
+    DrawDataTextInsetInRect(dc, cell, 5, GA_RIGHT,
+                            GetSheetCellTextColour(selected, GetRowState(row)), Handle(m_font),
+                            text);
 }
 
 void CGSDigitals::Draw(CDC* dc) {
@@ -97,7 +98,8 @@ void CGSDigitals::DrawPrint(CDC* dc, CPrintInfo* info) {
         DrawEdgeLines(dc, cell.left, cell.top, cell.right, cell.bottom, 2 | 8, kPrintInk);
         CString text;
         GetRowValueText(row, text);
-        DrawTextInsetInRect(dc, cell, 5 * scale, GA_RIGHT, kPrintInk, Handle(m_printFont), text);
+        DrawDataTextInsetInRect(dc, cell, 5 * scale, GA_RIGHT, kPrintInk, Handle(m_printFont),
+                                text);
     }
 }
 

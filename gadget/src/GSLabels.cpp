@@ -47,9 +47,9 @@ void CGSLabels::DrawCell(CDC* dc, int row) {
     GetRowRect(row, cell);
     bool selected = IsRowSelected(row);
     FillCell(dc, cell, m_frameWidth, CellBackground(selected));
-    DrawTextInsetInRect(dc, cell, 4, m_alignment,
-                        GetSheetCellTextColour(selected, GetRowState(row)), Handle(m_font),
-                        HasRow(row) && m_texts ? m_texts[row].GetString() : "");
+    DrawDataTextInsetInRect(dc, cell, 4, m_alignment,
+                            GetSheetCellTextColour(selected, GetRowState(row)), Handle(m_font),
+                            HasRow(row) && m_texts ? m_texts[row].GetString() : "");
 }
 
 void CGSLabels::Draw(CDC* dc) {
@@ -73,8 +73,8 @@ void CGSLabels::DrawPrint(CDC* dc, CPrintInfo* info) {
         CRect cell;
         GetPrintRowRect(row, cell);
         DrawEdgeLines(dc, cell.left, cell.top, cell.right, cell.bottom, 2 | 8, kPrintInk);
-        DrawTextInsetInRect(dc, cell, 5 * scale, m_alignment, kPrintInk, Handle(m_printFont),
-                            m_texts[row]);
+        DrawDataTextInsetInRect(dc, cell, 5 * scale, m_alignment, kPrintInk, Handle(m_printFont),
+                                m_texts[row]);
     }
 }
 
@@ -158,8 +158,9 @@ void CGSCyclicLabels::DrawContent(CDC* dc, const CRect& cell, DWORD state, bool 
     COLORREF fill = (state & GS_ENABLED) ? kCycleMarkFill : GetSheetColours().disabledText;
     DrawFilledPolygon(dc, 5, mark, fill, kCycleMarkOutline);
     if (label < 0) return;
-    DrawTextInsetInRect(dc, cell, 2, GA_LEFT, GetSheetCellTextColour(selected, state),
-                        Handle(m_font), m_labels[label]);
+    // A choice reads whole left of its mark, in a smaller size when it must.
+    DrawTextInRect(dc, cell.left + 2, cell.top + 2, x0 - 1, cell.bottom - 2, GA_LEFT,
+                   GetSheetCellTextColour(selected, state), Handle(m_font), m_labels[label]);
 }
 
 void CGSCyclicLabels::DrawRowReleased(CDC* dc, int row) {

@@ -158,8 +158,8 @@ void CGSMeters::PrintRowCell(CDC* dc, const CRect& cell, const char* valueFormat
     SetValue(valueFormat, value, status);
     CString text;
     GetRowValueText(0, text);
-    DrawTextInsetInRect(dc, cell, 5 * GetPrintScale(), GA_RIGHT, kPrintInk, Handle(m_printFont),
-                        text);
+    DrawDataTextInsetInRect(dc, cell, 5 * GetPrintScale(), GA_RIGHT, kPrintInk, Handle(m_printFont),
+                            text);
 }
 
 void CGSMeters::DrawPrint(CDC* dc, CPrintInfo* info) {
@@ -219,8 +219,8 @@ void CGSMeters::DrawCell(CDC* dc, int row, bool anySelectedLight) {
     if (status == 3) return;
     CString text;
     GetRowValueText(row, text);
-    DrawTextInsetInRect(dc, cell, 5, GA_RIGHT, selected ? c.selectedText : c.cellText,
-                        Handle(m_font), text);
+    DrawDataTextInsetInRect(dc, cell, 5, GA_RIGHT, selected ? c.selectedText : c.cellText,
+                            Handle(m_font), text);
 }
 
 void CGSMeters::Draw(CDC* dc) {

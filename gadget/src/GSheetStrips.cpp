@@ -342,8 +342,8 @@ void CGSLine::DrawRow(CDC* dc, int row) {
         selected ? c.headerDark : c.headerLight, selected ? c.headerLight : c.headerDark);
     CString text;
     FormatRowNumber(row, text);
-    DrawTextInsetInRect(dc, r, 5, m_alignment, selected ? c.pressedHeaderText : c.headerText,
-                        CGFont::GetFontHandle(m_font), text);
+    DrawDataTextInsetInRect(dc, r, 5, m_alignment, selected ? c.pressedHeaderText : c.headerText,
+                            CGFont::GetFontHandle(m_font), text);
 }
 
 int CGSLine::RowAtPoint(int x, int y) {
@@ -487,7 +487,7 @@ void CGSLine::DrawPrint(CDC* dc, CPrintInfo* info) {
         DrawEdgeLines(dc, r.left, r.top, r.right, r.bottom, 2 | 4 | 8, kPrintInk);
         CString text;
         FormatRowNumber(row, text);
-        DrawTextInsetInRect(dc, r, 5 * scale, m_alignment, kPrintInk, font, text);
+        DrawDataTextInsetInRect(dc, r, 5 * scale, m_alignment, kPrintInk, font, text);
     }
 }
 

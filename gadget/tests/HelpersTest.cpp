@@ -210,6 +210,52 @@ TEST(TextHelpers, AlignmentAndFontRestore) {
     EXPECT_EQ(rec.GetCurrentFont(), before);
 }
 
+// A caption too wide for its box is drawn whole in a smaller size; a data
+// text keeps its font and ends in dots. Only captions are told to the
+// watcher of whole texts.
+TEST(TextHelpers, CaptionsStepDownDataTextsEndInDots) {
+    CGRootMaster master(nullptr, 0);
+    master.CreateManagers();
+    CFont* font = CGFont::GetFontHandle(GetFontBySize(14, 0, 0));
+    std::vector<std::string> told;
+    SetWholeTextWatcher([&](const char* text, int room, int width) {
+        told.push_back(std::string(text) + " " + std::to_string(width) + "/" +
+                       std::to_string(room));
+    });
+    kq::CRecordingDC rec;
+    // 7 pixels a byte at height 14: "abcdefghij" takes 70.
+    struct Case {
+        bool data;
+        int width;
+        const char* shown;
+        int height;
+    } cases[] = {
+        {false, 70, "abcdefghij", 14},
+        {false, 60, "abcdefghij", 13},
+        {true, 70, "abcdefghij", 14},
+        {true, 60, "abcde...", 14},
+        {true, 20, "", 14},
+    };
+    for (const Case& c : cases) {
+        rec.Clear();
+        if (c.data)
+            DrawDataTextInRect(&rec, 0, 0, c.width, 20, GA_LEFT, 0, font, "abcdefghij");
+        else
+            DrawTextInRect(&rec, 0, 0, c.width, 20, GA_LEFT, 0, font, "abcdefghij");
+        const auto texts = rec.CallsOf("TextOut");
+        const std::string where = (c.data ? "data in " : "caption in ") + std::to_string(c.width);
+        if (!*c.shown) {
+            EXPECT_TRUE(texts.empty()) << where;
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u) << where;
+        EXPECT_EQ(texts[0].text, c.shown) << where;
+        EXPECT_EQ(texts[0].font.lfHeight, c.height) << where;
+    }
+    SetWholeTextWatcher(nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{"abcdefghij 70/70", "abcdefghij 60/60"}));
+}
+
 TEST(Bitmaps, MaskedCellShowsTheBackgroundWhereTheMaskIsWhite) {
     // A strip of two 4 x 4 cells: cell 1 is green where the mask is black.
     QImage strip(8, 4, QImage::Format_RGB32), mask(8, 4, QImage::Format_RGB32);

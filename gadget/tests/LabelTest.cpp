@@ -4,6 +4,8 @@
 #include "PinnedZone.h"
 #include "StandardFixture.h"
 
+#include "CaptionFitCheck.h"
+
 #include "platform/GdiRecording.h"
 
 #include <climits>
@@ -254,4 +256,26 @@ TEST_F(LabelTest, PlateLabelsPrintTheirEdgesAndBlackText) {
         }
         EXPECT_EQ(rec.CallsOf("LineTo").size(), 4u) << "the four edges";
     }
+}
+
+// The caption fit check names a label whose caption no size of its font
+// fits, and passes one that fits or steps down to fit; a hidden label is
+// not drawn and not measured.
+TEST_F(LabelTest, CaptionFitCheckNamesTheLabelsThatCutTheirCaptions) {
+    Label(40, 16, 14, "Secondary DNS (Server)");
+    Label(200, 16, 14, "Secondary DNS (Server)");
+    new CGLabel(root, 4, GS_ENABLED, 0, 20, 20, 16, 0, 0x02000000, GA_LEFT, 0x02FFFFFF, 14, 0,
+                "Hidden caption");
+    Paint();
+    kqtest::CaptionFitCheck check("Demo", "en");
+    check.CheckScreen("one", root);
+    EXPECT_EQ(check.Measured(), 2);
+    EXPECT_FALSE(check.Clean());
+    const std::string report = check.Report();
+    EXPECT_NE(report.find("Demo en screen one gadget 3 (CGLabel) \"Secondary DNS (Server)\": "
+                          "needs "),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Hidden"), std::string::npos) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
 }

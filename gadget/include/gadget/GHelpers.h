@@ -9,6 +9,7 @@
 #include "platform/GdiDC.h"
 #include "platform/Time.h"
 
+#include <functional>
 #include <initializer_list>
 
 class CGFont;
@@ -62,6 +63,13 @@ void DrawTextInRect(CDC* dc, int left, int top, int right, int bottom, int align
                     COLORREF colour, CFont* font, const char* text);
 void DrawTextInsetInRect(CDC* dc, const RECT& rect, int inset, int alignment, COLORREF colour,
                          CFont* font, const char* text);
+// Data texts (sheet cells, list columns the user can widen) keep their font:
+// a text wider than the rectangle is cut to whole characters and ends in
+// "..." (FitTextToWidth).
+void DrawDataTextInRect(CDC* dc, int left, int top, int right, int bottom, int alignment,
+                        COLORREF colour, CFont* font, const char* text);
+void DrawDataTextInsetInRect(CDC* dc, const RECT& rect, int inset, int alignment, COLORREF colour,
+                             CFont* font, const char* text);
 void DrawTextFilled(CDC* dc, int left, int top, int right, int bottom, int fillFlag,
                     COLORREF fillColour, int alignment, COLORREF colour, CFont* font,
                     const char* text);
@@ -119,6 +127,11 @@ int TextWidthInFont(CGFont* font, const char* text);
 // to two thirds of its height and not below 9 pixels, and answers it; none
 // (with the font left selected) when the text fits or no size does.
 CFont* SelectSizeThatFits(CDC* dc, CFont* font, const char* text, int width);
+// Told of every text SelectSizeThatFits decides on: its room and its width in
+// the size it is drawn in (wider than the room when no size fits). For checks
+// that every caption reads whole; an empty watcher stops the telling.
+using WholeTextWatcher = std::function<void(const char* text, int room, int width)>;
+void SetWholeTextWatcher(WholeTextWatcher watcher);
 void SecondsToTimeSpan(double seconds, CTimeSpan& span);
 inline void SpanDaysToSeconds(double seconds, CTimeSpan& span) {
     SecondsToTimeSpan(seconds, span);

@@ -109,7 +109,8 @@ void CentreOnOwner(QWidget* dialog, CWnd* owner) {
     QSize size = dialog->frameGeometry().size();
     if (QWidget* o = owner ? owner->GetWidget() : nullptr) {
         around = o->frameGeometry();
-        if (QScreen* at = QGuiApplication::screenAt(around.center())) area = at->availableGeometry();
+        if (QScreen* at = QGuiApplication::screenAt(around.center()))
+            area = at->availableGeometry();
         // Before it is shown the dialog has no frame yet: it gets one like
         // its owner's.
         if (!dialog->isVisible()) size += around.size() - o->size();
@@ -380,6 +381,22 @@ void CFileDialog::BuildHost(CWnd* owner) {
             if (auto* grid = qobject_cast<QGridLayout*>(d->layout()))
                 grid->addWidget(area, grid->rowCount(), 0, 1, grid->columnCount());
             ShowWindow(SW_SHOWNA);
+            // The dialog was given its size before the template joined it:
+            // it grows until the template is shown whole.
+            if (QLayout* layout = d->layout()) {
+                layout->invalidate();
+                layout->activate();
+                const QSize least = layout->totalMinimumSize();
+                const int wider = std::max(0, least.width() - d->width());
+                const int taller = std::max(0, least.height() - d->height());
+                if (wider || taller) {
+                    RECT outer;
+                    host->GetWindowRect(&outer);
+                    host->SetWindowPos(nullptr, 0, 0, outer.right - outer.left + wider,
+                                       outer.bottom - outer.top + taller,
+                                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+            }
         }
     }
     // Without a template the object still gets a window inside the dialog

@@ -96,8 +96,9 @@ void CGKqSCyclicLabels::DrawContent(CDC* dc, const CRect& cell, DWORD state, boo
     DrawFilledPolygon(dc, 5, marker, (state & GS_ENABLED) ? m_markerColour : kInactiveText, shadow);
     if (label < 0) return;
     const COLORREF colour = !IsActive(state) ? kInactiveLabel : selected ? kRed : kBlack;
-    DrawTextInsetInRect(dc, cell, 2, GA_LEFT, colour, CGFont::GetFontHandle(m_font),
-                        m_labels[label]);
+    // A choice reads whole left of its mark, in a smaller size when it must.
+    DrawTextInRect(dc, cell.left + 2, cell.top + 2, R - 1, cell.bottom - 2, GA_LEFT, colour,
+                   CGFont::GetFontHandle(m_font), m_labels[label]);
 }
 
 void CGKqSCyclicLabels::DrawRowReleased(CDC* dc, int row) {

@@ -453,8 +453,15 @@ TEST_F(OpenFileTest, OpenDialogPreviewsTheSelectedFile) {
 
     std::vector<std::vector<std::string>> seen;
     std::string nameAfterFolder = "?";
+    // The preview's frame lies whole inside the dialog, whose own width was
+    // set before the preview joined it.
+    bool previewInside = false;
     auto look = [&](const std::string& select) {
         return [&, select](CFileDialog& d) {
+            CRect frame, dialog;
+            d.GetDlgItem(IDC_PREVIEW_GROUP)->GetWindowRect(&frame);
+            d.GetParent()->GetWindowRect(&dialog);
+            previewInside = dialog.left <= frame.left && frame.right <= dialog.right;
             d.SetCurrentPath(select);
             d.OnFileNameChange();
             std::vector<std::string> rows;
@@ -476,6 +483,7 @@ TEST_F(OpenFileTest, OpenDialogPreviewsTheSelectedFile) {
     for (int i = 0; i < 3; ++i)
         app->OnFileOpen();
     ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(previewInside);
     EXPECT_EQ(seen[0], (std::vector<std::string>{
                            "File Information", "File Recovery=Recovered", "Sync-Process=Done",
                            "Creator=Data Viewer", "File No.=42", "Start Condition=Unknown",

@@ -238,8 +238,9 @@ void CGKQVWSAlarmDigitals::DrawAlarmCell(CDC* dc, int row) {
     }
     CString text;
     GetRowValueText(row, text);
-    DrawTextInsetInRect(dc, cell, 5, GA_RIGHT, GetSheetCellTextColour(selected, GetRowState(row)),
-                        FontOf(m_font), text);
+    DrawDataTextInsetInRect(dc, cell, 5, GA_RIGHT,
+                            GetSheetCellTextColour(selected, GetRowState(row)), FontOf(m_font),
+                            text);
 }
 
 void CGKQVWSAlarmDigitals::Draw(CDC* dc) {
@@ -284,6 +285,6 @@ void CGKQVWSAlarmDigitals::DrawPrint(CDC* dc, CPrintInfo*) {
         }
         CString text;
         GetRowValueText(row, text);
-        DrawTextInsetInRect(dc, cell, 5 * scale, GA_RIGHT, kBlack, FontOf(m_printFont), text);
+        DrawDataTextInsetInRect(dc, cell, 5 * scale, GA_RIGHT, kBlack, FontOf(m_printFont), text);
     }
 }

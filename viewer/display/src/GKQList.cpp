@@ -105,7 +105,7 @@ void DrawCell(CDC* dc, const CRect& r, CGBitmap* image, CGBitmap* mask, int size
 void Cell(CDC* dc, int left, int width, const CRect& row, int inset, int alignment, COLORREF colour,
           CFont* font, const char* text) {
     CRect r(left, row.top, left + width, row.bottom);
-    DrawTextInsetInRect(dc, r, inset, alignment, colour, font, text);
+    DrawDataTextInsetInRect(dc, r, inset, alignment, colour, font, text);
 }
 
 CString Fitted(CDC* dc, int width, const char* text, CFont* font) {

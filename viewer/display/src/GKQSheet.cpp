@@ -537,8 +537,8 @@ void CGKQSMarkDateLine::DrawRowCell(CDC* dc, const CRect& cell, int selected, in
                       kDarkEdge);
     CString text;
     RowText(text, row);
-    DrawTextInsetInRect(dc, cell, 5, GA_RIGHT, selected ? kRed : kBlack,
-                        CGFont::GetFontHandle(m_font), text);
+    DrawDataTextInsetInRect(dc, cell, 5, GA_RIGHT, selected ? kRed : kBlack,
+                            CGFont::GetFontHandle(m_font), text);
     DrawMarks(dc, cell, 1, row);
 }
 
@@ -548,8 +548,8 @@ void CGKQSMarkDateLine::PrintRowCell(CDC* dc, const CRect& cell, int, time_t, in
     DrawEdgeLines(dc, cell.left, cell.top, cell.right, cell.bottom, 2 | 4 | 8, kBlack);
     CString text;
     RowText(text, row);
-    DrawTextInsetInRect(dc, cell, 5 * scale, GA_RIGHT, kBlack, CGFont::GetFontHandle(m_printFont),
-                        text);
+    DrawDataTextInsetInRect(dc, cell, 5 * scale, GA_RIGHT, kBlack,
+                            CGFont::GetFontHandle(m_printFont), text);
     DrawMarks(dc, cell, scale, row);
 }
 
