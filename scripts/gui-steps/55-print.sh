@@ -6,7 +6,7 @@
 # with the job and the PDF is there afterwards. Needs VistaroE and kqgen.
 
 print_steps() {
-  local data=$WORK/data/print pdf=$WORK/print-list.pdf pid unit frame dialog box i seen=""
+  local data=$WORK/data/print pdf=$WORK/print-list.pdf pid unit frame dialog box seen=""
   mkdir -p "$data"
   "$BIN/kqgen" --demo "$data" 4000000 >"$WORK/kqgen-print.out" 2>&1 ||
     fail "kqgen could not write the large file"
@@ -28,8 +28,9 @@ print_steps() {
   sleep 0.5
   shot print-dialog
   xdotool key Return
+  wait_gone "$dialog" || fail "OK did not close the Print dialog"
   # The box while the job prints: the screen is taken as soon as it shows.
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     box=$(xdotool search --onlyvisible --name '^Printing$' 2>/dev/null | tail -n 1 || true)
     if [ -n "$box" ]; then
       sleep 0.2
@@ -42,7 +43,7 @@ print_steps() {
   done
   [ -n "$seen" ] || fail "no Printing box was shown while the list printed"
   wait_gone "$seen" || fail "the Printing box stayed after the job"
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     [ -s "$pdf" ] && break
     sleep 0.1
   done

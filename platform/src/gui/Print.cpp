@@ -192,8 +192,8 @@ bool RunPages(CView* view, CDC* dc, CPrintInfo& info,
     UINT end = info.GetToPage() + 1;
     bool first = true;
     bool cancelled = box && box->Poll();
-    for (info.m_nCurPage = from;
-         !cancelled && info.m_nCurPage != end && info.m_bContinuePrinting; ++info.m_nCurPage) {
+    for (info.m_nCurPage = from; !cancelled && info.m_nCurPage != end && info.m_bContinuePrinting;
+         ++info.m_nCurPage) {
         if (box) box->ShowPage(info.m_nCurPage);
         view->OnPrepareDC(dc, &info);
         if (!info.m_bContinuePrinting) break;
@@ -326,8 +326,8 @@ PrinterPage PreviewPageOf(CView* view) {
     SetUpPrinter(printer, !ChoosePrintOutput(title).folder.empty());
     const PrinterPage full = PrinterPage::Of(printer);
     PrinterPage page = full;
-    for (int divisor = 2; page.dpi > 96 &&
-                          qint64(page.page.width()) * page.page.height() > kMaxPagePixels;
+    for (int divisor = 2;
+         page.dpi > 96 && qint64(page.page.width()) * page.page.height() > kMaxPagePixels;
          ++divisor) {
         auto scaled = [divisor](const QRect& r) {
             return QRect(r.left() / divisor, r.top() / divisor, r.width() / divisor,

@@ -150,9 +150,9 @@ TEST_F(PrintProgressTest, CancelDuringAPageEndsTheJobAfterItWithNothingKept) {
         QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global,
                                                        Qt::LeftButton, Qt::LeftButton,
                                                        Qt::NoModifier));
-        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                       Qt::LeftButton, Qt::NoButton,
-                                                       Qt::NoModifier));
+        QCoreApplication::postEvent(w,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     };
     const int hostClicks = Host().Count(WM_LBUTTONDOWN);
     m_view->whilePrinting = [&](UINT page) {
@@ -181,8 +181,9 @@ TEST_F(PrintProgressTest, JapaneseBoxTakesTheProgramsTexts) {
     static const kq::StringResource strings[] = {{AFX_IDS_PRINTING_TITLE, "印刷中"},
                                                  {AFX_IDS_PRINTPAGENUM, "ページ %u"},
                                                  {AFX_IDS_PRINTING_CANCEL, "キャンセル"}};
-    const kq::ResourceSet set{strings, std::size(strings), nullptr, 0, nullptr, 0, nullptr, 0,
-                              nullptr, 0,       nullptr,           0, kq::ResourceFlavour::Any};
+    const kq::ResourceSet set{
+        strings, std::size(strings),      nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+        0,       kq::ResourceFlavour::Any};
     kq::RegisterResources(set);
     kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
     struct Restore {
