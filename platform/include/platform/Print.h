@@ -34,6 +34,13 @@ class QPrinter;
 #define PD_USEDEVMODECOPIES 0x00040000
 #define PD_HIDEPRINTTOFILE 0x00100000
 
+// The texts of the box shown while a job prints: its caption, the page line
+// ("%u" is the page's number) and its button (English when a program's
+// string table has none).
+#define AFX_IDS_PRINTING_TITLE 0xF1E9
+#define AFX_IDS_PRINTPAGENUM 0xF1EA
+#define AFX_IDS_PRINTING_CANCEL 0xF1EB
+
 using LPPRINTHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 // The print dialog's record. The page numbers are 32-bit here, so that a
@@ -130,6 +137,12 @@ bool ClosePrintPreview();
 // Print setup: there is nothing to choose but the output, which the
 // default rules decide, so it only confirms.
 BOOL PrintSetup(CWnd* parent);
+// The box a print job shows while it prints (its document, the page being
+// printed and Cancel); 0 while no job shows one. A job shows it when it
+// prints on a GUI thread whose message pump runs; Cancel ends the job after
+// the page being printed, as a failed job: nothing reaches the printer's
+// output and no PDF file is left.
+HWND PrintingBoxWindow();
 // The PDF file that the next jobs write ("" for the default rules).
 void SetPrintToFile(const std::string& path);
 

@@ -380,6 +380,9 @@ const std::vector<std::pair<const char*, uint32_t>>& BuiltinSymbols() {
             {"AFX_IDS_PREVIEW_ZOOMIN", 0xF1E6},
             {"AFX_IDS_PREVIEW_ZOOMOUT", 0xF1E7},
             {"AFX_IDS_PREVIEW_CLOSE", 0xF1E8},
+            {"AFX_IDS_PRINTING_TITLE", 0xF1E9},
+            {"AFX_IDS_PRINTPAGENUM", 0xF1EA},
+            {"AFX_IDS_PRINTING_CANCEL", 0xF1EB},
         };
         static const char* const fkeys[] = {
             "VK_F1",  "VK_F2",  "VK_F3",  "VK_F4",  "VK_F5",  "VK_F6",  "VK_F7",  "VK_F8",

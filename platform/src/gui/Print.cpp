@@ -181,23 +181,30 @@ BOOL DoPreparePrinting(CView*, CPrintInfo* info) {
 }
 
 namespace {
-// The loop over the pages of a prepared job.
-void RunPages(CView* view, CDC* dc, CPrintInfo& info,
-              const std::function<bool(bool first)>& startPage, int pageWidth, int pageHeight) {
+// The loop over the pages of a prepared job. With a box, each page is
+// named in it before the page prints, and a Cancel given while a page
+// prints ends the job after that page; true when the job was cancelled.
+bool RunPages(CView* view, CDC* dc, CPrintInfo& info,
+              const std::function<bool(bool first)>& startPage, int pageWidth, int pageHeight,
+              PrintingBox* box = nullptr) {
     view->OnBeginPrinting(dc, &info);
     UINT from = info.GetFromPage();
     UINT end = info.GetToPage() + 1;
     bool first = true;
-    for (info.m_nCurPage = from; info.m_nCurPage != end && info.m_bContinuePrinting;
+    bool cancelled = box && box->Poll();
+    for (info.m_nCurPage = from; !cancelled && info.m_nCurPage != end && info.m_bContinuePrinting;
          ++info.m_nCurPage) {
+        if (box) box->ShowPage(info.m_nCurPage);
         view->OnPrepareDC(dc, &info);
         if (!info.m_bContinuePrinting) break;
         if (!startPage(first)) break;
         first = false;
         info.m_rectDraw.SetRect(0, 0, pageWidth, pageHeight);
         view->OnPrint(dc, &info);
+        cancelled = box && box->Poll();
     }
     view->OnEndPrinting(dc, &info);
+    return cancelled;
 }
 } // namespace
 
@@ -267,10 +274,21 @@ BOOL PrintView(CView* view, BOOL direct) {
         return FALSE;
     }
     info.m_pPD->m_pd.hDC = dc.m_hDC;
-    RunPages(
+    PrintingBox box;
+    box.Open(view, title);
+    const bool cancelled = RunPages(
         view, &dc, info, [&](bool first) { return first || dc.NewPage(); },
-        dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+        dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES), &box);
+    box.Close();
     info.m_pPD->m_pd.hDC = nullptr;
+    if (cancelled) {
+        // Nothing of a cancelled job is kept: the printer drops the job,
+        // and the PDF's temporary goes with the target left as it was.
+        if (temp.empty() && dc.Printer()) dc.Printer()->abort();
+        dc.Close();
+        DiscardPrintTemporary(temp);
+        return FALSE;
+    }
     dc.Close();
     if (temp.empty()) return TRUE;
     std::string placed = PlacePrintedFile(temp, out);
@@ -308,8 +326,8 @@ PrinterPage PreviewPageOf(CView* view) {
     SetUpPrinter(printer, !ChoosePrintOutput(title).folder.empty());
     const PrinterPage full = PrinterPage::Of(printer);
     PrinterPage page = full;
-    for (int divisor = 2; page.dpi > 96 &&
-                          qint64(page.page.width()) * page.page.height() > kMaxPagePixels;
+    for (int divisor = 2;
+         page.dpi > 96 && qint64(page.page.width()) * page.page.height() > kMaxPagePixels;
          ++divisor) {
         auto scaled = [divisor](const QRect& r) {
             return QRect(r.left() / divisor, r.top() / divisor, r.width() / divisor,

@@ -3,6 +3,7 @@
 
 #include <QRect>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,5 +47,40 @@ void DiscardPrintTemporary(const std::string& temp);
 // file, or the first free numbered name. The path it took, or "" (the
 // temporary removed) on failure.
 std::string PlacePrintedFile(const std::string& temp, const PrintOutput& out);
+
+} // namespace kq
+
+class CView;
+
+namespace kq {
+
+// The box shown while a job prints: the document's name, the page being
+// printed and a Cancel button that stops the job after that page. It is
+// painted on the screen before the first page and after every change, and
+// between pages it takes the clicks and keys meant for it (and only those:
+// the program's other windows get no input and its posted messages and
+// timers wait until the job has ended).
+class PrintingBox {
+public:
+    PrintingBox();
+    ~PrintingBox();
+    PrintingBox(const PrintingBox&) = delete;
+    PrintingBox& operator=(const PrintingBox&) = delete;
+
+    // Shows the box over the view's top-level window, naming the document
+    // (code-page title). False, and no box, without a window system.
+    bool Open(CView* view, const std::string& title);
+    // "Page n", on the screen when this returns.
+    void ShowPage(unsigned page);
+    // Takes what the user did in the box since the last call (a Cancel
+    // click); true once the job is cancelled.
+    bool Poll();
+    bool Cancelled() const;
+    void Close();
+
+private:
+    struct Window;
+    std::unique_ptr<Window> m_window;
+};
 
 } // namespace kq
