@@ -11,23 +11,18 @@
 #include "GKQGraphRoot.h"
 #include "GKQWindows.h"
 
-#include "BenchSource.h"
+#include "GeneratedRun.h"
 #include "PairedRun.h"
 
-#include "platform/Flavour.h"
 #include "platform/Loop.h"
-#include "platform/MessageBox.h"
 #include "platform/Print.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace kqbench;
 
@@ -117,33 +112,8 @@ bool Measure(const std::string& path, const std::string& pdf, int pairs, const c
 } // namespace
 
 int main(int argc, char** argv) {
-    int scans = 5000000, pairs = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--scans")) scans = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--pairs")) pairs = std::max(1, std::atoi(argv[i + 1]));
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kq::SetBuildFlavour(kq::BuildFlavour::English);
-    kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("viewer_graph_print_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "print.kqd").string();
-    const std::string pdf = (folder / "print.pdf").string();
-    if (!GenerateSingleSource(path, 32, scans)) {
-        std::filesystem::remove_all(folder);
-        std::fprintf(stderr, "viewer_graph_print_bench: cannot generate the measurement\n");
-        return 1;
-    }
-    std::printf("viewer_graph_print_bench: 32 channels x %d scans, %.1f MB, median of %d pairs\n",
-                scans, std::filesystem::file_size(path) / 1e6, pairs);
-    std::fflush(stdout);
-    bool ok =
-        MeasureOneCoreThenAll([&](const char* cores) { return Measure(path, pdf, pairs, cores); });
-    std::filesystem::remove_all(folder);
-    if (!ok) {
-        std::fprintf(stderr, "viewer_graph_print_bench: a side failed\n");
-        return 1;
-    }
-    return 0;
+    return RunOnGeneratedMeasurement(
+        "viewer_graph_print_bench", "print.kqd", argc, argv, 3,
+        [](const std::filesystem::path& folder, const std::string& path, int pairs,
+           const char* cores) { return Measure(path, (folder / "print.pdf").string(), pairs, cores); });
 }

@@ -9,23 +9,18 @@
 #include "GKQDocument.h"
 #include "GKQWindows.h"
 
-#include "BenchSource.h"
+#include "GeneratedRun.h"
 #include "PairedRun.h"
 
 #include "gadget/GRoot.h"
 
-#include "platform/Flavour.h"
 #include "platform/Loop.h"
-#include "platform/MessageBox.h"
 #include "platform/Window.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace kqbench;
 
@@ -96,32 +91,9 @@ bool Measure(const std::string& path, int pairs, const char* cores) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int scans = 5000000, pairs = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--scans")) scans = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--pairs")) pairs = std::max(1, std::atoi(argv[i + 1]));
-    }
-    // The window is painted off screen; no message is expected.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kq::SetBuildFlavour(kq::BuildFlavour::English);
-    kq::SetMessageBoxHook([](const kq::MessageBoxRequest&) { return IDOK; });
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("viewer_first_paint_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "paint.kqd").string();
-    if (!GenerateSingleSource(path, 32, scans)) {
-        std::filesystem::remove_all(folder);
-        std::fprintf(stderr, "viewer_first_paint_bench: cannot generate the measurement\n");
-        return 1;
-    }
-    std::printf("viewer_first_paint_bench: 32 channels x %d scans, %.1f MB, median of %d pairs\n",
-                scans, std::filesystem::file_size(path) / 1e6, pairs);
-    std::fflush(stdout);
-    bool ok = MeasureOneCoreThenAll([&](const char* cores) { return Measure(path, pairs, cores); });
-    std::filesystem::remove_all(folder);
-    if (!ok) {
-        std::fprintf(stderr, "viewer_first_paint_bench: a side failed\n");
-        return 1;
-    }
-    return 0;
+    return RunOnGeneratedMeasurement(
+        "viewer_first_paint_bench", "paint.kqd", argc, argv, 5,
+        [](const std::filesystem::path& folder, const std::string& path, int pairs,
+           const char* cores) { (void)folder;
+            return Measure(path, pairs, cores); });
 }
