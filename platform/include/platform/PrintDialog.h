@@ -9,7 +9,7 @@
 #define rad1 1056
 #define rad2 1057
 #define rad3 1058
-#define edt1 1152
+#define edt1 0x0480 // 1152, spelt as the file dialog header spells it
 #define edt2 1153
 
 class CPrintDialog : public CDialog {
