@@ -63,13 +63,20 @@ protected:
 
     void SetUp() override {
         GuiFixture::SetUp();
-        kq::SetBuildFlavour(kq::BuildFlavour::English);
+        ASSERT_TRUE(host.CreateEx(0, nullptr, "Address Setting", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  60, 40, CGAddrelRoot::kWidth, CGAddrelRoot::kHeight, 0, 0));
+        BuildWindow(kq::BuildFlavour::English);
+    }
+    // Builds the program's master, document and root in the host window with
+    // the given flavour in force, in place of any built before.
+    void BuildWindow(kq::BuildFlavour flavour) {
+        host.root = nullptr;
+        master.reset();
+        kq::SetBuildFlavour(flavour);
         master = std::make_unique<CGZrRootMaster>(nullptr, 0);
         master->CreateManagers();
         master->CreateUdp();
         document = new CGAddrelDocument(master.get(), 0, nullptr);
-        ASSERT_TRUE(host.CreateEx(0, nullptr, "Address Setting", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  60, 40, CGAddrelRoot::kWidth, CGAddrelRoot::kHeight, 0, 0));
         root = new CGAddrelRoot(document, 1, &host);
         root->Build();
         host.root = root;

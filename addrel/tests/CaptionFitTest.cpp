@@ -21,17 +21,7 @@ protected:
     void SetUp() override {
         AddrelFixture::SetUp();
         if (GetParam() != kq::BuildFlavour::Japanese) return;
-        host.root = nullptr;
-        master.reset();
-        kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
-        master = std::make_unique<CGZrRootMaster>(nullptr, 0);
-        master->CreateManagers();
-        master->CreateUdp();
-        document = new CGAddrelDocument(master.get(), 0, nullptr);
-        root = new CGAddrelRoot(document, 1, &host);
-        root->Build();
-        host.root = root;
-        Paint();
+        BuildWindow(kq::BuildFlavour::Japanese);
     }
 };
 

@@ -31,17 +31,7 @@ protected:
     // afresh in the same host window with the Japanese flavour in force.
     void SetUp() override {
         AddrelFixture::SetUp();
-        host.root = nullptr;
-        master.reset();
-        kq::SetBuildFlavour(kq::BuildFlavour::Japanese);
-        master = std::make_unique<CGZrRootMaster>(nullptr, 0);
-        master->CreateManagers();
-        master->CreateUdp();
-        document = new CGAddrelDocument(master.get(), 0, nullptr);
-        root = new CGAddrelRoot(document, 1, &host);
-        root->Build();
-        host.root = root;
-        Paint();
+        BuildWindow(kq::BuildFlavour::Japanese);
     }
     void ClickGadget(CGPrimitive* gadget) {
         CRect r;
